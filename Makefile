@@ -1,0 +1,54 @@
+# The two commands: `make run` and `make test`. See README.md.
+JOBS ?= $(shell nproc)
+CMAKE_GEN = -G Ninja
+
+.PHONY: run test test-tsan bench fuzz data deps clean
+
+deps:
+	@scripts/install-deps
+
+# Release build, demo data tree in the build folder, the game started from there.
+run: deps
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DKELMOR_DEVELOPMENT=ON -DKELMOR_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target kelmor kelmor-data
+	build/release/tools/kelmor-data build/release
+	cd build/release && KELMOR_ROOT=$(CURDIR)/build/release/root \
+	  $(CURDIR)/scripts/with-display ./kelmor $(ARGS)
+
+data: deps
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKELMOR_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target kelmor-data
+	build/release/tools/kelmor-data build/release
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: deps
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKELMOR_SANITIZE=address,undefined
+	cmake --build build/test -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  scripts/with-display ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+# The threaded code under ThreadSanitizer.
+test-tsan: deps
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMOR_SANITIZE=thread
+	cmake --build build/tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  scripts/with-display ctest --test-dir build/tsan --output-on-failure -j $(JOBS) \
+	  -R '$(TSAN_TESTS)'
+
+TSAN_TESTS ?= .
+
+bench: deps
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKELMOR_TESTS=OFF -DKELMOR_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	scripts/with-display cmake --build build/bench --target run-benchmarks
+
+# Fuzz targets with libFuzzer; run one with build/fuzz/fuzz/fuzz_<name> -max_total_time=600
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKELMOR_TESTS=OFF -DKELMOR_FUZZ=ON -DKELMOR_SANITIZE=fuzzer-no-link,address,undefined
+	cmake --build build/fuzz -j $(JOBS)
+
+clean:
+	rm -rf build

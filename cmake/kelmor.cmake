@@ -1,0 +1,76 @@
+# Build helpers shared by every folder.
+
+# External libraries every part of the program may use.
+macro(kelmor_dependencies)
+  find_package(Threads REQUIRED)
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
+  find_package(X11 REQUIRED)
+  find_package(Boost REQUIRED COMPONENTS filesystem thread date_time)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libswscale libswresample libavutil)
+  pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+  find_package(PNG REQUIRED)
+
+  add_library(kelmor_deps INTERFACE)
+  target_include_directories(kelmor_deps INTERFACE
+    ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/gen)
+  target_link_libraries(kelmor_deps INTERFACE
+    Threads::Threads OpenGL::GL OpenGL::GLX OpenGL::GLU
+    X11::X11 X11::Xext X11::Xxf86vm
+    Boost::filesystem Boost::thread Boost::date_time
+    PkgConfig::FFMPEG PkgConfig::OPENAL PNG::PNG dl)
+  if(KELMOR_CABINET_HARDWARE)
+    target_compile_definitions(kelmor_deps INTERFACE KELMOR_CABINET_HARDWARE=1)
+  endif()
+  if(KELMOR_DEVELOPMENT)
+    target_compile_definitions(kelmor_deps INTERFACE KELMOR_DEVELOPMENT=1)
+  endif()
+  set(KELMOR_LIBS "" CACHE INTERNAL "")
+endmacro()
+
+# One static library from the .cpp files of one folder (not its sub-folders).
+# A folder that needs more (generated sources) has its own CMakeLists.txt,
+# which calls kelmor_library itself.
+function(kelmor_library dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/src/main\\.cpp$")
+  if(NOT srcs AND NOT ARGN)
+    return()
+  endif()
+  string(REPLACE "/" "_" name "${dir}")
+  string(REPLACE "-" "_" name "${name}")
+  set(name "kelmor_${name}")
+  add_library(${name} STATIC ${srcs} ${ARGN})
+  target_link_libraries(${name} PUBLIC kelmor_deps)
+  set(KELMOR_LIBS ${KELMOR_LIBS} ${name} CACHE INTERNAL "")
+endfunction()
+
+# Every folder under the program's source roots that holds sources.
+function(kelmor_collect_libraries)
+  set(dirs)
+  foreach(root src script standin sim)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${root})
+      list(APPEND dirs ${root})
+      file(GLOB_RECURSE subs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*)
+      foreach(s ${subs})
+        if(IS_DIRECTORY ${s})
+          file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${s})
+          list(APPEND dirs ${rel})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  list(SORT dirs)
+  foreach(d ${dirs})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${d}/CMakeLists.txt)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${d})
+    else()
+      kelmor_library(${d})
+    endif()
+  endforeach()
+endfunction()
+
+# Links every library of the program into one target.
+function(kelmor_link_all target)
+  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${KELMOR_LIBS}>" kelmor_deps)
+endfunction()

@@ -1,0 +1,161 @@
+#include "kernel/tallowmir/smputil.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/tallowmir/smpglxh/smpglxwin.h"
+
+static SMPPAD_STATUS smpsPadStatus[2];
+static Uint32 smpsPadButtonTbl[2];
+
+static timeval genesis;
+static bool beenhere = false;
+static clClock* l_tmr_clock = nullptr;
+
+void smpPadInit()
+{
+    std::memset(smpsPadButtonTbl, 0, sizeof smpsPadButtonTbl);
+    std::memset(smpsPadStatus, 0, sizeof smpsPadStatus);
+    smpsPadStatus[0].Off = 0xffffffffu;
+    smpsPadStatus[1].Off = 0xffffffffu;
+    smpGlxSetKeyboardFunc(keyboard);
+    smpGlxSetKeyboardUpFunc(keyboardup);
+    smpGlxSetSpecialFunc(special);
+    smpGlxSetSpecialUpFunc(specialup);
+}
+
+static Uint32 keyBit(unsigned char key)
+{
+    switch (key) {
+    case 'z': return SMPPAD_Z;
+    case 'x': return SMPPAD_X;
+    case 'a': return SMPPAD_A;
+    case 's': return SMPPAD_S;
+    case ' ': return SMPPAD_SPACE;
+    default: return 0;
+    }
+}
+
+static Uint32 specialBit(int key)
+{
+    switch (key) {
+    case 101: return SMPPAD_UP;
+    case 103: return SMPPAD_DOWN;
+    case 100: return SMPPAD_LEFT;
+    case 102: return SMPPAD_RIGHT;
+    case 1: return SMPPAD_F1;
+    case 2: return SMPPAD_F2;
+    default: return 0;
+    }
+}
+
+void keyboard(unsigned char key, int, int)
+{
+    if (key == 27) {
+#ifdef KELMOR_DEVELOPMENT
+        // Only a development run may be ended from the keyboard.
+        UserSmpGlxExit();
+        std::exit(0);
+#endif
+        return;
+    }
+    smpsPadButtonTbl[0] |= keyBit(key);
+}
+
+void keyboardup(unsigned char key, int, int)
+{
+    smpsPadButtonTbl[0] &= ~keyBit(key);
+}
+
+void special(int key, int, int)
+{
+    smpsPadButtonTbl[0] |= specialBit(key);
+}
+
+void specialup(int key, int, int)
+{
+    smpsPadButtonTbl[0] &= ~specialBit(key);
+}
+
+void smpPadCheck()
+{
+    for (int i = 0; i < 2; ++i) {
+        SMPPAD_STATUS& s = smpsPadStatus[i];
+        Uint32 now = smpsPadButtonTbl[i];
+        s.Press = now & s.Off;
+        s.Release = ~now & s.On;
+        s.On = now;
+        s.Off = ~now;
+    }
+}
+
+SMPPAD_STATUS* smpPadGet(Uint32 port)
+{
+    return (port == 2) ? &smpsPadStatus[1] : &smpsPadStatus[0];
+}
+
+void smpTmrSetClock(clClock* clock)
+{
+    l_tmr_clock = clock;
+    beenhere = false;
+}
+
+static timeval readClock()
+{
+    clClock& clock = (l_tmr_clock != nullptr) ? *l_tmr_clock : clClock::system();
+    int64_t us = clock.monotonicUs();
+    timeval tv;
+    tv.tv_sec = static_cast<time_t>(us / 1000000);
+    tv.tv_usec = static_cast<suseconds_t>(us % 1000000);
+    return tv;
+}
+
+static void initTime(timeval* beginning)
+{
+    if (!beenhere) {
+        genesis = readClock();
+        beenhere = true;
+    }
+    *beginning = genesis;
+}
+
+void smpTmrInit() {}
+
+Uint32 smpTmrGet()
+{
+    timeval start;
+    initTime(&start);
+    timeval now = readClock();
+    int64_t sec = now.tv_sec - start.tv_sec;
+    int64_t usec = now.tv_usec - start.tv_usec;
+    if (usec < 0) {
+        usec += 1000000;
+        sec -= 1;
+    }
+    return static_cast<Uint32>(static_cast<uint64_t>(sec) * 1000000u + static_cast<uint64_t>(usec));
+}
+
+Uint32 smpTmrDiff(Uint32 time1, Uint32 time0)
+{
+    return time1 - time0;
+}
+
+void* smpMemAlloc(Uint32 size)
+{
+    return new Uint8[size];
+}
+
+void smpMemFree(void* ptr)
+{
+    delete[] static_cast<Uint8*>(ptr);
+}
+
+void smpMemCopy(void* dst, const void* src, Uint32 size)
+{
+    std::memcpy(dst, src, size);
+}
+
+void smpMemSet(void* dst, Uint8 src, Uint32 size)
+{
+    std::memset(dst, src, size);
+}

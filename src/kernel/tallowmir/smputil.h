@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sys/time.h>
+
+#include "kernel/clock.h"
+#include "kernel/tallowmir/smptypes.h"
+
+// Development keyboard pad: keys of the window's keyboard as the button words
+// of two game pads. The cabinet's own controls never come through here.
+struct SMPPAD_STATUS {
+    Uint32 On;
+    Uint32 Off;
+    Uint32 Press;
+    Uint32 Release;
+    Sint16 X1;
+    Sint16 Y1;
+    Sint16 X2;
+    Sint16 Y2;
+};
+
+enum {
+    SMPPAD_Z = 0x001,
+    SMPPAD_X = 0x002,
+    SMPPAD_A = 0x004,
+    SMPPAD_S = 0x008,
+    SMPPAD_UP = 0x010,
+    SMPPAD_DOWN = 0x020,
+    SMPPAD_LEFT = 0x040,
+    SMPPAD_RIGHT = 0x080,
+    SMPPAD_SPACE = 0x100,
+    SMPPAD_F1 = 0x200,
+    SMPPAD_F2 = 0x400,
+};
+
+void smpPadInit();
+void keyboard(unsigned char key, int x, int y);
+void keyboardup(unsigned char key, int x, int y);
+void special(int key, int x, int y);
+void specialup(int key, int x, int y);
+void smpPadCheck();
+SMPPAD_STATUS* smpPadGet(Uint32 port);
+
+// Microsecond timer from its first reading; wraps after about 71.6 minutes.
+void smpTmrInit();
+Uint32 smpTmrGet();
+Uint32 smpTmrDiff(Uint32 time1, Uint32 time0);
+// The clock the timer reads (the machine's by default); for tests.
+void smpTmrSetClock(clClock* clock);
+
+void* smpMemAlloc(Uint32 size);
+void smpMemFree(void* ptr);
+void smpMemCopy(void* dst, const void* src, Uint32 size);
+void smpMemSet(void* dst, Uint8 src, Uint32 size);
+
+// The application's exit hook, called by the pad's Escape key.
+void UserSmpGlxExit();

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/clock.h"
+
+namespace testsupport {
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& rel) const { return m_path + "/" + rel; }
+
+private:
+    std::string m_path;
+};
+
+// A clock that moves only when told (or when code sleeps on it).
+class FakeClock : public clClock {
+public:
+    int64_t monotonicUs() override { return m_mono; }
+    int64_t wallUs() override { return m_wall; }
+    void sleepUs(int64_t us) override
+    {
+        if (us > 0) {
+            advance(us);
+        }
+        m_slept += us > 0 ? us : 0;
+    }
+
+    // Moves both clocks forward.
+    void advance(int64_t us)
+    {
+        m_mono += us;
+        m_wall += us;
+    }
+    // Steps the wall clock alone, as an operator or NTP would.
+    void stepWall(int64_t us) { m_wall += us; }
+    void setWall(int64_t us) { m_wall = us; }
+    int64_t slept() const { return m_slept; }
+
+private:
+    int64_t m_mono = 1000000000;
+    int64_t m_wall = 1700000000LL * 1000000;
+    int64_t m_slept = 0;
+};
+
+// A test with its own folder as the path root for absolute system paths.
+class RootedTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TempDir m_dir;
+};
+
+}  // namespace testsupport

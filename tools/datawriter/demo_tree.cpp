@@ -1,0 +1,55 @@
+#include "datawriter/demo_tree.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace demodata {
+
+bool makeDirs(const std::string& path, std::string* error)
+{
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+                *error = part + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (i < path.size()) {
+            part += path[i];
+        }
+    }
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
+{
+    return writeFile(path, std::string(bytes.begin(), bytes.end()), error);
+}
+
+bool writeFile(const std::string& path, const std::string& bytes, std::string* error)
+{
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && !makeDirs(path.substr(0, slash), error)) {
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        *error = path + ": cannot write";
+        return false;
+    }
+    return true;
+}
+
+bool writeDemoTree(const std::string& dir, std::string* error)
+{
+    // Each format's writer adds its files here.
+    return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error);
+}
+
+}  // namespace demodata
