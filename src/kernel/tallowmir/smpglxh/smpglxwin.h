@@ -62,6 +62,10 @@ void smpGlxPutOnWorkList(SMPGLX_WINDOW* window, unsigned int workMask);
 // them to be selected.
 void smpGlxChangeWindowEventMask(long eventMask, int add);
 
+void smpGlxSetMouseFunc(SMPGLX_MOUSE_CB func);
+void smpGlxSetMotionFunc(SMPGLX_MOTION_CB func);
+void smpGlxSetPassiveMotionFunc(SMPGLX_PASSIVE_CB func);
+void smpGlxSetEntryFunc(SMPGLX_ENTRY_CB func);
 void smpGlxSetKeyboardFunc(SMPGLX_KEYBOARD_CB func);
 void smpGlxSetKeyboardUpFunc(SMPGLX_KEYBOARD_CB func);
 void smpGlxSetSpecialFunc(SMPGLX_SPECIAL_CB func);

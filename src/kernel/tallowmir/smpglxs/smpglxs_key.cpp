@@ -1,30 +1,6 @@
 // Key callbacks of the current window and the key events they need.
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 
-SMPGLX_SYS smpGlxSys;
-
-void smpGlxPutOnWorkList(SMPGLX_WINDOW* window, unsigned int workMask)
-{
-    window->WorkMask |= workMask;
-}
-
-void smpGlxChangeWindowEventMask(long eventMask, int add)
-{
-    SMPGLX_WINDOW* w = smpGlxSys.CurrentWindow;
-    if (w == nullptr) {
-        return;
-    }
-    if (add) {
-        if ((w->EventMask & eventMask) != eventMask) {
-            w->EventMask |= eventMask;
-            smpGlxPutOnWorkList(w, SMPGLX_WORK_EVENT_MASK);
-        }
-    } else if ((w->EventMask & eventMask) != 0) {
-        w->EventMask &= ~eventMask;
-        smpGlxPutOnWorkList(w, SMPGLX_WORK_EVENT_MASK);
-    }
-}
-
 // Key press stays selected while either press callback is set; likewise for
 // release.
 static void updateKeyMasks(SMPGLX_WINDOW* w)

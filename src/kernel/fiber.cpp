@@ -1,0 +1,233 @@
+#include "kernel/fiber.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// The slot whose fiber runs on this thread; null on the main thread.
+thread_local clFiberControl* tl_fiber_slot = nullptr;
+}  // namespace
+
+clFiberControl::clFiberControl()
+{
+    pthread_mutex_init(&m_lock, nullptr);
+    pthread_cond_init(&m_cond, nullptr);
+    std::memset(m_work, 0, sizeof m_work);
+}
+
+clFiberControl::~clFiberControl()
+{
+    // A fiber still in the slot at shut-down is ended so its thread is joined.
+    if (m_object != nullptr) {
+        reap_();
+    }
+    pthread_cond_destroy(&m_cond);
+    pthread_mutex_destroy(&m_lock);
+}
+
+clFiberControl::emStatus clFiberControl::getState()
+{
+    pthread_mutex_lock(&m_lock);
+    emStatus state = m_state;
+    pthread_mutex_unlock(&m_lock);
+    return state;
+}
+
+void clFiberControl::startThread(void* (*routine)(void*), void* hparam)
+{
+    pthread_mutex_lock(&m_lock);
+    m_turn = TURN_FIBER;
+    if (pthread_create(&m_pthread, nullptr, routine, hparam) != 0) {
+        pthread_mutex_unlock(&m_lock);
+        std::fprintf(stderr, "fiber: cannot start a thread; the sequence runs without its object\n");
+        m_object->~clFiber();
+        m_object = nullptr;
+        pthread_mutex_lock(&m_lock);
+        m_state = FIBER_NOUSED;
+        m_turn = TURN_MAIN;
+        pthread_mutex_unlock(&m_lock);
+        std::memset(m_work, 0, sizeof m_work);
+        return;
+    }
+    m_thread_live = true;
+    while (m_turn != TURN_MAIN) {
+        pthread_cond_wait(&m_cond, &m_lock);
+    }
+    pthread_mutex_unlock(&m_lock);
+}
+
+bool clFiberControl::enter_()
+{
+    tl_fiber_slot = this;
+    pthread_mutex_lock(&m_lock);
+    m_turn = TURN_MAIN;
+    pthread_cond_broadcast(&m_cond);
+    while (m_turn != TURN_FIBER) {
+        pthread_cond_wait(&m_cond, &m_lock);
+    }
+    bool alive = m_state != FIBER_DEAD;
+    pthread_mutex_unlock(&m_lock);
+    return alive;
+}
+
+void clFiberControl::resume_()
+{
+    m_turn = TURN_FIBER;
+    pthread_cond_broadcast(&m_cond);
+    while (m_turn != TURN_MAIN) {
+        pthread_cond_wait(&m_cond, &m_lock);
+    }
+}
+
+bool clFiberControl::handBack_()
+{
+    do {
+        m_turn = TURN_MAIN;
+        pthread_cond_broadcast(&m_cond);
+        while (m_turn != TURN_FIBER) {
+            pthread_cond_wait(&m_cond, &m_lock);
+        }
+    } while (m_state == FIBER_FREEZE);
+    if (m_state == FIBER_DEAD) {
+        pthread_mutex_unlock(&m_lock);
+        return false;
+    }
+    return true;
+}
+
+void clFiberControl::finish_()
+{
+    pthread_mutex_lock(&m_lock);
+    if (m_state == FIBER_WAKE_WAIT) {
+        m_state = FIBER_RUN;
+    }
+    // A fiber whose run returned keeps handing back each frame until it is
+    // reaped, so a later resume never waits on a thread that has gone.
+    while (handBack_()) {
+    }
+}
+
+void clFiberControl::reap_()
+{
+    pthread_mutex_lock(&m_lock);
+    m_state = FIBER_DEAD;
+    m_turn = TURN_FIBER;
+    pthread_cond_broadcast(&m_cond);
+    pthread_mutex_unlock(&m_lock);
+    if (m_thread_live) {
+        pthread_join(m_pthread, nullptr);
+        m_thread_live = false;
+    }
+    if (m_object != nullptr) {
+        m_object->~clFiber();
+        m_object = nullptr;
+    }
+    pthread_mutex_lock(&m_lock);
+    m_state = FIBER_NOUSED;
+    m_turn = TURN_MAIN;
+    pthread_mutex_unlock(&m_lock);
+    std::memset(m_work, 0, sizeof m_work);
+}
+
+void clFiber::yield()
+{
+    clFiberControl* slot = m_fiber_control;
+    pthread_mutex_lock(&slot->m_lock);
+    if (slot->m_state == clFiberControl::FIBER_WAKE_WAIT) {
+        slot->m_state = clFiberControl::FIBER_RUN;
+    }
+    if (!slot->handBack_()) {
+        throw clFiberEnd();
+    }
+    pthread_mutex_unlock(&slot->m_lock);
+}
+
+void FiberKillSlot(clFiberControl* slot)
+{
+    pthread_mutex_lock(&slot->m_lock);
+    if (slot->m_state == clFiberControl::FIBER_RUN) {
+        slot->m_state = clFiberControl::FIBER_FREEZE;
+        if (slot == tl_fiber_slot) {
+            if (!slot->handBack_()) {
+                throw clFiberEnd();
+            }
+        }
+    }
+    pthread_mutex_unlock(&slot->m_lock);
+}
+
+void clFiber::kill()
+{
+    FiberKillSlot(m_fiber_control);
+}
+
+bool clFiber::isKilled() const
+{
+    clFiberControl::emStatus state = m_fiber_control->getState();
+    return state != clFiberControl::FIBER_WAKE_WAIT && state != clFiberControl::FIBER_RUN;
+}
+
+clFiberControl* clFiberManager::searchFiberControlPtr()
+{
+    for (clFiberControl& slot : m_fiber_list) {
+        if (slot.getState() == clFiberControl::FIBER_NOUSED) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+int clFiberManager::searchFiberControl()
+{
+    clFiberControl* slot = searchFiberControlPtr();
+    return slot != nullptr ? static_cast<int>(slot - m_fiber_list) : -1;
+}
+
+bool clFiberManager::getMember()
+{
+    for (clFiberControl& slot : m_fiber_list) {
+        if (slot.getState() != clFiberControl::FIBER_NOUSED) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void clFiberManager::run()
+{
+    for (clFiberControl& slot : m_fiber_list) {
+        pthread_mutex_lock(&slot.m_lock);
+        switch (slot.m_state) {
+        case clFiberControl::FIBER_WAKE_WAIT:
+        case clFiberControl::FIBER_RUN:
+            slot.resume_();
+            pthread_mutex_unlock(&slot.m_lock);
+            break;
+        case clFiberControl::FIBER_FREEZE:
+            slot.m_state = clFiberControl::FIBER_DEAD;
+            pthread_mutex_unlock(&slot.m_lock);
+            break;
+        case clFiberControl::FIBER_DEAD:
+            pthread_mutex_unlock(&slot.m_lock);
+            slot.reap_();
+            break;
+        default:
+            pthread_mutex_unlock(&slot.m_lock);
+            break;
+        }
+    }
+}
+
+void clFiberManager::killAll()
+{
+    for (clFiberControl& slot : m_fiber_list) {
+        FiberKillSlot(&slot);
+    }
+}
+
+void clFiberManager::destructFiber(int hid)
+{
+    if (hid >= 0 && hid < FIBER_MAX) {
+        m_fiber_list[hid].reap_();
+    }
+}

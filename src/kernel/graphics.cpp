@@ -1,0 +1,161 @@
+#include "kernel/graphics.h"
+
+#include <GL/gl.h>
+
+#include "kernel/tallowmir/glprocs_link.h"
+
+bool clGraphics::create(const clGraphicParam& param, clClock& hclock)
+{
+    if (sm_instance != nullptr) {
+        return true;
+    }
+    sm_instance = new clGraphics(param, hclock);
+    if (sm_instance->m_error) {
+        destroy();
+        return false;
+    }
+    return true;
+}
+
+clGraphics::clGraphics(const clGraphicParam& param, clClock& hclock) : m_graphic_param(param), m_clock(hclock)
+{
+    if (!smpGlxInit()) {
+        m_error = true;
+        return;
+    }
+    smpGlxInitDisplayMode(SMPGLX_DOUBLE | SMPGLX_DEPTH);
+    smpGlxInitWindowSize(param.m_width, param.m_height);
+    smpGlxInitWindowPosition(0, 0);
+    m_window = smpGlxAllocateWindow();
+    if (m_window == nullptr) {
+        m_error = true;
+        return;
+    }
+    smpGlxCreateWindow(m_window, "");
+    smpGlxSetIdleFunc(nullptr);
+    smpGlxSetDisplayFunc(nullptr);
+    smpGlxFullScreen(param.m_width, param.m_height, param.m_frame_count);
+    smpGlxSetCursor(101);
+    if (smpGlxSys.CurrentWindow != nullptr) {
+        orvaglInitProcAddress(0);
+        orvaglRequireProcs();
+    }
+    if (smpGlxMainInit() == 0) {
+        m_error = true;
+        return;
+    }
+    glClearColor(0.0f, 0.0f, 0.5f, 0.0f);
+    glClearDepth(1.0);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 1.0f);
+}
+
+clGraphics::~clGraphics()
+{
+    if (smpGlxSys.Display != nullptr) {
+        bool switched = smpGlxSys.FullScreenEnable != 0;
+        smpGlxDisposeWindow(&m_window);
+        smpGlxEnd();
+        // Lets a switched screen mode settle before the process goes on.
+        if (switched) {
+            m_clock.sleepUs(1000000);
+        }
+    }
+}
+
+void clGraphics::clearGraphicBuffer()
+{
+    glClearColor(m_clear_r, m_clear_g, m_clear_b, m_clear_a);
+    if (m_clear) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+void clGraphics::getClearColor(float* r, float* g, float* b, float* a) const
+{
+    *r = m_clear_r;
+    *g = m_clear_g;
+    *b = m_clear_b;
+    *a = m_clear_a;
+}
+
+void clGraphics::nnSystem_begin()
+{
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+}
+
+void clGraphics::begin()
+{
+    nnSystem_begin();
+    if (m_callback != nullptr) {
+        m_callback->begin();
+    }
+}
+
+void clGraphics::draw()
+{
+    if (m_callback != nullptr) {
+        m_callback->draw();
+    }
+}
+
+void clGraphics::end()
+{
+    if (m_callback != nullptr) {
+        m_callback->end();
+    }
+}
+
+void clGraphics::pace_()
+{
+    if (m_skip_sync) {
+        m_elapse_remain = 0;
+        m_elapse = m_clock.monotonicUs();
+        m_skip_sync = false;
+        return;
+    }
+    int64_t t0 = m_clock.monotonicUs();
+    int64_t elapsed = m_elapse < 0 ? 0 : t0 - m_elapse;
+    int64_t rest = m_inv_sync_time_micro - elapsed - m_elapse_remain;
+    int64_t sleep = rest < 0 ? 0 : (rest < m_inv_sync_time_micro ? rest : m_inv_sync_time_micro);
+    if (sleep > 0) {
+        m_clock.sleepUs(sleep);
+    }
+    int64_t now = m_clock.monotonicUs();
+    m_diff_time = static_cast<int>(m_elapse < 0 ? 0 : now - m_elapse);
+    m_elapse = now;
+    int64_t over = (now - t0) - sleep;
+    m_elapse_remain = static_cast<int>(over < 0 ? 0 : (over < m_inv_sync_time_micro ? over : m_inv_sync_time_micro));
+}
+
+void clGraphics::sync()
+{
+    bool skipped = m_skip_sync;
+    pace_();
+    if (skipped) {
+        return;
+    }
+    glFlush();
+    smpGlxSwapBuffers();
+    smpGlxMainExe();
+}
+
+float clGraphics::setSyncTime(float hz)
+{
+    float old = m_sync_time;
+    if (hz > 0.0f) {
+        m_sync_time = hz;
+        m_inv_sync_time = 1.0f / hz;
+        m_inv_sync_time_micro = static_cast<int>(m_inv_sync_time * 1000000.0f);
+    } else {
+        m_sync_time = 1.0f;
+        m_inv_sync_time = 1.0f;
+        m_inv_sync_time_micro = 1000000;
+    }
+    return old;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+#include "conf.h"
+#include "kernel/clock.h"
+#include "kernel/singleton.h"
+#include "kernel/tallowmir/smpglxh/smpglxsys.h"
+
+struct clGraphicParam {
+    clGraphicParam() : m_width(nsConf::SCREEN_XSIZE), m_height(nsConf::SCREEN_YSIZE), m_frame_count(60), m_sync(true) {}
+    clGraphicParam(int width, int height, int frame_count, bool sync)
+        : m_width(width), m_height(height), m_frame_count(frame_count), m_sync(sync)
+    {
+    }
+    int m_width;
+    int m_height;
+    int m_frame_count;
+    bool m_sync;
+};
+
+// The graphics frame: the window, the draw callback of the running sequence
+// and frame pacing. Views, the nn system, sprites and the fader are still to
+// come. Main thread only: fibers record state that the callback's draw turns
+// into GL here.
+class clGraphics : public teSingleton<clGraphics> {
+public:
+    class clCallback {
+    public:
+        virtual ~clCallback() {}
+        virtual void begin() {}
+        virtual void draw() {}
+        virtual void end() {}
+    };
+
+    // Pacing reads the monotonic clock of hclock and sleeps on it.
+    static bool create(const clGraphicParam& param, clClock& hclock = clClock::system());
+    ~clGraphics() override;
+
+    bool isError() const { return m_error; }
+    int getWidth() const { return m_graphic_param.m_width; }
+    int getHeight() const { return m_graphic_param.m_height; }
+
+    clCallback* setCallback(clCallback* callback)
+    {
+        clCallback* old = m_callback;
+        m_callback = callback;
+        return old;
+    }
+    clCallback* getCallback() const { return m_callback; }
+
+    void clearGraphicBuffer();
+    void setClearBufferFlag(bool flag) { m_clear = flag; }
+    void getClearColor(float* r, float* g, float* b, float* a) const;
+    void nnSystem_begin();
+    void begin();
+    void draw();
+    void end();
+
+    void sync();
+    float setSyncTime(float hz);
+    float getDiffTime() const { return static_cast<float>(m_diff_time) * 1e-6f; }
+    void skipSync() { m_skip_sync = true; }
+    void noSleep() { m_no_sleep = true; }
+
+    int getElapseRemain() const { return m_elapse_remain; }
+    int getSyncTimeMicro() const { return m_inv_sync_time_micro; }
+
+private:
+    clGraphics(const clGraphicParam& param, clClock& hclock);
+    // The timing half of sync(): sleep out the period, carry the overshoot.
+    void pace_();
+
+    bool m_error = false;
+    bool m_clear = true;
+    bool m_skip_sync = false;
+    bool m_no_sleep = false;
+    clGraphicParam m_graphic_param;
+    SMPGLX_WINDOW* m_window = nullptr;
+    float m_clear_r = 0.0f;
+    float m_clear_g = 0.0f;
+    float m_clear_b = 0.0f;
+    float m_clear_a = 0.0f;
+    int64_t m_elapse = -1;  // monotonic mark of the previous frame; negative when not started
+    float m_sync_time = 60.0f;
+    float m_inv_sync_time = 0.016666668f;
+    int m_elapse_remain = 0;
+    int m_diff_time = 0;
+    int m_inv_sync_time_micro = 16666;
+    clCallback* m_callback = nullptr;
+    clClock& m_clock;
+};

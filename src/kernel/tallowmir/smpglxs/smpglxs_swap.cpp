@@ -1,0 +1,10 @@
+#include <GL/glx.h>
+
+#include "kernel/tallowmir/smpglxh/smpglxsys.h"
+
+void smpGlxSwapBuffers()
+{
+    if (SMPGLX_WINDOW* w = smpGlxSys.CurrentWindow) {
+        glXSwapBuffers(smpGlxSys.Display, w->Win);
+    }
+}
