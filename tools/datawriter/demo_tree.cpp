@@ -1,5 +1,7 @@
 #include "datawriter/demo_tree.h"
 
+#include "datawriter/car_tune.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,9 @@ bool writeFile(const std::string& path, const std::string& bytes, std::string* e
 bool writeDemoTree(const std::string& dir, std::string* error)
 {
     // Each format's writer adds its files here.
+    if (!writeCarTuneScripts(dir, error)) {
+        return false;
+    }
     return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error);
 }
 
