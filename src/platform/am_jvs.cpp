@@ -1,6 +1,7 @@
 // JVS packets: building requests, checking acknowledges, decoding reports.
 #include "platform/am_jvs.h"
 
+#include <cstdio>
 #include <cstring>
 
 int amJvsDebugLevel = 0;
@@ -315,6 +316,24 @@ int amJvspParseAcknowledge(const AM_JVSP_REQUEST* request, AM_JVSP_ACK* ack)
         }
     }
     return 0;
+}
+
+int amJvspStoreAcknowledge(const AM_JVSP_REQUEST* request, AM_JVSP_ACK* ack, const Uint8* wire, int length)
+{
+    if (length <= 0 || length > 256 || wire == nullptr) {
+        return -3;
+    }
+    std::memcpy(ack->Packet, wire, length);
+    if (ack->Packet[0] != AM_JVS_SYNC) {
+        if (amJvsDebugLevel > 0) std::fprintf(stderr, "Ack SYNC Code Error\n");
+        return -3;
+    }
+    int n = amJvspUnescape(ack->Packet, length);
+    if (n < 0 || n > 255) {
+        return -3;
+    }
+    ack->PacketLen = static_cast<Uint8>(n);
+    return amJvspParseAcknowledge(request, ack);
 }
 
 int amJvspCheckCommand(const AM_JVSP_REQUEST* request, Uint8 code)

@@ -93,6 +93,9 @@ int amJvspUnescape(Uint8* packet, int length);
 // Checks an unescaped acknowledge already in ack->Packet against the request
 // and indexes its reports: 0, or -3 / -13.
 int amJvspParseAcknowledge(const AM_JVSP_REQUEST* request, AM_JVSP_ACK* ack);
+// The receive path after the transfer: the escaped reply as it came off the
+// bus is stored, unescaped and parsed. 0, or -3 / -13.
+int amJvspStoreAcknowledge(const AM_JVSP_REQUEST* request, AM_JVSP_ACK* ack, const Uint8* wire, int length);
 
 // Decoding.
 int amJvspCheckCommand(const AM_JVSP_REQUEST* request, Uint8 code);
