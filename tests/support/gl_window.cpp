@@ -1,0 +1,48 @@
+#include "support/gl_window.h"
+
+#include <GL/gl.h>
+
+#include "kernel/tallowmir/smpglxh/smpglxsys.h"
+
+namespace testsupport {
+
+bool GlWindow::open(int w, int h)
+{
+    close();
+    if (!smpGlxInit()) {
+        return false;
+    }
+    smpGlxInitDisplayMode(SMPGLX_DOUBLE | SMPGLX_DEPTH | SMPGLX_ALPHA);
+    smpGlxInitWindowSize(w, h);
+    smpGlxInitWindowPosition(0, 0);
+    m_window = smpGlxAllocateWindow();
+    if (m_window == nullptr || !smpGlxCreateWindow(m_window, "kelmor test")) {
+        smpGlxDisposeWindow(&m_window);
+        smpGlxEnd();
+        return false;
+    }
+    smpGlxMainInit();
+    smpGlxMainExe();
+    XSync(smpGlxSys.Display, False);
+    glViewport(0, 0, w, h);
+    return true;
+}
+
+void GlWindow::close()
+{
+    if (m_window != nullptr) {
+        smpGlxDisposeWindow(&m_window);
+        smpGlxEnd();
+    }
+}
+
+uint32_t GlWindow::readPixel(int x, int y)
+{
+    unsigned char px[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return (uint32_t(px[0]) << 24) | (uint32_t(px[1]) << 16) | (uint32_t(px[2]) << 8) | px[3];
+}
+
+}  // namespace testsupport
