@@ -6,34 +6,13 @@
 #include "kernel/error_loop.h"
 #include "kernel/input_device.h"
 #include "service/application.h"
+#include "spine/spine_support.h"
 
 namespace {
 
+using spinetest::CountingErrorDisp;
+
 const uint32_t SW_TEST = 0x1000;
-
-// Stands in for the error display: counts the frame loop's calls and lets a
-// test act from inside a frame, where the real one calls the error stop.
-class CountingErrorDisp : public clErrorDisp {
-public:
-    static CountingErrorDisp* install()
-    {
-        CountingErrorDisp* d = new CountingErrorDisp();
-        clErrorDisp::sm_instance = d;
-        return d;
-    }
-    void draw_() override
-    {
-        ++m_draws;
-        if (m_on_draw) {
-            m_on_draw(m_draws);
-        }
-    }
-    void update_() override { ++m_updates; }
-
-    int m_draws = 0;
-    int m_updates = 0;
-    std::function<void(int)> m_on_draw;
-};
 
 // A sequence that requests an id in frame at (never when at is 0) and keeps
 // yielding.

@@ -6,9 +6,25 @@
 
 namespace testsupport {
 
+namespace {
+// Xvfb resets itself when its last client leaves, and refuses connections
+// meanwhile; one connection held for the test program's life keeps the
+// server up between tests.
+Display* l_keep_alive = nullptr;
+}  // namespace
+
+bool keepDisplayServer()
+{
+    if (l_keep_alive == nullptr) {
+        l_keep_alive = XOpenDisplay(nullptr);
+    }
+    return l_keep_alive != nullptr;
+}
+
 bool GlWindow::open(int w, int h)
 {
     close();
+    keepDisplayServer();
     if (!smpGlxInit()) {
         return false;
     }

@@ -6,6 +6,11 @@ struct SMPGLX_WINDOW;
 
 namespace testsupport {
 
+// Holds one X connection for the rest of the test program, so that Xvfb does
+// not reset (and refuse connections) between tests that open and close
+// windows. GlWindow calls it; call it before opening a window by other means.
+bool keepDisplayServer();
+
 // A double-buffered RGBA window with depth, opened through the window layer,
 // whose GL context is current on the calling thread. One at a time.
 class GlWindow {
