@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
+
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 
 namespace testsupport {
@@ -15,6 +17,10 @@ Display* l_keep_alive = nullptr;
 
 bool keepDisplayServer()
 {
+    // Mesa's software renderer draws on the calling thread: tests stay
+    // deterministic, and ThreadSanitizer sees no threads of a library it
+    // cannot follow.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (l_keep_alive == nullptr) {
         l_keep_alive = XOpenDisplay(nullptr);
     }

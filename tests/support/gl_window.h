@@ -8,7 +8,8 @@ namespace testsupport {
 
 // Holds one X connection for the rest of the test program, so that Xvfb does
 // not reset (and refuse connections) between tests that open and close
-// windows. GlWindow calls it; call it before opening a window by other means.
+// windows, and keeps Mesa's renderer on the calling thread. GlWindow calls it;
+// call it before opening a window by other means.
 bool keepDisplayServer();
 
 // A double-buffered RGBA window with depth, opened through the window layer,
