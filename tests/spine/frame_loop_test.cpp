@@ -148,6 +148,7 @@ TEST_F(SpineFrameLoop, ErrorStopEndsTheSequenceAndTheTestSwitchReplacesAPendingI
 TEST_F(SpineFrameLoop, NoInputDeviceEndsTheProcessWithCode1)
 {
     clInputDevice::destroy();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(clApplication::getInstance().run(), ::testing::ExitedWithCode(1), "no input device");
 }
 

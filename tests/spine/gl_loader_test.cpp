@@ -99,6 +99,7 @@ TEST_F(SpineGlLoader, MesaUnderXvfbOffersEverythingTheProgramCalls)
 
 TEST_F(SpineGlLoader, AMissingEntryPointEndsStartUpWithCode1)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             testsupport::GlWindow win;
