@@ -181,6 +181,45 @@ TEST(SpineFiber, FiberWhoseRunReturnsKeepsHandingBackUntilKilled)
     EXPECT_EQ(log.destroyed, 1);
 }
 
+// Sequence code that catches everything still cannot keep a reaped fiber
+// alive or hang the main thread.
+class SwallowingFiber : public clFiber {
+public:
+    explicit SwallowingFiber(Log* log) : m_log(log) {}
+    void* run(void*) override
+    {
+        try {
+            for (;;) {
+                yield();
+            }
+        } catch (...) {
+            ++m_log->unwound;
+        }
+        yield();  // ends the thread again
+        ++m_log->kill_returned;
+        return nullptr;
+    }
+
+private:
+    Log* m_log;
+};
+
+TEST(SpineFiber, FiberThatCatchesItsEndIsStillReaped)
+{
+    clFiberManager fm;
+    Log log;
+    clFiberControl* slot = fm.searchFiberControlPtr();
+    slot->place<SwallowingFiber>(&log);
+    slot->start<SwallowingFiber>(nullptr);
+    fm.run();
+    fm.killAll();
+    fm.run();
+    fm.run();
+    EXPECT_EQ(slot->getState(), clFiberControl::FIBER_NOUSED);
+    EXPECT_EQ(log.unwound, 1);
+    EXPECT_EQ(log.kill_returned, 0);
+}
+
 TEST(SpineFiber, ManagerDestructionEndsLiveFibers)
 {
     Log log;
