@@ -27,6 +27,7 @@ void onReshape(int width, int height)
 {
     g_calls.push_back("reshape " + std::to_string(width) + "x" + std::to_string(height));
 }
+void onEntry(int state) { g_calls.push_back("entry " + std::to_string(state)); }
 void onMouse(int, int, int, int) {}
 void onMotion(int, int) {}
 
@@ -41,6 +42,18 @@ void sendKey(int type, KeySym sym)
     e.xkey.keycode = XKeysymToKeycode(smpGlxSys.Display, sym);
     XSendEvent(smpGlxSys.Display, e.xkey.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
     XSync(smpGlxSys.Display, False);
+}
+
+void sendCrossing(int type)
+{
+    XEvent e{};
+    e.xcrossing.type = type;
+    e.xcrossing.display = smpGlxSys.Display;
+    e.xcrossing.window = smpGlxSys.CurrentWindow->Win;
+    e.xcrossing.root = smpGlxSys.Root;
+    e.xcrossing.same_screen = True;
+    XSendEvent(smpGlxSys.Display, e.xcrossing.window, False, type == EnterNotify ? EnterWindowMask : LeaveWindowMask,
+               &e);
 }
 
 }  // namespace
@@ -100,6 +113,24 @@ TEST_F(SpineWindow, MouseAndMotionCallbacksShareTheButtonEvents)
     smpGlxSetMotionFunc(nullptr);
     EXPECT_EQ(w()->ButtonUses, 0);
     EXPECT_EQ(w()->EventMask, before);
+}
+
+TEST_F(SpineWindow, LeaveFollowedByEnterIntoTheSameWindowReportsNeither)
+{
+    g_calls.clear();
+    smpGlxSetEntryFunc(onEntry);
+    smpGlxMainExe();  // selects enter and leave
+    sendCrossing(EnterNotify);
+    sendCrossing(LeaveNotify);
+    sendCrossing(EnterNotify);
+    XSync(smpGlxSys.Display, False);
+    smpGlxMainExe();
+    sendCrossing(LeaveNotify);
+    XSync(smpGlxSys.Display, False);
+    smpGlxMainExe();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"entry 1", "entry 0"}));
+    smpGlxSetEntryFunc(nullptr);
+    EXPECT_EQ(w()->EntryState, -1);
 }
 
 TEST_F(SpineWindow, ReshapeOnlyWhenTheSizeChanges)
