@@ -81,6 +81,12 @@ void clFiberControl::resume_()
 
 bool clFiberControl::handBack_()
 {
+    // Already reaped (a fiber that caught its end and went on): end again
+    // instead of waiting for a turn that never comes.
+    if (m_state == FIBER_DEAD) {
+        pthread_mutex_unlock(&m_lock);
+        return false;
+    }
     do {
         m_turn = TURN_MAIN;
         pthread_cond_broadcast(&m_cond);

@@ -53,14 +53,11 @@ clGraphics::clGraphics(const clGraphicParam& param, clClock& hclock) : m_graphic
 clGraphics::~clGraphics()
 {
     if (smpGlxSys.Display != nullptr) {
-        bool switched = smpGlxSys.FullScreenEnable != 0;
         smpGlxDisposeWindow(&m_window);
         smpGlxEnd();
-        // Lets a switched screen mode settle before the process goes on.
-        if (switched) {
-            m_clock.sleepUs(1000000);
-        }
     }
+    // Lets the screen settle back to its mode before the process goes on.
+    m_clock.sleepUs(1000000);
 }
 
 void clGraphics::clearGraphicBuffer()

@@ -45,7 +45,9 @@ int smpGlxSpecialKey(KeySym sym)
     }
 }
 
-// Waits for the next event; false when the wait failed without one.
+// Waits for the next event; false when the wait failed or timed out without
+// one. The frame loop only comes here with events queued; the limit keeps a
+// direct call from waiting for ever.
 static bool smpGlxInterruptibleXNextEvent(Display* dpy, XEvent* event)
 {
     for (;;) {
@@ -56,7 +58,11 @@ static bool smpGlxInterruptibleXNextEvent(Display* dpy, XEvent* event)
         fd_set fds;
         FD_ZERO(&fds);
         FD_SET(smpGlxSys.ConnectionFD, &fds);
-        int rc = select(smpGlxSys.ConnectionFD + 1, &fds, nullptr, nullptr, nullptr);
+        timeval limit{1, 0};
+        int rc = select(smpGlxSys.ConnectionFD + 1, &fds, nullptr, nullptr, &limit);
+        if (rc == 0) {
+            return false;
+        }
         if (rc < 0) {
             if (errno == EINTR) {
                 continue;
