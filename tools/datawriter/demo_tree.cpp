@@ -1,5 +1,7 @@
 #include "datawriter/demo_tree.h"
 
+#include "datawriter/kernel_nut.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +51,8 @@ bool writeFile(const std::string& path, const std::string& bytes, std::string* e
 bool writeDemoTree(const std::string& dir, std::string* error)
 {
     // Each format's writer adds its files here.
-    return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error);
+    return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error) &&
+           writeKernelNut(dir, error);
 }
 
 }  // namespace demodata
