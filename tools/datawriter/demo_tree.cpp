@@ -1,6 +1,7 @@
 #include "datawriter/demo_tree.h"
 
 #include "datawriter/car_tune.h"
+#include "datawriter/kernel_nut.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -50,11 +51,10 @@ bool writeFile(const std::string& path, const std::string& bytes, std::string* e
 
 bool writeDemoTree(const std::string& dir, std::string* error)
 {
-    // Each format's writer adds its files here.
-    if (!writeCarTuneScripts(dir, error)) {
-        return false;
-    }
-    return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error);
+    // Each format's writer adds its files here, one line each.
+    return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error) &&
+           writeKernelNut(dir, error) &&
+           writeCarTuneScripts(dir, error);
 }
 
 }  // namespace demodata

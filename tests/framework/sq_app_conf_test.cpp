@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datawriter/demo_tree.h"
+#include "datawriter/kernel_nut.h"
+#include "kernel/sq_app_conf.h"
+#include "support/test_support.h"
+
+namespace {
+
+class FrameworkSqAppConf : public ::testing::Test {
+protected:
+    std::string write(const std::string& text)
+    {
+        std::string error;
+        EXPECT_TRUE(demodata::writeFile(m_dir / "kernel.nut", text, &error)) << error;
+        return m_dir / "kernel.nut";
+    }
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(FrameworkSqAppConf, MissingFileRunsOnTheDemoTreeValues)
+{
+    clSqAppConf missing((m_dir / "none.nut").c_str());
+    EXPECT_FALSE(missing.m_network);
+    EXPECT_EQ(missing.m_machine_id, nsKelmorGameDef::PLAYER_ID_1);
+
+    // The demo tree's kernel.nut says what the program assumes without one.
+    std::string error;
+    ASSERT_TRUE(demodata::writeKernelNut(m_dir.path(), &error)) << error;
+    clSqAppConf demo((m_dir / "data-kelmor/config/kernel.nut").c_str());
+    EXPECT_TRUE(demo.m_network);
+    const clSqAppConf& a = missing;
+    const clSqAppConf& b = demo;
+    EXPECT_EQ(a.m_screen_xsize, b.m_screen_xsize);
+    EXPECT_EQ(a.m_screen_ysize, b.m_screen_ysize);
+    EXPECT_EQ(a.m_main_screen_xsize, b.m_main_screen_xsize);
+    EXPECT_EQ(a.m_main_screen_ysize, b.m_main_screen_ysize);
+    EXPECT_EQ(a.m_font_xsize, b.m_font_xsize);
+    EXPECT_EQ(a.m_font_ysize, b.m_font_ysize);
+    EXPECT_EQ(a.m_test_mode_xsize, b.m_test_mode_xsize);
+    EXPECT_EQ(a.m_test_mode_ysize, b.m_test_mode_ysize);
+    EXPECT_EQ(a.m_test_mode_font_xsize, b.m_test_mode_font_xsize);
+    EXPECT_EQ(a.m_test_mode_cn_font_ysize, b.m_test_mode_cn_font_ysize);
+    EXPECT_EQ(a.m_use_steer_motor, b.m_use_steer_motor);
+    EXPECT_EQ(a.m_sheet, b.m_sheet);
+    EXPECT_EQ(a.m_frame_count, b.m_frame_count);
+    EXPECT_EQ(a.m_frame_per, b.m_frame_per);
+    EXPECT_EQ(a.m_motion_gravity, b.m_motion_gravity);
+    EXPECT_EQ(a.m_advertize_recover_positon_timer, b.m_advertize_recover_positon_timer);
+    EXPECT_EQ(a.m_global_aspect_scale, b.m_global_aspect_scale);
+    EXPECT_EQ(a.m_machine_max, b.m_machine_max);
+    EXPECT_EQ(a.m_num_handles, b.m_num_handles);
+    EXPECT_EQ(b.m_frame_per, 1.0f / 60.0f);
+}
+
+TEST_F(FrameworkSqAppConf, PartialFileReadsMissingKeysAsZero)
+{
+    std::string file = write(
+        "FRAME_COUNT <- 60\nSCREEN_XSIZE <- 800\nSCREEN_YSIZE <- 600\nSHEET <- true\n"
+        "CHANGE_XZ <- 1\nMOTION_GRAVITY <- 5\nGLOBAL_ASPECT_SCALE <- 1.25\nREGION_MODE <- 2.7\n");
+    clSqAppConf conf(file.c_str());
+    EXPECT_TRUE(conf.m_network);
+    EXPECT_FALSE(conf.m_use_steer_motor);  // true before the keys are read, absent here
+    EXPECT_EQ(conf.m_frame_per, 1.0f / 60.0f);
+    EXPECT_EQ(conf.m_screen_xsize, 800);
+    EXPECT_EQ(conf.m_screen_ysize, 600);
+    EXPECT_TRUE(conf.m_sheet);
+    EXPECT_FALSE(conf.m_change_xz);  // an integer is not a bool
+    EXPECT_EQ(conf.m_motion_gravity, 5.0f);
+    EXPECT_EQ(conf.m_global_aspect_scale, 1.25f);
+    EXPECT_EQ(conf.m_region_mode, 2);
+    EXPECT_EQ(conf.m_font_xsize, 0);
+    EXPECT_EQ(conf.m_advertize_recover_positon_timer, 0);
+    EXPECT_EQ(conf.m_machine_max, 1);
+    EXPECT_EQ(conf.m_num_handles, 2);
+    EXPECT_EQ(conf.m_machine_id, nsKelmorGameDef::PLAYER_ID_1);
+    // A size the window cannot take falls back to the default.
+    EXPECT_EQ(conf.m_main_screen_xsize, clSqAppConf::DEFAULT_MAIN_SCREEN_XSIZE);
+    EXPECT_EQ(conf.m_test_mode_ysize, clSqAppConf::DEFAULT_SCREEN_YSIZE);
+}
+
+TEST_F(FrameworkSqAppConf, UnusableFrameCountsAndSizesFallBack)
+{
+    struct Case {
+        const char* text;
+        int frame_count;
+        int screen_xsize;
+    };
+    const Case cases[] = {
+        {"FRAME_COUNT <- 0\nSCREEN_XSIZE <- 0\n", 60, 1280},
+        {"FRAME_COUNT <- -5\nSCREEN_XSIZE <- -1\n", 60, 1280},
+        {"FRAME_COUNT <- 241\nSCREEN_XSIZE <- 640\n", 60, 640},
+        {"FRAME_COUNT <- 240\n", 240, 1280},
+        {"FRAME_COUNT <- 30\n", 30, 1280},
+        {"FRAME_COUNT <- \"60\"\n", 60, 1280},
+        {"SCREEN_XSIZE <- 1024\nFRAME_COUNT <- 30\nX <- nothere\nFRAME_COUNT <- 50\n", 30, 1024},
+    };
+    for (const Case& c : cases) {
+        clSqAppConf conf(write(c.text).c_str());
+        EXPECT_EQ(conf.m_frame_count, c.frame_count) << c.text;
+        EXPECT_EQ(conf.m_frame_per, 1.0f / static_cast<float>(c.frame_count)) << c.text;
+        EXPECT_EQ(conf.m_screen_xsize, c.screen_xsize) << c.text;
+    }
+}
+
+TEST_F(FrameworkSqAppConf, StartUpSettersDecideTheLink)
+{
+    clSqAppConf conf(write("FRAME_COUNT <- 60\n").c_str());
+    conf.setTotalMachine(1);
+    EXPECT_FALSE(conf.m_network);
+    for (int total = 2; total <= 4; ++total) {
+        conf.setTotalMachine(total);
+        EXPECT_TRUE(conf.m_network);
+        EXPECT_EQ(conf.m_machine_max, total);
+    }
+    conf.setMachineId(nsKelmorGameDef::PLAYER_ID_3);
+    conf.setSheet(false);
+    conf.setHandles(0);
+    conf.setMaster();
+    EXPECT_EQ(conf.m_machine_id, nsKelmorGameDef::PLAYER_ID_3);
+    EXPECT_FALSE(conf.m_sheet);
+    EXPECT_EQ(conf.m_num_handles, 0);
+    EXPECT_TRUE(conf.m_jump_to_master);
+}
+
+TEST_F(FrameworkSqAppConf, CreateReturnsOneInstance)
+{
+    clSqAppConf* first = clSqAppConf::create();
+    EXPECT_EQ(clSqAppConf::create(), first);
+    EXPECT_EQ(&clSqAppConf::getInstance(), first);
+    clSqAppConf::destroy();
+}
+
+}  // namespace
