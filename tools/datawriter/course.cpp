@@ -1,0 +1,494 @@
+#include "datawriter/course.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace course {
+
+namespace {
+
+const float kDegToRad = 0.017453292f;
+
+bool toFloat(const std::string& s, float* out)
+{
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    float v = std::strtof(s.c_str(), &end);
+    if (*end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool toAttr(const std::string& s, tdGroundAttribute* out)
+{
+    if (s.empty() || s[0] == '-') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = std::strtoul(s.c_str(), &end, 0);
+    if (*end != '\0' || errno != 0 || v > 0xffffffffUL) return false;
+    *out = static_cast<tdGroundAttribute>(v);
+    return true;
+}
+
+bool toInt(const std::string& s, int lo, int hi, int* out)
+{
+    float f;
+    if (!toFloat(s, &f) || f != std::floor(f) || f < static_cast<float>(lo) || f > static_cast<float>(hi)) {
+        return false;
+    }
+    *out = static_cast<int>(f);
+    return true;
+}
+
+int sidesOf(const std::string& s)
+{
+    if (s == "left") return SIDE_LEFT;
+    if (s == "right") return SIDE_RIGHT;
+    if (s == "both") return SIDE_LEFT | SIDE_RIGHT;
+    return 0;
+}
+
+// Splits a line into words; a double-quoted word may hold spaces.
+bool words(const std::string& line, std::vector<std::string>* out)
+{
+    out->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char ch = line[i];
+        if (ch == '#') break;
+        if (ch == ' ' || ch == '\t' || ch == '\r') {
+            ++i;
+            continue;
+        }
+        std::string w;
+        if (ch == '"') {
+            size_t e = line.find('"', i + 1);
+            if (e == std::string::npos) return false;
+            w = line.substr(i + 1, e - i - 1);
+            i = e + 1;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+                w += line[i++];
+            }
+        }
+        out->push_back(w);
+    }
+    return true;
+}
+
+float catmull(float p0, float p1, float p2, float p3, float t)
+{
+    float t2 = t * t;
+    float t3 = t2 * t;
+    return p0 * (-0.5f * t3 + t2 - 0.5f * t) + p1 * (1.5f * t3 - 2.5f * t2 + 1.0f) +
+           p2 * (-1.5f * t3 + 2.0f * t2 + 0.5f * t) + p3 * (0.5f * t3 - 0.5f * t2);
+}
+
+bool inRun(float u, float from, float to)
+{
+    return from <= to ? (u >= from && u < to) : (u >= from || u < to);
+}
+
+bool segCross(float ax, float az, float bx, float bz, float px, float pz, float qx, float qz, float* t)
+{
+    float d = (bx - ax) * (qz - pz) - (bz - az) * (qx - px);
+    if (std::fabs(d) < 1e-6f) return false;
+    float tt = ((px - ax) * (qz - pz) - (pz - az) * (qx - px)) / d;
+    float uu = ((px - ax) * (bz - az) - (pz - az) * (bx - ax)) / d;
+    if (tt < 0.0f || tt > 1.0f || uu < 0.0f || uu > 1.0f) return false;
+    *t = tt;
+    return true;
+}
+
+// Edge points of a station across the road, left to right.
+stVector3 across(const Station& st, int k, int lanes, float lift)
+{
+    float half = st.width * 0.5f;
+    float f = static_cast<float>(k) / static_cast<float>(lanes);  // 0 left .. 1 right
+    float off = half - f * st.width;                               // + to the left
+    float lx = st.tz;
+    float lz = -st.tx;
+    float y = st.y + lift + off * std::tan(st.bank * kDegToRad);
+    return {st.x + lx * off, y, st.z + lz * off};
+}
+
+void wallQuads(const Course& c, const Built& b, const std::vector<float>& lift, const WallRun& w,
+               std::vector<stPlane>* out)
+{
+    size_t n = b.stations.size();
+    for (int side = SIDE_LEFT; side <= SIDE_RIGHT; side <<= 1) {
+        if ((w.sides & side) == 0) continue;
+        int k = side == SIDE_LEFT ? 0 : c.lanes;
+        for (size_t j = 0; j < n; ++j) {
+            const Station& s0 = b.stations[j];
+            const Station& s1 = b.stations[(j + 1) % n];
+            if (!inRun(s0.u, w.from, w.to)) continue;
+            stVector3 e0 = across(s0, k, c.lanes, lift[j]);
+            stVector3 e1 = across(s1, k, c.lanes, lift[(j + 1) % n]);
+            float sgn = side == SIDE_LEFT ? 1.0f : -1.0f;  // outward along the left normal
+            e0.x += sgn * s0.tz * w.offset;
+            e0.z += sgn * -s0.tx * w.offset;
+            e1.x += sgn * s1.tz * w.offset;
+            e1.z += sgn * -s1.tx * w.offset;
+            stVector3 b0 = {e0.x, e0.y - 20.0f, e0.z}, t0 = {e0.x, e0.y + w.height, e0.z};
+            stVector3 b1 = {e1.x, e1.y - 20.0f, e1.z}, t1 = {e1.x, e1.y + w.height, e1.z};
+            float inx = s0.x - e0.x;
+            float inz = s0.z - e0.z;
+            stVector3 tri[2][3] = {{b0, b1, t1}, {b0, t1, t0}};
+            for (auto& t : tri) {
+                float ax = t[1].x - t[0].x, ay = t[1].y - t[0].y, az = t[1].z - t[0].z;
+                float bx = t[2].x - t[0].x, by = t[2].y - t[0].y, bz = t[2].z - t[0].z;
+                float nx = ay * bz - az * by;
+                float nz = ax * by - ay * bx;
+                if (nx * inx + nz * inz < 0.0f) std::swap(t[1], t[2]);  // front toward the road
+                stPlane p{};
+                p.m_p[0] = t[0];
+                p.m_p[1] = t[1];
+                p.m_p[2] = t[2];
+                p.m_v_member = 3;
+                out->push_back(p);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool parseCourse(const std::string& text, const std::string& source, Course* out, std::string* error)
+{
+    Course c;
+    c.source = source;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    bool haveStart = false, haveGrid = false, haveCol = false, haveRow = false;
+    auto fail = [&](const std::string& msg) {
+        *error = source + ":" + std::to_string(lineNo) + ": " + msg;
+        return false;
+    };
+    std::vector<std::string> w;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!words(line, &w)) return fail("unterminated quote");
+        if (w.empty()) continue;
+        const std::string& k = w[0];
+        size_t n = w.size();
+        std::vector<float> f(n, 0.0f);
+        auto nums = [&](size_t first, size_t last) {
+            for (size_t i = first; i <= last && i < n; ++i) {
+                if (!toFloat(w[i], &f[i])) return false;
+            }
+            return true;
+        };
+        if (k == "stage") {
+            if (n != 4 || !toInt(w[1], 0, 3, &c.stage) || w[2].size() != 3) return fail("stage <0-3> <st> \"<name>\"");
+            c.st = w[2];
+            c.name = w[3];
+        } else if (k == "width" || k == "step") {
+            if (n != 2 || !nums(1, 1) || !(f[1] > 0.0f)) return fail(k + " wants one positive number");
+            (k == "width" ? c.width : c.step) = f[1];
+        } else if (k == "lanes") {
+            if (n != 2 || !toInt(w[1], 1, 16, &c.lanes)) return fail("lanes wants 1 to 16");
+        } else if (k == "ground") {
+            if (n != 2 || !toAttr(w[1], &c.ground)) return fail("ground wants a kind");
+        } else if (k == "point") {
+            if (n < 4 || n > 6 || !nums(1, n - 1)) return fail("point <x> <z> <y> [width] [bank]");
+            c.points.push_back({f[1], f[2], f[3], n > 4 ? f[4] : 0.0f, n > 5 ? f[5] : 0.0f});
+            if (n > 4 && !(f[4] > 0.0f)) return fail("point width must be positive");
+        } else if (k == "kind" || k == "slope") {
+            tdGroundAttribute a;
+            if (n != 4 || !nums(1, 2) || !toAttr(w[3], &a)) return fail(k + " <from> <to> <kind>");
+            c.kinds.push_back({f[1], f[2], a, 0, 1 << 30});
+        } else if (k == "shoulder") {
+            tdGroundAttribute a;
+            if (n != 4 || !nums(1, 2) || !toAttr(w[3], &a)) return fail("shoulder <from> <to> <kind>");
+            c.kinds.push_back({f[1], f[2], a, -1, -1});
+        } else if (k == "patch") {
+            tdGroundAttribute a;
+            int l0, l1;
+            if (n != 6 || !nums(1, 2) || !toAttr(w[3], &a) || !toInt(w[4], 0, 15, &l0) || !toInt(w[5], l0, 15, &l1)) {
+                return fail("patch <from> <to> <kind> <first lane> <last lane>");
+            }
+            c.kinds.push_back({f[1], f[2], a, l0, l1});
+        } else if (k == "jump") {
+            tdGroundAttribute a;
+            if (n != 5 || !nums(1, 3) || !toAttr(w[4], &a)) return fail("jump <from> <to> <rise> <kind>");
+            c.jumps.push_back({f[1], f[2], f[3], a});
+        } else if (k == "wall" || k == "camwall") {
+            size_t want = k == "wall" ? 5 : 6;
+            int sides = n > 3 ? sidesOf(w[3]) : 0;
+            if (n != want || sides == 0 || !nums(1, 2) || !nums(4, n - 1)) {
+                return fail(k + " <from> <to> left|right|both <height>" + (k == "wall" ? "" : " <offset>"));
+            }
+            WallRun r = {f[1], f[2], sides, f[4], k == "wall" ? 0.0f : f[5]};
+            (k == "wall" ? c.walls : c.camwalls).push_back(r);
+        } else if (k == "gate") {
+            if (n != 5 || !nums(1, 4)) return fail("gate <x1> <z1> <x2> <z2>");
+            if (c.gates.size() >= 4) return fail("at most four gates");
+            c.gates.push_back({f[1], f[2], f[3], f[4]});
+        } else if (k == "mileage") {
+            if (n < 2 || n > 5 || !nums(1, n - 1)) return fail("mileage <length>...");
+            c.mileage.assign(f.begin() + 1, f.end());
+        } else if (k == "start" || k == "grid") {
+            if (n != 5 || !nums(1, 4)) return fail(k + " <x> <y> <z> <heading>");
+            (k == "start" ? c.start : c.grid) = {f[1], f[2], f[3], f[4]};
+            (k == "start" ? haveStart : haveGrid) = true;
+        } else if (k == "gridcol" || k == "gridrow") {
+            if (n != 4 || !nums(1, 3)) return fail(k + " <x> <y> <z>");
+            (k == "gridcol" ? c.gridcol : c.gridrow) = {f[1], f[2], f[3], 0.0f};
+            (k == "gridcol" ? haveCol : haveRow) = true;
+        } else if (k == "kinds") {
+            for (size_t i = 1; i < n; ++i) {
+                tdGroundAttribute a;
+                if (!toAttr(w[i], &a)) return fail("kinds: bad kind " + w[i]);
+                c.allowed.push_back(a);
+            }
+        } else {
+            return fail("unknown keyword " + k);
+        }
+    }
+    lineNo = 0;
+    if (c.stage < 0) return fail("no stage line");
+    if (c.points.size() < 4) return fail("a course needs at least four points");
+    if (c.gates.empty() || c.gates.size() != c.mileage.size()) return fail("one mileage entry per gate");
+    if (!haveStart || !haveGrid || !haveCol || !haveRow) return fail("start, grid, gridcol and gridrow are needed");
+    if (c.allowed.empty()) return fail("no kinds line");
+    for (ControlPoint& p : c.points) {
+        if (p.width == 0.0f) p.width = c.width;
+    }
+    *out = c;
+    return true;
+}
+
+bool loadCourse(const std::string& path, Course* out, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot open";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parseCourse(ss.str(), path, out, error);
+}
+
+Built buildCourse(const Course& c)
+{
+    Built b;
+    const std::vector<ControlPoint>& P = c.points;
+    int np = static_cast<int>(P.size());
+    for (int i = 0; i < np; ++i) {
+        const ControlPoint& p0 = P[static_cast<size_t>((i + np - 1) % np)];
+        const ControlPoint& p1 = P[static_cast<size_t>(i)];
+        const ControlPoint& p2 = P[static_cast<size_t>((i + 1) % np)];
+        const ControlPoint& p3 = P[static_cast<size_t>((i + 2) % np)];
+        float chord = std::hypot(p2.x - p1.x, p2.z - p1.z);
+        int m = std::max(1, static_cast<int>(std::ceil(chord / c.step)));
+        for (int k = 0; k < m; ++k) {
+            float t = static_cast<float>(k) / static_cast<float>(m);
+            Station s{};
+            s.x = catmull(p0.x, p1.x, p2.x, p3.x, t);
+            s.z = catmull(p0.z, p1.z, p2.z, p3.z, t);
+            s.y = catmull(p0.y, p1.y, p2.y, p3.y, t);
+            s.u = static_cast<float>(i) + t;
+            s.width = p1.width + (p2.width - p1.width) * t;
+            s.bank = p1.bank + (p2.bank - p1.bank) * t;
+            b.stations.push_back(s);
+        }
+    }
+    size_t n = b.stations.size();
+    float s = 0.0f;
+    for (size_t j = 0; j < n; ++j) {
+        Station& st = b.stations[j];
+        const Station& prev = b.stations[(j + n - 1) % n];
+        const Station& next = b.stations[(j + 1) % n];
+        st.s = s;
+        s += std::hypot(next.x - st.x, next.z - st.z);
+        float tx = next.x - prev.x;
+        float tz = next.z - prev.z;
+        float len = std::hypot(tx, tz);
+        st.tx = len > 0.0f ? tx / len : 1.0f;
+        st.tz = len > 0.0f ? tz / len : 0.0f;
+    }
+    b.length = s;
+
+    std::vector<float> lift(n, 0.0f);
+    for (size_t j = 0; j < n; ++j) {
+        for (const JumpRun& r : c.jumps) {
+            float u = b.stations[j].u;
+            if (u >= r.from && u <= r.to && r.to > r.from) {
+                lift[j] = r.rise * (u - r.from) / (r.to - r.from);
+            }
+        }
+    }
+
+    // Quads from station j to j + 1, lane by lane, two triangles each.
+    for (size_t j = 0; j < n; ++j) {
+        const Station& a = b.stations[j];
+        const Station& z = b.stations[(j + 1) % n];
+        for (int lane = 0; lane < c.lanes; ++lane) {
+            tdGroundAttribute attr = c.ground;
+            for (const KindRun& r : c.kinds) {
+                bool laneIn = r.laneFrom < 0 ? (lane == 0 || lane == c.lanes - 1)
+                                             : (lane >= r.laneFrom && lane <= r.laneTo);
+                if (laneIn && inRun(a.u, r.from, r.to)) attr = r.attr;
+            }
+            for (const JumpRun& r : c.jumps) {
+                if (inRun(a.u, r.from, r.to)) attr = r.attr;
+            }
+            stVector3 a0 = across(a, lane, c.lanes, lift[j]);
+            stVector3 a1 = across(a, lane + 1, c.lanes, lift[j]);
+            stVector3 z0 = across(z, lane, c.lanes, lift[(j + 1) % n]);
+            stVector3 z1 = across(z, lane + 1, c.lanes, lift[(j + 1) % n]);
+            b.mesh.push_back({{a0, z0, z1}, attr});
+            b.mesh.push_back({{a0, z1, a1}, attr});
+        }
+    }
+    for (const WallRun& w : c.walls) wallQuads(c, b, lift, w, &b.walls);
+    for (const WallRun& w : c.camwalls) wallQuads(c, b, lift, w, &b.camwalls);
+    return b;
+}
+
+float gateCrossing(const Built& b, const Gate& g)
+{
+    size_t n = b.stations.size();
+    std::vector<float> hits;
+    for (size_t j = 0; j < n; ++j) {
+        const Station& a = b.stations[j];
+        const Station& z = b.stations[(j + 1) % n];
+        float t;
+        if (segCross(a.x, a.z, z.x, z.z, g.x1, g.z1, g.x2, g.z2, &t)) {
+            float seg = std::hypot(z.x - a.x, z.z - a.z);
+            float sAt = a.s + t * seg;
+            bool same = false;
+            for (float h : hits) {
+                same = same || std::fabs(h - sAt) < 1.0f || std::fabs(std::fabs(h - sAt) - b.length) < 1.0f;
+            }
+            if (!same) hits.push_back(sAt);
+        }
+    }
+    return hits.size() == 1 ? hits[0] : -1.0f;
+}
+
+std::vector<float> sectionLengths(const Course& c, const Built& b)
+{
+    std::vector<float> at;
+    for (const Gate& g : c.gates) at.push_back(gateCrossing(b, g));
+    std::vector<float> len;
+    size_t k = at.size();
+    for (size_t i = 0; i < k; ++i) {
+        if (at[i] < 0.0f || at[(i + 1) % k] < 0.0f) {
+            len.push_back(-1.0f);
+            continue;
+        }
+        float d = at[(i + 1) % k] - at[i];
+        if (d <= 0.0f) d += b.length;
+        len.push_back(d);
+    }
+    return len;
+}
+
+std::vector<GridSetting> gridPlaces(const Course& c)
+{
+    std::vector<GridSetting> out;
+    for (int nplace = 0; nplace < 24; ++nplace) {
+        float col = static_cast<float>(nplace % 2);
+        float row = static_cast<float>(nplace / 2);
+        GridSetting g = {c.grid.x + col * c.gridcol.x + row * c.gridrow.x,
+                         c.grid.y + col * c.gridcol.y + row * c.gridrow.y,
+                         c.grid.z + col * c.gridcol.z + row * c.gridrow.z, c.grid.dir};
+        if ((nplace / 2) % 2 == 1) {
+            g.x += 0.01f * c.gridcol.x;
+            g.y += 0.01f * c.gridcol.y;
+            g.z += 0.01f * c.gridcol.z;
+        }
+        out.push_back(g);
+    }
+    return out;
+}
+
+std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeader& grid)
+{
+    std::ostringstream err;
+    const std::string& src = c.source;
+
+    // Gates: each crossed once, across the whole road, in course order.
+    std::vector<float> at;
+    for (size_t i = 0; i < c.gates.size(); ++i) {
+        const Gate& g = c.gates[i];
+        float s = gateCrossing(b, g);
+        at.push_back(s);
+        if (s < 0.0f) {
+            err << src << ": the centre line does not cross gate " << i << " exactly once\n";
+            continue;
+        }
+        // Nearest station for the road's width and direction there.
+        const Station* st = &b.stations[0];
+        for (const Station& x : b.stations) {
+            if (std::fabs(x.s - s) < std::fabs(st->s - s)) st = &x;
+        }
+        float gx = g.x2 - g.x1, gz = g.z2 - g.z1;
+        float glen = std::hypot(gx, gz);
+        float sinA = std::fabs(gx * st->tz - gz * st->tx) / glen;
+        float px = st->x + st->tx * (s - st->s), pz = st->z + st->tz * (s - st->s);
+        float need = st->width * 0.5f / std::fmax(sinA, 1e-3f);
+        float d1 = std::hypot(g.x1 - px, g.z1 - pz), d2 = std::hypot(g.x2 - px, g.z2 - pz);
+        if (d1 < need || d2 < need) {
+            err << src << ": gate " << i << " does not span the road (" << d1 << ", " << d2 << " from the centre, "
+                << need << " needed)\n";
+        }
+    }
+    for (size_t i = 2; i < at.size(); ++i) {
+        auto rel = [&](size_t k) { return std::fmod(at[k] - at[0] + b.length, b.length); };
+        if (at[i] >= 0.0f && at[i - 1] >= 0.0f && at[0] >= 0.0f && !(rel(i) > rel(i - 1))) {
+            err << src << ": gate " << i << " comes before gate " << i - 1 << " along the course\n";
+        }
+    }
+    std::vector<float> len = sectionLengths(c, b);
+    for (size_t i = 0; i < len.size() && i < c.mileage.size(); ++i) {
+        if (len[i] >= 0.0f && std::fabs(len[i] - c.mileage[i]) > 0.02f * c.mileage[i]) {
+            err << src << ": section " << i << " is " << len[i] << " long, mileage says " << c.mileage[i] << "\n";
+        }
+    }
+
+    // Start and grid places on the road, facing along it.
+    std::vector<GridSetting> places = gridPlaces(c);
+    places.push_back(c.start);
+    for (size_t i = 0; i < places.size(); ++i) {
+        const GridSetting& g = places[i];
+        const char* what = i + 1 == places.size() ? "the start" : "grid place ";
+        if (coursegrid::triangleUnder(b.mesh, g.x, g.z) < 0) {
+            err << src << ": " << what << (i + 1 == places.size() ? "" : std::to_string(i)) << " is off the road\n";
+        }
+        const Station* st = &b.stations[0];
+        for (const Station& x : b.stations) {
+            if (std::hypot(x.x - g.x, x.z - g.z) < std::hypot(st->x - g.x, st->z - g.z)) st = &x;
+        }
+        float hx = std::sin(g.dir * kDegToRad), hz = std::cos(g.dir * kDegToRad);
+        if (hx * st->tx + hz * st->tz < 0.9f) {
+            err << src << ": " << what << (i + 1 == places.size() ? "" : std::to_string(i))
+                << " does not face along the course\n";
+        }
+    }
+
+    for (size_t t = 0; t < b.mesh.size(); ++t) {
+        bool ok = false;
+        for (tdGroundAttribute a : c.allowed) ok = ok || a == b.mesh[t].attr;
+        if (!ok) {
+            err << src << ": triangle " << t << " has kind 0x" << std::hex << b.mesh[t].attr << std::dec
+                << ", not one of the stage's kinds\n";
+            break;
+        }
+    }
+
+    std::string rules = coursegrid::checkGroundGrid(grid, b.mesh);
+    if (!rules.empty()) err << src << ": " << rules << "\n";
+    return err.str();
+}
+
+}  // namespace course

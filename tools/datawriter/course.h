@@ -1,0 +1,110 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "carcore/grdcoll_def.h"
+#include "datawriter/course_grid.h"
+
+// Course descriptions (courses/<st>.course): a closed centre line through
+// control points, road width, heights and banking, ground kinds by stretch,
+// walls, jumps, gates, the start grid and the section lengths. Stretches are
+// given in centre-line parameter u: control point i is u = i, halfway to the
+// next one is i + 0.5; a stretch whose end is below its start wraps past 0.
+namespace course {
+
+struct ControlPoint {
+    float x, z, y;
+    float width;
+    float bank;  // degrees, left side up
+};
+
+// Ground kind over a stretch and a range of lanes (0 = leftmost).
+struct KindRun {
+    float from, to;
+    tdGroundAttribute attr;
+    int laneFrom, laneTo;
+};
+
+// A ramp rising by `rise` over the stretch, dropping back after it.
+struct JumpRun {
+    float from, to;
+    float rise;
+    tdGroundAttribute attr;
+};
+
+enum { SIDE_LEFT = 1, SIDE_RIGHT = 2 };
+
+struct WallRun {
+    float from, to;
+    int sides;
+    float height;
+    float offset;  // outward from the road edge
+};
+
+struct Gate {
+    float x1, z1, x2, z2;
+};
+
+struct GridSetting {
+    float x, y, z, dir;
+};
+
+struct Course {
+    std::string source;
+    int stage = -1;
+    std::string st;
+    std::string name;
+    float width = 360.0f;
+    float step = 60.0f;
+    int lanes = 4;
+    tdGroundAttribute ground = 0;
+    std::vector<ControlPoint> points;
+    std::vector<KindRun> kinds;  // later entries win
+    std::vector<JumpRun> jumps;
+    std::vector<WallRun> walls;
+    std::vector<WallRun> camwalls;
+    std::vector<Gate> gates;  // gate 0 is the start and finish line
+    std::vector<float> mileage;
+    GridSetting start{};
+    GridSetting grid{};
+    GridSetting gridcol{};
+    GridSetting gridrow{};
+    std::vector<tdGroundAttribute> allowed;
+};
+
+struct Station {
+    float x, y, z;
+    float u;       // centre-line parameter
+    float s;       // x/z distance from control point 0
+    float tx, tz;  // unit travel direction on the ground
+    float width;
+    float bank;
+};
+
+struct Built {
+    std::vector<Station> stations;
+    std::vector<coursegrid::Triangle> mesh;  // in mesh order
+    std::vector<stPlane> walls;
+    std::vector<stPlane> camwalls;
+    float length = 0.0f;  // the whole lap along the centre line
+};
+
+bool parseCourse(const std::string& text, const std::string& source, Course* out, std::string* error);
+bool loadCourse(const std::string& path, Course* out, std::string* error);
+
+Built buildCourse(const Course& c);
+
+// Where the centre line crosses a gate: distance along it, or -1 when it does
+// not cross exactly once.
+float gateCrossing(const Built& b, const Gate& g);
+// Length of each gate section (gate k to gate k+1, the last back to gate 0).
+std::vector<float> sectionLengths(const Course& c, const Built& b);
+// Grid places 0..23 as the race lays them out.
+std::vector<GridSetting> gridPlaces(const Course& c);
+
+// Gates, grid, section lengths, ground kinds and the grid rules. Empty when
+// all hold, else one line per breach.
+std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeader& grid);
+
+}  // namespace course
