@@ -296,7 +296,8 @@ private:
 
     int SramWrite(const BC_SRAM_COPY* copy)
     {
-        int index = l_stats.SramWriteRequests++;
+        ++l_stats.SramWriteRequests;
+        int index = m_SramWrites++;
         if (!SramRange(copy->Dst, copy->Length)) {
             return -1;
         }
@@ -324,6 +325,7 @@ private:
     uint32_t m_Position = 0;
     uint32_t m_NextId = 1;
     int m_BusyPolls = 0;
+    int m_SramWrites = 0;  // write requests since this device was opened
     std::map<uint32_t, Answer> m_Acks;
     std::deque<Answer> m_Records;
     std::map<uint32_t, uint32_t> m_Blocks;  // interface 1.00: offset -> size

@@ -32,8 +32,9 @@ struct BbStandinConfig {
     bool bRefuseCommands = false;     // every command is refused
     bool bHoldAnswers = false;        // answers wait until bbStandinReleaseAnswers
     int64_t PendingPollCostUs = 10;   // clock time an unanswered poll takes
-    int SramFailFromWrite = -1;       // write requests from this index on fail
-    int SramCutAtWrite = -1;          // this write request lands half and the process dies
+    // Write requests counted from the device's opening:
+    int SramFailFromWrite = -1;       // from this one on they fail
+    int SramCutAtWrite = -1;          // this one lands half and the process dies
     std::string Serial = "SIMBB00000000001";
 };
 
