@@ -1,0 +1,10 @@
+#include "platform/amHm.h"
+
+int amHmInit()
+{
+    return 0;
+}
+
+void amHmExit()
+{
+}
