@@ -7,6 +7,7 @@
 // Basic types of the graphics library.
 typedef float Float;
 typedef uint64_t Uint64;
+typedef int64_t Sint64;
 typedef Sint32 Angle32;
 typedef Sint16 Angle16;
 

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writers of the model container: models (.lno), node names (.lna), node and
+// material motions (.lnm, .lnv) and cameras, from simple descriptions.
+namespace demodata {
+
+// A data area with its pointer table. Offsets count from the data area's start.
+class NlBuilder {
+public:
+    uint32_t here() const { return uint32_t(m_data.size()); }
+    uint32_t put32(uint32_t v);
+    uint32_t putF(float v);
+    uint32_t put16(uint16_t v);
+    uint32_t putBytes(const void* p, size_t n);
+    uint32_t putString(const std::string& s);  // zero-terminated, padded to 4
+    void align4();
+    // A pointer field: its value and its entry in the pointer table.
+    uint32_t putPtr(uint32_t target);
+    uint32_t putNull() { return put32(0); }
+    void setPtr(uint32_t field, uint32_t target);
+    void set32(uint32_t at, uint32_t v);
+
+    // Chunks: begin writes the header; end fixes its length.
+    uint32_t beginChunk(uint32_t id);
+    void setMain(uint32_t chunk, uint32_t mainOffset);
+    void endChunk(uint32_t chunk);
+    // The file: header, data area, NEND, pointer table.
+    std::vector<uint8_t> finish();
+
+private:
+    std::vector<uint8_t> m_data;
+    std::vector<uint32_t> m_nof0;
+    int m_chunks = 0;
+};
+
+uint32_t nlChunkId(const char* four);
+
+struct ModelNode {
+    int parent = -1;
+    int16_t matrix = -1;
+    float translation[3] = {0, 0, 0};
+    int32_t rotation[3] = {0, 0, 0};
+    float scaling[3] = {1, 1, 1};
+    uint32_t type = 0;
+};
+
+struct ModelColor {
+    float ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+    float diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+    float specular[4] = {0, 0, 0, 1};
+    float emission[4] = {0, 0, 0, 1};
+    float shininess = 8;
+    uint32_t flag = 0;
+};
+
+struct ModelLogic {
+    uint32_t flag = 0x10;  // depth test
+    uint16_t srcRGB = 0x0302, dstRGB = 0x0303;  // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+    uint16_t depthFunc = 0x0203;  // GL_LEQUAL
+    uint16_t alphaFunc = 0x0204;  // GL_GREATER
+    float alphaRef = 0.5f;
+};
+
+struct ModelTexRef {
+    int32_t texIndex = 0;
+    uint32_t type = 0x2;  // kind 2: base map; kind 1: texture coordinate set 0 (0x100)
+    uint16_t magFilter = 0, minFilter = 0;  // 0: no filter block
+};
+
+// kind 1: fixed pipeline material; kind 2: standard shader material.
+// color and logic index the model's shared blocks.
+struct ModelMaterial {
+    int kind = 2;
+    bool userProfile = false;
+    uint32_t flag = 0;
+    int color = 0;
+    int backColor = -1;
+    int logic = 0;
+    std::vector<ModelTexRef> textures;
+};
+
+// A GL vertex list of separate arrays. Skinned when weights or matrix
+// indices are given (indicesPerVertex per vertex, one weight fewer).
+struct ModelVertexList {
+    std::vector<float> positions;  // x, y, z
+    std::vector<float> normals;
+    std::vector<float> uvs;  // u, v
+    std::vector<uint8_t> colors;  // r, g, b, a
+    int indicesPerVertex = 0;
+    std::vector<uint8_t> weights;
+    std::vector<uint8_t> matrixIndices;
+    std::vector<uint16_t> matrices;  // local matrix number -> palette entry
+    size_t vertexCount() const { return positions.size() / 3; }
+};
+
+// A GL primitive list of 16-bit indices.
+struct ModelPrimList {
+    uint32_t mode = 5;  // GL_TRIANGLE_STRIP
+    std::vector<std::vector<uint16_t>> prims;
+};
+
+struct ModelMeshset {
+    int node = 0;
+    int matrix = 0;
+    int material = 0;
+    int vtxList = 0;
+    int primList = 0;
+};
+
+struct ModelSubobj {
+    uint32_t type = 0x101;  // opaque, placed by palette matrix
+    std::vector<ModelMeshset> meshsets;
+    std::vector<int32_t> texNums;
+};
+
+struct ModelTexFile {
+    std::string name;
+    uint32_t type = 0;
+    uint16_t minFilter = 1, magFilter = 1;
+    uint32_t globalIndex = 0, bank = 0;
+};
+
+struct Model {
+    std::vector<ModelNode> nodes;
+    std::vector<std::string> nodeNames;  // .lna, one per node
+    std::vector<ModelColor> colors;
+    std::vector<ModelLogic> logics;
+    std::vector<ModelMaterial> materials;
+    std::vector<ModelVertexList> vtxLists;
+    std::vector<ModelPrimList> primLists;
+    std::vector<ModelSubobj> subobjs;
+    std::vector<ModelTexFile> texFiles;
+    int nMtxPal = -1;  // -1: one per node with a matrix
+    uint32_t objectType = 0x40;  // separate arrays
+};
+
+struct ModelSubmotion {
+    uint32_t type = 0;
+    uint32_t ipType = 0x2;
+    int32_t id = 0;
+    float startFrame = 0, endFrame = 0;
+    int32_t keySize = 8;
+    int32_t nKey = 0;
+    std::vector<uint8_t> keys;  // nKey records of keySize bytes
+};
+
+struct ModelMotion {
+    uint32_t type = 0x20001;  // node motion, clamped
+    float startFrame = 0, endFrame = 0;
+    float frameRate = 60;
+    std::vector<ModelSubmotion> submotions;
+};
+
+// One camera record of type 0xFF, 0x17F, 0x27F or 0xC3F; the record's bytes
+// after the common 32 are given raw (16 or 24 bytes).
+struct ModelCamera {
+    uint32_t type = 0xFF;
+    int32_t fovy = 0x2000;
+    float aspect = 4.0f / 3.0f, znear = 1, zfar = 1000;
+    float position[3] = {0, 0, 10};
+    std::vector<uint8_t> tail;
+};
+
+std::vector<uint8_t> writeModelFile(const Model& model);  // NLOB + NLTL
+std::vector<uint8_t> writeNodeNameFile(const Model& model);  // NLNN
+// chunk: "NLMO" (.lnm), "NLMA" (.lnv), "NLMC" (camera motion)
+std::vector<uint8_t> writeMotionFile(const ModelMotion& motion, const char* chunk = "NLMO");
+// NLCA, then an NLMC when a motion is given.
+std::vector<uint8_t> writeCameraFile(const ModelCamera& camera, const ModelMotion* motion = nullptr);
+
+// A textured box on one node: the demo tree's stand-in model.
+Model boxModel(const std::string& texture, float size);
+
+}  // namespace demodata
