@@ -1,0 +1,22 @@
+#pragma once
+
+#include "kelmor/car_param_def.h"
+
+namespace nsCarData {
+
+// The program-wide normal and boost records. Every race car built reads its
+// car scripts into them.
+extern stCarStatus CarStatusCarData;
+extern stCarStatus BoostCarStatusCarData;
+
+}  // namespace nsCarData
+
+// Blends the scalar members by the boost fraction. The weight is a sine of the
+// fraction scaled by pi/2, so a full boost lies beyond the boost record.
+void LepCarStatus(const _st_car_status_& hnormal, const _st_car_status_& hboost, float hper,
+                  _st_car_status_* hstatus);
+
+// Blends the first engine record and its curve linearly into hstatus's engine
+// record, which must hold at least the normal record's number of points.
+void LepCarStatusEngine(const _st_car_status_& hnormal, const _st_car_status_& hboost,
+                        float hper, _st_car_status_* hstatus);
