@@ -19,14 +19,15 @@ ActiveTexture activeTexture()
 }
 
 // The system module's texture unit count (max_texture_units) reads the same
-// GL value; asked once.
+// GL value; asked until a context answers.
 Sint32 maxTextureUnits()
 {
-    static Sint32 units = [] {
+    static Sint32 units = 0;
+    if (units == 0) {
         GLint n = 0;
         glGetIntegerv(0x8872, &n);  // GL_MAX_TEXTURE_IMAGE_UNITS_ARB
-        return Sint32(n);
-    }();
+        units = Sint32(n);
+    }
     return units;
 }
 
