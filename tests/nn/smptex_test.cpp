@@ -396,6 +396,21 @@ TEST_F(NnTexture, ReplacementsAndCompositions)
     glDeleteTextures(2, names);
 }
 
+TEST(NnFileRead, FilterCodes)
+{
+    const GLenum min[16] = {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR,
+                            GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
+                            GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
+                            GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
+                            GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST};
+    for (Uint32 code = 0; code < 16; ++code) {
+        EXPECT_EQ(smpTexMinFilter(code), min[code]) << code;
+    }
+    EXPECT_EQ(smpTexMinFilter(0xFFFF), GLenum(GL_NEAREST));
+    EXPECT_EQ(smpTexMagFilter(1), GLenum(GL_LINEAR));
+    EXPECT_EQ(smpTexMagFilter(2), GLenum(GL_NEAREST));
+}
+
 TEST(NnFileRead, PrefixAndCapacityAreHonoured)
 {
     testsupport::TempDir dir;

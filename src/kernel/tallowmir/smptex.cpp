@@ -459,6 +459,19 @@ void* smpTexLoadFile(const char* pFilePath, int* hfilesize)
     return buf.release();
 }
 
+Sint32 smpTexCheckDDS(const void* ddsimg, Uint32 size)
+{
+    DdsImage d;
+    if (!parseDds(ddsimg, size, &d)) {
+        return -1;
+    }
+    Sint32 n = 0;
+    while (n < d.levels && uploadable(d, n)) {
+        ++n;
+    }
+    return n;
+}
+
 Sint32 smpTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size)
 {
     DdsImage d;
