@@ -1,11 +1,12 @@
 #include "nn/nncopyobject.h"
 
 #include <GL/gl.h>
-#include <GL/glx.h>
 
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "kernel/tallowmir/glprocs_link.h"
 
 namespace {
 
@@ -40,26 +41,14 @@ struct Block {
     }
 };
 
-// GL 1.5 buffer objects, looked up once (the GL loader will take these over).
-template <class F>
-F glProc(const char* name)
-{
-    return reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
-
 // A new buffer object holding a copy of another's bytes.
 Uint32 copyBufferObject(Uint32 srcName, Sint32 size)
 {
-    typedef void (*GenBuffers)(GLsizei, GLuint*);
-    typedef void (*BindBuffer)(GLenum, GLuint);
-    typedef void (*BufferData)(GLenum, ptrdiff_t, const void*, GLenum);
-    typedef void* (*MapBuffer)(GLenum, GLenum);
-    typedef GLboolean (*UnmapBuffer)(GLenum);
-    static auto gen = glProc<GenBuffers>("glGenBuffers");
-    static auto bind = glProc<BindBuffer>("glBindBuffer");
-    static auto data = glProc<BufferData>("glBufferData");
-    static auto map = glProc<MapBuffer>("glMapBuffer");
-    static auto unmap = glProc<UnmapBuffer>("glUnmapBuffer");
+    auto gen = _glGenBuffers;
+    auto bind = _glBindBuffer;
+    auto data = _glBufferData;
+    auto map = _glMapBuffer;
+    auto unmap = _glUnmapBuffer;
     const GLenum readTarget = 0x8892, writeTarget = 0x8893;  // array, element array
     GLuint dst = 0;
     gen(1, &dst);

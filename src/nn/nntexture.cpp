@@ -1,7 +1,7 @@
 #include "nn/nntexture.h"
 
 #include <GL/gl.h>
-#include <GL/glx.h>
+#include "kernel/tallowmir/glprocs_link.h"
 
 #include <cstring>
 
@@ -9,13 +9,9 @@ const NNS_TEXLIST* nngCurrentTextureList = nullptr;
 
 namespace {
 
-typedef void (*ActiveTexture)(GLenum);
-
-ActiveTexture activeTexture()
+PFNGLACTIVETEXTUREPROC activeTexture()
 {
-    static auto f = reinterpret_cast<ActiveTexture>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glActiveTexture")));
-    return f;
+    return _glActiveTexture;
 }
 
 // The system module's texture unit count (max_texture_units) reads the same

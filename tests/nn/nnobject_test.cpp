@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/tallowmir/smpbin.h"
-#include "nn/glx_context.h"
+#include "support/gl_window.h"
 #include "nn/model_fixture.h"
 #include "nn/nncamera.h"
 #include "nn/nncopyobject.h"
@@ -97,8 +97,8 @@ TEST(NnObject, CopyFillsExactlyTheMeasuredBlockAndStandsAlone)
 
 TEST(NnObject, CopiedBufferObjectsGetNewNamesWithTheSameContents)
 {
-    GlxTestContext gl;
-    ASSERT_TRUE(gl.ok());
+    testsupport::GlWindow gl;
+    ASSERT_TRUE(gl.open(16, 16));
     typedef void (*GenBuffers)(GLsizei, GLuint*);
     typedef void (*BindBuffer)(GLenum, GLuint);
     typedef void (*BufferData)(GLenum, ptrdiff_t, const void*, GLenum);
@@ -278,8 +278,8 @@ TEST(NnTextureList, CurrentListAndSlots)
     EXPECT_LE(reinterpret_cast<uint8_t*>(list->pTexInfoList + 3),
               reinterpret_cast<uint8_t*>(buf.data()) + nnEstimateTexlistSize(3));
 
-    GlxTestContext gl;
-    ASSERT_TRUE(gl.ok());
+    testsupport::GlWindow gl;
+    ASSERT_TRUE(gl.open(16, 16));
     GLuint names[2];
     glGenTextures(2, names);
     list->pTexInfoList[1].TexName = names[1];

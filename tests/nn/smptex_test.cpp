@@ -9,7 +9,7 @@
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
 #include "kernel/tallowmir/smptex.h"
-#include "nn/glx_context.h"
+#include "support/gl_window.h"
 #include "support/test_support.h"
 
 namespace {
@@ -46,7 +46,7 @@ class NnTexture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_gl.ok()) << "no GL context on $DISPLAY";
+        ASSERT_TRUE(m_gl.open(16, 16)) << "no GL context on $DISPLAY";
         glGenTextures(1, &m_tex);
         glBindTexture(GL_TEXTURE_2D, m_tex);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -74,7 +74,7 @@ protected:
         return px[size_t(y) * size_t(width) + size_t(x)];
     }
 
-    GlxTestContext m_gl;
+    testsupport::GlWindow m_gl;
     testsupport::TempDir m_dir;
     GLuint m_tex = 0;
 };
