@@ -34,7 +34,7 @@ void checkStack(SQVM& vm)
 {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
     if (vm.stackBase != nullptr && here < vm.stackBase &&
-        static_cast<size_t>(vm.stackBase - here) > kMaxNativeStack) {
+        static_cast<size_t>(vm.stackBase - here) > vm.stackBudget) {
         raise(vm, "stack overflow");
     }
 }

@@ -111,7 +111,7 @@ private:
         {
             const char* here = static_cast<const char*>(__builtin_frame_address(0));
             if (++p.m_depth > 400 ||
-                (p.m_vm.stackBase != nullptr && static_cast<size_t>(p.m_vm.stackBase - here) > kMaxNativeStack)) {
+                (p.m_vm.stackBase != nullptr && static_cast<size_t>(p.m_vm.stackBase - here) > p.m_vm.stackBudget)) {
                 p.error("script too deeply nested");
             }
         }

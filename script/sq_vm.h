@@ -53,6 +53,7 @@ struct SQVM {
     // Bounds on a runaway script.
     int depth = 0;
     const char* stackBase = nullptr;
+    size_t stackBudget = 0;
     long long operations = 0;
     long long operationLimit = 0;  // 0: none
 
@@ -61,8 +62,8 @@ struct SQVM {
 
 namespace sqs {
 
-constexpr int kMaxCallDepth = 200;
-constexpr size_t kMaxNativeStack = 512 * 1024;
+constexpr int kMaxCallDepth = 2000;
+constexpr size_t kMaxNativeStack = 1024 * 1024;
 constexpr size_t kMaxHeapBytes = 256u * 1024 * 1024;
 constexpr size_t kMaxStringBytes = 16u * 1024 * 1024;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <pthread.h>
 #include <string>
 
 #include "datawriter/demo_tree.h"
@@ -308,6 +309,29 @@ TEST(ScriptEngine, PrecompiledFormRunsAndBadFilesAreLoadErrors)
     EXPECT_NE(error.find("broken.nut:2:"), std::string::npos) << error;
     EXPECT_EQ(sq_gettop(v), 1);
     sq_close(v);
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts also run on fiber threads, whose stacks may be small.
+TEST(ScriptEngine, RunawayRecursionOnASmallStackIsAnError)
+{
+    std::string error;
+    auto body = [](void* out) -> void* {
+        Outcome o = run("function f(n) { return f(n + 1) + 1 }", "f(0)");
+        *static_cast<std::string*>(out) = o.ok ? "ran" : o.error;
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &error), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_NE(error.find("stack overflow"), std::string::npos) << error;
 }
 
 }  // namespace
