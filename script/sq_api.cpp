@@ -321,7 +321,9 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
         std::vector<Token> tokens;
         ok = readPrecompiled(bytes, name, &tokens, &error) && compileTokens(*v, tokens, name, &closure, &error);
     } else {
-        ok = compileSource(*v, bytes.data(), bytes.size(), name, &closure, &error);
+        // Text saved by editors that mark UTF-8 with a byte-order mark.
+        size_t skip = bytes.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+        ok = compileSource(*v, bytes.data() + skip, bytes.size() - skip, name, &closure, &error);
     }
     if (!ok) {
         Value message;

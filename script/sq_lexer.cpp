@@ -261,7 +261,7 @@ private:
             case 'x': {
                 unsigned v = 0;
                 int n = 0;
-                while (n < 4 && m_p < m_end && std::isxdigit(static_cast<unsigned char>(*m_p))) {
+                while (n < 2 && m_p < m_end && std::isxdigit(static_cast<unsigned char>(*m_p))) {
                     char d = *m_p++;
                     v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d))
                                                            ? d - '0'

@@ -84,6 +84,7 @@ const Case l_values[] = {
     {"number methods", "", "(3.7).tointeger() + (2).tofloat() + (65).tochar()", "string 5A"},
     // strings
     {"escapes", "", "\"a\\tb\\n\\x41\".len()", "integer 5"},
+    {"hex escape takes two digits", "", "\"\\x41BC\"", "string ABC"},
     {"verbatim string", "local s = @\"c:\\dir\"\"x\"", "s", "string c:\\dir\"x"},
     {"slice", "", "\"hello\".slice(1, -1)", "string ell"},
     {"find", "", "\"hello\".find(\"l\") * 10 + \"hello\".find(\"l\", 3)", "integer 23"},
@@ -277,6 +278,7 @@ TEST(ScriptEngine, PrecompiledFormRunsAndBadFilesAreLoadErrors)
     ASSERT_TRUE(sqs::precompileFile(dir / "a.nut", dir / "a.nuc", &error)) << error;
     ASSERT_TRUE(demodata::writeFile(dir / "text.nuc", "X <- 1\n", &error));
     ASSERT_TRUE(demodata::writeFile(dir / "broken.nut", "X <- \n}\n", &error));
+    ASSERT_TRUE(demodata::writeFile(dir / "bom.nut", "\xef\xbb\xbf" "B <- 7\n", &error));
 
     HSQUIRRELVM v = sq_open(1024);
     sq_pushroottable(v);
@@ -288,6 +290,8 @@ TEST(ScriptEngine, PrecompiledFormRunsAndBadFilesAreLoadErrors)
     sq_getinteger(v, -1, &x);
     EXPECT_EQ(x, 42);
     sq_pop(v, 1);
+
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_dofile(v, (dir / "bom.nut").c_str(), SQFalse, SQFalse)));
 
     EXPECT_TRUE(SQ_FAILED(sqstd_dofile(v, (dir / "text.nuc").c_str(), SQFalse, SQFalse)));
     EXPECT_NE(std::string(sq_getlasterrormessage(v)).find("text.nuc: not a precompiled script"), std::string::npos);
