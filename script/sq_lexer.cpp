@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace sqs {
 
@@ -119,12 +120,17 @@ private:
             }
             t.text.assign(start, m_p);
             t.kind = T_IDENT;
-            for (const Keyword& k : l_keywords) {
-                if (t.text == k.word) {
-                    t.kind = k.tok;
-                    t.text.clear();
-                    break;
+            static const std::unordered_map<std::string, Tok> keywords = [] {
+                std::unordered_map<std::string, Tok> m;
+                for (const Keyword& k : l_keywords) {
+                    m.emplace(k.word, k.tok);
                 }
+                return m;
+            }();
+            auto it = keywords.find(t.text);
+            if (it != keywords.end()) {
+                t.kind = it->second;
+                t.text.clear();
             }
             return true;
         }
