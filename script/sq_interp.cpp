@@ -139,11 +139,10 @@ Tok arithOf(Tok op)
     }
 }
 
-int32_t intOperand(SQVM& vm, const Value& v, Tok op)
+int32_t intOperand(SQVM& vm, const Value& v)
 {
     if (v.t != Type::Integer) {
-        raise(vm, std::string("bitwise op between '") + typeName(v.t) + "' (operator " +
-                      std::to_string(static_cast<int>(op)) + ")");
+        raise(vm, std::string("bitwise op on a '") + typeName(v.t) + "'");
     }
     return v.i;
 }
@@ -184,8 +183,11 @@ Value binary(SQVM& vm, Tok op, const Value& a, const Value& b)
     case T_INSTANCEOF: return Value::boolean(instanceOf(vm, a, b));
     default: break;
     }
-    uint32_t x = static_cast<uint32_t>(intOperand(vm, a, op));
-    uint32_t y = static_cast<uint32_t>(intOperand(vm, b, op));
+    if (a.t != Type::Integer || b.t != Type::Integer) {
+        raise(vm, std::string("bitwise op between '") + typeName(a.t) + "' and '" + typeName(b.t) + "'");
+    }
+    uint32_t x = static_cast<uint32_t>(a.i);
+    uint32_t y = static_cast<uint32_t>(b.i);
     switch (op) {
     case T_BITAND: return Value::integer(static_cast<int32_t>(x & y));
     case T_BITOR: return Value::integer(static_cast<int32_t>(x | y));
@@ -332,7 +334,7 @@ Value eval(SQVM& vm, Node* n, Frame& f)
         Value a = eval(vm, n->a, f);
         switch (n->op) {
         case T_NOT: return Value::boolean(!truthy(a));
-        case T_BITNOT: return Value::integer(~intOperand(vm, a, n->op));
+        case T_BITNOT: return Value::integer(~intOperand(vm, a));
         default:
             if (a.t == Type::Integer) {
                 return Value::integer(static_cast<int32_t>(0u - static_cast<uint32_t>(a.i)));
