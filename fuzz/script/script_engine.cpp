@@ -7,6 +7,7 @@
 
 #include "script/sq_api.h"
 #include "script/sq_nuc.h"
+#include "script/sq_vm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,9 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<sqs::Token> tokens;
     std::string error;
-    sqs::readPrecompiled(text, "fuzz.nuc", &tokens, &error);
+    bool precompiled = sqs::readPrecompiled(text, "fuzz.nuc", &tokens, &error);
 
     HSQUIRRELVM v = sq_open(1024);
+    if (precompiled) {
+        // A well-formed token stream may still be any sequence of tokens.
+        sqs::Value closure;
+        sqs::compileTokens(*v, tokens, "fuzz.nuc", &closure, &error);
+    }
     sq_setoperationlimit(v, 20000);
     sq_pushroottable(v);
     if (SQ_SUCCEEDED(sq_compilebuffer(v, text.data(), static_cast<SQInteger>(text.size()), "fuzz.nut", SQFalse))) {
