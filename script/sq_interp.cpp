@@ -100,14 +100,14 @@ void writeTarget(SQVM& vm, Node* t, Frame& f, const Value& obj, const Value& key
         return;
     case N::Name:
         if (op == T_NEWSLOT) {
-            newSlot(vm, f.self.isNull() ? rootValue(vm) : f.self, t->lit, v, false);
+            newSlot(vm, f.self.isNull() ? rootValue(vm) : f.self, t->lit, v);
         } else {
             writeName(vm, f, t->lit, v);
         }
         return;
     default:
         if (op == T_NEWSLOT) {
-            newSlot(vm, obj, key, v, false);
+            newSlot(vm, obj, key, v);
         } else {
             setSlot(vm, obj, key, v, false);
         }
@@ -221,7 +221,7 @@ Value makeClass(SQVM& vm, Node* n, Frame& f)
         if (v.t == Type::Closure) {
             v.closure()->owner = c;
         }
-        newSlot(vm, cv, key, v, n->list[i]->flag);
+        newSlot(vm, cv, key, v);
     }
     return cv;
 }
@@ -371,7 +371,7 @@ Value eval(SQVM& vm, Node* n, Frame& f)
         for (size_t i = 0; i + 1 < n->list.size(); i += 2) {
             Value key = eval(vm, n->list[i], f);
             Value v = eval(vm, n->list[i + 1], f);
-            newSlot(vm, tv, key, v, false);
+            newSlot(vm, tv, key, v);
         }
         return tv;
     }

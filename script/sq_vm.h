@@ -94,7 +94,7 @@ Value arith(SQVM& vm, Tok op, const Value& a, const Value& b);
 // A slot read; false when missing and raiseMissing is off.
 bool getSlot(SQVM& vm, const Value& obj, const Value& key, Value& out, bool raw, bool raiseMissing);
 void setSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool raw);
-void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool isStatic);
+void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v);
 Value deleteSlot(SQVM& vm, const Value& obj, const Value& key);
 bool hasSlot(SQVM& vm, const Value& obj, const Value& key);
 Value cloneValue(SQVM& vm, const Value& v);
