@@ -19,23 +19,49 @@ struct Stage {
     const stPlaneHeader* camwalls;
     std::vector<tdGroundAttribute> kinds;  // the ground kinds each stage uses
     std::vector<float> mileage;
+    // The race's fixed grid and gates: start, grid origin (x, y, z, heading),
+    // column step, row step, then x1, z1, x2, z2 of each gate.
+    std::vector<float> start, origin, col, row;
+    std::vector<float> gates;
 };
 
 const Stage kStages[] = {
     {"grd", &cgrd_grd_data, &cgrdw_grd_data, &cgrdw_grd_camera_data,
      {0, 0x1, 0x2, 0x4, 0x8, 0x80, 0x2000, 0x8008, 0x8080, 0x20000008, 0x20000080, 0x80000001, 0x80000002},
-     {27200}},
+     {27200},
+     {290.136f, 0, 1411.6393f, 90},
+     {290.136f, 0, 1411.6393f, 90},
+     {-5, 0, 50},
+     {-100, 0, 0},
+     {1242, 1830, 1242, 990}},
     {"jun", &cgrd_jun_data, &cgrdw_jun_data, &cgrdw_jun_camera_data,
      {0x1, 0x20, 0x40, 0x80, 0x8080, 0xA000, 0x20000, 0x40000, 0x80000, 0x20000080, 0x80000001, 0x80020000,
       0x80080000},
-     {10100, 18700}},
+     {10100, 18700},
+     {-1918.5576f, 0.5842f, -660, -180},
+     {-1918.5576f, 0.5842f, -939.9931f, -180},
+     {-50.1863f, 0, 20},
+     {0, 0, 160},
+     {-1682.0142f, -661.1549f, -2178.386f, -660.3782f, 1872.6089f, 570.1012f, 3050.8093f, 342.3562f}},
     {"ice", &cgrd_ice_data, &cgrdw_ice_data, &cgrdw_ice_camera_data,
      {0x40, 0x100, 0x800, 0x8100, 0x40000, 0x100000, 0x20000100, 0x20000800, 0x80000100, 0x80100000, 0xA0000100},
-     {15400, 16300, 11400}},
+     {15400, 16300, 11400},
+     {1029.9713f, 350.0429f, -2628.1802f, 132.6948f},
+     {1029.9713f, 350.0429f, -2628.1802f, 132.6948f},
+     {-42.788f, 0, -30.5346f},
+     {-82.9431f, 0, 84.9164f},
+     {1202.2863f, -2480.8462f, 859.8811f, -2845.197f, 5532.544f, 3160.873f, 4940.311f, 3603.2676f, -5548.569f,
+      247.63718f, -6728.0166f, -143.98314f}},
     {"fac", &cgrd_fac_data, &cgrdw_fac_data, &cgrdw_fac_camera_data,
      {0x1, 0x4, 0x8, 0x40, 0x1000, 0x2000, 0x4000, 0x8008, 0x9000, 0xA000, 0x200000, 0x20000001, 0x20000008,
       0x20001000, 0x20002000, 0x80000008, 0x80002000, 0xA0002000},
-     {15190, 12351, 12463, 11926}},
+     {15190, 12351, 12463, 11926},
+     {-4421.8174f, 0, -2805.8064f, -135},
+     {-4421.8174f, 0, -2805.8064f, -135},
+     {86.3676f, 0, -26.3677f},
+     {113.0298f, 0, 113.0059f},
+     {-4239.8457f, -3129.4092f, -4668.8696f, -2700.0188f, -1200, 2484.6077f, -1200, 1915.3518f, 6106.556f, 532.0893f,
+      7082.98f, -153.3213f, 6000, -3600, 6000, -2800}},
 };
 
 class CarcoreStage : public ::testing::TestWithParam<Stage> {
@@ -82,6 +108,20 @@ TEST_P(CarcoreStage, CompiledTablesFollowTheGridRulesAndTheDescription)
     EXPECT_EQ(GetParam().walls->m_member, static_cast<int>(m_built.walls.size()));
     EXPECT_EQ(GetParam().camwalls->m_member, static_cast<int>(m_built.camwalls.size()));
     EXPECT_EQ(GetParam().walls->m_list[GetParam().walls->m_member].m_v_member, 3);  // the closing zero polygon
+}
+
+TEST_P(CarcoreStage, DescriptionCarriesTheRaceGridAndGates)
+{
+    const Stage& s = GetParam();
+    const course::Course& c = m_course;
+    EXPECT_EQ(std::vector<float>({c.start.x, c.start.y, c.start.z, c.start.dir}), s.start);
+    EXPECT_EQ(std::vector<float>({c.grid.x, c.grid.y, c.grid.z, c.grid.dir}), s.origin);
+    EXPECT_EQ(std::vector<float>({c.gridcol.x, c.gridcol.y, c.gridcol.z}), s.col);
+    EXPECT_EQ(std::vector<float>({c.gridrow.x, c.gridrow.y, c.gridrow.z}), s.row);
+    std::vector<float> gates;
+    for (const course::Gate& g : c.gates) gates.insert(gates.end(), {g.x1, g.z1, g.x2, g.z2});
+    EXPECT_EQ(gates, s.gates);
+    EXPECT_EQ(c.mileage, s.mileage);
 }
 
 TEST_P(CarcoreStage, GridPlacesAndStartLieOnTheRoad)
