@@ -163,8 +163,18 @@ TEST_P(CarcoreStage, GatesCrossTheRoadInCourseOrderWithTheirSectionLengths)
 
 TEST_P(CarcoreStage, CentreLineAlwaysHasGroundOfTheStageKinds)
 {
+    // Four points between each pair of stations, 3 units off the centre
+    // line: the centre line itself runs along mesh edges and vertices.
     std::set<tdGroundAttribute> seen;
-    for (const course::Station& s : m_built.stations) {
+    size_t count = m_built.stations.size();
+    for (size_t j = 0; j < count * 4; ++j) {
+        const course::Station& a0 = m_built.stations[j / 4];
+        const course::Station& a1 = m_built.stations[(j / 4 + 1) % count];
+        float f = static_cast<float>(j % 4 + 1) / 5.0f;
+        course::Station s = a0;
+        s.x = a0.x + (a1.x - a0.x) * f + a0.tz * 3.0f;
+        s.z = a0.z + (a1.z - a0.z) * f - a0.tx * 3.0f;
+        s.y = std::fmax(a0.y, a1.y);
         stVector3 p = {s.x, s.y + 100.0f, s.z};
         float h;
         tdGroundAttribute a = 0xdeadbeef;
