@@ -49,7 +49,9 @@ TEST_F(CarScript, CarScriptOverwritesItsKeysAndTheSpeedCurve)
         OwnRecord demo(nsCarData::CarStatusCarData);
         demo.status.m_w = -1.0f;
         demo.status.m_slope_velocity = -1.0f;
+        testing::internal::CaptureStderr();
         clTransCarData<_st_car_status_>(name, &demo.status);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
         EXPECT_GT(demo.status.m_w, 0.0f) << name;
         EXPECT_GT(demo.status.m_slope_velocity, 0.0f) << name;
         EXPECT_GT(demo.curve[6].value, demo.curve[5].value) << name;

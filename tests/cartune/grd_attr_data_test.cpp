@@ -23,7 +23,9 @@ void expectDefault(const stGrdAttrData& d)
 TEST_F(CarGrdAttr, FirstRecordSharingABitWins)
 {
     writeDemoTree();
+    testing::internal::CaptureStderr();
     clGrdAttrData table;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the demo script has every key";
     ASSERT_EQ(table.size(), clGrdAttrData::GRD_ATTR_TBL_SIZE);
     for (int i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].m_attribute, clGrdAttrData::GRD_ATTR_TBL[i].attr) << i;

@@ -93,8 +93,15 @@ TEST_F(CarPlayerCar, BaseScriptSetsTheSlidingShares)
         EXPECT_EQ(car.m_fGroundSlipBodyAnglePer, 2.0f);
     }
     write("data-kelmor/car_data3/player_car_base.nut", "PLAYERCAR_GROUND_SLIP_RESIST_PER <- ;\n");
+    {
+        clPlayerCar car(0, &m_status, 0.0f, 0.0f, 0.0f, nsKelmorGameDef::CAR_ID_Q1_A);
+        EXPECT_EQ(car.m_fGroundSlipResistPer, 0.6f) << "a broken script keeps the defaults";
+    }
+    writeDemoTree();
+    testing::internal::CaptureStderr();
     clPlayerCar car(0, &m_status, 0.0f, 0.0f, 0.0f, nsKelmorGameDef::CAR_ID_Q1_A);
-    EXPECT_EQ(car.m_fGroundSlipResistPer, 0.6f) << "a broken script keeps the defaults";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the demo script has every key";
+    EXPECT_FLOAT_EQ(car.m_fGroundSlipBodyAnglePer, 1.3f);
 }
 
 TEST_F(CarPlayerCar, EngineStateCrossesTheLink)
