@@ -19,6 +19,11 @@ struct Triangle {
 // A grid with its own storage; header() points into it.
 class GroundGrid {
 public:
+    GroundGrid() = default;
+    // The header and cells point into this object's own vectors.
+    GroundGrid(const GroundGrid&) = delete;
+    GroundGrid& operator=(const GroundGrid&) = delete;
+
     const stGroundCollHeader* header() const { return &m_header; }
 
     stGroundCollHeader m_header{};
