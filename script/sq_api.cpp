@@ -204,7 +204,7 @@ SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger* i)
         return SQ_OK;
     }
     if (x.t == Type::Float) {
-        *i = static_cast<SQInteger>(x.f);
+        *i = floatToInt(x.f);
         return SQ_OK;
     }
     return SQ_ERROR;

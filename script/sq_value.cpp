@@ -470,7 +470,7 @@ bool getSlot(SQVM& vm, const Value& obj, const Value& key, Value& out, bool raw,
     }
     case Type::Array: {
         if (key.isNumber()) {
-            int32_t i = key.t == Type::Integer ? key.i : static_cast<int32_t>(key.f);
+            int32_t i = key.t == Type::Integer ? key.i : floatToInt(key.f);
             std::vector<Value>& items = obj.array()->items;
             if (i >= 0 && static_cast<size_t>(i) < items.size()) {
                 out = items[static_cast<size_t>(i)];
@@ -485,7 +485,7 @@ bool getSlot(SQVM& vm, const Value& obj, const Value& key, Value& out, bool raw,
     }
     case Type::String: {
         if (key.isNumber()) {
-            int32_t i = key.t == Type::Integer ? key.i : static_cast<int32_t>(key.f);
+            int32_t i = key.t == Type::Integer ? key.i : floatToInt(key.f);
             const std::string& s = obj.str()->s;
             if (i >= 0 && static_cast<size_t>(i) < s.size()) {
                 out = Value::integer(static_cast<signed char>(s[static_cast<size_t>(i)]));
@@ -572,7 +572,7 @@ void setSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool 
     }
     case Type::Array:
         if (key.isNumber()) {
-            int32_t i = key.t == Type::Integer ? key.i : static_cast<int32_t>(key.f);
+            int32_t i = key.t == Type::Integer ? key.i : floatToInt(key.f);
             std::vector<Value>& items = obj.array()->items;
             if (i >= 0 && static_cast<size_t>(i) < items.size()) {
                 items[static_cast<size_t>(i)] = v;

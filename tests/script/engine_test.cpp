@@ -81,6 +81,7 @@ const Case l_values[] = {
     {"in on array", "", "(2 in [1, 2, 3]) && !(3 in [1, 2, 3])", "bool true"},
     {"compound assignment", "local x = 5; x += 2; x *= 3; x -= 1; x /= 4; x %= 3", "x", "integer 2"},
     {"increments", "local i = 1; local j = i++; local k = ++i; i--", "j * 10 + k + i", "integer 15"},
+    {"float to integer saturates", "", "(1e20).tointeger() == 2147483647 && (-1e20).tointeger() < 0", "bool true"},
     {"number methods", "", "(3.7).tointeger() + (2).tofloat() + (65).tochar()", "string 5A"},
     // strings
     {"escapes", "", "\"a\\tb\\n\\x41\".len()", "integer 5"},
