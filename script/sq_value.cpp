@@ -71,9 +71,8 @@ const char* typeName(Type t)
 void chargeBytes(SQVM& vm, size_t n)
 {
     vm.bytes += n;
-    if (vm.bytes > kMaxHeapBytes) {
-        vm.bytes = 0;  // leave room to build the error
-        raise(vm, "out of memory");
+    if (vm.bytes > vm.heapLimit) {
+        raise(vm, "out of memory");  // the error itself is not charged
     }
 }
 

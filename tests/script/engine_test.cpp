@@ -340,3 +340,21 @@ TEST(ScriptEngine, RunawayRecursionOnASmallStackIsAnError)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptEngine, HeapCapEndsARunawayAllocation)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    sq_setmemorylimit(v, 8u * 1024 * 1024);
+    const char* text = "local a = []\nwhile (true) { try { a.push(array(10000, 1)) } catch (e) { a.push(e) } }";
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, text, static_cast<SQInteger>(strlen(text)), "heap.nut", SQFalse)));
+    sq_push(v, -2);
+    EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQFalse, SQFalse)));
+    EXPECT_NE(std::string(sq_getlasterrormessage(v)).find("heap.nut:2: out of memory"), std::string::npos)
+        << sq_getlasterrormessage(v);
+    sq_close(v);
+}
+
+}  // namespace
