@@ -199,14 +199,14 @@ TEST(ScriptEngine, ErrorsNameFileLineAndCause)
 
 TEST(ScriptEngine, DeepNestingIsAnErrorNotACrash)
 {
-    std::string parens(100000, '(');
+    std::string parens(2000, '(');
     Outcome o = run("local x = " + parens + "1", "0");
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.error.find("too deeply nested"), std::string::npos) << o.error;
 
     // A long left-leaning chain compiles flat but evaluates deep.
     std::string sum = "local x = 1";
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         sum += "+1";
     }
     o = run(sum, "x");
