@@ -185,6 +185,7 @@ const ErrorCase l_errors[] = {
     {"runaway recursion", "function f(n) { return f(n + 1) + 1 }\nf(0)", "stack overflow"},
     {"break outside a loop", "break", "'break' has to be in a loop block"},
     {"array out of range", "local a = [1]\na[3] = 2", "fixture.nut:2: the index '3' does not exist"},
+    {"foreach over null", "local n = null\nforeach (x in n) {}", "fixture.nut:2: cannot iterate null"},
     {"instance new slot", "class C {}\nlocal c = C()\nc.z <- 1", "new slot"},
 };
 
