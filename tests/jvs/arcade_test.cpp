@@ -47,6 +47,20 @@ TEST_F(JvsArcade, EnumeratesTheBoardsOnTheBus)
     }
 }
 
+TEST_F(JvsArcade, AddressingStopsAtThirtyOneBoards)
+{
+    ASSERT_TRUE(Start(32));
+    EXPECT_EQ(clJVS::getWakeupTimeContext().m_amJvsInit, -1);
+    EXPECT_EQ(clJVS::getWakeupTimeContext().m_JvsNodeCount, 0);
+    EXPECT_EQ(Board(0).address(), 0);
+    EXPECT_EQ(Board(1).address(), 31);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Start(31));
+    EXPECT_EQ(clJVS::getWakeupTimeContext().m_JvsNodeCount, 31);
+    EXPECT_EQ(Board(0).address(), 31);
+}
+
 TEST_F(JvsArcade, FillSpecNeedsMoreThanTwoButtonsAndChannels)
 {
     struct Case {
