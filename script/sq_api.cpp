@@ -2,7 +2,10 @@
 
 #include "script/sq_api.h"
 
+#include <algorithm>
+
 #include <fstream>
+#include <pthread.h>
 #include <sstream>
 
 #include "script/sq_nuc.h"
@@ -25,13 +28,42 @@ Value& at(HSQUIRRELVM v, SQInteger idx)
     return v->stack[static_cast<size_t>(i)];
 }
 
-// The outermost entry into the engine marks where the native stack starts,
+// The lowest address of this thread's stack (null when unknown).
+const char* stackFloor()
+{
+    thread_local const char* floor = nullptr;
+    thread_local bool known = false;
+    if (!known) {
+        known = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* addr = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+                floor = static_cast<const char*>(addr);
+            }
+            pthread_attr_destroy(&attr);
+        }
+    }
+    return floor;
+}
+
+// The outermost entry into the engine marks where the native stack starts
+// and how much of it scripts may use (less on a thread with a small stack),
 // so deep recursion ends in a script error, not a crash.
 struct Entry {
     explicit Entry(HSQUIRRELVM v) : m_v(v), m_outer(v->stackBase == nullptr)
     {
         if (m_outer) {
-            v->stackBase = static_cast<const char*>(__builtin_frame_address(0));
+            const char* here = static_cast<const char*>(__builtin_frame_address(0));
+            v->stackBase = here;
+            v->stackBudget = kMaxNativeStack;
+            const char* floor = stackFloor();
+            const size_t margin = 64 * 1024;
+            if (floor != nullptr && here > floor) {
+                size_t left = static_cast<size_t>(here - floor);
+                v->stackBudget = left > 2 * margin ? std::min(kMaxNativeStack, left - margin) : left / 2;
+            }
             v->operations = 0;
         }
     }
@@ -289,7 +321,9 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
         std::vector<Token> tokens;
         ok = readPrecompiled(bytes, name, &tokens, &error) && compileTokens(*v, tokens, name, &closure, &error);
     } else {
-        ok = compileSource(*v, bytes.data(), bytes.size(), name, &closure, &error);
+        // Text saved by editors that mark UTF-8 with a byte-order mark.
+        size_t skip = bytes.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+        ok = compileSource(*v, bytes.data() + skip, bytes.size() - skip, name, &closure, &error);
     }
     if (!ok) {
         Value message;

@@ -287,7 +287,7 @@ bool raw_set(SQVM& vm, const Value* args, int, Value& ret)
         }
         args[0].table()->set(args[1], args[2]);
     } else if (args[0].t == Type::Class) {
-        newSlot(vm, args[0], args[1], args[2], false);
+        newSlot(vm, args[0], args[1], args[2]);
     } else {
         setSlot(vm, args[0], args[1], args[2], true);
     }

@@ -34,7 +34,7 @@ void checkStack(SQVM& vm)
 {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
     if (vm.stackBase != nullptr && here < vm.stackBase &&
-        static_cast<size_t>(vm.stackBase - here) > kMaxNativeStack) {
+        static_cast<size_t>(vm.stackBase - here) > vm.stackBudget) {
         raise(vm, "stack overflow");
     }
 }
@@ -100,14 +100,14 @@ void writeTarget(SQVM& vm, Node* t, Frame& f, const Value& obj, const Value& key
         return;
     case N::Name:
         if (op == T_NEWSLOT) {
-            newSlot(vm, f.self.isNull() ? rootValue(vm) : f.self, t->lit, v, false);
+            newSlot(vm, f.self.isNull() ? rootValue(vm) : f.self, t->lit, v);
         } else {
             writeName(vm, f, t->lit, v);
         }
         return;
     default:
         if (op == T_NEWSLOT) {
-            newSlot(vm, obj, key, v, false);
+            newSlot(vm, obj, key, v);
         } else {
             setSlot(vm, obj, key, v, false);
         }
@@ -139,11 +139,10 @@ Tok arithOf(Tok op)
     }
 }
 
-int32_t intOperand(SQVM& vm, const Value& v, Tok op)
+int32_t intOperand(SQVM& vm, const Value& v)
 {
     if (v.t != Type::Integer) {
-        raise(vm, std::string("bitwise op between '") + typeName(v.t) + "' (operator " +
-                      std::to_string(static_cast<int>(op)) + ")");
+        raise(vm, std::string("bitwise op on a '") + typeName(v.t) + "'");
     }
     return v.i;
 }
@@ -184,8 +183,11 @@ Value binary(SQVM& vm, Tok op, const Value& a, const Value& b)
     case T_INSTANCEOF: return Value::boolean(instanceOf(vm, a, b));
     default: break;
     }
-    uint32_t x = static_cast<uint32_t>(intOperand(vm, a, op));
-    uint32_t y = static_cast<uint32_t>(intOperand(vm, b, op));
+    if (a.t != Type::Integer || b.t != Type::Integer) {
+        raise(vm, std::string("bitwise op between '") + typeName(a.t) + "' and '" + typeName(b.t) + "'");
+    }
+    uint32_t x = static_cast<uint32_t>(a.i);
+    uint32_t y = static_cast<uint32_t>(b.i);
     switch (op) {
     case T_BITAND: return Value::integer(static_cast<int32_t>(x & y));
     case T_BITOR: return Value::integer(static_cast<int32_t>(x | y));
@@ -219,7 +221,7 @@ Value makeClass(SQVM& vm, Node* n, Frame& f)
         if (v.t == Type::Closure) {
             v.closure()->owner = c;
         }
-        newSlot(vm, cv, key, v, n->list[i]->flag);
+        newSlot(vm, cv, key, v);
     }
     return cv;
 }
@@ -332,7 +334,7 @@ Value eval(SQVM& vm, Node* n, Frame& f)
         Value a = eval(vm, n->a, f);
         switch (n->op) {
         case T_NOT: return Value::boolean(!truthy(a));
-        case T_BITNOT: return Value::integer(~intOperand(vm, a, n->op));
+        case T_BITNOT: return Value::integer(~intOperand(vm, a));
         default:
             if (a.t == Type::Integer) {
                 return Value::integer(static_cast<int32_t>(0u - static_cast<uint32_t>(a.i)));
@@ -369,7 +371,7 @@ Value eval(SQVM& vm, Node* n, Frame& f)
         for (size_t i = 0; i + 1 < n->list.size(); i += 2) {
             Value key = eval(vm, n->list[i], f);
             Value v = eval(vm, n->list[i + 1], f);
-            newSlot(vm, tv, key, v, false);
+            newSlot(vm, tv, key, v);
         }
         return tv;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace sqs {
 
@@ -119,12 +120,17 @@ private:
             }
             t.text.assign(start, m_p);
             t.kind = T_IDENT;
-            for (const Keyword& k : l_keywords) {
-                if (t.text == k.word) {
-                    t.kind = k.tok;
-                    t.text.clear();
-                    break;
+            static const std::unordered_map<std::string, Tok> keywords = [] {
+                std::unordered_map<std::string, Tok> m;
+                for (const Keyword& k : l_keywords) {
+                    m.emplace(k.word, k.tok);
                 }
+                return m;
+            }();
+            auto it = keywords.find(t.text);
+            if (it != keywords.end()) {
+                t.kind = it->second;
+                t.text.clear();
             }
             return true;
         }
@@ -261,7 +267,7 @@ private:
             case 'x': {
                 unsigned v = 0;
                 int n = 0;
-                while (n < 4 && m_p < m_end && std::isxdigit(static_cast<unsigned char>(*m_p))) {
+                while (n < 2 && m_p < m_end && std::isxdigit(static_cast<unsigned char>(*m_p))) {
                     char d = *m_p++;
                     v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d))
                                                            ? d - '0'

@@ -111,7 +111,7 @@ private:
         {
             const char* here = static_cast<const char*>(__builtin_frame_address(0));
             if (++p.m_depth > 400 ||
-                (p.m_vm.stackBase != nullptr && static_cast<size_t>(p.m_vm.stackBase - here) > kMaxNativeStack)) {
+                (p.m_vm.stackBase != nullptr && static_cast<size_t>(p.m_vm.stackBase - here) > p.m_vm.stackBudget)) {
                 p.error("script too deeply nested");
             }
         }
@@ -266,7 +266,7 @@ private:
             }
             advance();
             Node* target = dottedName(T_DOUBLECOLON);
-            Node* fn = functionExpr(target->lit, at, false);
+            Node* fn = functionExpr(target->lit, at);
             Node* n = node(N::Assign, at);
             n->op = T_NEWSLOT;
             n->a = target;
@@ -453,7 +453,7 @@ private:
             std::string name = identifier();
             Node* d = node(N::LocalDecl, at);
             d->slot = declareLocal(name);
-            d->a = functionExpr(internName(m_vm, name), at, false);
+            d->a = functionExpr(internName(m_vm, name), at);
             return d;
         }
         Node* b = localDecls();
@@ -899,7 +899,7 @@ private:
             return tableBody(at, T_RBRACE);
         case T_FUNCTION:
             advance();
-            return functionExpr(Value(), at, false);
+            return functionExpr(Value(), at);
         case T_CLASS:
             advance();
             return classBody(at);
@@ -929,7 +929,7 @@ private:
                 Value name = internName(m_vm, identifier());
                 key = node(N::Literal, where);
                 key->lit = name;
-                value = functionExpr(name, where, false);
+                value = functionExpr(name, where);
             } else if (accept(T_LBRACKET)) {
                 key = commaExpr();
                 expect(T_RBRACKET);
@@ -967,18 +967,17 @@ private:
                 tableBody(where, T_ATTR_CLOSE);  // member attributes are not kept
                 continue;
             }
-            bool isStatic = accept(T_STATIC);
+            accept(T_STATIC);  // statics live with the other members
             Node* key = node(N::Literal, where);
-            key->flag = isStatic;
             Node* value = nullptr;
             if (cur().kind == T_FUNCTION) {
                 advance();
                 key->lit = internName(m_vm, identifier());
-                value = functionExpr(key->lit, where, true);
+                value = functionExpr(key->lit, where);
             } else if (cur().kind == T_CONSTRUCTOR) {
                 advance();
                 key->lit = internName(m_vm, "constructor");
-                value = functionExpr(key->lit, where, true);
+                value = functionExpr(key->lit, where);
             } else {
                 key->lit = internName(m_vm, identifier());
                 expect(T_ASSIGN);
@@ -1021,9 +1020,8 @@ private:
     }
 
     // After 'function' (and its name): (params) [: (free variables)] body.
-    Node* functionExpr(Value name, int at, bool method)
+    Node* functionExpr(Value name, int at)
     {
-        (void)method;
         FuncState fs;
         fs.parent = m_fs;
         fs.proto = newProto(m_vm);

@@ -605,9 +605,8 @@ void setSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool 
     raise(vm, "the index '" + keyText(vm, key) + "' does not exist");
 }
 
-void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool isStatic)
+void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v)
 {
-    (void)isStatic;
     if (key.isNull()) {
         raise(vm, "null cannot be used as index");
     }

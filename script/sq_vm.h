@@ -53,6 +53,7 @@ struct SQVM {
     // Bounds on a runaway script.
     int depth = 0;
     const char* stackBase = nullptr;
+    size_t stackBudget = 0;
     long long operations = 0;
     long long operationLimit = 0;  // 0: none
 
@@ -61,8 +62,8 @@ struct SQVM {
 
 namespace sqs {
 
-constexpr int kMaxCallDepth = 200;
-constexpr size_t kMaxNativeStack = 512 * 1024;
+constexpr int kMaxCallDepth = 2000;
+constexpr size_t kMaxNativeStack = 1024 * 1024;
 constexpr size_t kMaxHeapBytes = 256u * 1024 * 1024;
 constexpr size_t kMaxStringBytes = 16u * 1024 * 1024;
 
@@ -93,7 +94,7 @@ Value arith(SQVM& vm, Tok op, const Value& a, const Value& b);
 // A slot read; false when missing and raiseMissing is off.
 bool getSlot(SQVM& vm, const Value& obj, const Value& key, Value& out, bool raw, bool raiseMissing);
 void setSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool raw);
-void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool isStatic);
+void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v);
 Value deleteSlot(SQVM& vm, const Value& obj, const Value& key);
 bool hasSlot(SQVM& vm, const Value& obj, const Value& key);
 Value cloneValue(SQVM& vm, const Value& v);

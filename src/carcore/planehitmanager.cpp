@@ -1,5 +1,36 @@
 #include "carcore/planehitmanager.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const float kCell = 256.0f;
+// A movement box over more squares than this is tested against every polygon.
+const int kMaxCells = 16;
+
+int64_t cellKey(int64_t cx, int64_t cz)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(cx) << 32) ^ static_cast<uint32_t>(cz));
+}
+
+// The squares a box covers; false when it is not finite or very large.
+bool cellRange(float x0, float x1, float z0, float z1, int64_t* cx0, int64_t* cx1, int64_t* cz0, int64_t* cz1)
+{
+    float a = std::floor(x0 / kCell), b = std::floor(x1 / kCell);
+    float c = std::floor(z0 / kCell), d = std::floor(z1 / kCell);
+    if (!(a >= -1e6f && b <= 1e6f && c >= -1e6f && d <= 1e6f)) {
+        return false;
+    }
+    *cx0 = static_cast<int64_t>(a);
+    *cx1 = static_cast<int64_t>(b);
+    *cz0 = static_cast<int64_t>(c);
+    *cz1 = static_cast<int64_t>(d);
+    return true;
+}
+
+}  // namespace
+
 clPlaneHitManager::clLine2::clLine2(const clVector3& hp1, const clVector3& hp2)
 {
     m_p[0] = hp1;
@@ -118,7 +149,8 @@ bool clPlaneHitManager::clPlaneHit::chk(float* hbox, const clLine2& hline, stVec
 
 clPlaneHitManager::clPlaneHitManager(const stPlaneHeader& hhead, int hremain)
 {
-    m_list.reserve(static_cast<size_t>(hhead.m_member) + static_cast<size_t>(hremain > 0 ? hremain : 0));
+    size_t room = static_cast<size_t>(hhead.m_member) + static_cast<size_t>(hremain > 0 ? hremain : 0);
+    m_list.reserve(room);
     for (int i = 0; i < hhead.m_member; ++i) {
         addPlane(hhead.m_list[i]);
     }
@@ -138,7 +170,22 @@ clPlaneHitManager::~clPlaneHitManager()
 
 void clPlaneHitManager::addPlane(const stPlane& hplane)
 {
-    m_list.push_back(new clPlaneHit(hplane));
+    clPlaneHit* p = new clPlaneHit(hplane);
+    uint32_t index = static_cast<uint32_t>(m_list.size());
+    m_list.push_back(p);
+    int64_t cx0, cx1, cz0, cz1;
+    if (!cellRange(p->m_left, p->m_right, p->m_top, p->m_bottom, &cx0, &cx1, &cz0, &cz1) ||
+        (cx1 - cx0 + 1) * (cz1 - cz0 + 1) > 4096) {
+        // Out of reach of the squares: from now on every query scans the
+        // whole list.
+        m_unindexed = true;
+        return;
+    }
+    for (int64_t cz = cz0; cz <= cz1; ++cz) {
+        for (int64_t cx = cx0; cx <= cx1; ++cx) {
+            m_cells[cellKey(cx, cz)].push_back(index);
+        }
+    }
 }
 
 bool clPlaneHitManager::chkLoop(const clVector3& hp1, const clVector3& hp2, stVector3& hret,
@@ -147,8 +194,50 @@ bool clPlaneHitManager::chkLoop(const clVector3& hp1, const clVector3& hp2, stVe
     clLine2 line(hp1, hp2);
     float box[4];
     line.makeBox(box);
+    int64_t cx0, cx1, cz0, cz1;
+    if (m_unindexed || !cellRange(box[2], box[3], box[0], box[1], &cx0, &cx1, &cz0, &cz1) ||
+        (cx1 - cx0 + 1) * (cz1 - cz0 + 1) > kMaxCells) {
+        return chkAll(box, line, hret, hnormal);
+    }
+    if (cx0 == cx1 && cz0 == cz1) {
+        auto it = m_cells.find(cellKey(cx0, cz0));
+        return it != m_cells.end() && chkRange(it->second.data(), it->second.size(), box, line, hret, hnormal);
+    }
+    // Several squares: their lists merged into list order, without
+    // allocating; a crowded neighbourhood falls back to the whole list.
+    uint32_t merged[512];
+    size_t count = 0;
+    for (int64_t cz = cz0; cz <= cz1; ++cz) {
+        for (int64_t cx = cx0; cx <= cx1; ++cx) {
+            auto it = m_cells.find(cellKey(cx, cz));
+            if (it == m_cells.end()) continue;
+            if (count + it->second.size() > sizeof merged / sizeof merged[0]) {
+                return chkAll(box, line, hret, hnormal);
+            }
+            for (uint32_t i : it->second) merged[count++] = i;
+        }
+    }
+    std::sort(merged, merged + count);
+    count = static_cast<size_t>(std::unique(merged, merged + count) - merged);
+    return chkRange(merged, count, box, line, hret, hnormal);
+}
+
+bool clPlaneHitManager::chkRange(const uint32_t* hindex, size_t hcount, float* hbox, const clLine2& hline,
+                                 stVector3& hret, stVector3& hnormal) const
+{
+    for (size_t k = 0; k < hcount; ++k) {
+        const clPlaneHit* p = m_list[hindex[k]];
+        if (p != nullptr && p->chk(hbox, hline, hret, hnormal)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool clPlaneHitManager::chkAll(float* hbox, const clLine2& hline, stVector3& hret, stVector3& hnormal) const
+{
     for (const clPlaneHit* p : m_list) {
-        if (p != nullptr && p->chk(box, line, hret, hnormal)) {
+        if (p != nullptr && p->chk(hbox, hline, hret, hnormal)) {
             return true;
         }
     }

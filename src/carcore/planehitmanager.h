@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "carcore/grdcoll_def.h"
@@ -52,7 +54,17 @@ public:
     int size() const { return static_cast<int>(m_list.size()); }
 
 private:
+    bool chkRange(const uint32_t* hindex, size_t hcount, float* hbox, const clLine2& hline, stVector3& hret,
+                  stVector3& hnormal) const;
+    bool chkAll(float* hbox, const clLine2& hline, stVector3& hret, stVector3& hnormal) const;
+
     std::vector<clPlaneHit*> m_list;
+    // Which polygons' x/z boxes reach each square of the ground, in list
+    // order. A movement only meets polygons whose box meets its own, so
+    // testing the listed ones in order finds the same first polygon as a scan
+    // of the whole list.
+    std::unordered_map<int64_t, std::vector<uint32_t>> m_cells;
+    bool m_unindexed = false;
 };
 
 class clPlaneHitLayerManager : public teSingleton<clPlaneHitLayerManager> {

@@ -17,6 +17,8 @@ void LepCarStatus(const _st_car_status_& hnormal, const _st_car_status_& hboost,
                   _st_car_status_* hstatus);
 
 // Blends the first engine record and its curve linearly into hstatus's engine
-// record, which must hold at least the normal record's number of points.
+// record. Its m_member on entry is the number of points its list has room for
+// (the owner allocates the normal record's count); no more are written, and
+// m_member becomes the number written.
 void LepCarStatusEngine(const _st_car_status_& hnormal, const _st_car_status_& hboost,
                         float hper, _st_car_status_* hstatus);

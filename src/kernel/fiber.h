@@ -78,8 +78,8 @@ private:
 };
 
 // Thrown on a fiber's thread when its slot is reaped, so the fiber's stack
-// unwinds (locals of run are destroyed) before the thread ends. Sequence code
-// must not swallow it with catch (...).
+// unwinds (locals of run are destroyed) before the thread ends. A fiber that
+// catches it anyway is ended again at its next yield or when run returns.
 struct clFiberEnd {};
 
 // Base of every sequence object that runs as a fiber.

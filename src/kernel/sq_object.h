@@ -29,7 +29,7 @@ public:
     bool pushInt(int hvalue);
     bool pushFloat(float hvalue);
     bool pushString(const char* hvalue);
-    bool callFunction(int hret);
+    bool callFunction(int hret = 0);
     bool finish();
     bool call(int hret, const char* hformat, ...);
 

@@ -236,6 +236,12 @@ private:
             *cost = m_Config.PendingPollCostUs;
             return 0;
         }
+        if (m_ZeroStatusPolls < m_Config.ZeroStatusPolls) {
+            ++m_ZeroStatusPolls;
+            ack[0] |= 0x80000000u;
+            ack[1] = 0;
+            return 0;
+        }
         std::memcpy(ack, it->second.Word, 32);
         ack[0] |= 0x80000000u;
         m_Acks.erase(it);
@@ -325,7 +331,8 @@ private:
     uint32_t m_Position = 0;
     uint32_t m_NextId = 1;
     int m_BusyPolls = 0;
-    int m_SramWrites = 0;  // write requests since this device was opened
+    int m_SramWrites = 0;
+    int m_ZeroStatusPolls = 0;  // write requests since this device was opened
     std::map<uint32_t, Answer> m_Acks;
     std::deque<Answer> m_Records;
     std::map<uint32_t, uint32_t> m_Blocks;  // interface 1.00: offset -> size

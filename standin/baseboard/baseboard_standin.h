@@ -31,6 +31,7 @@ struct BbStandinConfig {
     int HostBusyPolls = 0;            // legacy: host command area busy for this many polls (-1: always)
     bool bRefuseCommands = false;     // every command is refused
     bool bHoldAnswers = false;        // answers wait until bbStandinReleaseAnswers
+    int ZeroStatusPolls = 0;          // 0.15, 1.00: polls answered with status 0 before the answer
     int64_t PendingPollCostUs = 10;   // clock time an unanswered poll takes
     // Write requests counted from the device's opening:
     int SramFailFromWrite = -1;       // from this one on they fail

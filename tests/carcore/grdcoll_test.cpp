@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "carcore/grdcoll.h"
@@ -260,4 +261,55 @@ TEST(CarcorePlaneHit, NormalLengthIsTheSineOfTheFirstCorner)
     EXPECT_NEAR(len, 0.5f, 1e-6f);
     EXPECT_EQ(hit.m_left, 0.0f);
     EXPECT_EQ(hit.m_bottom, 10.0f);
+}
+
+TEST(CarcorePlaneHit, LayerFindsTheSamePolygonAsAScanOfTheWholeList)
+{
+    // Walls scattered over 3000 x 3000 at all angles, some long, one far
+    // out; moves short, long, across squares and not finite.
+    unsigned seed = 7;
+    auto rnd = [&seed](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
+    };
+    std::vector<stPlane> walls;
+    for (int i = 0; i < 400; ++i) {
+        float x = rnd(-1500, 1500), z = rnd(-1500, 1500), a = rnd(0, 6.3f), len = rnd(20, i % 50 == 0 ? 2000 : 300);
+        float x2 = x + std::cos(a) * len, z2 = z + std::sin(a) * len;
+        walls.push_back({{{x, -20, z}, {x2, -20, z2}, {x2, 100, z2}, {0, 0, 0}}, 3});
+    }
+    stPlaneHeader head = {walls.data(), static_cast<int32_t>(walls.size())};
+    clPlaneHitManager layer(head, 0);
+
+    auto scan = [&walls](const clVector3& a, const clVector3& b, stVector3& hit, stVector3& n) {
+        clPlaneHitManager::clLine2 line(a, b);
+        float box[4];
+        line.makeBox(box);
+        for (const stPlane& w : walls) {
+            if (clPlaneHitManager::clPlaneHit(w).chk(box, line, hit, n)) return true;
+        }
+        return false;
+    };
+    int hits = 0;
+    for (int i = 0; i < 3000; ++i) {
+        float len = i % 3 == 0 ? rnd(1, 20) : (i % 3 == 1 ? rnd(100, 600) : rnd(1000, 5000));
+        float x = rnd(-1700, 1700), z = rnd(-1700, 1700), a = rnd(0, 6.3f), y = rnd(-10, 90);
+        clVector3 from(x, y, z), to(x + std::cos(a) * len, y, z + std::sin(a) * len);
+        stVector3 h1 = {0, 0, 0}, n1 = {0, 0, 0}, h2 = {0, 0, 0}, n2 = {0, 0, 0};
+        bool got = layer.chkLoop(from, to, h1, n1);
+        ASSERT_EQ(got, scan(from, to, h2, n2)) << i;
+        EXPECT_EQ(std::memcmp(&h1, &h2, sizeof h1), 0) << i;
+        EXPECT_EQ(std::memcmp(&n1, &n2, sizeof n1), 0) << i;
+        hits += got;
+    }
+    EXPECT_GT(hits, 300);
+
+    stVector3 hit, n;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    clVector3 bad(nan, 0, 0), end(10, 0, 0);
+    EXPECT_EQ(layer.chkLoop(bad, end, hit, n), scan(bad, end, hit, n));
+
+    // A polygon out of reach of the squares turns the layer to whole scans.
+    layer.addPlane({{{1e30f, -20, 0}, {-1e30f, -20, 0}, {0, 100, 0}, {0, 0, 0}}, 3});
+    EXPECT_TRUE(layer.chkLoop(clVector3(5000, 0, -10), clVector3(5000, 0, 10), hit, n));
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "datawriter/demo_tree.h"
-#include "datawriter/kernel_nut.h"
 #include "kernel/sq_app_conf.h"
 #include "support/test_support.h"
 
@@ -28,7 +27,7 @@ TEST_F(FrameworkSqAppConf, MissingFileRunsOnTheDemoTreeValues)
 
     // The demo tree's kernel.nut says what the program assumes without one.
     std::string error;
-    ASSERT_TRUE(demodata::writeKernelNut(m_dir.path(), &error)) << error;
+    ASSERT_TRUE(demodata::writeDemoTree(m_dir.path(), &error)) << error;
     clSqAppConf demo((m_dir / "data-kelmor/config/kernel.nut").c_str());
     EXPECT_TRUE(demo.m_network);
     const clSqAppConf& a = missing;

@@ -26,7 +26,7 @@ inline demodata::Model fixtureModel()
     red.diffuse[1] = red.diffuse[2] = 0.0f;
     m.colors.push_back(red);
     ModelMaterial shared = m.materials[0];
-    shared.userProfile = true;
+    shared.userProfile = 7;
     shared.textures[0].texIndex = 1;
     shared.textures[0].minFilter = 0x2703;  // GL_LINEAR_MIPMAP_LINEAR
     shared.textures[0].magFilter = 0x2601;  // GL_LINEAR

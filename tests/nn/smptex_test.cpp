@@ -9,7 +9,7 @@
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
 #include "kernel/tallowmir/smptex.h"
-#include "nn/glx_context.h"
+#include "support/gl_window.h"
 #include "support/test_support.h"
 
 namespace {
@@ -46,7 +46,7 @@ class NnTexture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_gl.ok()) << "no GL context on $DISPLAY";
+        ASSERT_TRUE(m_gl.open(16, 16)) << "no GL context on $DISPLAY";
         glGenTextures(1, &m_tex);
         glBindTexture(GL_TEXTURE_2D, m_tex);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -74,7 +74,7 @@ protected:
         return px[size_t(y) * size_t(width) + size_t(x)];
     }
 
-    GlxTestContext m_gl;
+    testsupport::GlWindow m_gl;
     testsupport::TempDir m_dir;
     GLuint m_tex = 0;
 };
@@ -394,6 +394,21 @@ TEST_F(NnTexture, ReplacementsAndCompositions)
     smpTexSetExt4List(nullptr);
     GLuint names[2] = {ta.TexName, tq.TexName};
     glDeleteTextures(2, names);
+}
+
+TEST(NnFileRead, FilterCodes)
+{
+    const GLenum min[16] = {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST_MIPMAP_LINEAR,
+                            GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
+                            GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
+                            GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
+                            GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST};
+    for (Uint32 code = 0; code < 16; ++code) {
+        EXPECT_EQ(smpTexMinFilter(code), min[code]) << code;
+    }
+    EXPECT_EQ(smpTexMinFilter(0xFFFF), GLenum(GL_NEAREST));
+    EXPECT_EQ(smpTexMagFilter(1), GLenum(GL_LINEAR));
+    EXPECT_EQ(smpTexMagFilter(2), GLenum(GL_NEAREST));
 }
 
 TEST(NnFileRead, PrefixAndCapacityAreHonoured)

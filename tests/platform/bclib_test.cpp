@@ -240,6 +240,19 @@ TEST_F(PlatformBaseboard, PendingAnswersPollAsZeroAndArriveLater)
     }
 }
 
+TEST_F(PlatformBaseboard, StatusZeroCountsAsNotYetAnswered)
+{
+    bbStandinConfig().ZeroStatusPolls = 3;
+    StartBaseboard(0x01, 0x00);
+    int id = bcCmdJvsSenseReq();
+    Uint32 sense = 99;
+    EXPECT_EQ(0, bcCmdJvsSenseRet(id, &sense));
+    EXPECT_EQ(99u, sense);
+    // A blocking wait polls on past the remaining status-0 answers.
+    EXPECT_EQ(1, bcWaitAck(id, &sense, 1));
+    EXPECT_EQ(2u, sense);
+}
+
 TEST_F(PlatformBaseboard, LegacyAnswersFindTheirSlotInAnyOrder)
 {
     ReverseBus bus;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <pthread.h>
 #include <string>
 
 #include "datawriter/demo_tree.h"
@@ -83,6 +84,7 @@ const Case l_values[] = {
     {"number methods", "", "(3.7).tointeger() + (2).tofloat() + (65).tochar()", "string 5A"},
     // strings
     {"escapes", "", "\"a\\tb\\n\\x41\".len()", "integer 5"},
+    {"hex escape takes two digits", "", "\"\\x41BC\"", "string ABC"},
     {"verbatim string", "local s = @\"c:\\dir\"\"x\"", "s", "string c:\\dir\"x"},
     {"slice", "", "\"hello\".slice(1, -1)", "string ell"},
     {"find", "", "\"hello\".find(\"l\") * 10 + \"hello\".find(\"l\", 3)", "integer 23"},
@@ -276,6 +278,7 @@ TEST(ScriptEngine, PrecompiledFormRunsAndBadFilesAreLoadErrors)
     ASSERT_TRUE(sqs::precompileFile(dir / "a.nut", dir / "a.nuc", &error)) << error;
     ASSERT_TRUE(demodata::writeFile(dir / "text.nuc", "X <- 1\n", &error));
     ASSERT_TRUE(demodata::writeFile(dir / "broken.nut", "X <- \n}\n", &error));
+    ASSERT_TRUE(demodata::writeFile(dir / "bom.nut", "\xef\xbb\xbf" "B <- 7\n", &error));
 
     HSQUIRRELVM v = sq_open(1024);
     sq_pushroottable(v);
@@ -287,6 +290,8 @@ TEST(ScriptEngine, PrecompiledFormRunsAndBadFilesAreLoadErrors)
     sq_getinteger(v, -1, &x);
     EXPECT_EQ(x, 42);
     sq_pop(v, 1);
+
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_dofile(v, (dir / "bom.nut").c_str(), SQFalse, SQFalse)));
 
     EXPECT_TRUE(SQ_FAILED(sqstd_dofile(v, (dir / "text.nuc").c_str(), SQFalse, SQFalse)));
     EXPECT_NE(std::string(sq_getlasterrormessage(v)).find("text.nuc: not a precompiled script"), std::string::npos);
@@ -308,6 +313,29 @@ TEST(ScriptEngine, PrecompiledFormRunsAndBadFilesAreLoadErrors)
     EXPECT_NE(error.find("broken.nut:2:"), std::string::npos) << error;
     EXPECT_EQ(sq_gettop(v), 1);
     sq_close(v);
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts also run on fiber threads, whose stacks may be small.
+TEST(ScriptEngine, RunawayRecursionOnASmallStackIsAnError)
+{
+    std::string error;
+    auto body = [](void* out) -> void* {
+        Outcome o = run("function f(n) { return f(n + 1) + 1 }", "f(0)");
+        *static_cast<std::string*>(out) = o.ok ? "ran" : o.error;
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &error), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_NE(error.find("stack overflow"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/gl_window.h"
 
+#include "kernel/tallowmir/glprocs_link.h"
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -43,6 +45,7 @@ bool GlWindow::open(int w, int h)
         smpGlxEnd();
         return false;
     }
+    orvaglInitProcAddress(0);
     smpGlxMainInit();
     smpGlxMainExe();
     XSync(smpGlxSys.Display, False);

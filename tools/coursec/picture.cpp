@@ -23,9 +23,9 @@ struct Image {
         px[i + 1] = static_cast<uint8_t>(rgb >> 8);
         px[i + 2] = static_cast<uint8_t>(rgb);
     }
-    // World x/z to pixels; north (larger z) up.
+    // World x/z to pixels, seen from above: x to the right, z down.
     float X(float x) const { return (x - left) / kUnitsPerPixel; }
-    float Y(float z) const { return static_cast<float>(h - 1) - (z - top) / kUnitsPerPixel; }
+    float Y(float z) const { return (z - top) / kUnitsPerPixel; }
 
     void line(float x0, float z0, float x1, float z1, uint32_t rgb)
     {

@@ -56,9 +56,9 @@ std::string carScript(const CarTune& t)
     s += slot("G_CENTER", 0.7);
     s += slot("G_LIMIT", 0.03);
     s += slot("G_SCALE", 0.05);
-    s += slot("STEER_SCALE", 20.0);
-    s += slot("VELOCITY", 1.0);
-    s += slot("SLOPE_VELOCITY", 2.0);
+    s += slot("STEER_SCALE", 1.0);
+    s += slot("VELOCITY", 4.0);
+    s += slot("SLOPE_VELOCITY", 12.0);
     s += slot("GRAVITY", -0.696);
     s += slot("GRAVITY_JUMP", -0.5);
     s += slot("GRAVITY_RESIST_A", 0.01);
@@ -117,6 +117,20 @@ std::string steerFfbScript()
         s += slot(n + "_VIBRATE_TRQ", g.vib_trq);
         s += slot(n + "_SHEET_VIBRATE_INTERVAL", g.seat_interval);
         s += slot(n + "_SHEET_VIBRATE_TRQ", g.seat_trq);
+    }
+    // Shocks of wheel and seat on hits and landings, read by the race.
+    const struct {
+        const char* name;
+        double interval, trq;
+    } shocks[] = {{"CAR_HIT", 0.3, 0.7}, {"TAKEDOWN", 0.3, 0.7}, {"FRAGILE_HIT", 0.3, 0.5},
+                  {"WALL_HIT", 0.3, 0.7}, {"LANDING", 0.3, 0.5}};
+    s += "\n";
+    for (const auto& k : shocks) {
+        std::string n = k.name;
+        s += slot("SHOCK_" + n + "_INTERVAL", k.interval);
+        s += slot("SHEET_SHOCK_" + n + "_INTERVAL", k.interval);
+        s += slot("SHOCK_" + n + "_TRQ", k.trq);
+        s += slot("SHEET_SHOCK_" + n + "_TRQ", k.trq);
     }
     return s;
 }

@@ -117,42 +117,72 @@ stVector3 across(const Station& st, int k, int lanes, float lift)
     return {st.x + lx * off, y, st.z + lz * off};
 }
 
-void wallQuads(const Course& c, const Built& b, const std::vector<float>& lift, const WallRun& w,
+// Wall quads along a stretch, fronts toward the road. `inset` moves a car
+// wall onto the road so that a car it stops stays over ground.
+void wallQuads(const Course& c, const Built& b, const std::vector<float>& lift, const WallRun& w, float inset,
                std::vector<stPlane>* out)
 {
     size_t n = b.stations.size();
+    auto in = [&](size_t j) { return inRun(b.stations[j % n].u, w.from, w.to); };
+    // Start after a station outside the stretch so that no quad is split at
+    // the wrap of the station list.
+    size_t first = 0;
+    while (first < n && in(first)) ++first;
+    if (first == n) first = 0;
     for (int side = SIDE_LEFT; side <= SIDE_RIGHT; side <<= 1) {
         if ((w.sides & side) == 0) continue;
         int k = side == SIDE_LEFT ? 0 : c.lanes;
-        for (size_t j = 0; j < n; ++j) {
-            const Station& s0 = b.stations[j];
-            const Station& s1 = b.stations[(j + 1) % n];
-            if (!inRun(s0.u, w.from, w.to)) continue;
-            stVector3 e0 = across(s0, k, c.lanes, lift[j]);
-            stVector3 e1 = across(s1, k, c.lanes, lift[(j + 1) % n]);
-            float sgn = side == SIDE_LEFT ? 1.0f : -1.0f;  // outward along the left normal
-            e0.x += sgn * s0.tz * w.offset;
-            e0.z += sgn * -s0.tx * w.offset;
-            e1.x += sgn * s1.tz * w.offset;
-            e1.z += sgn * -s1.tx * w.offset;
+        float sgn = side == SIDE_LEFT ? 1.0f : -1.0f;  // outward along the left normal
+        auto edgeAt = [&](size_t j) {
+            const Station& s = b.stations[j % n];
+            stVector3 e = across(s, k, c.lanes, lift[j % n]);
+            e.x += sgn * s.tz * (w.offset - inset);
+            e.z += sgn * -s.tx * (w.offset - inset);
+            return e;
+        };
+        for (size_t t = 0; t < n;) {
+            size_t j = first + t;
+            if (!in(j)) {
+                ++t;
+                continue;
+            }
+            // One quad over up to six stations while the edge runs straight
+            // and level: fewer polygons for the layer's linear scan.
+            const Station& s0 = b.stations[j % n];
+            stVector3 e0 = edgeAt(j);
+            size_t e = j + 1;
+            while (e - j < 6 && t + (e - j) < n && in(e)) {
+                const Station& se = b.stations[(e + 1) % n];
+                if (s0.tx * se.tx + s0.tz * se.tz < 0.999f) break;
+                stVector3 far = edgeAt(e + 1);
+                bool level = true;
+                for (size_t m = j + 1; m <= e; ++m) {
+                    float f = static_cast<float>(m - j) / static_cast<float>(e + 1 - j);
+                    level = level && std::fabs(edgeAt(m).y - (e0.y + (far.y - e0.y) * f)) < 4.0f;
+                }
+                if (!level) break;
+                ++e;
+            }
+            stVector3 e1 = edgeAt(e);
             stVector3 b0 = {e0.x, e0.y - 20.0f, e0.z}, t0 = {e0.x, e0.y + w.height, e0.z};
             stVector3 b1 = {e1.x, e1.y - 20.0f, e1.z}, t1 = {e1.x, e1.y + w.height, e1.z};
             float inx = s0.x - e0.x;
             float inz = s0.z - e0.z;
             stVector3 tri[2][3] = {{b0, b1, t1}, {b0, t1, t0}};
-            for (auto& t : tri) {
-                float ax = t[1].x - t[0].x, ay = t[1].y - t[0].y, az = t[1].z - t[0].z;
-                float bx = t[2].x - t[0].x, by = t[2].y - t[0].y, bz = t[2].z - t[0].z;
+            for (auto& q : tri) {
+                float ax = q[1].x - q[0].x, ay = q[1].y - q[0].y, az = q[1].z - q[0].z;
+                float bx = q[2].x - q[0].x, by = q[2].y - q[0].y, bz = q[2].z - q[0].z;
                 float nx = ay * bz - az * by;
                 float nz = ax * by - ay * bx;
-                if (nx * inx + nz * inz < 0.0f) std::swap(t[1], t[2]);  // front toward the road
+                if (nx * inx + nz * inz < 0.0f) std::swap(q[1], q[2]);  // front toward the road
                 stPlane p{};
-                p.m_p[0] = t[0];
-                p.m_p[1] = t[1];
-                p.m_p[2] = t[2];
+                p.m_p[0] = q[0];
+                p.m_p[1] = q[1];
+                p.m_p[2] = q[2];
                 p.m_v_member = 3;
                 out->push_back(p);
             }
+            t += e - j;
         }
     }
 }
@@ -349,8 +379,8 @@ Built buildCourse(const Course& c)
             b.mesh.push_back({{a0, z1, a1}, attr});
         }
     }
-    for (const WallRun& w : c.walls) wallQuads(c, b, lift, w, &b.walls);
-    for (const WallRun& w : c.camwalls) wallQuads(c, b, lift, w, &b.camwalls);
+    for (const WallRun& w : c.walls) wallQuads(c, b, lift, w, 3.0f, &b.walls);
+    for (const WallRun& w : c.camwalls) wallQuads(c, b, lift, w, 0.0f, &b.camwalls);
     return b;
 }
 
@@ -473,6 +503,23 @@ std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeade
         if (hx * st->tx + hz * st->tz < 0.9f) {
             err << src << ": " << what << (i + 1 == places.size() ? "" : std::to_string(i))
                 << " does not face along the course\n";
+        }
+    }
+
+    // The road edges must run forward: a bend tighter than half the width
+    // would fold the inner edge back over itself.
+    size_t n = b.stations.size();
+    for (size_t j = 0; j < n; ++j) {
+        const Station& a = b.stations[j];
+        const Station& z = b.stations[(j + 1) % n];
+        for (float side : {-1.0f, 1.0f}) {
+            float off = side * a.width * 0.5f, offz = side * z.width * 0.5f;
+            float ax = a.x + a.tz * off, az = a.z - a.tx * off;
+            float zx = z.x + z.tz * offz, zz = z.z - z.tx * offz;
+            if ((zx - ax) * a.tx + (zz - az) * a.tz <= 0.0f) {
+                err << src << ": the " << (side > 0 ? "left" : "right") << " edge folds at u " << a.u << "\n";
+                break;
+            }
         }
     }
 

@@ -318,15 +318,15 @@ uint32_t putMaterials(NlBuilder& b, const Model& m)
             b.put32(texType);
             b.put32(uint32_t(mat.textures.size()));
             putArrayPtr(b, texDesc, mat.textures.size());
-            if (mat.userProfile) {
-                b.put32(7);
+            if (mat.userProfile >= 0) {
+                b.put32(uint32_t(mat.userProfile));
             }
         }
     }
     uint32_t table = b.here();
     for (size_t i = 0; i < m.materials.size(); ++i) {
         const ModelMaterial& mat = m.materials[i];
-        b.put32(mat.kind == 1 ? 1 : mat.userProfile ? 6 : 2);
+        b.put32(mat.kind == 1 ? 1 : mat.userProfile >= 0 ? 6 : 2);
         b.putPtr(descs[i]);
     }
     return table;

@@ -75,7 +75,7 @@ struct ModelTexRef {
 // color and logic index the model's shared blocks.
 struct ModelMaterial {
     int kind = 2;
-    bool userProfile = false;
+    int userProfile = -1;  // kind 2 only: >= 0 writes the 32-byte form with this profile
     uint32_t flag = 0;
     int color = 0;
     int backColor = -1;

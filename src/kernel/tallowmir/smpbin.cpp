@@ -354,6 +354,8 @@ private:
                 bad("object at 0x%lx: %lu nodes or palette entries are more than 16-bit indices reach", off,
                     Uint32(o->nNode > o->nMtxPal ? o->nNode : o->nMtxPal));
             }
+            // Records checked against this object's counts are not reused by another.
+            m_memo.clear();
             m_obj = o;
             o->pNodeList = placePtr<NNS_NODE>(off + 48, Uint32(o->nNode));
             o->pMatPtrList = matTable(off + 20, o->nMaterial);
@@ -363,6 +365,7 @@ private:
             checkNodes(*o);
             checkMeshsets(*o);
             m_obj = nullptr;
+            m_memo.clear();
             return o;
         });
     }
@@ -1273,6 +1276,9 @@ void setUpWithMotion(T** rec, NNS_MOTION** motion, Uint32 recId, Uint32 motionId
 
 void smpBinSetUpNodeNameList(NNS_NODENAMELIST** pList, void* buf, Uint32 size, const char* name)
 {
+    if (!pList) {
+        return;
+    }
     *pList = nullptr;
     setUpFirst(pList, NND_BINCNK_NODENAMELIST, buf, size, name);
 }

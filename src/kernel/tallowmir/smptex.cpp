@@ -1,6 +1,6 @@
 #include "kernel/tallowmir/smptex.h"
 
-#include <GL/glx.h>
+#include "kernel/tallowmir/glprocs_link.h"
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -52,23 +52,14 @@ constexpr GLenum kMaxAnisotropy = 0x84FE;
 constexpr GLenum kLodBias = 0x8501;
 
 // GL 1.3 entry points, looked up once (the GL loader will take these over).
-typedef void (*CompressedTexImage2D)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,
-                                     const void*);
-typedef void (*CompressedTexSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum,
-                                        GLsizei, const void*);
-
-CompressedTexImage2D compressedTexImage2D()
+PFNGLCOMPRESSEDTEXIMAGE2DPROC compressedTexImage2D()
 {
-    static auto f = reinterpret_cast<CompressedTexImage2D>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glCompressedTexImage2D")));
-    return f;
+    return _glCompressedTexImage2D;
 }
 
-CompressedTexSubImage2D compressedTexSubImage2D()
+PFNGLCOMPRESSEDTEXSUBIMAGE2DPROC compressedTexSubImage2D()
 {
-    static auto f = reinterpret_cast<CompressedTexSubImage2D>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glCompressedTexSubImage2D")));
-    return f;
+    return _glCompressedTexSubImage2D;
 }
 
 Uint32 rd32(const uint8_t* p)
@@ -457,6 +448,19 @@ void* smpTexLoadFile(const char* pFilePath, int* hfilesize)
         *hfilesize = int(n);
     }
     return buf.release();
+}
+
+Sint32 smpTexCheckDDS(const void* ddsimg, Uint32 size)
+{
+    DdsImage d;
+    if (!parseDds(ddsimg, size, &d)) {
+        return -1;
+    }
+    Sint32 n = 0;
+    while (n < d.levels && uploadable(d, n)) {
+        ++n;
+    }
+    return n;
 }
 
 Sint32 smpTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size)

@@ -54,6 +54,10 @@ Sint32 smpTexLoadFileOne(NNS_TEXINFO* pTexInfo, NNS_TEXFILE* pTexFile);
 Sint32 smpTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size);
 Sint32 smpTexLoadDDSTexSubImage2D(const void* ddsimg, Uint32 size, GLint xoffset, GLint yoffset);
 
+// Checks a DDS image without GL: the number of levels an upload would take,
+// or -1 for a damaged image or a format it does not take.
+Sint32 smpTexCheckDDS(const void* ddsimg, Uint32 size);
+
 Sint32 smpTexRelease(NNS_TEXLIST* pTexList);
 
 smpTexLoadFileCallBack smpTexSetLoadFileCallBack(smpTexLoadFileCallBack pFunc);
