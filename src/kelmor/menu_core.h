@@ -13,4 +13,6 @@ class clGameIo : public teSingleton<clGameIo> {
 public:
     int getActiveMachineId() const { return 0; }
     void setGameMode(nsKelmorGameDef::emGameMode) {}
+    bool m_mirror_mode = false;
+    bool m_mirror_mode_start_flip = false;
 };
