@@ -22,8 +22,14 @@ uint8_t sum(const std::vector<uint8_t>& frame)
 
 std::vector<uint8_t> jvsFrame(uint8_t address, const std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> f{0xE0, address, static_cast<uint8_t>(data.size() + 1)};
-    f.insert(f.end(), data.begin(), data.end());
+    std::vector<uint8_t> f;
+    f.reserve(data.size() + 4);
+    f.push_back(0xE0);
+    f.push_back(address);
+    f.push_back(static_cast<uint8_t>(data.size() + 1));
+    for (uint8_t b : data) {
+        f.push_back(b);
+    }
     f.push_back(sum(f));
     return f;
 }
