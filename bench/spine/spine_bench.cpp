@@ -51,7 +51,7 @@ static void BM_FiberHandOver(benchmark::State& state)
     fm.run();
     fm.run();
 }
-BENCHMARK(BM_FiberHandOver);
+BENCHMARK(BM_FiberHandOver)->UseRealTime();
 
 // One frame of clApplication::run with one fiber and no graphics, so no
 // drawing and no pacing.
@@ -74,4 +74,4 @@ static void BM_EmptyFrame(benchmark::State& state)
     clInputDevice::destroy();
     clApplication::destroy();
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

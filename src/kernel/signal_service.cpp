@@ -1,5 +1,7 @@
 #include "kernel/signal_service.h"
 
+#include <cstdio>
+
 bool clSignalService::create(clClock& hclock)
 {
     if (sm_instance == nullptr) {
@@ -14,7 +16,13 @@ clSignalService::clSignalService(clClock& hclock) : m_clock(hclock)
     pthread_cond_init(&m_condition, nullptr);
     // Set before the thread exists, so its first tick always takes the handshake.
     m_sleep = true;
-    pthread_create(&m_thread, nullptr, signalThreadFunction, this);
+    if (pthread_create(&m_thread, nullptr, signalThreadFunction, this) != 0) {
+        // No thread would ever answer the handshake below.
+        std::fprintf(stderr, "signal service: cannot start its thread; device callbacks will not run\n");
+        m_sleep = false;
+        return;
+    }
+    m_thread_live = true;
     enterCriticalSection();
     while (!m_first_tick) {
         wait();
@@ -26,10 +34,12 @@ clSignalService::clSignalService(clClock& hclock) : m_clock(hclock)
 
 clSignalService::~clSignalService()
 {
-    lock();
-    m_kill = true;
-    unlock();
-    pthread_join(m_thread, nullptr);
+    if (m_thread_live) {
+        lock();
+        m_kill = true;
+        unlock();
+        pthread_join(m_thread, nullptr);
+    }
     pthread_mutex_destroy(&m_mutex);
     pthread_cond_destroy(&m_condition);
     for (int i = 0; i < LIST_MAX; ++i) {

@@ -56,5 +56,6 @@ private:
     volatile bool m_sleep = false;
     volatile bool m_kill = false;
     bool m_first_tick = false;  // the handshake's predicate
+    bool m_thread_live = false;
     clClock& m_clock;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -138,4 +139,113 @@ TEST_F(SpineSignalService, HoldingTheServiceLockKeepsTicksOut)
     EXPECT_EQ(d.calls, held);
     s.unlock();
     EXPECT_TRUE(waitCalls(d, held + 1));
+}
+
+namespace {
+
+// A clock that the service thread sleeps on: each sleep is recorded and moves
+// time on by what was asked (after a short real pause, so the thread does not
+// spin); a callback moves it on by the work it simulates.
+class TickClock : public clClock {
+public:
+    int64_t monotonicUs() override
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_now;
+    }
+    int64_t wallUs() override { return monotonicUs(); }
+    void sleepUs(int64_t us) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            m_sleeps.push_back(us);
+            m_now += us;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    void work(int64_t us)
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_now += us;
+    }
+    size_t sleepCount()
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_sleeps.size();
+    }
+    std::vector<int64_t> sleeps()
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_sleeps;
+    }
+
+private:
+    std::mutex m_mutex;
+    int64_t m_now = 5000000;
+    std::vector<int64_t> m_sleeps;
+};
+
+// One simulated device whose tick k takes work[k] microseconds; it notes how
+// many sleeps came before each of its ticks, so the sleep after tick k is
+// sleeps[before[k]].
+struct TimedDevice {
+    TickClock* clock;
+    std::vector<int64_t> work;
+    std::vector<size_t> before;
+};
+
+void timedTick(void* hparam)
+{
+    TimedDevice* d = static_cast<TimedDevice*>(hparam);
+    if (d->before.size() < d->work.size()) {
+        d->before.push_back(d->clock->sleepCount());
+        d->clock->work(d->work[d->before.size() - 1]);
+    }
+}
+
+}  // namespace
+
+TEST(SpineSignalServiceTiming, NextSleepIsThePeriodLessTheTickClampedToZeroAndOnePeriod)
+{
+    struct Case {
+        int64_t work;
+        int64_t sleep;
+    } cases[] = {
+        {5000, 11666},
+        {20000, 0},      // an overrun is followed at once by the next tick
+        {16666, 0},
+        {0, 16666},
+        {-100, 16666},   // time that went backwards sleeps one period
+        {16000, 666},
+    };
+    TickClock clock;
+    TimedDevice dev{&clock, {}, {}};
+    for (const Case& c : cases) {
+        dev.work.push_back(c.work);
+    }
+    clSignalService::create(clock);
+    EXPECT_EQ(clock.sleeps().at(0), 16666) << "the first sleep is one period";
+    clSignalService& s = clSignalService::getInstance();
+    int key = -1;
+    s.add(timedTick, &dev, &key);
+    bool done = false;
+    for (int i = 0; i < 2000 && !done; ++i) {
+        s.lock();
+        done = dev.before.size() == dev.work.size();
+        s.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(done);
+    s.lock();
+    size_t last = dev.before.back();
+    s.unlock();
+    while (clock.sleepCount() <= last) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    clSignalService::destroy();
+
+    std::vector<int64_t> sleeps = clock.sleeps();
+    for (size_t k = 0; k < dev.work.size(); ++k) {
+        EXPECT_EQ(sleeps.at(dev.before[k]), cases[k].sleep) << "after a tick of " << cases[k].work << " us";
+    }
 }

@@ -175,6 +175,53 @@ TEST_F(SpineWindow, FailedXRequestIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(testsupport::GlWindow::readPixel(1, 1), 0x0000ffffu);
 }
 
+TEST_F(SpineWindow, FullScreenWorkDropsDecorationsAndAppliesTheGeometryInOnePass)
+{
+    // What a matched mode leaves for the next pass (no video modes under Xvfb).
+    Display* dpy = smpGlxSys.Display;
+    smpGlxSys.MotifHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+    w()->DesiredX = 0;
+    w()->DesiredY = 0;
+    w()->DesiredWidth = 96;
+    w()->DesiredHeight = 72;
+    w()->DesiredConfMask = CWX | CWY | CWWidth | CWHeight;
+    smpGlxPutOnWorkList(w(), SMPGLX_WORK_MAP | SMPGLX_WORK_CONFIGURE | SMPGLX_WORK_FULL_SCREEN);
+    smpGlxMainExe();
+    XSync(dpy, False);
+    XUngrabPointer(dpy, CurrentTime);
+
+    EXPECT_EQ(w()->WorkMask, 0u);
+    EXPECT_EQ(w()->DesiredConfMask, 0);
+    XWindowAttributes attr;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, w()->Win, &attr));
+    EXPECT_EQ(attr.width, 96);
+    EXPECT_EQ(attr.height, 72);
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(dpy, w()->Win, smpGlxSys.MotifHints, 0, 16, False, AnyPropertyType, &type,
+                                 &format, &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr) << "no decorations hint";
+    EXPECT_EQ(type, smpGlxSys.MotifHints);
+    EXPECT_EQ(format, 32);
+    ASSERT_EQ(count, 4u);
+    const long* hints = reinterpret_cast<const long*>(data);
+    EXPECT_EQ(hints[0], 2) << "decorations given";
+    EXPECT_EQ(hints[2], 0) << "and none";
+    XFree(data);
+
+    XSizeHints sh;
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(dpy, w()->Win, &sh, &supplied));
+    EXPECT_EQ(sh.flags & (USPosition | USSize), USPosition | USSize);
+    EXPECT_EQ(sh.width, 96);
+    EXPECT_EQ(sh.height, 72);
+}
+
 TEST(SpineWindowModes, FirstModeOfTheSizeWithinOneHertzIsTaken)
 {
     // Rates: dot clock (kHz) * 1000 / (htotal * vtotal).
