@@ -11,6 +11,17 @@ public:
 
 class clGameIo : public teSingleton<clGameIo> {
 public:
+    static clGameIo* create()
+    {
+        if (sm_instance == nullptr) {
+            sm_instance = new clGameIo();
+        }
+        return sm_instance;
+    }
     int getActiveMachineId() const { return 0; }
     void setGameMode(nsKelmorGameDef::emGameMode) {}
+
+    // Read by the player car step: two players steering one car, the ending run.
+    nsKelmorGameDef::emSubMode2P m_sub_mode_2p = nsKelmorGameDef::SUBMODE_2P_NO;
+    bool m_ending = false;
 };
