@@ -204,7 +204,7 @@ SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger* i)
         return SQ_OK;
     }
     if (x.t == Type::Float) {
-        *i = static_cast<SQInteger>(x.f);
+        *i = floatToInt(x.f);
         return SQ_OK;
     }
     return SQ_ERROR;
@@ -285,7 +285,12 @@ SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const 
         if (error.empty()) {
             error = name + ": no script text";
         }
-        fail(v, newString(*v, error), error, raiseerror != 0);
+        Value message;
+        try {
+            message = newString(*v, error);
+        } catch (const ScriptError&) {
+        }
+        fail(v, message, error, raiseerror != 0);
         return SQ_ERROR;
     }
     v->stack.push_back(closure);
@@ -303,6 +308,8 @@ void sq_reseterror(HSQUIRRELVM v)
 const SQChar* sq_getlasterrormessage(HSQUIRRELVM v) { return v->lastMessage.c_str(); }
 
 void sq_setoperationlimit(HSQUIRRELVM v, long long operations) { v->operationLimit = operations; }
+
+void sq_setmemorylimit(HSQUIRRELVM v, unsigned long bytes) { v->heapLimit = bytes; }
 
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror)
 {

@@ -66,3 +66,4 @@ void sqstd_seterrorhandlers(HSQUIRRELVM v);
 // ("file:line: message"), and limits that bound a hostile script.
 const SQChar* sq_getlasterrormessage(HSQUIRRELVM v);
 void sq_setoperationlimit(HSQUIRRELVM v, long long operations);
+void sq_setmemorylimit(HSQUIRRELVM v, unsigned long bytes);  // 256 MB unless set

@@ -24,7 +24,7 @@ int32_t intArg(SQVM& vm, const Value* args, int i)
         return args[i].i;
     }
     if (args[i].t == Type::Float) {
-        return static_cast<int32_t>(args[i].f);
+        return floatToInt(args[i].f);
     }
     badParam(vm, i, args[i], "integer");
     return 0;
@@ -143,7 +143,7 @@ bool base_seterrorhandler(SQVM& vm, const Value* args, int, Value&)
 bool num_tointeger(SQVM&, const Value* args, int, Value& ret)
 {
     const Value& v = args[0];
-    ret = Value::integer(v.t == Type::Float ? static_cast<int32_t>(v.f) : v.t == Type::Bool ? (v.b ? 1 : 0) : v.i);
+    ret = Value::integer(v.t == Type::Float ? floatToInt(v.f) : v.t == Type::Bool ? (v.b ? 1 : 0) : v.i);
     return true;
 }
 
@@ -162,7 +162,7 @@ bool any_tostring(SQVM& vm, const Value* args, int, Value& ret)
 
 bool num_tochar(SQVM& vm, const Value* args, int, Value& ret)
 {
-    int32_t c = args[0].t == Type::Float ? static_cast<int32_t>(args[0].f) : args[0].i;
+    int32_t c = args[0].t == Type::Float ? floatToInt(args[0].f) : args[0].i;
     ret = newString(vm, std::string(1, static_cast<char>(c)));
     return true;
 }

@@ -483,8 +483,6 @@ Flow foreachLoop(SQVM& vm, Node* n, Frame& f)
         }
         break;
     }
-    case Type::Null:
-        break;
     default:
         raise(vm, std::string("cannot iterate ") + typeName(c.t));
     }

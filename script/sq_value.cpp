@@ -71,9 +71,8 @@ const char* typeName(Type t)
 void chargeBytes(SQVM& vm, size_t n)
 {
     vm.bytes += n;
-    if (vm.bytes > kMaxHeapBytes) {
-        vm.bytes = 0;  // leave room to build the error
-        raise(vm, "out of memory");
+    if (vm.bytes > vm.heapLimit) {
+        raise(vm, "out of memory");  // the error itself is not charged
     }
 }
 
@@ -470,7 +469,7 @@ bool getSlot(SQVM& vm, const Value& obj, const Value& key, Value& out, bool raw,
     }
     case Type::Array: {
         if (key.isNumber()) {
-            int32_t i = key.t == Type::Integer ? key.i : static_cast<int32_t>(key.f);
+            int32_t i = key.t == Type::Integer ? key.i : floatToInt(key.f);
             std::vector<Value>& items = obj.array()->items;
             if (i >= 0 && static_cast<size_t>(i) < items.size()) {
                 out = items[static_cast<size_t>(i)];
@@ -485,7 +484,7 @@ bool getSlot(SQVM& vm, const Value& obj, const Value& key, Value& out, bool raw,
     }
     case Type::String: {
         if (key.isNumber()) {
-            int32_t i = key.t == Type::Integer ? key.i : static_cast<int32_t>(key.f);
+            int32_t i = key.t == Type::Integer ? key.i : floatToInt(key.f);
             const std::string& s = obj.str()->s;
             if (i >= 0 && static_cast<size_t>(i) < s.size()) {
                 out = Value::integer(static_cast<signed char>(s[static_cast<size_t>(i)]));
@@ -572,7 +571,7 @@ void setSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool 
     }
     case Type::Array:
         if (key.isNumber()) {
-            int32_t i = key.t == Type::Integer ? key.i : static_cast<int32_t>(key.f);
+            int32_t i = key.t == Type::Integer ? key.i : floatToInt(key.f);
             std::vector<Value>& items = obj.array()->items;
             if (i >= 0 && static_cast<size_t>(i) < items.size()) {
                 items[static_cast<size_t>(i)] = v;

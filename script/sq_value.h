@@ -186,4 +186,20 @@ struct Instance : Obj {
 
 const char* typeName(Type t);
 
+// A float to integer conversion that truncates like a C cast, with NaN and
+// out-of-range values pinned instead of undefined.
+inline int32_t floatToInt(float f)
+{
+    if (!(f == f)) {
+        return 0;
+    }
+    if (f >= 2147483648.0f) {
+        return 2147483647;
+    }
+    if (f <= -2147483648.0f) {
+        return -2147483647 - 1;
+    }
+    return static_cast<int32_t>(f);
+}
+
 }  // namespace sqs

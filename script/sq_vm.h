@@ -56,6 +56,7 @@ struct SQVM {
     size_t stackBudget = 0;
     long long operations = 0;
     long long operationLimit = 0;  // 0: none
+    size_t heapLimit = 256u * 1024 * 1024;
 
     ~SQVM();
 };
@@ -64,7 +65,6 @@ namespace sqs {
 
 constexpr int kMaxCallDepth = 2000;
 constexpr size_t kMaxNativeStack = 1024 * 1024;
-constexpr size_t kMaxHeapBytes = 256u * 1024 * 1024;
 constexpr size_t kMaxStringBytes = 16u * 1024 * 1024;
 
 // Allocation.

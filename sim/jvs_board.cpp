@@ -1,11 +1,13 @@
 #include "sim/jvs_board.h"
 
+#include <algorithm>
 #include <mutex>
+
+#include "sim/jvs_pad.h"
 
 namespace {
 
 std::mutex l_mutex;
-JvsBus* l_current = nullptr;
 
 uint8_t sum(const std::vector<uint8_t>& frame)
 {
@@ -100,6 +102,13 @@ void JvsBoard::setGarbled(bool garbled)
     m_garbled = garbled;
 }
 
+void JvsBoard::setFeatures(int buttons, int channels)
+{
+    std::lock_guard<std::mutex> g(l_mutex);
+    m_buttons = static_cast<uint8_t>(buttons);
+    m_channels = static_cast<uint8_t>(channels);
+}
+
 uint8_t JvsBoard::output(int index) const
 {
     std::lock_guard<std::mutex> g(l_mutex);
@@ -130,7 +139,7 @@ std::vector<uint8_t> JvsBoard::answer(const uint8_t* c, int length)
         case 0x12: r.insert(r.end(), {1, 0x30}); i += 1; break;
         case 0x13: r.insert(r.end(), {1, 0x10}); i += 1; break;
         case 0x14:
-            r.insert(r.end(), {1, 0x01, 2, 13, 0, 0x02, 2, 0, 0, 0x03, 8, 16, 0, 0x12, 16, 0, 0, 0});
+            r.insert(r.end(), {1, 0x01, 2, m_buttons, 0, 0x02, 2, 0, 0, 0x03, m_channels, 16, 0, 0x12, 16, 0, 0, 0});
             i += 1;
             break;
         case 0x20: {
@@ -214,16 +223,17 @@ std::vector<uint8_t> JvsBoard::answer(const uint8_t* c, int length)
 
 JvsBus::JvsBus(int boards) : m_boards(static_cast<size_t>(boards < 0 ? 0 : boards)) {}
 
-void JvsBus::setCurrent(JvsBus* bus)
+int JvsBus::exchange(const uint8_t* request, int length, uint8_t* reply, int capacity)
 {
-    std::lock_guard<std::mutex> g(l_mutex);
-    l_current = bus;
-}
-
-JvsBus* JvsBus::current()
-{
-    std::lock_guard<std::mutex> g(l_mutex);
-    return l_current;
+    if (m_pad_feed && !m_boards.empty()) {
+        jvsPadFeed(m_boards[0]);
+    }
+    std::vector<uint8_t> r = exchange(request, length);
+    if (r.empty() || static_cast<int>(r.size()) > capacity) {
+        return -1;
+    }
+    std::copy(r.begin(), r.end(), reply);
+    return static_cast<int>(r.size());
 }
 
 int JvsBus::sense()

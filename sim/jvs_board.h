@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/baseboard/baseboard_standin.h"
+
 // The cabinet's JVS I/O board(s) on the far side of the baseboard: answers
 // escaped JVS request frames with escaped acknowledge frames. Tests and the
 // development keyboard drive the inputs; lamps and coin counters come out.
@@ -22,6 +24,8 @@ public:
     void setSilent(bool silent);
     // When set, acknowledges carry a broken checksum.
     void setGarbled(bool garbled);
+    // What the feature check reports: switches per player and analog channels.
+    void setFeatures(int buttons, int channels);
 
     // Outputs.
     uint8_t output(int index) const;
@@ -44,9 +48,11 @@ private:
     uint8_t m_output[2] = {};
     bool m_silent = false;
     bool m_garbled = false;
+    uint8_t m_buttons = 13;
+    uint8_t m_channels = 8;
 };
 
-class JvsBus {
+class JvsBus : public clBbJvsBus {
 public:
     // Boards in chain order: index 0 sits next to the baseboard.
     explicit JvsBus(int boards = 1);
@@ -58,15 +64,16 @@ public:
     // no board answers).
     std::vector<uint8_t> exchange(const uint8_t* frame, int length);
     // The sense line: 1 every board addressed, 2 no board, 3 not all yet.
-    int sense();
-
-    // The bus behind the baseboard stand-in (null: no board on the bus).
-    static void setCurrent(JvsBus* bus);
-    static JvsBus* current();
+    int sense() override;
+    // The baseboard's side: -1 when no board answers.
+    int exchange(const uint8_t* request, int length, uint8_t* reply, int capacity) override;
+    // In a development run the first board follows the keyboard pad.
+    void setPadFeed(bool on) { m_pad_feed = on; }
 
 private:
     std::vector<uint8_t> handle(const uint8_t* packet, int length);
     std::vector<JvsBoard> m_boards;
+    bool m_pad_feed = false;
 };
 
 // Frames an unescaped acknowledge body (status and reports) from address 0.

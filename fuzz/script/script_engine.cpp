@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sqs::compileTokens(*v, tokens, "fuzz.nuc", &closure, &error);
     }
     sq_setoperationlimit(v, 20000);
+    sq_setmemorylimit(v, 64u * 1024 * 1024);
     sq_pushroottable(v);
     if (SQ_SUCCEEDED(sq_compilebuffer(v, text.data(), static_cast<SQInteger>(text.size()), "fuzz.nut", SQFalse))) {
         sq_push(v, -2);

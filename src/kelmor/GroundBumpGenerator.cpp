@@ -42,6 +42,29 @@ const uint32_t s_rand_A = 0x15A4E35;
 const uint32_t s_rand_C = 1;
 uint32_t s_rand_X = s_rand_seed;
 
+// The loaded script's values, read once at load: wheels look them up every
+// step, and nothing changes a script's slots after it has run.
+struct stBumpRow {
+    int frames;
+    float power;
+    float interpolation;
+};
+stBumpRow s_rows[enGROUND_ATTRIBUTE_TERM];
+float s_player_adjustment = 0.0f;
+float s_enemy_adjustment = 0.0f;
+
+void readRows()
+{
+    for (int i = 0; i < enGROUND_ATTRIBUTE_TERM; ++i) {
+        const sGroundBumpData& keys = s_stGroundBumpDataTbl[i];
+        s_rows[i].frames = s_pcSQ->get<int>(keys.pKeyString_SamplingFrame, nullptr);
+        s_rows[i].power = s_pcSQ->get<float>(keys.pKeyString_BumpPower, nullptr);
+        s_rows[i].interpolation = s_pcSQ->get<float>(keys.pKeyString_Interpolation, nullptr);
+    }
+    s_player_adjustment = s_pcSQ->get<float>("PLAYERCAR_BUMP_ADJUSTMENT", nullptr);
+    s_enemy_adjustment = s_pcSQ->get<float>("ENEMYCAR_BUMP_ADJUSTMENT", nullptr);
+}
+
 bool fileExists(const char* name)
 {
     struct stat st;
@@ -121,6 +144,7 @@ void GroundBumpInitialize(EnGROUND_ATTRIBUTE_STAGE_ID eStage)
     // in between keeps the first stage's values.
     if (s_pcSQ->load(name)) {
         s_pFileName = name;
+        readRows();
     }
 }
 
@@ -145,7 +169,7 @@ int GroundBumpSamplingFrame(unsigned long attr)
     if (s_pcSQ == nullptr || id == enGROUND_ATTRIBUTE_TERM) {
         return 0;
     }
-    return s_pcSQ->get<int>(s_stGroundBumpDataTbl[id].pKeyString_SamplingFrame, nullptr);
+    return s_rows[id].frames;
 }
 
 float GroundBumpGenerator(unsigned long attr)
@@ -156,7 +180,7 @@ float GroundBumpGenerator(unsigned long attr)
     EnGROUND_ATTRIBUTE id = lChangeGroundAttribute2GroundId(attr);
     float power = 0.0f;
     if (id != enGROUND_ATTRIBUTE_TERM) {
-        power = s_pcSQ->get<float>(s_stGroundBumpDataTbl[id].pKeyString_BumpPower, nullptr);
+        power = s_rows[id].power;
     }
     return s_randf() * s_fDataScale * power;
 }
@@ -170,7 +194,7 @@ float GroundBumpInterpolation(unsigned long attr)
     if (id == enGROUND_ATTRIBUTE_TERM) {
         return 0.5f;
     }
-    return s_pcSQ->get<float>(s_stGroundBumpDataTbl[id].pKeyString_Interpolation, nullptr);
+    return s_rows[id].interpolation;
 }
 
 float GroundBumpAdustment(EnTARGET_CAR eTargetCar)
@@ -179,8 +203,8 @@ float GroundBumpAdustment(EnTARGET_CAR eTargetCar)
         return 0.0f;
     }
     switch (eTargetCar) {
-    case enTARGET_CAR_PLAYER: return s_pcSQ->get<float>("PLAYERCAR_BUMP_ADJUSTMENT", nullptr);
-    case enTARGET_CAR_ENEMY: return s_pcSQ->get<float>("ENEMYCAR_BUMP_ADJUSTMENT", nullptr);
+    case enTARGET_CAR_PLAYER: return s_player_adjustment;
+    case enTARGET_CAR_ENEMY: return s_enemy_adjustment;
     default: return 0.0f;
     }
 }

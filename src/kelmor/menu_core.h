@@ -20,6 +20,8 @@ public:
     }
     int getActiveMachineId() const { return 0; }
     void setGameMode(nsKelmorGameDef::emGameMode) {}
+    bool m_mirror_mode = false;
+    bool m_mirror_mode_start_flip = false;
 
     // Read by the player car step: two players steering one car, the ending run.
     nsKelmorGameDef::emSubMode2P m_sub_mode_2p = nsKelmorGameDef::SUBMODE_2P_NO;

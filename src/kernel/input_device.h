@@ -1,31 +1,28 @@
 #pragma once
 
-#include <cstdint>
-
+#include "kernel/input_interface.h"
 #include "kernel/singleton.h"
 
-// Declaration the frame loop needs until the input devices are built: device
-// 0's switch bits, which the development pad sets.
+// The list of input devices, run once per frame: entry 0 the left handle,
+// entry 1 the right one.
 class clInputDevice : public teSingleton<clInputDevice> {
 public:
-    class clDevice {
-    public:
-        bool chkSW(uint32_t mask) const { return (m_sw & mask) != 0; }
-        bool chkOnSW(uint32_t mask) const { return (m_on_sw & mask) != 0; }
-        uint32_t m_sw = 0;     // held
-        uint32_t m_on_sw = 0;  // newly pressed this frame
-    };
+    // The bool (no I/O board found) changes nothing.
+    static bool create(bool no_node = false);
+    // The list; a caller that finds none ends the process.
+    static clInputDevice& getInstance();
+    static clInputInterface* get(unsigned i);
+    static int getMaxDevicesNum() { return getInstance().m_numMaxDevices; }
+    static int getDebugPadID() { return getInstance().m_debugPadID; }
+    static clInputInterface* getDebugPad() { return get(static_cast<unsigned>(getDebugPadID())); }
+    void exec();
+    ~clInputDevice() override;
 
-    static bool create()
-    {
-        if (sm_instance == nullptr) {
-            sm_instance = new clInputDevice();
-        }
-        return true;
-    }
-    static clDevice* get(int hid) { return (sm_instance != nullptr && hid == 0) ? &sm_instance->m_device : nullptr; }
-    void exec() {}
+    // Owned; open so that a test can stand a device of its own in an entry.
+    clInputInterface* m_device_list[4];
+    int m_numMaxDevices;
+    int m_debugPadID;
 
 private:
-    clDevice m_device;
+    clInputDevice();
 };

@@ -54,14 +54,21 @@ void PrintableId(const char* id, char* out)
     out[i] = '\0';
 }
 
-void DebugRecord(const AM_BACKUP_RECORD* record)
+void DebugRecord(const AM_BACKUP_RECORD* record, const Uint8* image)
 {
     if (amBackupDebugLevel > 1) {
-        char id[8];
-        PrintableId(record->m_strUniqId, id);
+        char want[8];
+        PrintableId(record->m_strUniqId, want);
         std::fprintf(stderr, "  Record = { StartAdr=%08X, Size=%X, bCrc=%c, UniqId=%s }\n",
                      record->m_StartAdr, record->m_Size, record->m_bCrc ? 'y' : 'n',
-                     record->m_bUniqId ? id : "(none)");
+                     record->m_bUniqId ? want : "(none)");
+        if (record->m_bUniqId) {
+            char raw[9], now[8];
+            std::memcpy(raw, image + (record->m_bCrc ? 4 : 0), 8);
+            raw[8] = '\0';
+            PrintableId(raw, now);
+            std::fprintf(stderr, "  NewId=%s OldId=%s\n", want, now);
+        }
     }
 }
 
@@ -151,7 +158,7 @@ int amBackupRecordCheckValid(const AM_BACKUP_RECORD* record, const void* buffer)
             if (amBackupDebugLevel > 0) {
                 std::fprintf(stderr, "amBackupRecordCheckValid: crc error. NewCrc=%08X OldCrc=%08X\n",
                              computed, stored);
-                DebugRecord(record);
+                DebugRecord(record, p);
             }
             rc = AM_BACKUP_ERR_CRC;
         }
@@ -167,7 +174,7 @@ int amBackupRecordCheckValid(const AM_BACKUP_RECORD* record, const void* buffer)
                 PrintableId(record->m_strUniqId, want);
                 std::fprintf(stderr, "amBackupRecordCheckValid: id error. NewId=%s OldId=%s\n", want,
                              now);
-                DebugRecord(record);
+                DebugRecord(record, p);
             }
             rc = AM_BACKUP_ERR_ID;
         }

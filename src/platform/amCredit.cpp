@@ -172,7 +172,11 @@ int AddCoins(int player, int units)
 void BookCoins(int chute, int coins, int credits)
 {
     AM_CREDIT_BOOKKEEPING& b = l_info.Bookkeeping;
-    b.CoinChute[chute] += Uint32(coins);
+    // Node 2's slots 2 and 3 would land past the four chutes: they count in
+    // the totals only.
+    if (chute < 4) {
+        b.CoinChute[chute] += Uint32(coins);
+    }
     b.TotalCoin += Uint32(coins);
     b.CoinCredit += Uint32(credits);
     b.TotalCredit += Uint32(credits);

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "kernel/tallowmir/smptypes.h"
+// Xlib defines Bool and Status as macros; the platform library uses both names.
+#pragma push_macro("Bool")
+#pragma push_macro("Status")
+#undef Bool
+#undef Status
 
-typedef int Int;
-typedef int32_t Bool;
+#include "platform/am_type.h"
 
 // One JVS feature of a node, as its feature check reports it.
 struct AM_JVS_FUNCTION_INFO {
@@ -111,3 +114,6 @@ int amJvspAckAnalogInput(const AM_JVSP_REQUEST* request, const AM_JVSP_ACK* ack,
 int amJvspAckGeneralOutput1(const AM_JVSP_REQUEST* request, const AM_JVSP_ACK* ack);
 
 extern int amJvsDebugLevel;
+
+#pragma pop_macro("Status")
+#pragma pop_macro("Bool")

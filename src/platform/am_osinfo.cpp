@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "kernel/root_path.h"
+#include "platform/amLib.h"
+#include "platform/bcLib.h"
 
 int amOsinfoDebugLevel = 0;
 
@@ -177,6 +179,24 @@ int modifyAddress(int n, Uint32 address, Uint32 netmask)
 }
 
 }  // namespace
+
+int amOsinfoGetBaseBoardSerialId(char* id)
+{
+    if (id == nullptr) {
+        return -2;
+    }
+    BC_SYSINFO info;
+    if (!amLibIsBasebdAvailable() || bcCmdSysInfoGet(&info) != 1) {
+        return -1;
+    }
+    // The field need not end in a NUL: at most 16 characters come out.
+    char serial[32] = {};
+    std::memcpy(serial, info.Byte + BC_SYSINFO_SERIAL_OFFSET, BC_SYSINFO_SERIAL_LENGTH);
+    const size_t n = strnlen(serial, BC_SYSINFO_SERIAL_LENGTH);
+    std::memcpy(id, serial, n);
+    id[n] = 0;
+    return 0;
+}
 
 void amOsinfoSetHost(clOsinfoHost* host) { l_host = host; }
 #ifdef KELMOR_CABINET_HARDWARE

@@ -55,8 +55,8 @@ int bcWaitAck(int id, Uint32* out, int mode)
         }
         if (ack.Word[0] & 0x80000000u) {
             int status = Sint32(ack.Word[1]) < 0 ? -1 : Sint32(ack.Word[1]);
+            bcCopyReturnWords(ack.Word, out, mode);
             if (status != 0) {
-                bcCopyReturnWords(ack.Word, out, mode);
                 return status;
             }
         }

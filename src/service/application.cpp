@@ -20,8 +20,6 @@
 bool l_error_in = false;
 
 namespace {
-const uint32_t SW_TEST = 0x1000;
-const uint32_t SW_START = 0x400;
 const int MATCH_ROOM_MAX = 4;
 const int LINK_MEMBER_MAX = 4;
 
@@ -93,7 +91,7 @@ void clApplication::jvsIdle_()
 
 bool clApplication::testSwitchPressed_()
 {
-    clInputDevice::clDevice* dev = clInputDevice::get(0);
+    clInputInterface* dev = clInputDevice::get(0);
     return (dev != nullptr && dev->chkOnSW(SW_TEST)) || (clJVS::isLive() && clJVS::getInstance().checkTestSwitch());
 }
 
@@ -285,7 +283,7 @@ void clApplication::checkStartButton_()
         m_start_flag = false;
         return;
     }
-    clInputDevice::clDevice* dev = clInputDevice::get(0);
+    clInputInterface* dev = clInputDevice::get(0);
     bool start = (dev != nullptr && dev->chkSW(SW_START)) ||
                  (clJVS::isLive() && clJVS::getInstance().checkStartSwitch());
     if (start && clCoin::getInstance().isEnoughCredit()) {

@@ -1,9 +1,21 @@
 #pragma once
 
-#include "kernel/singleton.h"
+#include <vector>
 
-// Declaration the frame loop needs until menu input is built.
+#include "kernel/singleton.h"
+#include "service/menu_input.h"
+
+// One menu input per player position, run every frame after the input devices.
 class clInputDoubleCore : public teSingleton<clInputDoubleCore> {
 public:
-    void update() {}
+    static bool create();
+    // The pair; a caller that finds none ends the process.
+    static clInputDoubleCore& getInstance();
+    static clMenuInput* get(unsigned i);
+    void update();
+    ~clInputDoubleCore() override;
+
+private:
+    clInputDoubleCore();
+    std::vector<clMenuInput*> m_device;
 };

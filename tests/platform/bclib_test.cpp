@@ -247,7 +247,6 @@ TEST_F(PlatformBaseboard, StatusZeroCountsAsNotYetAnswered)
     int id = bcCmdJvsSenseReq();
     Uint32 sense = 99;
     EXPECT_EQ(0, bcCmdJvsSenseRet(id, &sense));
-    EXPECT_EQ(99u, sense);
     // A blocking wait polls on past the remaining status-0 answers.
     EXPECT_EQ(1, bcWaitAck(id, &sense, 1));
     EXPECT_EQ(2u, sense);

@@ -242,6 +242,17 @@ TEST(PlatformCredit, BookkeepingAndCounterEvents)
     EXPECT_EQ(0x100u, e->Data[2]);  // back below 256
     EXPECT_EQ(nullptr, amCreditGetEvent());
 
+    // A board with four slots on node 2: slots 2 and 3 have no chute of
+    // their own and count in the totals only.
+    Uint16 four[4] = {0x00FF, 0x0010, 0x0000, 0x0000};
+    amCreditUpdate(2, 4, four, 0);
+    Uint16 fourMore[4] = {0x00FF, 0x0010, 0x0001, 0x0002};
+    amCreditUpdate(2, 4, fourMore, 0);
+    ASSERT_EQ(0, amCreditLoadBookkeeping(&b));
+    EXPECT_EQ((std::vector<Uint32>{2, 1, 1, 0}),
+              std::vector<Uint32>(b.CoinChute, b.CoinChute + 4));
+    EXPECT_EQ(7u, b.TotalCoin);
+
     EXPECT_EQ(-1, amCreditUpdate(3, 2, node1, 0));  // beyond the distribution
     EXPECT_EQ(-1, amCreditUpdate(1, 2, nullptr, 0));
     EXPECT_EQ(-1, amCreditLoadData(nullptr));

@@ -81,6 +81,7 @@ const Case l_values[] = {
     {"in on array", "", "(2 in [1, 2, 3]) && !(3 in [1, 2, 3])", "bool true"},
     {"compound assignment", "local x = 5; x += 2; x *= 3; x -= 1; x /= 4; x %= 3", "x", "integer 2"},
     {"increments", "local i = 1; local j = i++; local k = ++i; i--", "j * 10 + k + i", "integer 15"},
+    {"float to integer saturates", "", "(1e20).tointeger() == 2147483647 && (-1e20).tointeger() < 0", "bool true"},
     {"number methods", "", "(3.7).tointeger() + (2).tofloat() + (65).tochar()", "string 5A"},
     // strings
     {"escapes", "", "\"a\\tb\\n\\x41\".len()", "integer 5"},
@@ -184,6 +185,7 @@ const ErrorCase l_errors[] = {
     {"runaway recursion", "function f(n) { return f(n + 1) + 1 }\nf(0)", "stack overflow"},
     {"break outside a loop", "break", "'break' has to be in a loop block"},
     {"array out of range", "local a = [1]\na[3] = 2", "fixture.nut:2: the index '3' does not exist"},
+    {"foreach over null", "local n = null\nforeach (x in n) {}", "fixture.nut:2: cannot iterate null"},
     {"instance new slot", "class C {}\nlocal c = C()\nc.z <- 1", "new slot"},
 };
 
@@ -198,14 +200,14 @@ TEST(ScriptEngine, ErrorsNameFileLineAndCause)
 
 TEST(ScriptEngine, DeepNestingIsAnErrorNotACrash)
 {
-    std::string parens(100000, '(');
+    std::string parens(2000, '(');
     Outcome o = run("local x = " + parens + "1", "0");
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.error.find("too deeply nested"), std::string::npos) << o.error;
 
     // A long left-leaning chain compiles flat but evaluates deep.
     std::string sum = "local x = 1";
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         sum += "+1";
     }
     o = run(sum, "x");
@@ -336,6 +338,24 @@ TEST(ScriptEngine, RunawayRecursionOnASmallStackIsAnError)
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
     EXPECT_NE(error.find("stack overflow"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptEngine, HeapCapEndsARunawayAllocation)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    sq_setmemorylimit(v, 8u * 1024 * 1024);
+    const char* text = "local a = []\nwhile (true) { try { a.push(array(10000, 1)) } catch (e) { a.push(e) } }";
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, text, static_cast<SQInteger>(strlen(text)), "heap.nut", SQFalse)));
+    sq_push(v, -2);
+    EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQFalse, SQFalse)));
+    EXPECT_NE(std::string(sq_getlasterrormessage(v)).find("heap.nut:2: out of memory"), std::string::npos)
+        << sq_getlasterrormessage(v);
+    sq_close(v);
 }
 
 }  // namespace

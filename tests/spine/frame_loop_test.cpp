@@ -12,7 +12,13 @@ namespace {
 
 using spinetest::CountingErrorDisp;
 
-const uint32_t SW_TEST = 0x1000;
+// Stands in for device 0 so that a test can hold the test switch.
+class TestSwitchDevice : public clInputInterface {
+public:
+    bool chkOnSW(tdSwitch mask) const override { return (m_on & mask) != 0; }
+    tdSwitch getOnSW(tdSwitch mask) const override { return m_on & mask; }
+    tdSwitch m_on = 0;
+};
 
 // A sequence that requests an id in frame at (never when at is 0) and keeps
 // yielding.
@@ -58,6 +64,9 @@ protected:
         l_error_in = false;
         clApplication::create();
         clInputDevice::create();
+        clInputDevice& devices = clInputDevice::getInstance();
+        delete devices.m_device_list[0];
+        devices.m_device_list[0] = m_device = new TestSwitchDevice();
         m_disp = CountingErrorDisp::install();
     }
     void TearDown() override
@@ -67,8 +76,9 @@ protected:
         clErrorDisp::destroy();
         l_error_in = false;
     }
-    void pressTest(bool on) { clInputDevice::get(0)->m_on_sw = on ? SW_TEST : 0; }
+    void pressTest(bool on) { m_device->m_on = on ? SW_TEST : 0; }
 
+    TestSwitchDevice* m_device = nullptr;
     CountingErrorDisp* m_disp = nullptr;
     int m_destroyed = 0;
 };

@@ -1,0 +1,39 @@
+#include "sim/jvs_pad.h"
+
+#include <cstdio>
+
+#include "kernel/tallowmir/smputil.h"
+#include "sim/jvs_board.h"
+
+void jvsPadFeed(JvsBoard& board)
+{
+    static Uint32 l_old = 0;
+    const Uint32 on = smpPadGet(0)->On;
+
+    uint8_t p1 = 0;
+    if (on & SMPPAD_SPACE) p1 |= 0x80;
+    if (on & SMPPAD_A) p1 |= 0x40;
+    if (on & SMPPAD_Z) p1 |= 0x10;
+    if (on & SMPPAD_S) p1 |= 0x02;
+    // The boost button is wired active-low.
+    const uint8_t p2 = (on & SMPPAD_X) ? 0x00 : 0x10;
+    board.setSwitch(0, 0, p1);
+    board.setSwitch(1, 0, p2);
+    board.setSystem((on & SMPPAD_F1) ? 0x80 : 0x00);
+
+    uint16_t wheel = 0x8000;
+    if (on & SMPPAD_LEFT) wheel = 0x3000;
+    if (on & SMPPAD_RIGHT) wheel = 0xD000;
+    board.setAnalog(0, wheel);
+    board.setAnalog(1, (on & SMPPAD_UP) ? 0xFF00 : 0x0000);
+    board.setAnalog(2, (on & SMPPAD_DOWN) ? 0xFF00 : 0x0000);
+
+    if ((on & SMPPAD_F2) && !(l_old & SMPPAD_F2)) {
+        board.insertCoin(1);
+    }
+    if (on != l_old) {
+        std::fprintf(stderr, "sim I/O board: keys %03X -> player 1 %02X, player 2 %02X, wheel %04X\n", on, p1, p2,
+                     wheel);
+    }
+    l_old = on;
+}

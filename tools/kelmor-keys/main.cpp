@@ -1,0 +1,84 @@
+// Opens a small window and prints each switch of input device 0 as the game
+// sees it, while the keys drive the simulated I/O board.
+#include <cstdio>
+#include <string>
+
+#include "kernel/input_device.h"
+#include "kernel/jvs.h"
+#include "kernel/signal_service.h"
+#include "kernel/tallowmir/smpglxh/smpglxsys.h"
+#include "kernel/tallowmir/smputil.h"
+#include "sim/jvs_board.h"
+#include "standin/baseboard/baseboard_standin.h"
+
+namespace {
+
+std::string names(tdSwitch s)
+{
+    static const struct {
+        tdSwitch bit;
+        const char* name;
+    } kNames[] = {
+        {SW_VIEW, "SW_VIEW"},       {SW_LEFT, "SW_LEFT"},       {SW_RIGHT, "SW_RIGHT"},
+        {SW_BOOST, "SW_BOOST"},     {SW_ACCEL, "SW_ACCEL"},     {SW_BRAKE, "SW_BRAKE"},
+        {SW_START, "SW_START"},     {SW_SERVICE, "SW_SERVICE"}, {SW_TEST, "SW_TEST"},
+        {SW_MOTION_STOP, "SW_MOTION_STOP"},
+    };
+    std::string out;
+    for (const auto& n : kNames) {
+        if (s & n.bit) out += std::string(out.empty() ? "" : " ") + n.name;
+    }
+    return out.empty() ? "(none)" : out;
+}
+
+}  // namespace
+
+int main()
+{
+    JvsBus bus(1);
+    bus.setPadFeed(true);
+    bbStandinSetJvsBus(&bus);
+    if (!smpGlxInit()) {
+        std::fprintf(stderr, "kelmor-keys: no display\n");
+        return 1;
+    }
+    smpGlxInitDisplayMode(SMPGLX_DOUBLE);
+    smpGlxInitWindowSize(320, 120);
+    SMPGLX_WINDOW* window = smpGlxAllocateWindow();
+    if (!smpGlxCreateWindow(window, "kelmor-keys")) {
+        return 1;
+    }
+    smpPadInit();
+    smpGlxMainInit();
+    clSignalService::create();
+    if (!clJVS::create(false)) {
+        std::fprintf(stderr, "kelmor-keys: the I/O board did not start\n");
+    }
+    clInputDevice::create(false);
+    std::printf("kelmor-keys: arrows wheel/pedals, Space start, Z view, X boost, A service, S motion stop, "
+                "F1 test, F2 coin\n");
+    tdSwitch last = 0;
+    int credit = -1;
+    for (;;) {
+        smpGlxMainExe();
+        smpPadCheck();
+        clJVS::idle();
+        clJVS::update();
+        clInputDevice::getInstance().exec();
+        clInputInterface* d = clInputDevice::get(0);
+        const tdSwitch now = d->getOnSW(~0u);
+        if (now != last) {
+            std::printf("switches: %s  wheel %.2f accel %.2f brake %.2f\n", names(now).c_str(), d->getAnalogAX(),
+                        d->getAnalogR(), d->getAnalogL());
+            std::fflush(stdout);
+            last = now;
+        }
+        const int c = clJVS::getContext().m_Backup.m_CreditData.Player[0].Credit;
+        if (c != credit) {
+            std::printf("credits: %d\n", c);
+            std::fflush(stdout);
+            credit = c;
+        }
+        clClock::system().sleepUs(16666);
+    }
+}
