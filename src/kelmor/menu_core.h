@@ -11,8 +11,19 @@ public:
 
 class clGameIo : public teSingleton<clGameIo> {
 public:
+    static clGameIo* create()
+    {
+        if (sm_instance == nullptr) {
+            sm_instance = new clGameIo();
+        }
+        return sm_instance;
+    }
     int getActiveMachineId() const { return 0; }
     void setGameMode(nsKelmorGameDef::emGameMode) {}
     bool m_mirror_mode = false;
     bool m_mirror_mode_start_flip = false;
+
+    // Read by the player car step: two players steering one car, the ending run.
+    nsKelmorGameDef::emSubMode2P m_sub_mode_2p = nsKelmorGameDef::SUBMODE_2P_NO;
+    bool m_ending = false;
 };

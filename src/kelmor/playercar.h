@@ -22,6 +22,23 @@ public:
     clPlayerCar(int hplayerid, const stCarStatus* hcar_status, float hx, float hz, float hdir,
                 nsKelmorGameDef::emCarId hcar_id);
 
+    // The physics step and its wheel, posture and wall routines.
+    void exec(float hsteer, float haccel, float hbrake, bool hDriveMode);
+    void execTireAction();
+    void calcRoll();
+    void addRoll(const clVector3* hv);
+    void execTireAction2();
+    void calcPostureTire();
+    void calcPosture();
+    void chkWallHit();
+    void calcSF(clVector3* hret);
+    void setPosture(clMatrix* hm);
+    void setPostureWithTranslate(clMatrix* hm);
+    void setDirection(float hdir);
+    void rotateDirection(float hdir);
+    bool isSetPosWallHit(clVector3& htns);
+    void calcPostureFit();
+
     void getPlayerCarData(stPlayerCarPacket* hdata) const;
     void setPlayerCarData(const stPlayerCarPacket* hdata);
 

@@ -1,0 +1,194 @@
+#include "support/drive_harness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "carcore/grdcoll.h"
+#include "carcore/planehitmanager.h"
+#include "kelmor/car_data.h"
+#include "kelmor/coll/collision_head.h"
+#include "service/UtilDefs.h"
+
+namespace driveharness {
+
+namespace {
+
+struct StageTables {
+    const char* st;
+    const stGroundCollHeader* grid;
+    const stPlaneHeader* walls;
+};
+
+const StageTables kStages[STAGE_COUNT] = {
+    {"grd", &cgrd_grd_data, &cgrdw_grd_data},
+    {"jun", &cgrd_jun_data, &cgrdw_jun_data},
+    {"ice", &cgrd_ice_data, &cgrdw_ice_data},
+    {"fac", &cgrd_fac_data, &cgrdw_fac_data},
+};
+
+// The course descriptions sit beside this file's folder in the source tree;
+// the benchmark compiles this file too, so the path comes from here.
+std::string coursePath(const char* hst)
+{
+    std::string self = __FILE__;
+    std::string root = self.substr(0, self.rfind("/tests/support/"));
+    return root + "/courses/" + hst + ".course";
+}
+
+const int ENEMY_GRID_FIRST = 4;  // places 0 to 3 are the players'
+const float LOOK_AHEAD = 220.0f;
+
+float wrapDeg(float a)
+{
+    while (a > 180.0f) a -= 360.0f;
+    while (a < -180.0f) a += 360.0f;
+    return a;
+}
+
+}  // namespace
+
+const char* stageName(int hstage) { return kStages[hstage].st; }
+
+DriveHarness::DriveHarness(int hstage, int henemies)
+{
+    const StageTables& t = kStages[hstage];
+    std::string error;
+    if (!course::loadCourse(coursePath(t.st), &m_course, &error)) {
+        throw std::runtime_error(error);
+    }
+    m_built = course::buildCourse(m_course);
+    clGroundColl::setGround(t.grid, nullptr);
+    clPlaneHitLayerManager::create()->createLayer(PLANE_LAYER_ID_GROUND, *t.walls, 0);
+
+    // The player's working record owns its engine record and curve, as the
+    // race car object's does.
+    const stCarStatus& normal = nsCarData::CarStatusCarData;
+    m_record = normal;
+    m_engine_rec = *normal.m_engine_status;
+    std::copy(normal.m_engine_status->m_list, normal.m_engine_status->m_list + m_engine_rec.m_member, m_curve);
+    m_engine_rec.m_list = m_curve;
+    m_record.m_engine_status = &m_engine_rec;
+    m_player = std::make_unique<clPlayerCar>(0, &m_record, m_course.start.x, m_course.start.z, m_course.start.dir,
+                                             nsKelmorGameDef::CAR_ID_Q2_A);
+    m_player_station = nearestStation(m_player->m_tns, -1);
+
+    std::vector<course::GridSetting> places = course::gridPlaces(m_course);
+    for (int i = 0; i < henemies; ++i) {
+        auto rec = std::make_unique<EnemyRecord>();
+        rec->engine.m_list = rec->curve;
+        rec->engine.m_member = 7;
+        rec->status.m_engine_status = &rec->engine;
+        copyEnemyCarStatus(nsEnemyCarData::CarStatusCarDataDefualt, &rec->status);
+        const course::GridSetting& g = places[(ENEMY_GRID_FIRST + i) % places.size()];
+        m_enemies.push_back(std::make_unique<clEnemyCar>(ENEMY_GRID_FIRST + i, &rec->status, g.x, g.z, g.dir));
+        m_enemy_records.push_back(std::move(rec));
+        m_enemy_station.push_back(nearestStation(m_enemies.back()->m_tns, -1));
+    }
+    m_nan_start = NaNcounter.load();
+}
+
+DriveHarness::~DriveHarness()
+{
+    m_enemies.clear();
+    m_player.reset();
+    clGroundColl::setGround(nullptr, nullptr);
+    clPlaneHitLayerManager::destroy();
+}
+
+int DriveHarness::nearestStation(const stVector3& hpos, int hfrom) const
+{
+    int n = static_cast<int>(m_built.stations.size());
+    int best = 0;
+    float best_d = 1e30f;
+    // A car only moves forward a few stations a step: search near the last one.
+    int first = hfrom < 0 ? 0 : hfrom - 3;
+    int count = hfrom < 0 ? n : 24;
+    for (int k = 0; k < count; ++k) {
+        int i = ((first + k) % n + n) % n;
+        const course::Station& s = m_built.stations[i];
+        float d = std::hypot(s.x - hpos.x, s.z - hpos.z);
+        if (d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool DriveHarness::onGrid(const stVector3& hpos) const
+{
+    float h = 0.0f;
+    return clGroundColl::chkPoint(&hpos, &h, nullptr, nullptr);
+}
+
+Inputs DriveHarness::driverInputs(const stVector3& hpos, float hdir, float hspeed_kmh, int* hstation) const
+{
+    int n = static_cast<int>(m_built.stations.size());
+    *hstation = nearestStation(hpos, *hstation);
+    // Aim at the centre line a little way ahead.
+    int k = *hstation;
+    float s0 = m_built.stations[k].s;
+    for (int guard = 0; guard < n; ++guard) {
+        int next = (k + 1) % n;
+        float ds = m_built.stations[next].s - s0;
+        if (ds < 0.0f) ds += m_built.length;
+        k = next;
+        if (ds >= LOOK_AHEAD) break;
+    }
+    const course::Station& aim = m_built.stations[k];
+    float want = static_cast<float>(std::atan2(aim.x - hpos.x, aim.z - hpos.z) * 57.29577951308232);
+    float err = wrapDeg(want - hdir);
+    Inputs in;
+    // A heading to the left (larger) needs the wheel turned left (negative).
+    in.steer = std::max(-1.0f, std::min(1.0f, -err / 12.0f));
+    in.accel = std::fabs(err) > 35.0f && hspeed_kmh > 60.0f ? 0.3f : 1.0f;
+    in.brake = std::fabs(err) > 60.0f && hspeed_kmh > 40.0f ? 0.3f : 0.0f;
+    return in;
+}
+
+void DriveHarness::step(const Inputs& hplayer)
+{
+    int before = m_player_station;
+    m_player->exec(hplayer.steer, hplayer.accel, hplayer.brake, true);
+    m_player_station = nearestStation(m_player->m_tns, m_player_station);
+    float ds = m_built.stations[m_player_station].s - m_built.stations[before].s;
+    if (ds < -0.5f * m_built.length) ds += m_built.length;
+    if (ds > 0.5f * m_built.length) ds -= m_built.length;
+    m_report.player_progress += ds;
+    if (m_report.lap_step < 0 && m_report.player_progress >= m_built.length) {
+        m_report.lap_step = m_report.steps;
+    }
+    if (!onGrid(m_player->m_tns)) {
+        ++m_report.player_off_grid;
+    }
+    m_report.max_speed_kmh = std::max(m_report.max_speed_kmh, m_player->m_speed);
+    m_report.player_pos = m_player->m_tns;
+    m_report.player_speed_kmh = m_player->m_speed;
+    for (int i = 0; i < 4; ++i) {
+        m_report.player_wheel_attr[i] = m_player->m_attr[i];
+        m_report.player_wheel_attr_seen |= m_player->m_attr[i];
+    }
+
+    for (size_t i = 0; i < m_enemies.size(); ++i) {
+        clEnemyCar& e = *m_enemies[i];
+        Inputs in = driverInputs(e.m_tns, e.m_dir, e.m_speed, &m_enemy_station[i]);
+        e.exec(in.steer, in.accel, in.brake, true);
+        if (!onGrid(e.m_tns)) {
+            ++m_report.enemy_off_grid;
+        }
+    }
+    ++m_report.steps;
+    m_report.nan_hits = NaNcounter.load() - m_nan_start;
+}
+
+void DriveHarness::drive(int hsteps)
+{
+    for (int i = 0; i < hsteps; ++i) {
+        int station = m_player_station;
+        step(driverInputs(m_player->m_tns, m_player->m_dir, m_player->m_speed, &station));
+    }
+}
+
+}  // namespace driveharness

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "carcore/grdcoll_def.h"
+#include "datawriter/course.h"
+#include "kelmor/car_param_def.h"
+#include "kelmor/enemycar.h"
+#include "kelmor/playercar.h"
+
+// A headless drive: one player truck and computer trucks on one of our
+// stages, stepped 60 times a second. Either the caller gives the player's
+// pedals and steering, or a simple driver follows the course's centre line.
+namespace driveharness {
+
+const int STAGE_GRD = 0;
+const int STAGE_JUN = 1;
+const int STAGE_ICE = 2;
+const int STAGE_FAC = 3;
+const int STAGE_COUNT = 4;
+
+const char* stageName(int hstage);
+
+struct Inputs {
+    float steer;
+    float accel;
+    float brake;
+};
+
+// What the drive saw, for the player car and for the computer cars together.
+struct Report {
+    int steps = 0;
+    int nan_hits = 0;             // float check hits during the drive
+    int player_off_grid = 0;      // player steps with no ground triangle under the body
+    int enemy_off_grid = 0;       // the same, summed over the computer cars
+    float player_progress = 0.0f; // along the centre line, world units
+    int lap_step = -1;            // step on which the player finished a lap
+    float max_speed_kmh = 0.0f;
+    // The player after the last step.
+    stVector3 player_pos = {0.0f, 0.0f, 0.0f};
+    float player_speed_kmh = 0.0f;
+    tdGroundAttribute player_wheel_attr[4] = {0, 0, 0, 0};
+    tdGroundAttribute player_wheel_attr_seen = 0;  // every kind under a wheel so far
+};
+
+class DriveHarness {
+public:
+    DriveHarness(int hstage, int henemies);
+    ~DriveHarness();
+    DriveHarness(const DriveHarness&) = delete;
+    DriveHarness& operator=(const DriveHarness&) = delete;
+
+    clPlayerCar& player() { return *m_player; }
+    clEnemyCar& enemy(int i) { return *m_enemies[i]; }
+    int enemies() const { return static_cast<int>(m_enemies.size()); }
+    float lapLength() const { return m_built.length; }
+    const Report& report() const { return m_report; }
+
+    // The centre-line driver's inputs for a car at hpos with heading hdir.
+    Inputs driverInputs(const stVector3& hpos, float hdir, float hspeed_kmh, int* hstation) const;
+
+    // One step of every car: the player with the given inputs, the computer
+    // cars with the driver.
+    void step(const Inputs& hplayer);
+    // hsteps steps with the driver at the player's wheel too.
+    void drive(int hsteps);
+
+private:
+    int nearestStation(const stVector3& hpos, int hfrom) const;
+    bool onGrid(const stVector3& hpos) const;
+
+    course::Course m_course;
+    course::Built m_built;
+    stCurve m_curve[7];
+    stEngine1 m_engine_rec;
+    stCarStatus m_record;
+    std::unique_ptr<clPlayerCar> m_player;
+    struct EnemyRecord {
+        stCurve curve[7];
+        stEngine1 engine;
+        stEnemyCarStatus status;
+    };
+    std::vector<std::unique_ptr<EnemyRecord>> m_enemy_records;
+    std::vector<std::unique_ptr<clEnemyCar>> m_enemies;
+    std::vector<int> m_enemy_station;
+    int m_player_station = 0;
+    int m_nan_start = 0;
+    Report m_report;
+};
+
+}  // namespace driveharness
