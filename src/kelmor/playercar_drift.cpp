@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/input_device.h"
 #include "kelmor/car_posture.h"
 #include "kelmor/menu_core.h"
 #include "kelmor/playercar.h"
@@ -24,13 +25,18 @@ bool unisonSteering()
     return io.m_sub_mode_2p == nsKelmorGameDef::SUBMODE_2P_UNISON_MODE && !io.m_ending;
 }
 
-// The two wheels of a unison car. This build has no input device manager
-// yet, so there are fewer than two devices and no two-wheel start.
+// The two wheels of a unison car; with fewer than two input devices there is
+// no two-wheel start.
 bool readUnisonWheels(float* hw0, float* hw1)
 {
-    *hw0 = 0.0f;
-    *hw1 = 0.0f;
-    return false;
+    const clInputInterface* d0 = clInputDevice::get(0);
+    const clInputInterface* d1 = clInputDevice::get(1);
+    if (d0 == nullptr || d1 == nullptr) {
+        return false;
+    }
+    *hw0 = d0->getGameAnalogAX();
+    *hw1 = d1->getGameAnalogAX();
+    return true;
 }
 
 bool ownCar(const clPlayerCar& car)

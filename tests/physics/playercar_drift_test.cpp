@@ -2,12 +2,24 @@
 
 #include <cmath>
 
+#include "kernel/input_device.h"
 #include "physics_fixture.h"
 
 using physicstest::PhysicsTest;
 using namespace nsPlayerCarDrift;
 
 class PhysicsDrift : public PhysicsTest {};
+
+namespace {
+
+class WheelAt : public clInputInterface {
+public:
+    explicit WheelAt(float hax) : m_ax(hax) {}
+    float getGameAnalogAX() const override { return m_ax; }
+    float m_ax;
+};
+
+}  // namespace
 
 // Brake at 60 km/h, then hold the accelerator and steer hard on frame j.
 TEST_F(PhysicsDrift, EntryWindowLastsEightFramesAfterTheBrake)
@@ -196,4 +208,40 @@ TEST_F(PhysicsDrift, StepStartsTheDriftAndSlidesWithTheOffset)
     EXPECT_NE(car->m_fDriftMotionAngle, 0.0f);
     car->hit(true);
     EXPECT_FALSE(car->m_bDriftStartFlag);
+}
+
+// Two players steering one car start the drift by turning both wheels fully
+// the same way.
+TEST_F(PhysicsDrift, UnisonWheelsStartTheDrift)
+{
+    struct Case {
+        bool unison;
+        float w0;
+        float w1;
+        bool starts;
+    };
+    const Case cases[] = {
+        {true, 0.8f, 0.8f, true},    {true, -0.9f, -0.76f, true}, {true, 0.8f, 0.6f, false},
+        {true, 0.8f, -0.8f, false},  {false, 0.8f, 0.8f, false},
+    };
+    auto car = makePlayer(0, 0, 0);
+    // Without input devices there is nothing to read.
+    clGameIo::create()->m_sub_mode_2p = nsKelmorGameDef::SUBMODE_2P_UNISON_MODE;
+    execDriftMode(*car, 80.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(car->m_bDriftStartFlag);
+
+    clInputDevice::create();
+    clInputDevice& dev = clInputDevice::getInstance();
+    for (const Case& c : cases) {
+        clGameIo::getInstance().m_sub_mode_2p =
+            c.unison ? nsKelmorGameDef::SUBMODE_2P_UNISON_MODE : nsKelmorGameDef::SUBMODE_2P_DRIVER_CHANGE;
+        delete dev.m_device_list[0];
+        delete dev.m_device_list[1];
+        dev.m_device_list[0] = new WheelAt(c.w0);
+        dev.m_device_list[1] = new WheelAt(c.w1);
+        endDrift(*car);
+        execDriftMode(*car, 80.0f, 0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(car->m_bDriftStartFlag, c.starts) << c.w0 << " " << c.w1;
+    }
+    clInputDevice::destroy();
 }
