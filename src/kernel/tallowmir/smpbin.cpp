@@ -712,7 +712,10 @@ private:
                     bad("vertex array at 0x%lx has an impossible layout", e);
                 }
                 Uint32 p = ptr(e + 16);
-                Uint64 bytes = Uint64(a.Stride) * Uint64(v->nVertex);
+                // Interleaved arrays end one element, not one stride, past their last vertex.
+                Uint64 bytes = v->nVertex ? Uint64(a.Stride) * Uint64(v->nVertex - 1) +
+                                                Uint64(a.Size) * comp
+                                          : 0;
                 if (p == NONE) {
                     if (v->nVertex) {
                         bad("vertex array at 0x%lx has no data", e);
