@@ -736,7 +736,9 @@ private:
                     }
                     continue;
                 }
-                need(p, bytes, "vertex array data at 0x%lx of %lu bytes runs past the data area");
+                // Without a vertex buffer to stop at, a copy reads whole strides.
+                need(p, bufStart ? bytes : Uint64(a.Stride) * Uint64(v->nVertex),
+                     "vertex array data at 0x%lx of %lu bytes runs past the data area");
                 if (bufStart && (m_d + p < bufStart ||
                                  m_d + p + bytes > bufStart + v->VertexBufferSize)) {
                     bad("vertex array at 0x%lx lies outside its vertex buffer", e);
