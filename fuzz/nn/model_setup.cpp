@@ -22,6 +22,7 @@ std::vector<uint8_t> sampleModel()
     m.nodes[1].parent = 0;
     m.nodes[1].matrix = 1;
     demodata::ModelVertexList skin;
+    skin.interleaved = true;
     skin.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     skin.indicesPerVertex = 2;
     skin.weights = {255, 0, 9};
@@ -71,7 +72,9 @@ void exercise(std::vector<uint8_t>& img)
     smpBinSetUpCameraMotion(&cam, &motion, buf, size, "fuzz");
     if (cam) {
         NNS_MATRIX view;
+        NNS_MATRIX44 proj;
         nnMakeCameraPointerViewMatrix(&view, cam);
+        nnMakeCameraPointerPerspectiveMatrix(&proj, cam);
     }
     NNS_LIGHTPTR* light = nullptr;
     smpBinSetUpLightMotion(&light, &motion, buf, size, "fuzz");

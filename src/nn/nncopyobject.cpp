@@ -31,11 +31,16 @@ struct Block {
         }
         return d;
     }
-    void* copyBytes(const void* src, size_t bytes)
+    void* copyBytes(const void* src, size_t bytes) { return copyBytes(src, bytes, bytes); }
+    // `bytes` laid out, the first `have` of them copied, the rest zeroed.
+    void* copyBytes(const void* src, size_t bytes, size_t have)
     {
         void* d = take(bytes);
         if (d && bytes) {
-            std::memcpy(d, src, bytes);
+            if (have) {
+                std::memcpy(d, src, have);
+            }
+            std::memset(static_cast<uint8_t*>(d) + have, 0, bytes - have);
         }
         return d;
     }
@@ -181,9 +186,19 @@ NNS_VTXLISTPTR* copyVertexLists(Block& b, const NNS_VTXLISTPTR* src, Sint32 n)
             } else {
                 size_t start = b.used;
                 void* first = nullptr;
+                const uint8_t* srcBuf = static_cast<const uint8_t*>(v->pVertexBuffer);
                 for (Sint32 a = 0; a < v->nArray; ++a) {
                     const NNS_VTXARRAY_GL& sa = v->pArray[a];
-                    void* data = b.copyBytes(sa.Pointer, size_t(sa.Stride) * size_t(v->nVertex));
+                    size_t bytes = size_t(sa.Stride) * size_t(v->nVertex);
+                    // An interleaved array ends before its last full stride: read no
+                    // further than its vertex buffer, the copy's tail stays zero.
+                    const uint8_t* from = static_cast<const uint8_t*>(sa.Pointer);
+                    size_t have = bytes;
+                    if (srcBuf && from >= srcBuf && from < srcBuf + v->VertexBufferSize) {
+                        size_t left = size_t(srcBuf + v->VertexBufferSize - from);
+                        have = left < bytes ? left : bytes;
+                    }
+                    void* data = b.copyBytes(from, bytes, have);
                     if (arrays) {
                         arrays[a].Pointer = data;
                     }

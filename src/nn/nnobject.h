@@ -165,7 +165,10 @@ struct NNS_NODE {
     NNS_VECTOR Center;
     Float Radius;
     Uint32 User;
-    Float SIIKBoneLength;  // also the half extent on X
+    union {
+        Float SIIKBoneLength;  // an IK bone's length
+        Float BoundingBoxX;    // any other node's half extent on X
+    };
     Float BoundingBoxY;
     Float BoundingBoxZ;
 };

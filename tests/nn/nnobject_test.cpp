@@ -95,6 +95,45 @@ TEST(NnObject, CopyFillsExactlyTheMeasuredBlockAndStandsAlone)
     EXPECT_EQ(copy->pSubobjList[0].pMeshsetList[1].iMaterial, 1);
 }
 
+TEST(NnObject, InterleavedVertexArraysSetUpAndCopy)
+{
+    demodata::Model src = fixtureModel();
+    src.vtxLists[1].interleaved = true;  // the skinned list: floats and bytes in one vertex
+    std::vector<uint8_t> bytes = demodata::writeModelFile(src);
+    NNS_OBJECT* obj = nullptr;
+    smpBinSetUpObject(&obj, nullptr, bytes.data(), Uint32(bytes.size()), "interleaved.lno");
+    ASSERT_NE(obj, nullptr) << smpBinLastError();
+    const auto* v = as<NNS_VTXLIST_GL_DESC>(obj->pVtxListPtrList[1].pVtxList);
+    ASSERT_EQ(v->nArray, 4);
+    EXPECT_EQ(v->pArray[3].Stride, 12 + 4 + 4 + 12);
+    EXPECT_EQ(as<uint8_t>(v->pArray[3].Pointer) - as<uint8_t>(v->pArray[0].Pointer), 20);
+
+    // The vertex buffer alone, so a read past it is caught.
+    std::unique_ptr<uint8_t[]> vb(new uint8_t[size_t(v->VertexBufferSize)]);
+    std::memcpy(vb.get(), v->pVertexBuffer, size_t(v->VertexBufferSize));
+    NNS_VTXARRAY_GL arrays[4];
+    NNS_VTXLIST_GL_DESC list = *v;
+    for (int a = 0; a < 4; ++a) {
+        arrays[a] = v->pArray[a];
+        arrays[a].Pointer = vb.get() + (as<uint8_t>(v->pArray[a].Pointer) - as<uint8_t>(v->pVertexBuffer));
+    }
+    list.pArray = arrays;
+    list.pVertexBuffer = vb.get();
+    NNS_VTXLISTPTR table = {1, &list};
+    Uint32 size = nnCopyVertexList(nullptr, &table, 1, 0);
+    std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
+    ASSERT_EQ(nnCopyVertexList(reinterpret_cast<NNS_VTXLISTPTR*>(block.get()), &table, 1, 0), size);
+    const auto* c = as<NNS_VTXLIST_GL_DESC>(reinterpret_cast<NNS_VTXLISTPTR*>(block.get())->pVtxList);
+    for (int k = 0; k < 4; ++k) {
+        Float n[3];
+        std::memcpy(n, as<uint8_t>(c->pArray[3].Pointer) + k * c->pArray[3].Stride, 12);
+        EXPECT_EQ(n[2], src.vtxLists[1].normals[size_t(3 * k + 2)]) << k;
+        EXPECT_EQ(as<uint8_t>(c->pArray[2].Pointer)[k * c->pArray[2].Stride + 1],
+                  src.vtxLists[1].matrixIndices[size_t(2 * k + 1)]) << k;
+    }
+    smpBinReleaseSetUp(bytes.data());
+}
+
 TEST(NnObject, CopiedBufferObjectsGetNewNamesWithTheSameContents)
 {
     testsupport::GlWindow gl;

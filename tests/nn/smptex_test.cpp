@@ -2,12 +2,16 @@
 
 #include <GL/glx.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
+#include "kernel/file_load_manager.h"
 #include "kernel/tallowmir/smptex.h"
 #include "support/gl_window.h"
 #include "support/test_support.h"
@@ -388,6 +392,14 @@ TEST_F(NnTexture, ReplacementsAndCompositions)
     EXPECT_EQ(smpTexSetExt2List(broken), ext2);
     NNS_TEXINFO tb = {};
     EXPECT_EQ(smpTexLoadFileOne(&tb, &fa), -1);
+    EXPECT_EQ(tb.TexName, 0u) << "no name made before the failure";
+    // A base that is no DDS image: the entry keeps the name made for it.
+    write("junk.dds", std::vector<uint8_t>(200, 7));
+    const SMPTEX_EXT2 junk[] = {{"top.dds", "junk.dds", nullptr}, {nullptr, nullptr, nullptr}};
+    smpTexSetExt2List(junk);
+    EXPECT_EQ(smpTexLoadFileOne(&tb, &fa), -1);
+    EXPECT_NE(tb.TexName, 0u);
+    glDeleteTextures(1, &tb.TexName);
 
     EXPECT_EQ(smpTexSetReplaceList(nullptr), rep);
     smpTexSetExt2List(nullptr);
@@ -437,4 +449,59 @@ TEST(NnFileRead, PrefixAndCapacityAreHonoured)
     smpTexSetFilePath("./");
     EXPECT_STREQ(smpTexSetFilePath(), "./");
     smpTexSetFilePath("");
+}
+
+TEST_F(NnTexture, FinishedCacheEntriesAreReadBeforeTheDisk)
+{
+    write("m.lno", std::vector<uint8_t>(40, 'c'));
+    write("t.dds", solid(4, 4, 0xFF112233));
+    write("late.lno", std::vector<uint8_t>(8, 'c'));
+    const std::string model = m_dir / "m.lno", tex = m_dir / "t.dds", late = m_dir / "late.lno";
+    ASSERT_TRUE(clFileLoadManager::create(16));
+    clFileLoadManager& cache = clFileLoadManager::getInstance();
+    cache.entry(model.c_str());
+    cache.entry(tex.c_str());
+    cache.load();
+    bool busy = true;
+    for (int frame = 0; frame < 5000 && busy; ++frame) {
+        busy = cache.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(busy) << "the loader never finished";
+    cache.stop();
+    cache.entry(late.c_str());  // registered, never loaded
+
+    // The disk now disagrees with the cache.
+    write("m.lno", std::vector<uint8_t>(30, 'd'));
+    write("late.lno", std::vector<uint8_t>(8, 'd'));
+    ASSERT_EQ(std::remove(tex.c_str()), 0);
+
+    smpBinSetFilePath((m_dir.path() + "/").c_str());
+    std::vector<char> buf(64);
+    EXPECT_EQ(smpBinGetFileSize("m.lno"), 30u) << "the size comes from the disk";
+    EXPECT_EQ(smpBinReadFile("m.lno", buf.data(), 64), 40);
+    EXPECT_EQ(buf[0], 'c');
+    EXPECT_EQ(smpBinReadFile("m.lno", buf.data(), 39), -1) << "the cached file does not fit";
+    EXPECT_EQ(smpBinReadFile("late.lno", buf.data(), 64), 8);
+    EXPECT_EQ(buf[0], 'd') << "an unfinished entry is read from disk";
+    smpBinSetFilePath("");
+
+    int size = 0;
+    char* whole = static_cast<char*>(smpTexLoadFile(model.c_str(), &size));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(size, 40);
+    EXPECT_EQ(whole[39], 'c');
+    delete[] whole;
+
+    char name[] = "t.dds";
+    NNS_TEXFILE file = {0, name, 0, 0, 0, 0};
+    NNS_TEXINFO info = {};
+    ASSERT_EQ(smpTexLoadFileOne(&info, &file), 1);
+    glBindTexture(GL_TEXTURE_2D, info.TexName);
+    EXPECT_EQ(texel(2, 2, 4), 0xFF112233u);
+    char* cached = nullptr;
+    int cachedSize = 0;
+    EXPECT_TRUE(cache.getFileData(tex.c_str(), &cached, &cachedSize)) << "the cache keeps its bytes";
+    glDeleteTextures(1, &info.TexName);
+    clFileLoadManager::destroy();
 }

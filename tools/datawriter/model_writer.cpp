@@ -344,6 +344,11 @@ uint32_t putVtxLists(NlBuilder& b, const Model& m)
             uint32_t at;
         };
         std::vector<Arr> arrays;
+        struct Src {
+            const uint8_t* p;
+            int elemBytes;
+        };
+        std::vector<Src> sources;
         uint32_t buffer = b.here();
         int n = int(v.vertexCount());
         auto add = [&](uint32_t type, int size, uint32_t dataType, int elemBytes, const void* p,
@@ -351,9 +356,13 @@ uint32_t putVtxLists(NlBuilder& b, const Model& m)
             if (!bytes) {
                 return;
             }
-            uint32_t at = b.putBytes(p, bytes);
-            b.align4();
+            uint32_t at = 0;
+            if (!v.interleaved) {
+                at = b.putBytes(p, bytes);
+                b.align4();
+            }
             arrays.push_back({type, size, dataType, elemBytes, at});
+            sources.push_back({static_cast<const uint8_t*>(p), elemBytes});
         };
         add(0x1, 3, 0x1406, 12, v.positions.data(), v.positions.size() * 4);
         if (v.indicesPerVertex > 1) {
@@ -367,6 +376,26 @@ uint32_t putVtxLists(NlBuilder& b, const Model& m)
         add(0x8, 3, 0x1406, 12, v.normals.data(), v.normals.size() * 4);
         add(0x10, 4, 0x1401, 4, v.colors.data(), v.colors.size());
         add(0x100, 2, 0x1406, 8, v.uvs.data(), v.uvs.size() * 4);
+        if (v.interleaved) {
+            // One vertex after another, each element at a 4-byte boundary.
+            int stride = 0;
+            std::vector<int> offsets;
+            for (const Src& src : sources) {
+                offsets.push_back(stride);
+                stride += (src.elemBytes + 3) & ~3;
+            }
+            for (int k = 0; k < n; ++k) {
+                for (size_t a = 0; a < sources.size(); ++a) {
+                    b.putBytes(sources[a].p + size_t(k) * size_t(sources[a].elemBytes),
+                               size_t(sources[a].elemBytes));
+                    b.align4();
+                }
+            }
+            for (size_t a = 0; a < arrays.size(); ++a) {
+                arrays[a].at = buffer + uint32_t(offsets[a]);
+                arrays[a].stride = stride;
+            }
+        }
         uint32_t bufferSize = b.here() - buffer;
         uint32_t matrices = b.here();
         for (uint16_t x : v.matrices) {

@@ -83,9 +83,11 @@ struct ModelMaterial {
     std::vector<ModelTexRef> textures;
 };
 
-// A GL vertex list of separate arrays. Skinned when weights or matrix
-// indices are given (indicesPerVertex per vertex, one weight fewer).
+// A GL vertex list of separate arrays, or of one interleaved array of
+// vertices. Skinned when weights or matrix indices are given
+// (indicesPerVertex per vertex, one weight fewer).
 struct ModelVertexList {
+    bool interleaved = false;
     std::vector<float> positions;  // x, y, z
     std::vector<float> normals;
     std::vector<float> uvs;  // u, v

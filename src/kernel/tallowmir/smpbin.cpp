@@ -162,13 +162,17 @@ public:
     {
         Uint64 c = 0;
         for (Sint32 i = 0; i < nChunk; ++i) {
-            if (c + 16 > m_size) {
+            // "NEND" needs only its id; other chunks their id, next offset and main offset.
+            if (c + 4 > m_size) {
                 bad("chunk %lu at 0x%lx runs past the data area", Uint32(i), c);
             }
             Uint32 id = u32(Uint32(c));
             if (id == NND_BINCNK_END) {
                 m_out.chunks.push_back({id, nullptr});
                 return;
+            }
+            if (c + 12 > m_size) {
+                bad("chunk %lu at 0x%lx runs past the data area", Uint32(i), c);
             }
             Uint32 main = u32(Uint32(c) + 8);
             m_out.chunks.push_back({id, chunkMain(id, main)});
@@ -262,6 +266,16 @@ private:
             return nullptr;
         }
         return place<T>(t, n);
+    }
+
+    // A pointer field that must not be null.
+    Uint32 ptrTarget(Uint32 field, const char* what)
+    {
+        Uint32 t = ptr(field);
+        if (t == NONE) {
+            bad(what, field);
+        }
+        return t;
     }
 
     template <class T>
@@ -712,14 +726,19 @@ private:
                     bad("vertex array at 0x%lx has an impossible layout", e);
                 }
                 Uint32 p = ptr(e + 16);
-                Uint64 bytes = Uint64(a.Stride) * Uint64(v->nVertex);
+                // Interleaved arrays end one element, not one stride, past their last vertex.
+                Uint64 bytes = v->nVertex ? Uint64(a.Stride) * Uint64(v->nVertex - 1) +
+                                                Uint64(a.Size) * comp
+                                          : 0;
                 if (p == NONE) {
                     if (v->nVertex) {
                         bad("vertex array at 0x%lx has no data", e);
                     }
                     continue;
                 }
-                need(p, bytes, "vertex array data at 0x%lx of %lu bytes runs past the data area");
+                // Without a vertex buffer to stop at, a copy reads whole strides.
+                need(p, bufStart ? bytes : Uint64(a.Stride) * Uint64(v->nVertex),
+                     "vertex array data at 0x%lx of %lu bytes runs past the data area");
                 if (bufStart && (m_d + p < bufStart ||
                                  m_d + p + bytes > bufStart + v->VertexBufferSize)) {
                     bad("vertex array at 0x%lx lies outside its vertex buffer", e);
@@ -1071,7 +1090,9 @@ private:
                 c->pCamera = placePtr<NNS_CAMERA_ROTATION>(off + 4, 1);
                 break;
             default:
-                bad("camera at 0x%lx has the unknown type 0x%lx", off, c->fType);
+                // A type no view matrix is made for: only the common fields are there.
+                c->pCamera = place<uint8_t>(ptrTarget(off + 4, "camera at 0x%lx has no record"), 32, 4);
+                break;
             }
             return c;
         });

@@ -1,5 +1,6 @@
 #include "kernel/tallowmir/smptex.h"
 
+#include "kernel/file_load_manager.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include <sys/stat.h>
 
@@ -231,12 +232,25 @@ bool joinPath(const std::string& prefix, const char* name, std::string* out)
     return true;
 }
 
-// The background file cache's copy of a path. The file load manager answers
-// here (getStatus, then getFileData under its lock); until it does, every
-// file comes from disk.
-bool cachedFile(const std::string& /*path*/, const uint8_t** /*data*/, Sint32* /*size*/)
+// The background file cache's copy of a path: only a finished entry counts.
+// The second question covers an entry released between the two.
+bool cachedFile(const std::string& path, const uint8_t** data, Sint32* size)
 {
-    return false;
+    if (!clFileLoadManager::isLive()) {
+        return false;
+    }
+    clFileLoadManager& cache = clFileLoadManager::getInstance();
+    if (cache.getStatus(path.c_str()) != clFileLoadManager::ENTRY_LIVE) {
+        return false;
+    }
+    char* bytes = nullptr;
+    int n = 0;
+    if (!cache.getFileData(path.c_str(), &bytes, &n)) {
+        return false;
+    }
+    *data = reinterpret_cast<const uint8_t*>(bytes);
+    *size = Sint32(n);
+    return true;
 }
 
 // Reads a whole file from disk into a new array; null on any failure.
@@ -294,16 +308,18 @@ const char* replaced(const char* name)
     return name;
 }
 
-bool loadOne(const char* name, DdsImage* d, TexBytes* bytes)
+bool parseNamed(const char* name, const TexBytes& bytes, DdsImage* d)
 {
-    if (!readTexture(name, bytes)) {
-        return false;
-    }
-    if (!parseDds(bytes->data, bytes->size, d)) {
+    if (!parseDds(bytes.data, bytes.size, d)) {
         std::fprintf(stderr, "%s%s: not a DDS image this program takes\n", smpsTexturePath.c_str(), name);
         return false;
     }
     return true;
+}
+
+bool loadOne(const char* name, DdsImage* d, TexBytes* bytes)
+{
+    return readTexture(name, bytes) && parseNamed(name, *bytes, d);
 }
 
 void setMaxLevel(int last)
@@ -318,11 +334,15 @@ Sint32 loadComposition(NNS_TEXINFO* info, const char* def, const char* base,
 {
     DdsImage baseImg;
     TexBytes baseBytes;
-    if (!loadOne(base, &baseImg, &baseBytes)) {
+    if (!readTexture(base, &baseBytes)) {
         return -1;
     }
+    // The entry keeps the name made for it even when the base is refused.
     glGenTextures(1, &info->TexName);
     glBindTexture(GL_TEXTURE_2D, info->TexName);
+    if (!parseNamed(base, baseBytes, &baseImg)) {
+        return -1;
+    }
     setMaxLevel(uploadDds(baseImg));
     DdsImage defImg;
     TexBytes defBytes;
@@ -534,9 +554,7 @@ Sint32 smpTexLoadFileOne(NNS_TEXINFO* pTexInfo, NNS_TEXFILE* pTexFile)
             }
             glGenTextures(1, &pTexInfo->TexName);
             glBindTexture(GL_TEXTURE_2D, pTexInfo->TexName);
-            if (!parseDds(bytes.data, bytes.size, &d)) {
-                std::fprintf(stderr, "%s%s: not a DDS image this program takes\n",
-                             smpsTexturePath.c_str(), name);
+            if (!parseNamed(name, bytes, &d)) {
                 return -1;
             }
             setMaxLevel(uploadDds(d));
