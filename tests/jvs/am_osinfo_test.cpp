@@ -187,12 +187,28 @@ TEST_F(JvsOsinfo, DhcpClientIsStoppedByItsPidFileOrSignal)
     EXPECT_EQ(m_host.calls.front(), "term 321 eth0");
 }
 
+// A busy host: each 1 ms sleep lasts 100 ms, so the 3 s wait takes 30
+// polls instead of 3000 scans of the process table.
+class OversleepingClock : public testsupport::FakeClock {
+public:
+    void sleepUs(int64_t us) override
+    {
+        asked.push_back(us);
+        advance(100000);
+    }
+    std::vector<int64_t> asked;
+};
+
 TEST_F(JvsOsinfo, ClientThatIgnoresTheSignalIsGivenThreeSeconds)
 {
     runDhcpClient();
     m_host.clientObeys = false;
-    EXPECT_EQ(amOsinfoModifyNetworkAdr(ip("10.0.0.1"), ip("255.255.255.0"), m_clock), 0);
-    EXPECT_GE(m_clock.slept(), 3000000);
-    EXPECT_LT(m_clock.slept(), 3100000);
+    OversleepingClock clock;
+    const int64_t start = clock.monotonicUs();
+    EXPECT_EQ(amOsinfoModifyNetworkAdr(ip("10.0.0.1"), ip("255.255.255.0"), clock), 0);
+    EXPECT_GE(clock.monotonicUs() - start, 3000000);
+    EXPECT_LT(clock.monotonicUs() - start, 3100000);
+    EXPECT_EQ(clock.asked, std::vector<int64_t>(30, 1000));  // polled every millisecond
+    EXPECT_EQ(m_host.calls.front(), "term 321 eth0");
     EXPECT_EQ(m_host.address, ip("10.0.0.1"));
 }
