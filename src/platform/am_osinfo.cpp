@@ -74,9 +74,6 @@ private:
 
 clOsinfoLogHost l_log_host;
 clOsinfoHost* l_host = nullptr;
-clClock* l_clock = nullptr;
-
-clClock& osClock() { return l_clock != nullptr ? *l_clock : clClock::system(); }
 
 bool readWhole(const std::string& path, std::string* text)
 {
@@ -137,7 +134,7 @@ bool delAllRouteNic(const char* nic)
     return any;
 }
 
-int modifyAddress(int n, Uint32 address, Uint32 netmask)
+int modifyAddress(int n, Uint32 address, Uint32 netmask, clClock& clock)
 {
     if (n < 0 || n > 1) {
         return -1;
@@ -151,7 +148,6 @@ int modifyAddress(int n, Uint32 address, Uint32 netmask)
         } else {
             amOsinfoGetHost().terminateDhcpClient(pid, nic);
         }
-        clClock& clock = osClock();
         const int64_t start = clock.monotonicUs();
         while (amOsinfoGetDhcpStatus(nic, &pid) != -1) {
             if (clock.monotonicUs() - start >= 3000000) {
@@ -205,7 +201,6 @@ clOsinfoHost& amOsinfoGetHost() { return l_host != nullptr ? *l_host : amOsinfoN
 #else
 clOsinfoHost& amOsinfoGetHost() { return l_host != nullptr ? *l_host : l_log_host; }
 #endif
-void amOsinfoSetClock(clClock* clock) { l_clock = clock; }
 
 bool amOsinfoGetField(const std::string& line, int n, std::string* field)
 {
@@ -318,18 +313,18 @@ Uint32 amOsinfoCalcNetmask(Uint32 netmask)
     return htonl(mask);
 }
 
-int amOsinfoModifyNetworkAdr(Uint32 address, Uint32 netmask)
+int amOsinfoModifyNetworkAdr(Uint32 address, Uint32 netmask, clClock& clock)
 {
-    modifyAddress(0, address, netmask);
+    modifyAddress(0, address, netmask, clock);
     return 0;
 }
 
-int amOsinfoModifyNetworkProperty(const AM_OSINFO_NETWORK_PROPERTY* property)
+int amOsinfoModifyNetworkProperty(const AM_OSINFO_NETWORK_PROPERTY* property, clClock& clock)
 {
     if (property == nullptr) {
         return -2;
     }
-    modifyAddress(0, property->IpAddress, property->SubnetMask);
+    modifyAddress(0, property->IpAddress, property->SubnetMask, clock);
     if (property->Gateway != 0) {
         amOsinfoGetHost().addDefaultRoute(kNic[0], property->Gateway);
     }

@@ -19,8 +19,10 @@ struct AM_OSINFO_NETWORK_PROPERTY {
 };
 
 int amOsinfoGetBaseBoardSerialId(char* id);
-int amOsinfoModifyNetworkProperty(const AM_OSINFO_NETWORK_PROPERTY* property);
-int amOsinfoModifyNetworkAdr(Uint32 address, Uint32 netmask);
+// Both block on clock for up to 3 s while a running DHCP client stops.
+int amOsinfoModifyNetworkProperty(const AM_OSINFO_NETWORK_PROPERTY* property,
+                                  clClock& clock = clClock::system());
+int amOsinfoModifyNetworkAdr(Uint32 address, Uint32 netmask, clClock& clock = clClock::system());
 
 // Everything the set-up changes on the host goes through here. The default
 // only logs what it would do; the one that acts exists only in a cabinet
@@ -46,8 +48,6 @@ public:
 // The host in use (the logging one unless set); null goes back to it.
 void amOsinfoSetHost(clOsinfoHost* host);
 clOsinfoHost& amOsinfoGetHost();
-// The clock the DHCP wait reads and sleeps on (the machine's unless set).
-void amOsinfoSetClock(clClock* clock);
 
 // Reading the host: all under the path root, changing nothing.
 struct AM_OSINFO_ROUTE {

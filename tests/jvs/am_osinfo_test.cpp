@@ -79,14 +79,12 @@ protected:
         RootedTest::SetUp();
         m_host.root = m_dir.path();
         amOsinfoSetHost(&m_host);
-        amOsinfoSetClock(&m_clock);
         std::filesystem::create_directories(m_dir / "proc/net");
         std::filesystem::create_directories(m_dir / "var/run");
     }
     void TearDown() override
     {
         amOsinfoSetHost(nullptr);
-        amOsinfoSetClock(nullptr);
         RootedTest::TearDown();
     }
     void write(const std::string& rel, const std::string& text)
@@ -137,7 +135,7 @@ TEST(JvsOsinfoText, RouteTableKeepsTheInterfacesUpRoutes)
 
 TEST_F(JvsOsinfo, NoClientNoRoutesStillSetsTheAddress)
 {
-    EXPECT_EQ(amOsinfoModifyNetworkAdr(ip("0.0.0.0"), ip("255.255.255.255")), 0);
+    EXPECT_EQ(amOsinfoModifyNetworkAdr(ip("0.0.0.0"), ip("255.255.255.255"), m_clock), 0);
     EXPECT_EQ(m_host.address, 0u);
     EXPECT_EQ(m_host.netmask, ip("255.255.255.255"));
     EXPECT_EQ(m_host.broadcast, 0u);
@@ -151,7 +149,7 @@ TEST_F(JvsOsinfo, PropertySetUpOfTheFirstInterface)
           "eth0\t0000000A\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
           "eth0\t00000000\t0100000A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
     AM_OSINFO_NETWORK_PROPERTY p{1, ip("192.168.7.3"), ip("255.255.0.255"), 0, 0, 0};
-    EXPECT_EQ(amOsinfoModifyNetworkProperty(&p), 0);
+    EXPECT_EQ(amOsinfoModifyNetworkProperty(&p, m_clock), 0);
     EXPECT_EQ(m_host.netmask, ip("255.255.0.0"));
     EXPECT_EQ(m_host.broadcast, ip("192.168.255.255"));
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"del eth0 0000000A 00FFFFFF 00000000 1",
@@ -160,7 +158,7 @@ TEST_F(JvsOsinfo, PropertySetUpOfTheFirstInterface)
 
     m_host.calls.clear();
     p = {1, ip("10.0.0.1"), ip("255.255.255.0"), ip("10.0.0.254"), ip("10.0.0.53"), 0};
-    EXPECT_EQ(amOsinfoModifyNetworkProperty(&p), 0);
+    EXPECT_EQ(amOsinfoModifyNetworkProperty(&p, m_clock), 0);
     EXPECT_EQ(m_host.calls.back(), "gw eth0 " + std::to_string(ip("10.0.0.254")));
     EXPECT_EQ(m_host.resolver, "nameserver 10.0.0.53\n");
     EXPECT_EQ(amOsinfoModifyNetworkProperty(nullptr), -2);
@@ -178,23 +176,39 @@ TEST_F(JvsOsinfo, DhcpClientIsStoppedByItsPidFileOrSignal)
     EXPECT_EQ(amOsinfoGetDhcpStatus("eth0", &pid), 0);
     EXPECT_EQ(pid, 322);
 
-    amOsinfoModifyNetworkAdr(ip("10.0.0.1"), ip("255.255.255.0"));
+    amOsinfoModifyNetworkAdr(ip("10.0.0.1"), ip("255.255.255.0"), m_clock);
     EXPECT_EQ(m_host.calls.front(), "stop eth0");
     EXPECT_LT(m_clock.slept(), 10000);
 
     std::filesystem::remove(m_dir / "var/run/dhcpcd-eth0.pid");
     runDhcpClient();
     m_host.calls.clear();
-    amOsinfoModifyNetworkAdr(ip("10.0.0.1"), ip("255.255.255.0"));
+    amOsinfoModifyNetworkAdr(ip("10.0.0.1"), ip("255.255.255.0"), m_clock);
     EXPECT_EQ(m_host.calls.front(), "term 321 eth0");
 }
+
+// A busy host: each 1 ms sleep lasts 100 ms, so the 3 s wait takes 30
+// polls instead of 3000 scans of the process table.
+class OversleepingClock : public testsupport::FakeClock {
+public:
+    void sleepUs(int64_t us) override
+    {
+        asked.push_back(us);
+        advance(100000);
+    }
+    std::vector<int64_t> asked;
+};
 
 TEST_F(JvsOsinfo, ClientThatIgnoresTheSignalIsGivenThreeSeconds)
 {
     runDhcpClient();
     m_host.clientObeys = false;
-    EXPECT_EQ(amOsinfoModifyNetworkAdr(ip("10.0.0.1"), ip("255.255.255.0")), 0);
-    EXPECT_GE(m_clock.slept(), 3000000);
-    EXPECT_LT(m_clock.slept(), 3100000);
+    OversleepingClock clock;
+    const int64_t start = clock.monotonicUs();
+    EXPECT_EQ(amOsinfoModifyNetworkAdr(ip("10.0.0.1"), ip("255.255.255.0"), clock), 0);
+    EXPECT_GE(clock.monotonicUs() - start, 3000000);
+    EXPECT_LT(clock.monotonicUs() - start, 3100000);
+    EXPECT_EQ(clock.asked, std::vector<int64_t>(30, 1000));  // polled every millisecond
+    EXPECT_EQ(m_host.calls.front(), "term 321 eth0");
     EXPECT_EQ(m_host.address, ip("10.0.0.1"));
 }
