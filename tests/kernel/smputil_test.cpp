@@ -41,6 +41,8 @@ TEST_F(KernelPad, PressHoldReleaseWords)
     EXPECT_EQ(pad->Press, 0x001u);
     EXPECT_EQ(pad->On, 0x001u);
     EXPECT_EQ(pad->Off, ~0x001u);
+    EXPECT_EQ(smpPadHeld(1), 0x001u);
+    EXPECT_EQ(smpPadHeld(2), 0u);
 
     smpPadCheck();
     EXPECT_EQ(pad->Press, 0u);

@@ -1,5 +1,6 @@
 #include "kernel/tallowmir/smputil.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 
 static SMPPAD_STATUS smpsPadStatus[2];
 static Uint32 smpsPadButtonTbl[2];
+static std::atomic<Uint32> l_pad_held[2];
 
 static timeval genesis;
 static bool beenhere = false;
@@ -18,6 +20,8 @@ void smpPadInit()
     std::memset(smpsPadStatus, 0, sizeof smpsPadStatus);
     smpsPadStatus[0].Off = 0xffffffffu;
     smpsPadStatus[1].Off = 0xffffffffu;
+    l_pad_held[0] = 0;
+    l_pad_held[1] = 0;
     smpGlxSetKeyboardFunc(keyboard);
     smpGlxSetKeyboardUpFunc(keyboardup);
     smpGlxSetSpecialFunc(special);
@@ -86,7 +90,13 @@ void smpPadCheck()
         s.Release = ~now & s.On;
         s.On = now;
         s.Off = ~now;
+        l_pad_held[i].store(now, std::memory_order_relaxed);
     }
+}
+
+Uint32 smpPadHeld(Uint32 port)
+{
+    return l_pad_held[(port == 2) ? 1 : 0].load(std::memory_order_relaxed);
 }
 
 SMPPAD_STATUS* smpPadGet(Uint32 port)
