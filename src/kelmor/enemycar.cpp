@@ -238,7 +238,8 @@ void clEnemyCar::exec(float hsteer, float haccel, float hbrake, bool hf)
     bool jumping = m_jump.y > 0.0f;
 
     // 5: steering in steps of 1/32 with a dead zone.
-    float q = static_cast<float>(static_cast<int>(hsteer * 32.0f)) * 0.03125f;
+    // trunc, not an int cast: a wild steering value must not be undefined.
+    float q = chk(std::trunc(hsteer * 32.0f) * 0.03125f);
     float s = std::fabs(q) >= 0.2f ? chk(signOf(q) * (std::fabs(q) - 0.2f) * 1.25f) : 0.0f;
     m_steer = chk(m_steer + (-s - m_steer) * 0.1f);
 

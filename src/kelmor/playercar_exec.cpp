@@ -141,7 +141,9 @@ void clPlayerCar::exec(float hsteer, float haccel, float hbrake, bool hDriveMode
         m_force *= chk(k * st->m_force_resist + (1.0f - k) * (1.0f - (1.0f - st->m_side_force_resist) * (1.0f - g)));
         clVector3 sf;
         calcSF(&sf);
-        subScaled(m_force, sf, chk((1.0f - p) * 0.016666668f));
+        sf *= chk(1.0f - p);
+        sf *= 0.016666668f;
+        m_force.sub(&sf);
     }
 
     // 21-25: engine and the target velocity.
@@ -157,7 +159,9 @@ void clPlayerCar::exec(float hsteer, float haccel, float hbrake, bool hDriveMode
     if (driving) {
         m_mv *= m_engine.getPower();
         m_mv.velocity(&m_grip_normal);
-        subScaled(m_force, m_force, chk((1.0f - brake_k) * 0.02f));
+        clVector3 brake = scaled(m_force, chk(1.0f - brake_k));
+        brake *= 0.02f;
+        m_force.sub(&brake);
     } else {
         m_mv.velocity(&m_grip_normal);
         m_mv *= m_force.length();
@@ -227,7 +231,7 @@ void clPlayerCar::exec(float hsteer, float haccel, float hbrake, bool hDriveMode
         float f = clampf(chk((1.0f - m_grip) * (a * p - 1.0f) + 1.0f), 0.000001f, 1.0f);
         float q = plus(scaled(m_nv, f), m_force).length();
         q = nsPlayerCarDrift::limitSpeed(*this, q);
-        clVector3 u = unitOf(plus(scaled(m_nv, chk(m_grip * (1.0f - 0.4f * p))), m_force));
+        clVector3 u = unitOf(plus(scaled(scaled(m_nv, m_grip), chk(1.0f - 0.4f * p)), m_force));
         m_force = scaled(u, q);
     }
     m_nv *= m_grip;

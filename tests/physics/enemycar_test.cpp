@@ -65,6 +65,15 @@ TEST_F(PhysicsEnemyCar, SteeringIsQuantisedAndSmoothed)
         }
         EXPECT_NEAR(car->m_steer, c.target, 1e-6f) << c.input;
     }
+    // Wild values from the driver logic: the quantising must not be undefined
+    // for them (the sanitizer build aborts); a huge one passes through, a
+    // missing number falls in the dead zone.
+    auto wild = makeEnemy(0, 0, 0);
+    wild->exec(3.0e10f, 0.0f, 0.0f, true);
+    EXPECT_LT(wild->m_steer, -1.0e8f);
+    auto nan = makeEnemy(0, 0, 0);
+    nan->exec(std::nanf(""), 0.0f, 0.0f, true);
+    EXPECT_EQ(nan->m_steer, 0.0f);
 }
 
 // The brake factor shows in the engine load: 4 x (1 - b).
