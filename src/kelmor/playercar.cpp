@@ -2,6 +2,7 @@
 
 #include "carcore/grdcoll.h"
 #include "carcore/s_util.h"
+#include "kelmor/car_posture.h"
 #include "service/UtilDefs.h"
 
 clPlayerCar::clPlayerCar(int hplayerid, const stCarStatus* hcar_status, float hx, float hz,
@@ -18,7 +19,7 @@ clPlayerCar::clPlayerCar(int hplayerid, const stCarStatus* hcar_status, float hx
     m_old_tns.init(&m_tns);
     m_dir = hdir;
     m_posture.identity();
-    m_posture.rotateAY(m_dir * 0.017453292f);
+    m_posture.rotateAY(nsCarPosture::degToRad(m_dir));
     m_old_posture.identity();
     m_cam_posture.identity();
     m_draw_posture.init(&m_posture);

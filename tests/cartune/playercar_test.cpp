@@ -56,6 +56,15 @@ TEST_F(CarPlayerCar, BuiltWithItsDefaults)
     EXPECT_EQ(std::memcmp(&car.m_draw_posture, &car.m_posture, sizeof(clMatrix)), 0);
     EXPECT_EQ(car.m_cam_posture.list[10], 1.0f);
     EXPECT_EQ(car.m_old_dir, 90.0f);
+    {
+        // The heading turns into radians in double precision, as every other
+        // heading of the car does; a float product is one ulp off here.
+        clPlayerCar turned(0, &m_status, 0.0f, 0.0f, -359.5f, nsKelmorGameDef::CAR_ID_Q1_A);
+        clMatrix expected;
+        expected.identity();
+        expected.rotateAY(static_cast<float>(-359.5 * 0.017453292519943295));
+        EXPECT_EQ(std::memcmp(&turned.m_posture, &expected, sizeof(clMatrix)), 0);
+    }
 
     const int counts[4] = {346, 1548, 2750, 1184};
     for (int i = 0; i < 4; ++i) {
