@@ -50,8 +50,10 @@ bool lookup(int n, float x, float* hret, GetX X, GetY Y)
         *hret = clCurveCatmullRom::calcCurveLast(Y(n - 3), Y(n - 2), Y(n - 1), t);
         return true;
     }
+    // A rising table stops the search by n - 2; a broken one (a value that is
+    // not a number, fed by a script) must not walk past the table.
     int i = 2;
-    while (!(x < X(i))) {
+    while (i < n - 2 && !(x < X(i))) {
         ++i;
     }
     float t = (x - X(i - 1)) / (X(i) - X(i - 1));

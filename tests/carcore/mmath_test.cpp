@@ -181,6 +181,13 @@ TEST(CarcoreMath, EulerXYZRebuildsThePostureInXYZOrder)
     up.calcEulerXYZ(&rx, &ry, &rz);
     EXPECT_NEAR(ry, kPi / 2, 1e-6f);
     EXPECT_EQ(rx, 0.0f);
+
+    // m6 / cos(ry) beyond 1: rx is left as it was.
+    clMatrix skew(1, 0, 0, 0, 0, 1, 1.5f, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    rx = 5;
+    skew.calcEulerXYZ(&rx, &ry, &rz);
+    EXPECT_EQ(rx, 5.0f);
+    EXPECT_EQ(ry, 0.0f);
 }
 
 TEST(CarcoreMath, EulerYZXGivesWrappedAnglesInXZYOrder)

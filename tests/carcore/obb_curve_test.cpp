@@ -143,4 +143,9 @@ TEST(CarcoreCurve, InverseLookupAndShortTables)
         EXPECT_FALSE(clCurveCatmullRom::calcCurve2(kEngine, 3, x, &untouched));
         EXPECT_EQ(untouched, 123.0f);
     }
+
+    // The speed curve's values come from a script: one that is not a number
+    // just below the top must not send the search past the table's end.
+    stCurve broken[5] = {{0, 0}, {500, 10}, {1000, 20}, {2000, std::nanf("")}, {3000, 50}};
+    EXPECT_TRUE(clCurveCatmullRom::calcCurve2(broken, 5, 30.0f, &r));
 }
