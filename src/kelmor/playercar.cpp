@@ -3,6 +3,7 @@
 #include "carcore/grdcoll.h"
 #include "carcore/s_util.h"
 #include "kelmor/car_posture.h"
+#include "kelmor/playercar_drift.h"
 #include "service/UtilDefs.h"
 
 clPlayerCar::clPlayerCar(int hplayerid, const stCarStatus* hcar_status, float hx, float hz,
@@ -156,14 +157,10 @@ clPlayerCar::clPlayerCar(int hplayerid, const stCarStatus* hcar_status, float hx
     }
 }
 
+// A hit by another car ends a drift.
 void clPlayerCar::hit(bool)
 {
-    m_iDriftModeStep = 0;
-    m_iDriftModeCount = 0;
-    m_iDriftEndCounter = 0;
-    m_iDriftEndCount = m_iDriftMode_EndCount;
-    m_iDriftEndCheck = 0;
-    m_bDriftStartFlag = false;
+    nsPlayerCarDrift::endDrift(*this);
 }
 
 void clPlayerCar::getPlayerCarData(stPlayerCarPacket* hdata) const
