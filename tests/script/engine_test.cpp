@@ -294,6 +294,11 @@ TEST(ScriptEngine, PrecompiledFormRunsAndBadFilesAreLoadErrors)
     sq_pop(v, 1);
 
     ASSERT_TRUE(SQ_SUCCEEDED(sqstd_dofile(v, (dir / "bom.nut").c_str(), SQFalse, SQFalse)));
+    ASSERT_TRUE(sqs::precompileFile(dir / "bom.nut", dir / "bom.nuc", &error)) << error;
+
+    // A folder opens but cannot be read: a load error, not an empty script.
+    EXPECT_TRUE(SQ_FAILED(sqstd_dofile(v, dir.path().c_str(), SQFalse, SQFalse)));
+    EXPECT_FALSE(sqs::precompileFile(dir.path(), dir / "folder.nuc", &error));
 
     EXPECT_TRUE(SQ_FAILED(sqstd_dofile(v, (dir / "text.nuc").c_str(), SQFalse, SQFalse)));
     EXPECT_NE(std::string(sq_getlasterrormessage(v)).find("text.nuc: not a precompiled script"), std::string::npos);
