@@ -15,7 +15,9 @@ using namespace sqs;
 
 namespace {
 
-Value l_null;
+// Answers an index outside the stack; per thread, as VMs of other threads
+// (fibers, the service thread) may be asked at the same time.
+thread_local Value l_null;
 
 Value& at(HSQUIRRELVM v, SQInteger idx)
 {

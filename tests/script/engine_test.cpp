@@ -5,6 +5,7 @@
 #include <iterator>
 #include <pthread.h>
 #include <string>
+#include <thread>
 
 #include "datawriter/demo_tree.h"
 #include "script/sq_api.h"
@@ -361,6 +362,31 @@ TEST(ScriptEngine, HeapCapEndsARunawayAllocation)
     EXPECT_NE(std::string(sq_getlasterrormessage(v)).find("heap.nut:2: out of memory"), std::string::npos)
         << sq_getlasterrormessage(v);
     sq_close(v);
+}
+
+}  // namespace
+
+namespace {
+
+// Each thread's VM answers reads outside its stack on its own (a race here
+// shows under the thread sanitizer).
+TEST(ScriptEngine, VmsOnSeveralThreadsShareNothing)
+{
+    auto reads = [] {
+        HSQUIRRELVM v = sq_open(1024);
+        sq_pushinteger(v, 5);
+        SQInteger n = 0;
+        for (int i = 0; i < 2000; ++i) {
+            EXPECT_TRUE(SQ_FAILED(sq_getinteger(v, 7, &n)));
+            EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &n)));
+        }
+        EXPECT_EQ(n, 5);
+        sq_close(v);
+    };
+    std::thread a(reads);
+    std::thread b(reads);
+    a.join();
+    b.join();
 }
 
 }  // namespace
