@@ -211,6 +211,8 @@ Value makeClass(SQVM& vm, Node* n, Frame& f)
         c->base = base.cls();
         c->members.slots = c->base->members.slots;
         c->members.index = c->base->members.index;
+        c->memberAttributes.slots = c->base->memberAttributes.slots;
+        c->memberAttributes.index = c->base->memberAttributes.index;
     }
     if (n->b != nullptr) {
         c->attributes = eval(vm, n->b, f);
@@ -222,6 +224,9 @@ Value makeClass(SQVM& vm, Node* n, Frame& f)
             v.closure()->owner = c;
         }
         newSlot(vm, cv, key, v);
+        if (n->list[i]->a != nullptr) {
+            c->memberAttributes.set(key, eval(vm, n->list[i]->a, f));
+        }
     }
     return cv;
 }

@@ -145,6 +145,11 @@ const Case l_values[] = {
      "(V(1) + V(2)).tostring()", "string V3"},
     {"class typeof", "class C {}; local c = C()", "typeof C + typeof c + typeof [] + typeof print",
      "string classinstancearrayfunction"},
+    {"class and member attributes",
+     "class A </ c = 1 /> { </ t = 2 /> x = 0; y = 0 }\nclass B extends A {}\nB.setattributes(\"y\", 4)",
+     "A.getattributes(null).c * 100 + B.getattributes(\"x\").t * 10 + B.getattributes(\"y\") + "
+     "(A.getattributes(\"y\") == null ? 0 : 1000)",
+     "integer 124"},
     {"instance getclass", "class C { k = 3 }; local c = C()", "c.getclass() == C && c.k == 3", "bool true"},
     // delegates, constants, enums
     {"delegate", "local p = { hello = function() { return \"hi\" + x } }; local t = delegate p : { x = 1 }", "t.hello()",
