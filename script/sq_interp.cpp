@@ -473,6 +473,24 @@ Flow foreachLoop(SQVM& vm, Node* n, Frame& f)
     case Type::Table:
     case Type::Instance:
     case Type::Class: {
+        // An instance whose class has _nexti names its own keys, one after
+        // the other, starting from null; its values are read like slots.
+        Value* nexti = c.t == Type::Instance ? c.instance()->cls->members.find(internName(vm, "_nexti")) : nullptr;
+        if (nexti != nullptr) {
+            Value meta = *nexti;
+            Value key;
+            while (!stop) {
+                Value args[2] = {c, key};
+                key = call(vm, meta, args, 2);
+                if (key.t == Type::Null) {
+                    break;
+                }
+                Value v;
+                getSlot(vm, c, key, v, false, true);
+                r = body(key, v, stop);
+            }
+            break;
+        }
         Table* t = c.t == Type::Table ? c.table() : c.t == Type::Instance ? &c.instance()->fields : &c.cls()->members;
         for (size_t i = 0; i < t->slots.size() && !stop; ++i) {
             std::pair<Value, Value> slot = t->slots[i];

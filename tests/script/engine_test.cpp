@@ -150,6 +150,10 @@ const Case l_values[] = {
      "A.getattributes(null).c * 100 + B.getattributes(\"x\").t * 10 + B.getattributes(\"y\") + "
      "(A.getattributes(\"y\") == null ? 0 : 1000)",
      "integer 124"},
+    {"foreach over an instance with _nexti",
+     "class R { n = 3; function _nexti(i) { return i == null ? 0 : i + 1 < n ? i + 1 : null } function _get(i) { return i * 10 } }\n"
+     "local s = \"\"; foreach (k, v in R()) s += k + \":\" + v + \" \"",
+     "s", "string 0:0 1:10 2:20 "},
     {"instance getclass", "class C { k = 3 }; local c = C()", "c.getclass() == C && c.k == 3", "bool true"},
     // delegates, constants, enums
     {"delegate", "local p = { hello = function() { return \"hi\" + x } }; local t = delegate p : { x = 1 }", "t.hello()",
