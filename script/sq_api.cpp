@@ -15,7 +15,9 @@ using namespace sqs;
 
 namespace {
 
-Value l_null;
+// Answers an index outside the stack; per thread, as VMs of other threads
+// (fibers, the service thread) may be asked at the same time.
+thread_local Value l_null;
 
 Value& at(HSQUIRRELVM v, SQInteger idx)
 {
@@ -84,21 +86,6 @@ void fail(HSQUIRRELVM v, const Value& value, const std::string& message, bool pr
     if (print) {
         reportError(*v, message);
     }
-}
-
-bool readWhole(const std::string& path, std::string* bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        return false;
-    }
-    *bytes = s.str();
-    return true;
 }
 
 bool endsWith(const std::string& s, const char* tail)
@@ -315,7 +302,7 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
 {
     std::string name = filename != nullptr ? filename : "";
     std::string bytes;
-    if (name.empty() || !readWhole(name, &bytes)) {
+    if (name.empty() || !readWholeFile(name, &bytes)) {
         std::string error = (name.empty() ? std::string("(no file name)") : name) + ": cannot open the file";
         fail(v, Value(), error, printerror != 0);
         return SQ_ERROR;
@@ -329,7 +316,7 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
         ok = readPrecompiled(bytes, name, &tokens, &error) && compileTokens(*v, tokens, name, &closure, &error);
     } else {
         // Text saved by editors that mark UTF-8 with a byte-order mark.
-        size_t skip = bytes.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+        size_t skip = utf8MarkLength(bytes);
         ok = compileSource(*v, bytes.data() + skip, bytes.size() - skip, name, &closure, &error);
     }
     if (!ok) {

@@ -575,17 +575,41 @@ bool cls_instance(SQVM& vm, const Value* args, int, Value& ret)
     return true;
 }
 
-bool cls_getattributes(SQVM&, const Value* args, int, Value& ret)
+// A member named for its attributes must exist (null names the class).
+void checkMember(SQVM& vm, Class* c, const Value& member)
 {
-    ret = args[0].cls()->attributes;
+    if (member.t != Type::Null && c->members.find(member) == nullptr) {
+        std::string name = member.t == Type::String ? member.str()->s : typeName(member.t);
+        raise(vm, "the index '" + name + "' does not exist");
+    }
+}
+
+bool cls_getattributes(SQVM& vm, const Value* args, int, Value& ret)
+{
+    Class* c = args[0].cls();
+    checkMember(vm, c, args[1]);
+    if (args[1].t == Type::Null) {
+        ret = c->attributes;
+    } else if (Value* a = c->memberAttributes.find(args[1])) {
+        ret = *a;
+    } else {
+        ret = Value();
+    }
     return true;
 }
 
-bool cls_setattributes(SQVM&, const Value* args, int nargs, Value& ret)
+bool cls_setattributes(SQVM& vm, const Value* args, int, Value& ret)
 {
     Class* c = args[0].cls();
-    ret = c->attributes;
-    c->attributes = args[nargs - 1];
+    checkMember(vm, c, args[1]);
+    if (args[1].t == Type::Null) {
+        ret = c->attributes;
+        c->attributes = args[2];
+    } else {
+        Value* a = c->memberAttributes.find(args[1]);
+        ret = a != nullptr ? *a : Value();
+        c->memberAttributes.set(args[1], args[2]);
+    }
     return true;
 }
 

@@ -211,6 +211,8 @@ Value makeClass(SQVM& vm, Node* n, Frame& f)
         c->base = base.cls();
         c->members.slots = c->base->members.slots;
         c->members.index = c->base->members.index;
+        c->memberAttributes.slots = c->base->memberAttributes.slots;
+        c->memberAttributes.index = c->base->memberAttributes.index;
     }
     if (n->b != nullptr) {
         c->attributes = eval(vm, n->b, f);
@@ -222,6 +224,9 @@ Value makeClass(SQVM& vm, Node* n, Frame& f)
             v.closure()->owner = c;
         }
         newSlot(vm, cv, key, v);
+        if (n->list[i]->a != nullptr) {
+            c->memberAttributes.set(key, eval(vm, n->list[i]->a, f));
+        }
     }
     return cv;
 }
@@ -468,6 +473,24 @@ Flow foreachLoop(SQVM& vm, Node* n, Frame& f)
     case Type::Table:
     case Type::Instance:
     case Type::Class: {
+        // An instance whose class has _nexti names its own keys, one after
+        // the other, starting from null; its values are read like slots.
+        Value* nexti = c.t == Type::Instance ? c.instance()->cls->members.find(internName(vm, "_nexti")) : nullptr;
+        if (nexti != nullptr) {
+            Value meta = *nexti;
+            Value key;
+            while (!stop) {
+                Value args[2] = {c, key};
+                key = call(vm, meta, args, 2);
+                if (key.t == Type::Null) {
+                    break;
+                }
+                Value v;
+                getSlot(vm, c, key, v, false, true);
+                r = body(key, v, stop);
+            }
+            break;
+        }
         Table* t = c.t == Type::Table ? c.table() : c.t == Type::Instance ? &c.instance()->fields : &c.cls()->members;
         for (size_t i = 0; i < t->slots.size() && !stop; ++i) {
             std::pair<Value, Value> slot = t->slots[i];

@@ -1,8 +1,8 @@
 #include "script/sq_nuc.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "script/sq_vm.h"
 
@@ -41,19 +41,32 @@ struct Reader {
     }
 };
 
-bool readFile(const std::string& path, std::string* bytes)
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string* bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    *bytes = s.str();
-    return !in.bad();
+    std::string text;
+    char block[16384];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
+        text.append(block, n);
+    }
+    bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    if (ok) {
+        *bytes = std::move(text);
+    }
+    return ok;
 }
 
-}  // namespace
+size_t utf8MarkLength(const std::string& text)
+{
+    return text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+}
 
 bool isPrecompiled(const std::string& bytes)
 {
@@ -159,12 +172,13 @@ bool readPrecompiled(const std::string& bytes, const std::string& file,
 bool precompileFile(const std::string& in, const std::string& out, std::string* error)
 {
     std::string text;
-    if (!readFile(in, &text)) {
+    if (!readWholeFile(in, &text)) {
         *error = in + ": cannot read";
         return false;
     }
     std::vector<Token> tokens;
-    if (!lexScript(text.data(), text.size(), in, &tokens, error)) {
+    size_t skip = utf8MarkLength(text);
+    if (!lexScript(text.data() + skip, text.size() - skip, in, &tokens, error)) {
         return false;
     }
     // Compile once so a script with errors never gets a precompiled twin.

@@ -24,6 +24,12 @@ std::string writePrecompiled(const std::vector<Token>& tokens);
 bool readPrecompiled(const std::string& bytes, const std::string& file,
                      std::vector<Token>* tokens, std::string* error);
 
+// Reads a whole file; false when it cannot be opened or read (a folder
+// included, which opens but has no bytes to give).
+bool readWholeFile(const std::string& path, std::string* bytes);
+// The length of a UTF-8 byte-order mark at the start of a script's text.
+size_t utf8MarkLength(const std::string& text);
+
 // Compiles the script in file `in` and writes its precompiled form to `out`.
 bool precompileFile(const std::string& in, const std::string& out, std::string* error);
 

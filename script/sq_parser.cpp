@@ -963,12 +963,13 @@ private:
         expect(T_LBRACE);
         while (cur().kind != T_RBRACE) {
             int where = line();
+            Node* attributes = nullptr;
             if (accept(T_ATTR_OPEN)) {
-                tableBody(where, T_ATTR_CLOSE);  // member attributes are not kept
-                continue;
+                attributes = tableBody(where, T_ATTR_CLOSE);
             }
             accept(T_STATIC);  // statics live with the other members
             Node* key = node(N::Literal, where);
+            key->a = attributes;
             Node* value = nullptr;
             if (cur().kind == T_FUNCTION) {
                 advance();

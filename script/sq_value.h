@@ -176,6 +176,7 @@ struct Class : Obj {
     Class* base = nullptr;
     Table members;  // methods, defaults of fields, statics
     Value attributes;
+    Table memberAttributes;  // by member name, for members declared with some
     bool locked = false;  // an instance exists
 };
 

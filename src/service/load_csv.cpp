@@ -26,6 +26,12 @@ clLoadCsv::clLoadCsv(const char* file_name, int load_flags) : m_load_flags(load_
             }
         }
     }
+    if (in.bad()) {
+        // Opened but unreadable (a folder, a read error): as if it did not open.
+        m_error = true;
+        m_max_column = 0;
+        return;
+    }
     m_max_row = commas < 0 ? 1 : commas + 1;
     m_cell_list.resize(static_cast<size_t>(m_max_column));
 

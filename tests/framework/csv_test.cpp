@@ -122,9 +122,14 @@ TEST_F(FrameworkCsv, MissingFilesSetTheErrorFlag)
     EXPECT_EQ(b.maxRow(), 0);
     EXPECT_EQ(cell(b, 0, 0), "");
 
+    // A folder opens on this system but has no text to read.
     clCsvLoad dir(m_dir.path().c_str());
     EXPECT_TRUE(dir.isError());
     EXPECT_EQ(cell(dir, 0, 0), "");
+    clLoadCsv dir2(m_dir.path().c_str(), 3);
+    EXPECT_TRUE(dir2.isError());
+    EXPECT_EQ(dir2.maxColumn(), 0);
+    EXPECT_EQ(dir2.maxRow(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <pthread.h>
 #include <string>
+#include <thread>
 
 #include "datawriter/demo_tree.h"
 #include "script/sq_api.h"
@@ -144,6 +145,15 @@ const Case l_values[] = {
      "(V(1) + V(2)).tostring()", "string V3"},
     {"class typeof", "class C {}; local c = C()", "typeof C + typeof c + typeof [] + typeof print",
      "string classinstancearrayfunction"},
+    {"class and member attributes",
+     "class A </ c = 1 /> { </ t = 2 /> x = 0; y = 0 }\nclass B extends A {}\nB.setattributes(\"y\", 4)",
+     "A.getattributes(null).c * 100 + B.getattributes(\"x\").t * 10 + B.getattributes(\"y\") + "
+     "(A.getattributes(\"y\") == null ? 0 : 1000)",
+     "integer 124"},
+    {"foreach over an instance with _nexti",
+     "class R { n = 3; function _nexti(i) { return i == null ? 0 : i + 1 < n ? i + 1 : null } function _get(i) { return i * 10 } }\n"
+     "local s = \"\"; foreach (k, v in R()) s += k + \":\" + v + \" \"",
+     "s", "string 0:0 1:10 2:20 "},
     {"instance getclass", "class C { k = 3 }; local c = C()", "c.getclass() == C && c.k == 3", "bool true"},
     // delegates, constants, enums
     {"delegate", "local p = { hello = function() { return \"hi\" + x } }; local t = delegate p : { x = 1 }", "t.hello()",
@@ -294,6 +304,11 @@ TEST(ScriptEngine, PrecompiledFormRunsAndBadFilesAreLoadErrors)
     sq_pop(v, 1);
 
     ASSERT_TRUE(SQ_SUCCEEDED(sqstd_dofile(v, (dir / "bom.nut").c_str(), SQFalse, SQFalse)));
+    ASSERT_TRUE(sqs::precompileFile(dir / "bom.nut", dir / "bom.nuc", &error)) << error;
+
+    // A folder opens but cannot be read: a load error, not an empty script.
+    EXPECT_TRUE(SQ_FAILED(sqstd_dofile(v, dir.path().c_str(), SQFalse, SQFalse)));
+    EXPECT_FALSE(sqs::precompileFile(dir.path(), dir / "folder.nuc", &error));
 
     EXPECT_TRUE(SQ_FAILED(sqstd_dofile(v, (dir / "text.nuc").c_str(), SQFalse, SQFalse)));
     EXPECT_NE(std::string(sq_getlasterrormessage(v)).find("text.nuc: not a precompiled script"), std::string::npos);
@@ -356,6 +371,31 @@ TEST(ScriptEngine, HeapCapEndsARunawayAllocation)
     EXPECT_NE(std::string(sq_getlasterrormessage(v)).find("heap.nut:2: out of memory"), std::string::npos)
         << sq_getlasterrormessage(v);
     sq_close(v);
+}
+
+}  // namespace
+
+namespace {
+
+// Each thread's VM answers reads outside its stack on its own (a race here
+// shows under the thread sanitizer).
+TEST(ScriptEngine, VmsOnSeveralThreadsShareNothing)
+{
+    auto reads = [] {
+        HSQUIRRELVM v = sq_open(1024);
+        sq_pushinteger(v, 5);
+        SQInteger n = 0;
+        for (int i = 0; i < 2000; ++i) {
+            EXPECT_TRUE(SQ_FAILED(sq_getinteger(v, 7, &n)));
+            EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &n)));
+        }
+        EXPECT_EQ(n, 5);
+        sq_close(v);
+    };
+    std::thread a(reads);
+    std::thread b(reads);
+    a.join();
+    b.join();
 }
 
 }  // namespace
