@@ -37,6 +37,9 @@ clSQObject::clSQObject(int hstack_size)
     m_object = sq_open(hstack_size);
     sq_setprintfunc(m_object, printToLog);
     sqstd_seterrorhandlers(m_object);
+    // A configuration script that never ends is an error, not a hung start-up;
+    // real ones run a few thousand operations.
+    sq_setoperationlimit(m_object, 10000000);
 }
 
 clSQObject::~clSQObject()

@@ -93,6 +93,14 @@ TEST_F(FrameworkSqObject, FailedLoadsKeepDefaultsAndAddOpenClearsTheError)
     EXPECT_FALSE(unopened.selectFunction("f"));
 }
 
+TEST_F(FrameworkSqObject, AScriptThatNeverEndsIsALoadError)
+{
+    std::string endless = write("endless.nut", "A <- 1\nwhile (true) { A++ }\n");
+    clSQObject sq(endless.c_str(), 1024);
+    EXPECT_TRUE(sq.isError());
+    EXPECT_GT(sq.get<int>("A", nullptr), 1);
+}
+
 TEST_F(FrameworkSqObject, FunctionsAnswerThroughRootSlots)
 {
     std::string file = write("fn.nut",

@@ -1,8 +1,10 @@
 // The arcade layer and the JVS manager over simulated boards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "jvs_rig.h"
 #include "platform/amBackup.h"
@@ -311,12 +313,16 @@ TEST_F(JvsArcade, ServiceThreadPollsWhileTheMainThreadReads)
     ASSERT_TRUE(Start(1));
     Board().setSwitch(0, 0, 0x80);
     Board().setSwitch(1, 0, 0x10);
+    // Bounded by a generous deadline, not a loop count: on a loaded machine the
+    // service thread may not be scheduled for a while.
     bool seen = false;
-    for (int i = 0; i < 100000 && !seen; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
         clJVS::update();
         clInputDevice::getInstance().exec();
         clJVS::setGOut(GOUT0_BIT_START_LAMP);
         seen = clInputDevice::get(0)->chkOnSW(SW_START);
+        std::this_thread::yield();
     }
     EXPECT_TRUE(seen);
     EXPECT_TRUE(clJVS::checkStartSwitch());
