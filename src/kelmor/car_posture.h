@@ -320,6 +320,46 @@ void summariseFrontWall(Car& car)
     car.m_wall_hit_ave_normal.reflect(n, a);
 }
 
+// A move that crosses a wall line stops on it.
+template <class Car>
+void stopAtWall(Car& car)
+{
+    clVector3 hit;
+    clVector3 normal;
+    if (clGroundColl::chk2Point(&car.m_old_tns, &car.m_tns, &hit, &normal)) {
+        car.m_tns.x = hit.x;
+        car.m_tns.z = hit.z;
+    }
+}
+
+// The first wheel corner (in wheel order) whose line from the car's centre
+// crosses a wall pushes the car back by 1.4 times its overshoot. Returns that
+// corner with the hit point and wall normal, or -1 when no corner crosses.
+template <class Car>
+int pushOutOfWall(Car& car, clVector3* hhit, clVector3* hnormal)
+{
+    int corner = -1;
+    clVector3 c;
+    for (int j = 0; j < 4; ++j) {
+        clMatrix body(car.m_posture);
+        body.scaleRot(car.m_body_scale);
+        body.calcVector(&c, &car.m_car_status->m_tire_pos[j]);
+        if (clGroundColl::chk2Point(&car.m_tns, &c, hhit, hnormal)) {
+            corner = j;
+            break;
+        }
+    }
+    if (corner < 0) {
+        return -1;
+    }
+    car.m_wall_hit_pos = *hhit;
+    car.m_tns.x = chk(car.m_tns.x + 1.4f * (hhit->x - c.x));
+    car.m_tns.z = chk(car.m_tns.z + 1.4f * (hhit->z - c.z));
+    car.m_posture.list[12] = car.m_tns.x;
+    car.m_posture.list[14] = car.m_tns.z;
+    return corner;
+}
+
 // The jump reference point climbs along the jump normal and never sinks
 // below the ground.
 template <class Car>

@@ -147,30 +147,12 @@ void clPlayerCar::chkWallHit()
 {
     clVector3 hit;
     clVector3 normal;
-    if (clGroundColl::chk2Point(&m_old_tns, &m_tns, &hit, &normal)) {
-        m_tns.x = hit.x;
-        m_tns.z = hit.z;
-    }
+    nsCarPosture::stopAtWall(*this);
     for (int handled = 0; handled < WALL_HIT_MAX; ++handled) {
-        int corner = -1;
-        clVector3 c;
-        for (int j = 0; j < 4; ++j) {
-            clMatrix body(m_posture);
-            body.scaleRot(m_body_scale);
-            body.calcVector(&c, &m_car_status->m_tire_pos[j]);
-            if (clGroundColl::chk2Point(&m_tns, &c, &hit, &normal)) {
-                corner = j;
-                break;
-            }
-        }
+        const int corner = nsCarPosture::pushOutOfWall(*this, &hit, &normal);
         if (corner < 0) {
             return;
         }
-        m_wall_hit_pos = hit;
-        m_tns.x = chk(m_tns.x + 1.4f * (hit.x - c.x));
-        m_tns.z = chk(m_tns.z + 1.4f * (hit.z - c.z));
-        m_posture.list[12] = m_tns.x;
-        m_posture.list[14] = m_tns.z;
         if (corner < 2) {
             m_wallhit_front = true;
             m_wall_reflect_wait = 15;
