@@ -1,3 +1,5 @@
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <string>
 
@@ -85,6 +87,8 @@ static int inputEchoRun()
             std::fflush(stdout);
             credit = c;
         }
+        glClear(GL_COLOR_BUFFER_BIT);
+        smpGlxSwapBuffers();
         clClock::system().sleepUs(16666);
     }
 }
