@@ -320,6 +320,27 @@ void summariseFrontWall(Car& car)
     car.m_wall_hit_ave_normal.reflect(n, a);
 }
 
+// Grip moves toward its target at the record's rates; moving along the
+// heading raises the target by the front grip, within the ground's floor and 1.
+template <class Car, class Status>
+void approachGrip(Car& car, const Status& st, float base)
+{
+    clVector3 f = flatUnit(car.m_force.x, car.m_force.z);
+    clVector3 v = flatUnit(car.m_mv.x, car.m_mv.z);
+    float d = f.dot(&v);
+    float target = base;
+    if (d > 0.0f) {
+        float c = chk(d * st.m_front_force_mue + base);
+        float floor = chk(st.m_min_grip * car.m_mue_scale);
+        target = floor > c ? floor : std::fmin(c, 1.0f);
+    }
+    if (target >= car.m_grip) {
+        car.m_grip = std::fmin(chk(car.m_grip + st.m_grip_change_up), target);
+    } else {
+        car.m_grip = std::fmax(chk(car.m_grip - st.m_grip_change_down), target);
+    }
+}
+
 // A move that crosses a wall line stops on it.
 template <class Car>
 void stopAtWall(Car& car)

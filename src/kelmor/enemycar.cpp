@@ -309,20 +309,7 @@ void clEnemyCar::exec(float hsteer, float haccel, float hbrake, bool hf)
         grip1_target = st->m_steer;
     }
     {
-        clVector3 f = flatUnit(m_force.x, m_force.z);
-        clVector3 v = flatUnit(m_mv.x, m_mv.z);
-        float d = f.dot(&v);
-        float target = g;
-        if (d > 0.0f) {
-            float c = chk(d * st->m_front_force_mue + g);
-            float floor = chk(st->m_min_grip * m_mue_scale);
-            target = floor > c ? floor : std::fmin(c, 1.0f);
-        }
-        if (target >= m_grip) {
-            m_grip = std::fmin(chk(m_grip + st->m_grip_change_up), target);
-        } else {
-            m_grip = std::fmax(chk(m_grip - st->m_grip_change_down), target);
-        }
+        nsCarPosture::approachGrip(*this, *st, g);
         if (grip1_target >= m_grip1) {
             m_grip1 = std::fmin(chk(m_grip1 + st->m_grip1_change), grip1_target);
         } else {

@@ -210,20 +210,7 @@ void clPlayerCar::exec(float hsteer, float haccel, float hbrake, bool hDriveMode
         t = 1.0f;
     }
     {
-        clVector3 ff = flatUnit(m_force.x, m_force.z);
-        clVector3 fm = flatUnit(m_mv.x, m_mv.z);
-        float d = ff.dot(&fm);
-        float target = t;
-        if (d > 0.0f) {
-            float g = chk(d * st->m_front_force_mue + t);
-            float floor = chk(st->m_min_grip * m_mue_scale);
-            target = floor > g ? floor : std::fmin(g, 1.0f);
-        }
-        if (target >= m_grip) {
-            m_grip = std::fmin(chk(m_grip + st->m_grip_change_up), target);
-        } else {
-            m_grip = std::fmax(chk(m_grip - st->m_grip_change_down), target);
-        }
+        nsCarPosture::approachGrip(*this, *st, t);
     }
 
     // 31-32: the velocity takes the grip's share of the wanted change.
