@@ -28,13 +28,11 @@ const StageTables kStages[STAGE_COUNT] = {
     {"fac", &cgrd_fac_data, &cgrdw_fac_data},
 };
 
-// The course descriptions sit beside this file's folder in the source tree;
-// the benchmark compiles this file too, so the path comes from here.
+// The course descriptions sit in the source tree. __FILE__ is no guide to it:
+// a compiler cache may hand the compiler a relative path.
 std::string coursePath(const char* hst)
 {
-    std::string self = __FILE__;
-    std::string root = self.substr(0, self.rfind("/tests/support/"));
-    return root + "/courses/" + hst + ".course";
+    return std::string(KELMOR_SOURCE_DIR) + "/courses/" + hst + ".course";
 }
 
 const int ENEMY_GRID_FIRST = 4;  // places 0 to 3 are the players'
