@@ -17,4 +17,9 @@ public:
     // The game net's current server (m_server_id) and its setter.
     int getGameNetServerId() { return 0; }
     void setServerId(int) {}
+    // Read by the race: the cabinets entered in the match, and the members of
+    // this cabinet's match (-1 in none).
+    bool m_match_entry_member[4] = {};
+    int m_match_member = -1;
+    int getMatchMember() { return m_match_member; }
 };
