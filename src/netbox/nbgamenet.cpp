@@ -129,10 +129,10 @@ void clNBGameNet::makeAppInfo(clNBGPGNAppInfo& info) const
     int difficulty = 2;
     bool winner_continue = true;
     if (clBackup::isLive()) {
-        const clBackup& b = clBackup::getInstance();
-        color = b.m_cabinet_color;
-        difficulty = b.m_difficulty;
-        winner_continue = b.m_winner_continue;
+        const stGameIo& settings = clBackup::getInstance().getGameIo();
+        color = settings.m_cabinet_color;
+        difficulty = settings.m_difficulty;
+        winner_continue = settings.m_winner_continue;
     }
     info.setInfo(region, version, m_config.m_total_machine, getServerId(), color,
                  static_cast<nsKelmorGameDef::emDifficulty>(difficulty), winner_continue, GNF_WAKEUP);
