@@ -195,7 +195,7 @@ int clNBGPGNClientRaceData::realizeUser(const char* data, int size)
     }
     m_time = getF32(data + 0);
     m_loss_time = getF32(data + 4);
-    m_race_status = static_cast<emRaceStatus>(getByte(data + 8));
+    m_race_status = getByte(data + 8);
     for (int i = 0; i < 4; ++i) {
         m_players_power_level[i] = getF32(data + 9 + 4 * i);
     }

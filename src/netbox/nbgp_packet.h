@@ -59,13 +59,6 @@ enum emNBGPROOMId : int {
     NBGPROOM_ID_TERMINAL = 5,
 };
 
-enum emRaceStatus : int {
-    RACE_STATUS_RUNNING = 0,
-    RACE_STATUS_LOSS_TIME = 1,
-    RACE_STATUS_TIME_OUT = 2,
-    RACE_STATUS_GOAL = 3,
-};
-
 enum emNBGPId : int {
     NBGP_ID_KEEP_ALIVE = 0,
     NBGP_ID_GROUP_ID = 1,
@@ -218,7 +211,7 @@ public:
 
     clNBGPGNClientRaceData() { m_id = NBGP_ID_CLIENT_RACE_DATA; }
 
-    void setPlayInfo(float time, float loss_time, emRaceStatus status, uint16_t frame, const float power[4],
+    void setPlayInfo(float time, float loss_time, nsKelmorGameDef::emRaceStatus status, uint16_t frame, const float power[4],
                      const stPlayInfo& info, float real_time);
     // Attaches a copy of a computer-car block (its first word is its length);
     // null or a length below 8 detaches.
@@ -233,7 +226,8 @@ public:
 
     float m_time = 0.0f;
     float m_loss_time = 0.0f;
-    emRaceStatus m_race_status = RACE_STATUS_RUNNING;
+    // As read (any byte); isValid tells whether it names a status.
+    int m_race_status = nsKelmorGameDef::RACE_STATUS_RUNNING;
     uint16_t m_frame = 0;
     float m_players_power_level[4] = {};
     stPlayInfo m_play_info;
