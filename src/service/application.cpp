@@ -6,6 +6,7 @@
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/coin.h"
 #include "kelmor/menu_core.h"
+#include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
 #include "kernel/backup.h"
 #include "kernel/error_disp.h"
