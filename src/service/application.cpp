@@ -17,6 +17,7 @@
 #include "kernel/sound_manager.h"
 #include "netbox/network.h"
 #include "service/input_double_core.h"
+#include "standin/audio/adx.h"
 
 bool l_error_in = false;
 
@@ -108,7 +109,8 @@ void clApplication::run()
         m_fiber_manager->run();
         drawFrame_();
         if (clSoundManager::isLive()) {
-            clSoundManager::getInstance().update();
+            clSoundManager::getInstance().getSEManager().update();
+            ADXM_ExecMain();
         }
         if (clNetwork::isLive()) {
             clNetwork::getInstance().update();
