@@ -58,11 +58,15 @@ private:
 
 class NetboxFrameLoop : public testsupport::RootedTest {
 protected:
-    void SetUp() override
+    // Three cabinets on loopback net; cabinet 0 is the process's own.
+    void start(int net)
     {
-        RootedTest::SetUp();
         std::filesystem::create_directories(m_dir / "etc/kelmor");
-        std::ofstream(m_dir / "etc/kelmor/link_ip_list") << "127.39.40.1\n127.39.40.2\n127.39.40.3\n127.39.40.4\n";
+        std::ofstream list(m_dir / "etc/kelmor/link_ip_list");
+        for (int h = 1; h <= 4; ++h) {
+            list << linkrig::host(net, h) << "\n";
+        }
+        list.close();
         l_error_in = false;
         clApplication::create();
         clInputDevice::create();
@@ -71,7 +75,7 @@ protected:
         clNetwork::create(PLAYER_ID_1, 3);
         clNetwork::getInstance().getGameNet()->runStepped();
         for (int i = 1; i < 3; ++i) {
-            stNBConfig c = linkrig::config(40, i, 3);
+            stNBConfig c = linkrig::config(net, i, 3);
             m_others.push_back(std::make_unique<clNetwork>(static_cast<emPlayerId>(i), 3, &c));
             m_others.back()->getGameNet()->runStepped();
         }
@@ -112,6 +116,7 @@ protected:
 
 TEST_F(NetboxFrameLoop, AttractLoopElectsTheHighestReportedServer)
 {
+    start(40);
     clApplication::getInstance().setTitleLoopFlag(true);
     clNetwork& net = clNetwork::getInstance();
     // Nobody reports a server: the own cabinet becomes it.
@@ -135,6 +140,7 @@ TEST_F(NetboxFrameLoop, AttractLoopElectsTheHighestReportedServer)
 
 TEST_F(NetboxFrameLoop, MemberLostFromAVersusMenuEndsInSinglePlay)
 {
+    start(41);
     clNetwork& net = clNetwork::getInstance();
     net.setServerId(0);
     for (auto& c : m_others) {
