@@ -51,7 +51,7 @@ TEST_F(RuleTest, ServiceCountsTheVersusPlayers)
 {
     start(GAME_MODE_VERSUS, STAGE_ID_JUNGLE_MOUNTAIN, 1, 3);
     EXPECT_EQ(rule().getNumPlayers(), 3);
-    raceharness::enterMatch(3, 3);
+    raceharness::enterMatch(3);
     start(GAME_MODE_SINGLE, STAGE_ID_JUNGLE_MOUNTAIN);
     EXPECT_EQ(rule().getNumPlayers(), 0);
 }

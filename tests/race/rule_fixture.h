@@ -60,7 +60,7 @@ protected:
         io.setStageId(hstage);
         io.setPlayMember(hmembers);
         if (hversus > 0) {
-            raceharness::enterMatch(hversus, hversus);
+            raceharness::enterMatch(hversus);
         }
         EXPECT_TRUE(clRaceService::create(true));
         return clRaceService::getInstance().getGameRule();

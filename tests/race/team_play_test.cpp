@@ -124,8 +124,7 @@ TEST_F(TeamPlayTest, TeamworkPercentage)
 {
     write("data-kelmor/config/teamwork_table.nut",
           "TEAMWORK_NORMAL_LEVEL_MIN <- 0\nTEAMWORK_NORMAL_LEVEL_MAX <- 100\n"
-          "TEAMWORK_TABLE_NORMAL_S <- 10\nTEAMWORK_TABLE_HIGH_S <- 99\n"
-          "TEAMWORK_VS_2PLAYERS_2ND <- 9\nTEAMWORK_VS_2PLAYERS_1ST <- 1\n");
+          "TEAMWORK_TABLE_NORMAL_S <- 10\nTEAMWORK_TABLE_HIGH_S <- 99\n");
     // A team that never crossed twice gets the floor.
     rule().setUnisonPlayerInput(0.5f, 0.5f, 1, 1, 0, 0);
     rule().calcTeamworkPercentage();
@@ -145,8 +144,14 @@ TEST_F(TeamPlayTest, TeamworkPercentage)
     rule().calcTeamworkPercentage();
     EXPECT_EQ(rule().getTeamworkPercentage(), 110);
 
-    // Versus: the letter comes from the table by players and place; one out
-    // of 0..5 adds nothing.
+    // Versus: the letter comes from the table by the match's members and the
+    // place; this cabinet is in no match room (-1 members). A value out of
+    // 0..5 adds nothing.
+    write("data-kelmor/config/teamwork_table.nut",
+          "TEAMWORK_NORMAL_LEVEL_MIN <- 0\nTEAMWORK_NORMAL_LEVEL_MAX <- 100\n"
+          "TEAMWORK_TABLE_NORMAL_S <- 10\n"
+          "getroottable()[\"TEAMWORK_VS_-1PLAYERS_1ST\"] <- 1\n"
+          "getroottable()[\"TEAMWORK_VS_-1PLAYERS_2ND\"] <- 9\n");
     start(GAME_MODE_VERSUS, STAGE_ID_GRAND_CANYON, 2, 2);
     rule().setCarPosition(P(0), V(0.0f, 0.0f, 0.0f));
     rule().setUnisonPlayerInput(0.5f, 0.5f, 1, 1, 0, 0);
@@ -160,5 +165,5 @@ TEST_F(TeamPlayTest, TeamworkPercentage)
     rule().calcTeamworkPercentage();
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(rule().getTeamworkPercentage(), 100);
-    EXPECT_NE(said.find("TEAMWORK_VS_2PLAYERS_2ND"), std::string::npos);
+    EXPECT_NE(said.find("TEAMWORK_VS_-1PLAYERS_2ND"), std::string::npos);
 }

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "datawriter/car_tune.h"
 #include "datawriter/race_scripts.h"
 #include "kelmor/race/game_io.h"
@@ -16,11 +18,16 @@ namespace raceharness {
 
 namespace {
 
+// A link object without sockets: its cabinet has no place on the link, so it
+// only keeps the match's members.
 struct LinkForRace : clNetwork {
     static clNetwork& make()
     {
         if (sm_instance == nullptr) {
-            sm_instance = new clNetwork();
+            stNBConfig config;
+            testing::internal::CaptureStderr();
+            sm_instance = new clNetwork(PLAYER_ID_NO, 4, &config);
+            testing::internal::GetCapturedStderr();
         }
         return *sm_instance;
     }
@@ -30,13 +37,12 @@ nsSystem::nsMath::clVector3f toRule(const stVector3& v) { return nsSystem::nsMat
 
 }  // namespace
 
-void enterMatch(int hentered, int hmembers)
+void enterMatch(int hentered)
 {
     clNetwork& net = LinkForRace::make();
-    for (int i = 0; i < 4; ++i) {
-        net.m_match_entry_member[i] = i < hentered;
+    for (int i = 0; i < clNetwork::MEMBER; ++i) {
+        net.setEntryMatchMember(i, i < hentered);
     }
-    net.m_match_member = hmembers;
 }
 
 void leaveLink() { clNetwork::destroy(); }
@@ -64,7 +70,7 @@ RaceHarness::RaceHarness(const Setup& hsetup)
         io.setOtherCarMember(hsetup.computer_cars);
     }
     if (hsetup.mode == GAME_MODE_VERSUS) {
-        enterMatch(hsetup.versus_players, hsetup.versus_players);
+        enterMatch(hsetup.versus_players);
     }
     m_own = io.getActiveMachineId();
 

@@ -51,9 +51,9 @@ private:
     int m_frames = 0;
 };
 
-// Makes (or reuses) the link's singleton with these cabinets entered in the
-// match and this many members in this cabinet's match.
-void enterMatch(int hentered, int hmembers);
+// Makes (or reuses) the link's singleton with the first hentered cabinets
+// entered in the match.
+void enterMatch(int hentered);
 void leaveLink();
 
 }  // namespace raceharness

@@ -23,8 +23,8 @@ int versusPlayerNum(emGameMode hmode)
         return 0;
     }
     int n = 0;
-    for (bool entered : clNetwork::getInstance().m_match_entry_member) {
-        n += entered ? 1 : 0;
+    for (int i = 0; i < clNetwork::MEMBER; ++i) {
+        n += clNetwork::getInstance().isEntryMatchMember(i) ? 1 : 0;
     }
     return n;
 }
