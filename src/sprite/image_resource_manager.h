@@ -70,7 +70,8 @@ public:
     void freeAll(bool reference_use);
     void addRefCountAll();
 
-    bool isLive(int file_id) const;
+    using teSingleton<clImageResourceManager>::isLive;  // the manager exists
+    bool isLive(int file_id) const;                      // the file is loaded
     int getTextureDisplayID(int file_id) const;
     const char* getFileName(int file_id) const;
     float getSizeX(int file_id) const;
