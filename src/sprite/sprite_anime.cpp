@@ -112,7 +112,9 @@ bool clSpriteAnime::checkData_(const void* data, int data_size)
     for (int f = 0; f < n; ++f) {
         int first, images;
         h->getIndex(f, &first, &images);
-        if (first < 0 || images < 0 || table_end + 64LL * (static_cast<long long>(first) + images) > data_size) {
+        // An empty frame names no record, wherever its row points.
+        if (images < 0 || (images > 0 && (first < 0 || table_end + 64LL * (static_cast<long long>(first) + images) >
+                                                            data_size))) {
             return false;
         }
     }

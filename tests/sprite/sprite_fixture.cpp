@@ -2,10 +2,14 @@
 
 #include <GL/gl.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/sprite_set.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 
@@ -60,6 +64,9 @@ void SpriteGl::TearDown()
     mmDestoryTextureControler();
     SpriteLanguageUnlatch();
     LanguageBackup::remove();
+    if (!m_old_cwd.empty()) {
+        EXPECT_EQ(chdir(m_old_cwd.c_str()), 0);
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
 }
@@ -87,6 +94,19 @@ void SpriteGl::bindFiles(const std::vector<File>& files)
         m_rows.push_back({m_names[i].c_str(), files[i].alpha, files[i].w, files[i].h, nsImage::SCENE_ID_NONE});
     }
     ASSERT_NE(clImageResourceManager::create(m_rows.data(), int(m_rows.size())), nullptr);
+}
+
+void SpriteGl::useDemoSet(int language)
+{
+    std::string error;
+    ASSERT_TRUE(demodata::writeSpriteSet(m_dir.path(), &error)) << error;
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    m_old_cwd = cwd;
+    ASSERT_EQ(chdir(m_dir.path().c_str()), 0);
+    clImageResourceManager::destroy();
+    LanguageBackup::install(language);
+    ASSERT_NE(clImageResourceManager::create(ImageListGet(), ImageListMemberGet()), nullptr);
 }
 
 uint32_t SpriteGl::probe(int x, int y)

@@ -55,12 +55,17 @@ protected:
     // first.
     void bindFiles(const std::vector<File>& files);
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes);
+    // Our demo sprite set in the test's folder, which becomes the working
+    // folder until the test ends, with the image manager bound to the
+    // catalogue of the language given.
+    void useDemoSet(int language);
 
     // RGBA of a pixel of the back buffer at a point of the 1280 x 768 sprite space.
     static uint32_t probe(int x, int y);
     static void clear(float r, float g, float b, float a);
 
     testsupport::TempDir m_dir;
+    std::string m_old_cwd;
     std::vector<std::string> m_names;
     std::vector<clImageResourceManager::stFileData> m_rows;
 };
