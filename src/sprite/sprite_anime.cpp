@@ -409,10 +409,9 @@ void clSpriteAnime::setOffsetVertex(const clPoint2f* vtx)
     }
 }
 
-void clSpriteAnime::setImageReplace(int src_imgid, int dst_imgid)
+void clSpriteAnime::replaceImage_(int src_imgid, int dst)
 {
     int src = GlobalImageIdToRegionImageId(src_imgid);
-    int dst = GlobalImageIdToRegionImageId(dst_imgid);
     if (src == 0) {
         image_replace_.clear();
         image_replace_font_.clear();
@@ -426,21 +425,14 @@ void clSpriteAnime::setImageReplace(int src_imgid, int dst_imgid)
     }
 }
 
+void clSpriteAnime::setImageReplace(int src_imgid, int dst_imgid)
+{
+    replaceImage_(src_imgid, GlobalImageIdToRegionImageId(dst_imgid));
+}
+
 void clSpriteAnime::setImageReplaceUV(int src_imgid, int dst_imgid)
 {
-    int src = GlobalImageIdToRegionImageId(src_imgid);
-    int dst = GlobalUVIdToRegionUVId(dst_imgid);
-    if (src == 0) {
-        image_replace_.clear();
-        image_replace_font_.clear();
-        return;
-    }
-    image_replace_font_.erase(src);
-    if (dst != 0) {
-        image_replace_[src] = -dst;
-    } else {
-        image_replace_.erase(src);
-    }
+    replaceImage_(src_imgid, -GlobalUVIdToRegionUVId(dst_imgid));
 }
 
 void clSpriteAnime::setImageReplace(int src_imgid, clSpriteAnimeReplace* sprfont)

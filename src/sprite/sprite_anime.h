@@ -146,6 +146,8 @@ private:
     // outside its data_size bytes, or its frame count is out of range.
     static bool checkData_(const void* data, int data_size);
     void startRange_(ANM anm, int start, int size, int interval);
+    // dst: a region image id, minus a region UV id, or 0 to restore.
+    void replaceImage_(int src_imgid, int dst);
     void referenceSprites_(bool load);
     bool isImageId_(int id) const;
 
