@@ -24,6 +24,7 @@ public:
     static clSqAppConf* create();
     static void destroy();
     static const clSqAppConf& getInstance() { return *sm_instance; }
+    static bool isLive() { return sm_instance != nullptr; }
 
     void setMachineId(nsKelmorGameDef::emPlayerId hid) const { m_machine_id = hid; }
     void setTotalMachine(int htotal_machine) const
