@@ -1,8 +1,10 @@
 #include "kernel/tallowmir/smptex.h"
 
 #include "kernel/file_load_manager.h"
+#include "kernel/regular_file.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -285,25 +287,37 @@ bool cachedFile(const std::string& path, const uint8_t** data, Sint32* size)
     return true;
 }
 
+// Opens a file on disk that must be a regular one; -1 when it is missing,
+// unreadable or something else (said on stderr: a FIFO or a device would
+// otherwise block the GL thread).
+int openDisk(const std::string& path, long long* size)
+{
+    bool notRegular = false;
+    int fd = openRegularFile(path.c_str(), size, &notRegular);
+    if (fd < 0 && notRegular) {
+        std::fprintf(stderr, "%s: not a regular file\n", path.c_str());
+    }
+    return fd;
+}
+
 // Reads a whole file from disk into a new array; null on any failure.
 std::unique_ptr<uint8_t[]> readDisk(const std::string& path, Uint32* size)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    long long length = 0;
+    int fd = openDisk(path, &length);
+    if (fd < 0) {
         return nullptr;
     }
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
-        std::fclose(f);
+    std::unique_ptr<uint8_t[]> buf;
+    if (length <= 0x7FFFFFFF) {
+        buf.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
+    }
+    if (!buf || readFully(fd, buf.get(), size_t(length)) != length) {
+        close(fd);
         return nullptr;
     }
-    std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[size_t(st.st_size) + 1]);
-    if (!buf || std::fread(buf.get(), 1, size_t(st.st_size), f) != size_t(st.st_size)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    std::fclose(f);
-    *size = Uint32(st.st_size);
+    close(fd);
+    *size = Uint32(length);
     return buf;
 }
 
@@ -450,23 +464,19 @@ Sint32 smpBinReadFile(const char* sFile, void* pBuf, Uint32 capacity)
         std::memcpy(pBuf, cached, size_t(size));
         return size;
     }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    long long length = 0;
+    int fd = openDisk(path, &length);
+    if (fd < 0) {
         return -1;
     }
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF ||
-        Uint64(st.st_size) > capacity) {
-        if (Uint64(st.st_size) > capacity) {
-            std::fprintf(stderr, "%s: %lld bytes do not fit the buffer of %u\n", path.c_str(),
-                         static_cast<long long>(st.st_size), capacity);
-        }
-        std::fclose(f);
+    if (length > 0x7FFFFFFF || Uint64(length) > capacity) {
+        std::fprintf(stderr, "%s: %lld bytes do not fit the buffer of %u\n", path.c_str(), length, capacity);
+        close(fd);
         return -1;
     }
-    size_t got = std::fread(pBuf, 1, size_t(st.st_size), f);
-    std::fclose(f);
-    return got == size_t(st.st_size) ? Sint32(got) : -1;
+    long long got = readFully(fd, pBuf, size_t(length));
+    close(fd);
+    return got == length ? Sint32(got) : -1;
 }
 
 void* smpTexLoadFile(const char* pFilePath, int* hfilesize)
