@@ -12,6 +12,8 @@
 #include "jvs/jvs_rig.h"
 #include "kernel/serial_tallowmir.h"
 #include "kernel/signal_service.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
 #include "kernel/sq_app_conf.h"
 
 namespace devicetest {
@@ -123,6 +125,31 @@ protected:
     }
 
     std::unique_ptr<StepClock> m_step;
+};
+
+// A race service with only its constants and its referee, installed as the
+// process's one: what the seat and the force feedback read of a race.
+class TestRaceService : public clRaceService {
+public:
+    static TestRaceService* install(int current_player, int play_member)
+    {
+        clRaceService::destroy();
+        TestRaceService* s = new TestRaceService();
+        sm_instance = s;
+        if (!clGameIo::isLive()) {
+            clGameIo::create();
+        }
+        const std::vector<clGameRule::clVector3f> line = {clGameRule::clVector3f(0.0f, 0.0f, 0.0f),
+                                                          clGameRule::clVector3f(10.0f, 0.0f, 0.0f)};
+        s->m_game_rule = std::make_unique<clGameRule>(line, current_player, play_member, 0);
+        return s;
+    }
+    static void remove()
+    {
+        clRaceService::destroy();
+        clGameIo::destroy();
+    }
+    clSqRaceConf& conf() { return *m_race_conf; }
 };
 
 }  // namespace devicetest
