@@ -40,11 +40,6 @@ public:
         m_players[1] = hright;
         m_anim.setAnime(nsSpriteId::ANIME_ID_SEL_ERROR, ANM_FLOOP, 0, 90, 10000);
     }
-    ~clPimpl()
-    {
-        // The animation's sprites go before the manager they were entered in.
-        m_anim.freeSprite();
-    }
 
     void replaceImage(int i)
     {
