@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "kelmor/bookkeeping.h"
-#include "kelmor/kelmor_device-sheetMDX.h"
+#include "kelmor/kelmor_device-sheet.h"
 #include "kernel/sq_app_conf.h"
 #include "sprite/sprite_anime.h"
 #include "sprite/sprite_id.h"
@@ -77,9 +77,7 @@ bool clMotionControlAlert::create(bool hleft, bool hright)
 
 void clMotionControlAlert::destroy()
 {
-    clKelmorSheetDeviceMDX* seat = clKelmorSheetDevice::isLive()
-                                       ? dynamic_cast<clKelmorSheetDeviceMDX*>(&clKelmorSheetDevice::getInstance())
-                                       : nullptr;
+    clKelmorSheetDevice* seat = clKelmorSheetDevice::isLive() ? &clKelmorSheetDevice::getInstance() : nullptr;
     if (seat != nullptr) {
         seat->lockSlot();
     }

@@ -290,6 +290,10 @@ public:
     virtual bool receive() { return false; }
 
     bool isUsed() const { return m_used; }
+    // The seat's service-thread slot lock, for code that must keep its step
+    // out (a seat without a board has no step).
+    virtual void lockSlot() {}
+    virtual void unlockSlot() {}
 
 protected:
     // Bit 0x40 of the first general-output byte is the seat lamp.

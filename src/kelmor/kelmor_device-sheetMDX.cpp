@@ -46,14 +46,15 @@ clKelmorSheetDeviceMDX::clKelmorSheetDeviceMDX(bool used, clClock& clock)
 
 clKelmorSheetDeviceMDX::~clKelmorSheetDeviceMDX()
 {
-    motorPower(false);
-    if (_motorDevice && _motorDevice->isInitialized()) {
-        _motorDevice->servoOff();
-    }
+    // Off the service thread first: its step uses the same line and power.
     if (_nSignal >= 0 && clSignalService::isLive()) {
         clSignalService::getInstance().del(_nSignal);
     }
     _nSignal = -1;
+    motorPower(false);
+    if (_motorDevice && _motorDevice->isInitialized()) {
+        _motorDevice->servoOff();
+    }
 }
 
 void clKelmorSheetDeviceMDX::signalFunction(void* param)

@@ -33,9 +33,8 @@ public:
     ~clKelmorSheetDeviceMDX() override;
 
     static void signalFunction(void* param);
-    // The seat's slot lock, for code that must keep the service step out.
-    void lockSlot();
-    void unlockSlot();
+    void lockSlot() override;
+    void unlockSlot() override;
 
     bool execTestMode(bool isInitial) override;
     bool exitTestMode() override;

@@ -13,66 +13,19 @@
 
 namespace {
 
-class SeatDevice : public devicetest::DeviceRig {
+class SeatDevice : public devicetest::SeatRig {
 protected:
     void TearDown() override
     {
-        clKelmorSheetDevice::destroy();
-        m_sim.reset();
         devicetest::TestRaceService::remove();
-        DeviceRig::TearDown();
+        SeatRig::TearDown();
     }
 
-    // The service thread with the JVS manager and the seat on it, as start-up
-    // makes them, and the simulated seat on the seat line.
-    void Start(const char* kernel_nut = "")
-    {
-        Configure(kernel_nut);
-        StartService();
-        JvsRig::Start(1);
-        m_sim = std::make_unique<SimSeat>(&Board());
-        ASSERT_TRUE(m_sim->open("/dev/tts/1"));
-        // As at start-up, the I/O board has answered before the seat is made.
-        m_sim->step();
-        for (int i = 0; i < 3; ++i) {
-            m_step->tick();
-        }
-        clJVS::update();
-        clKelmorSheetDeviceMDX::create(KSGS_NO, true, m_clock);
-    }
-    clKelmorSheetDeviceMDX& Seat()
-    {
-        return static_cast<clKelmorSheetDeviceMDX&>(clKelmorSheetDevice::getInstance());
-    }
-    // One service step: the JVS manager and the seat on the service thread,
-    // then the frame loop's copy of the I/O state, then the controller.
-    void Step(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_step->tick();
-            clJVS::update();
-            m_sim->step();
-        }
-    }
-    // Steps until done() holds; false after limit steps.
-    bool StepUntil(const std::function<bool()>& done, int limit = 5000)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) {
-                return true;
-            }
-            Step();
-        }
-        return done();
-    }
-    // The board check and the limit search, as the boot runs them.
+    void Start(const char* kernel_nut = "") { StartSeat(kernel_nut); }
+    // The board check and the limit search, then the attract screens.
     void Bringup()
     {
-        Seat().setGameStatus(KSGS_MOTIONBD_COMMUNICATION_CHECK, true);
-        ASSERT_TRUE(StepUntil([&] { return Seat().getReceiveActuatorStatus() == KSAS_UNIT_INITIALIZED; }));
-        Seat().setGameStatus(KSGS_MOTIONBD_NEUTRAL_POSITION, true);
-        ASSERT_TRUE(StepUntil([&] { return Seat().getReceiveActuatorStatus() == KSAS_NEUTRAL_POSITION; }));
-        ASSERT_EQ(Seat().getMDXErrorCode(), KSME_NONE);
+        SeatRig::Bringup();
         Seat().setGameStatus(KSGS_ADVERTISE, true);
         Step();
     }
@@ -87,8 +40,6 @@ protected:
     // The motor-power output as the game sets it (the controller sees it
     // with the next request to the I/O board).
     bool PowerOut() { return clJVS::isSeatLock(); }
-
-    std::unique_ptr<SimSeat> m_sim;
 };
 
 }  // namespace
