@@ -265,7 +265,9 @@ TEST(NnPalette, ChannelsOfMissingNodesAndShortKeysAreIgnored)
     demodata::keyS32(hideFar, 0, 1);
     ModelSubmotion shortKeys = channel(0x700, 0x2, 0);  // 8-byte keys for a 16-byte record
     demodata::keyF1(shortKeys, 0, 50);
-    LoadedMotion m(nodeMotion({shortKeys, hideFar, far}));
+    ModelSubmotion noKeys = channel(0x800, 0x2, 2);  // set-up takes it; nothing reads it
+    LoadedMotion m(nodeMotion({shortKeys, noKeys, hideFar, far}));
+    ASSERT_NE(m.mot, nullptr);
     Stack s;
     NNS_MATRIX pal[5], rest[5];
     NNF_NODESTATUS stat[6] = {0, 0, 0, 0, 0, 0xABC};
