@@ -4,10 +4,14 @@
 #include <string>
 
 #include "kernel/input_device.h"
+#include "kelmor/sound/race_sound_loader.h"
 #include "kernel/jvs.h"
 #include "kernel/signal_service.h"
+#include "kernel/sound_manager.h"
+#include "kernel/system_sound.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smputil.h"
+#include "standin/audio/adx.h"
 #ifndef KELMOR_CABINET_HARDWARE
 // Off the cabinet, the simulated I/O board answers on the JVS bus.
 #include "sim/jvs_board.h"
@@ -58,6 +62,10 @@ static int inputEchoRun()
     }
     smpPadInit();
     smpGlxMainInit();
+    // The sound singletons in start-up's order, so a coin is heard.
+    clSoundManager::create(clSoundManager::HEAP_SIZE);
+    clSystemSound::create();
+    clRaceSoundLoader::create();
     clSignalService::create();
     if (!clJVS::create(false)) {
         std::fprintf(stderr, "kelmor: the I/O board did not start\n");
@@ -87,6 +95,8 @@ static int inputEchoRun()
             std::fflush(stdout);
             credit = c;
         }
+        clSoundManager::getInstance().getSEManager().update();
+        ADXM_ExecMain();
         glClear(GL_COLOR_BUFFER_BIT);
         smpGlxSwapBuffers();
         clClock::system().sleepUs(16666);

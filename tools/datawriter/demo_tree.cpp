@@ -2,6 +2,7 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/sound_data.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -54,7 +55,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
     // Each format's writer adds its files here, one line each.
     return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error) &&
            writeKernelNut(dir, error) &&
-           writeCarTuneScripts(dir, error);
+           writeCarTuneScripts(dir, error) &&
+           writeSoundData(dir, error);
 }
 
 }  // namespace demodata
