@@ -135,5 +135,5 @@ void clNBGameNet::makeAppInfo(clNBGPGNAppInfo& info) const
         winner_continue = settings.m_winner_continue;
     }
     info.setInfo(region, version, m_config.m_total_machine, getServerId(), color,
-                 static_cast<nsKelmorGameDef::emDifficulty>(difficulty), winner_continue, GNF_WAKEUP);
+                 difficulty, winner_continue, GNF_WAKEUP);
 }

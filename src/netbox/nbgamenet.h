@@ -21,6 +21,8 @@ public:
 
     // The process-wide game net (the network object creates it).
     static clNBGameNet* create(const stNBConfig& config, clNBPacketSink* receiver);
+    // Makes an object its owner keeps the process-wide one.
+    static void setInstance(clNBGameNet* net) { sm_instance = net; }
 
     // Starts the link thread, then opens the receive sockets.
     void run();

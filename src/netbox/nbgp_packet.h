@@ -343,7 +343,7 @@ public:
 class clNBGPGNAppInfo : public clNBGPHeader {
 public:
     void setInfo(int region, int version, int machine_max, int server_id, int cabinet_color,
-                 nsKelmorGameDef::emDifficulty difficulty, bool winner_continue, emGNFlowStatus flow)
+                 int difficulty, bool winner_continue, emGNFlowStatus flow)
     {
         m_id = NBGP_ID_APP_INFO;
         m_region = region;

@@ -22,7 +22,6 @@
 bool l_error_in = false;
 
 namespace {
-const int MATCH_ROOM_MAX = 4;
 const int LINK_MEMBER_MAX = 4;
 
 void exitWithoutInput()
@@ -246,7 +245,7 @@ bool clApplication::checkLinkMemberLoss_()
     int server = net.getGameNetServerId();
     bool server_lost = net.getServerId(server) != server;
     for (int i = 0; i < LINK_MEMBER_MAX; ++i) {
-        if (server_lost || (net.getMatchEntryMember(i) && !net.isConnect(i))) {
+        if (server_lost || (net.isEntryMatchMember(i) && !net.isConnect(i))) {
             net.setEntryMatchMember(i, false);
             net.leaveMatchRoom(i);
             if (clMenuCore::isLive()) {
@@ -270,12 +269,10 @@ bool clApplication::checkLinkEntry_()
     if (!m_title_loop_flag || !clNetwork::isLive()) {
         return false;
     }
-    clNetwork& net = clNetwork::getInstance();
-    for (int room = 0; room < MATCH_ROOM_MAX; ++room) {
-        if (net.getRoomMemberCount(room) > 0 && net.isEnterEntry(room)) {
-            m_sequencer->setSeqId(SEQ_ID_ENTER_ENTRY, false);
-            return true;
-        }
+    // Some room holds a member that entered and is not fixed yet.
+    if (clNetwork::getInstance().isEnterEntry()) {
+        m_sequencer->setSeqId(SEQ_ID_ENTER_ENTRY, false);
+        return true;
     }
     return false;
 }

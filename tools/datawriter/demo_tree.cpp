@@ -3,6 +3,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/sound_data.h"
+#include "datawriter/sprite_set.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,7 +57,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
     return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error) &&
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
-           writeSoundData(dir, error);
+           writeSoundData(dir, error) &&
+           writeSpriteSet(dir, error);
 }
 
 }  // namespace demodata
