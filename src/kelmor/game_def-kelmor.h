@@ -152,6 +152,15 @@ enum emUnisonState {
     UNISON_STATE_TERMINAL = 3,
 };
 
+// A car's standing in the race, and the race's as a whole.
+enum emRaceStatus {
+    RACE_STATUS_RUNNING = 0,
+    RACE_STATUS_LOSS_TIME = 1,
+    RACE_STATUS_TIME_OUT = 2,
+    RACE_STATUS_GOAL = 3,
+    RACE_STATUS_TERMINAL = 4,
+};
+
 const int LAP_COUNT_MAX = 20;
 const int OTHER_CAR_MAX = 20;
 const float VERSUS_DIFF_TIME = 1000.0f;

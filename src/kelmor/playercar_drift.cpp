@@ -5,7 +5,7 @@
 
 #include "kernel/input_device.h"
 #include "kelmor/car_posture.h"
-#include "kelmor/menu_core.h"
+#include "kelmor/race/game_io.h"
 #include "kelmor/playercar.h"
 
 using namespace nsCarPosture;

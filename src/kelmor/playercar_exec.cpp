@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "kelmor/car_posture.h"
-#include "kelmor/menu_core.h"
+#include "kelmor/race/game_io.h"
 #include "kelmor/playercar.h"
 #include "kelmor/playercar_drift.h"
 

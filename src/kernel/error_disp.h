@@ -12,5 +12,8 @@ class clErrorDisp : public teSingleton<clErrorDisp> {
 public:
     virtual void draw_() {}
     virtual void update_() {}
-    void setDisconnectError() {}
+    void setDisconnectError() { m_disconnect_error = true; }
+
+    // The link lost a member of a versus menu; shown by the display.
+    bool m_disconnect_error = false;
 };

@@ -1,6 +1,6 @@
 #include "kernel/input_jvs.h"
 
-#include "kelmor/menu_core.h"
+#include "kelmor/race/game_io.h"
 #include "kernel/jvs.h"
 #include "kernel/signal_service.h"
 

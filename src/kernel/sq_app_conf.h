@@ -21,9 +21,10 @@ public:
     explicit clSqAppConf(const char* hfile = "data-kelmor/config/kernel.nut");
     virtual ~clSqAppConf() {}
 
-    static clSqAppConf* create();
+    static clSqAppConf* create(const char* hfile = "data-kelmor/config/kernel.nut");
     static void destroy();
     static const clSqAppConf& getInstance() { return *sm_instance; }
+    static bool isLive() { return sm_instance != nullptr; }
 
     void setMachineId(nsKelmorGameDef::emPlayerId hid) const { m_machine_id = hid; }
     void setTotalMachine(int htotal_machine) const

@@ -6,6 +6,7 @@
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/coin.h"
 #include "kelmor/menu_core.h"
+#include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
 #include "kernel/backup.h"
 #include "kernel/error_disp.h"
@@ -16,11 +17,11 @@
 #include "kernel/sound_manager.h"
 #include "netbox/network.h"
 #include "service/input_double_core.h"
+#include "standin/audio/adx.h"
 
 bool l_error_in = false;
 
 namespace {
-const int MATCH_ROOM_MAX = 4;
 const int LINK_MEMBER_MAX = 4;
 
 void exitWithoutInput()
@@ -108,7 +109,8 @@ void clApplication::run()
         m_fiber_manager->run();
         drawFrame_();
         if (clSoundManager::isLive()) {
-            clSoundManager::getInstance().update();
+            clSoundManager::getInstance().getSEManager().update();
+            ADXM_ExecMain();
         }
         if (clNetwork::isLive()) {
             clNetwork::getInstance().update();
@@ -243,7 +245,7 @@ bool clApplication::checkLinkMemberLoss_()
     int server = net.getGameNetServerId();
     bool server_lost = net.getServerId(server) != server;
     for (int i = 0; i < LINK_MEMBER_MAX; ++i) {
-        if (server_lost || (net.getMatchEntryMember(i) && !net.isConnect(i))) {
+        if (server_lost || (net.isEntryMatchMember(i) && !net.isConnect(i))) {
             net.setEntryMatchMember(i, false);
             net.leaveMatchRoom(i);
             if (clMenuCore::isLive()) {
@@ -267,12 +269,10 @@ bool clApplication::checkLinkEntry_()
     if (!m_title_loop_flag || !clNetwork::isLive()) {
         return false;
     }
-    clNetwork& net = clNetwork::getInstance();
-    for (int room = 0; room < MATCH_ROOM_MAX; ++room) {
-        if (net.getRoomMemberCount(room) > 0 && net.isEnterEntry(room)) {
-            m_sequencer->setSeqId(SEQ_ID_ENTER_ENTRY, false);
-            return true;
-        }
+    // Some room holds a member that entered and is not fixed yet.
+    if (clNetwork::getInstance().isEnterEntry()) {
+        m_sequencer->setSeqId(SEQ_ID_ENTER_ENTRY, false);
+        return true;
     }
     return false;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "jvs_rig.h"
-#include "kelmor/menu_core.h"
+#include "kelmor/race/game_io.h"
 #include "kernel/input_jvs.h"
 #include "kernel/tallowmir/smputil.h"
 #include "service/menu_input.h"
@@ -31,15 +31,6 @@ protected:
         JvsRig::TearDown();
     }
     clInputInterface& Dev(int i = 0) { return *clInputDevice::get(static_cast<unsigned>(i)); }
-};
-
-// Gives the test access to the shared game state's instance.
-struct GameIoForTest : clGameIo {
-    static clGameIo& make()
-    {
-        sm_instance = new clGameIo();
-        return *sm_instance;
-    }
 };
 
 }  // namespace
@@ -147,7 +138,8 @@ TEST_F(JvsInput, MirrorFlipNegatesOnlyTheGameSteering)
     Board().setAnalog(0, 0xA800);
     Settle();
     EXPECT_FLOAT_EQ(Dev().getGameAnalogAX(), 0.5f);
-    clGameIo& g = GameIoForTest::make();
+    clGameIo::create();
+    clGameIo& g = clGameIo::getInstance();
     g.m_mirror_mode = true;
     EXPECT_FLOAT_EQ(Dev().getGameAnalogAX(), 0.5f);
     g.m_mirror_mode_start_flip = true;

@@ -10,7 +10,7 @@
 #include "datawriter/course_grid.h"
 #include "kelmor/car_data.h"
 #include "kelmor/enemycar.h"
-#include "kelmor/menu_core.h"
+#include "kelmor/race/game_io.h"
 #include "kelmor/playercar.h"
 #include "kelmor/playercar_drift.h"
 

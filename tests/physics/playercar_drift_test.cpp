@@ -226,7 +226,8 @@ TEST_F(PhysicsDrift, UnisonWheelsStartTheDrift)
     };
     auto car = makePlayer(0, 0, 0);
     // Without input devices there is nothing to read.
-    clGameIo::create()->m_sub_mode_2p = nsKelmorGameDef::SUBMODE_2P_UNISON_MODE;
+    clGameIo::create();
+    clGameIo::getInstance().m_sub_mode_2p = nsKelmorGameDef::SUBMODE_2P_UNISON_MODE;
     execDriftMode(*car, 80.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_FALSE(car->m_bDriftStartFlag);
 

@@ -36,7 +36,8 @@ TEST_F(PhysicsPlayerStep, ShapesTheSteeringPerModel)
     for (const SteerCase& c : kSteerCases) {
         clGameIo::destroy();
         if (c.unison) {
-            clGameIo::create()->m_sub_mode_2p = SUBMODE_2P_UNISON_MODE;
+            clGameIo::create();
+            clGameIo::getInstance().m_sub_mode_2p = SUBMODE_2P_UNISON_MODE;
         }
         auto car = makePlayer(0, 0, 0, c.car);
         car->exec(c.input, 0.0f, 0.0f, true);

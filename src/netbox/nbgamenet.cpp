@@ -1,0 +1,139 @@
+#include "netbox/nbgamenet.h"
+
+#include "kernel/app_system.h"
+#include "kernel/backup.h"
+
+clNBGameNet::clNBGameNet(const stNBConfig& config, clNBPacketSink* receiver, clClock& clock)
+    : m_config(config), m_receiver(receiver), m_server(*this, config, clock)
+{
+    for (int m = 0; m < MEMBER; ++m) {
+        m_clients[m] = std::make_unique<clNBGameNetClient>(m, receiver);
+    }
+}
+
+clNBGameNet::~clNBGameNet()
+{
+    m_server.stop();
+    if (sm_instance == this) {
+        sm_instance = nullptr;
+    }
+}
+
+clNBGameNet* clNBGameNet::create(const stNBConfig& config, clNBPacketSink* receiver)
+{
+    if (sm_instance == nullptr) {
+        sm_instance = new clNBGameNet(config, receiver);
+    }
+    return sm_instance;
+}
+
+void clNBGameNet::run()
+{
+    m_server.run();
+    m_server.addReceiveSockets();
+}
+
+std::vector<char> clNBGameNet::write_(clNBGPHeader& packet)
+{
+    packet.setServerId(getServerId());
+    return packet.toBytes();
+}
+
+bool clNBGameNet::queue_(int member, const std::vector<char>& bytes)
+{
+    return !bytes.empty() && isConnect(member) &&
+           m_server.queue(member, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+bool clNBGameNet::send(int member, clNBGPHeader& packet)
+{
+    if (member < 0 || member >= MEMBER || !isConnect(member)) {
+        return false;
+    }
+    return queue_(member, write_(packet));
+}
+
+bool clNBGameNet::sendServer(clNBGPHeader& packet)
+{
+    const int server = getServerId();
+    return server >= 0 && server < MEMBER && send(server, packet);
+}
+
+int clNBGameNet::sendAllways(clNBGPHeader& packet)
+{
+    return sendOther(-1, packet);
+}
+
+int clNBGameNet::sendOther(int member, clNBGPHeader& packet)
+{
+    const std::vector<char> bytes = write_(packet);
+    int sent = 0;
+    for (int m = 0; m < MEMBER; ++m) {
+        if (m != member && queue_(m, bytes)) {
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+bool clNBGameNet::isConnect(int member)
+{
+    return member >= 0 && member < MEMBER && m_clients[member]->isConnect();
+}
+
+bool clNBGameNet::isEntryEnable(int member)
+{
+    return member >= 0 && member < MEMBER && m_clients[member]->isEntryEnable();
+}
+
+void clNBGameNet::setEntryEnable(int member, bool flag)
+{
+    if (member >= 0 && member < MEMBER) {
+        m_clients[member]->setEntryEnable(flag);
+    }
+}
+
+int clNBGameNet::getGroupId(int member)
+{
+    return member >= 0 && member < MEMBER ? m_clients[member]->getGroupId() : -1;
+}
+
+void clNBGameNet::connect(int member) { m_clients[member]->connect(); }
+void clNBGameNet::inconnect(int member) { m_clients[member]->inconnect(); }
+void clNBGameNet::disconnect(int member) { m_clients[member]->disconnect(); }
+
+bool clNBGameNet::takeAppInfoRequest(int member)
+{
+    return m_receiver != nullptr && m_receiver->takeAppInfoRequest(member);
+}
+
+void clNBGameNet::moveServerFrom(int member)
+{
+    for (int m = MEMBER - 1; m >= 0; --m) {
+        if (m != member && isConnect(m)) {
+            setServerId(m);
+            return;
+        }
+    }
+}
+
+void clNBGameNet::makeAppInfo(clNBGPGNAppInfo& info) const
+{
+    int region = 0;
+    int version = 0;
+    if (clAppSystem::isLive()) {
+        region = clAppSystem::getInstance().getRegionCode();
+        version = static_cast<int>(clAppSystem::getInstance().getVersion());
+    }
+    int color = 2;
+    int difficulty = 2;
+    bool winner_continue = true;
+    if (clBackup::isLive()) {
+        const stGameIo& settings = clBackup::getInstance().getGameIo();
+        color = settings.m_cabinet_color;
+        difficulty = settings.m_difficulty;
+        winner_continue = settings.m_winner_continue;
+    }
+    info.setInfo(region, version, m_config.m_total_machine, getServerId(), color,
+                 difficulty, winner_continue, GNF_WAKEUP);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "kernel/singleton.h"
+#include "netbox/nbgamenet_client.h"
+#include "netbox/nbgp_packet.h"
+#include "netbox/nbserver.h"
+
+// The game net: the link server, one client per member and the current
+// server cabinet. All operations are called from the main thread; the link
+// thread reaches the clients and the receiver through the server.
+class clNBGameNet : public teSingleton<clNBGameNet> {
+public:
+    static constexpr int MEMBER = clNBServer::MEMBER;
+
+    clNBGameNet(const stNBConfig& config, clNBPacketSink* receiver, clClock& clock = clClock::system());
+    ~clNBGameNet() override;
+
+    // The process-wide game net (the network object creates it).
+    static clNBGameNet* create(const stNBConfig& config, clNBPacketSink* receiver);
+    // Makes an object its owner keeps the process-wide one.
+    static void setInstance(clNBGameNet* net) { sm_instance = net; }
+
+    // Starts the link thread, then opens the receive sockets.
+    void run();
+    // Opens the receive sockets without a thread; tests then call tick().
+    void runStepped() { m_server.addReceiveSockets(); }
+    void tick() { m_server.tick(); }
+    void stop() { m_server.stop(); }
+
+    bool send(int member, clNBGPHeader& packet);
+    bool sendServer(clNBGPHeader& packet);
+    int sendAllways(clNBGPHeader& packet);
+    int sendOther(int member, clNBGPHeader& packet);
+    void sendBuffer() { m_server.sendBuffer(); }
+
+    bool isConnect(int member);
+    bool isEntryEnable(int member);
+    void setEntryEnable(int member, bool flag);
+    int getGroupId(int member);
+    void connect(int member);
+    void inconnect(int member);
+    void disconnect(int member);
+
+    int getServerId() const { return m_server_id.load(); }
+    void setServerId(int id) { m_server_id.store(id); }
+    int getMachineId() const { return m_config.m_machine_id; }
+    const stNBConfig& getConfig() const { return m_config; }
+    clNBServer& getServer() { return m_server; }
+
+    // The link thread's side.
+    void receive(int member, const char* data, int size) { m_clients[member]->feed(data, size); }
+    bool takeAppInfoRequest(int member);
+    // This cabinet's application info, as the reply to a request carries it.
+    void makeAppInfo(clNBGPGNAppInfo& info) const;
+    // After a member is lost: the server moves to the highest other member
+    // that is still connected (it stays when there is none).
+    void moveServerFrom(int member);
+
+private:
+    bool queue_(int member, const std::vector<char>& bytes);
+    std::vector<char> write_(clNBGPHeader& packet);
+
+    stNBConfig m_config;
+    clNBPacketSink* m_receiver;
+    std::array<std::unique_ptr<clNBGameNetClient>, MEMBER> m_clients;
+    std::atomic<int> m_server_id{-1};
+    clNBServer m_server;
+};
+
+using clGameNetManager = clNBGameNet;

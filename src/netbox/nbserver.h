@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "kernel/clock.h"
+#include "netbox/nbsocket.h"
+
+class clNBGameNet;
+
+// Where the link is: the four cabinets' addresses by machine id (an empty one
+// ends the list), this cabinet's machine id, the port and the tick period.
+struct stNBConfig {
+    std::array<std::string, 4> m_ip_list;
+    int m_machine_id = 0;
+    int m_total_machine = 1;
+    int m_port = 10001;
+    int64_t m_period_ns = 8333333;
+};
+
+// The link server: one send and one receive socket per member, a send buffer
+// per member filled between ticks, and the link thread that every tick reads
+// what arrived, flushes the buffers, sends keep-alives on quiet lines and
+// drops members that stay silent.
+class clNBServer {
+public:
+    static constexpr int MEMBER = 4;
+    static constexpr int TIME_OUT = 240;
+    static constexpr int ALIVE_COUNT = 60;
+    static constexpr int SEND_BUFFER_SIZE = 1500;
+    static constexpr int RECV_BUFFER_SIZE = 1503;
+
+    enum emSocketStatus { SS_NO, SS_CONNECT_REQUEST, SS_CONNECT_WAIT, SS_OK, SS_TERMINAL };
+
+    clNBServer(clNBGameNet& receiver, const stNBConfig& config, clClock& clock);
+    ~clNBServer();
+    clNBServer(const clNBServer&) = delete;
+    clNBServer& operator=(const clNBServer&) = delete;
+
+    // Starts the link thread (120 ticks a second on the clock).
+    void run();
+    // Opens and binds the receive sockets.
+    void addReceiveSockets();
+    // One tick of the link thread; tests step it by hand.
+    void tick();
+    // Ends the link thread (when it runs) and closes the line.
+    void stop();
+
+    // Appends a written packet to a member's buffer; a full buffer first
+    // sends every buffer. False when the packet could never fit.
+    bool queue(int member, const char* data, int length);
+    void sendBuffer();
+    emSocketStatus getStatus(int member);
+    int64_t getFrameCount();
+
+private:
+    struct stSendSocket {
+        emSocketStatus m_status = SS_CONNECT_REQUEST;
+        teNBUDP m_socket;
+        char m_buffer[SEND_BUFFER_SIZE];
+        int m_size = 0;
+        int m_alive_count = ALIVE_COUNT;
+    };
+    struct stRecvSocket {
+        bool m_used = false;
+        teNBUDP m_socket;
+        char m_buffer[RECV_BUFFER_SIZE];
+        int m_size = 0;
+        int m_count = 0;
+        int m_time_out_count = TIME_OUT;
+    };
+
+    void threadMain_();
+    void tickLocked_();
+    void receive_();
+    void openSendSocket_(int member);
+    void sendAll_();
+    void send_(int member);
+    void sendStraight_(int member, const char* data, int length);
+    void dropMember_(int member);
+    void answerInfoRequests_();
+    int memberOf_(const sockaddr_in& address) const;
+
+    clNBGameNet& m_receiver;
+    stNBConfig m_config;
+    sockaddr_in m_own_address{};
+    std::array<bool, MEMBER> m_listed{};
+    std::array<sockaddr_in, MEMBER> m_member_address{};
+    clClock& m_clock;
+    bool m_stop = false;
+    bool m_run = false;
+    bool m_closed = false;
+    int64_t m_frame_count = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::mutex m_send_mutex;
+    std::mutex m_recv_mutex;
+    std::array<stSendSocket, MEMBER> m_send_list;
+    std::array<stRecvSocket, MEMBER> m_recv_list;
+};

@@ -1,0 +1,148 @@
+#include <cstring>
+
+#include "sound_fixture.h"
+#include "standin/audio/adx.h"
+#include "standin/audio/adx_decoder.h"
+#include "standin/audio/audio_kit.h"
+#include "standin/audio/cue_sheet.h"
+
+namespace {
+
+// An ADX file laid out by hand from the format's definition: a 32-byte header
+// ("(c)CRI" before the data at offset 0x1c + 4), mono, 22050 Hz, 64 samples in
+// two 18-byte blocks (a big-endian scale, then 32 four-bit samples).
+std::vector<uint8_t> handMadeAdx()
+{
+    std::vector<uint8_t> f = {0x80, 0x00, 0x00, 0x1c, 0x03, 0x12, 0x04, 0x01, 0x00, 0x00, 0x56, 0x22,
+                              0x00, 0x00, 0x00, 0x40, 0x01, 0xf4, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00,
+                              0x00, 0x00, '(',  'c',  ')',  'C',  'R',  'I'};
+    f.push_back(0x01);  // scale 256
+    f.push_back(0x00);
+    for (int i = 0; i < 16; ++i) {
+        f.push_back(0x10);  // samples 1, 0, 1, 0, ...
+    }
+    f.push_back(0x00);  // scale 0: the rest decays from the history alone
+    f.push_back(0x00);
+    for (int i = 0; i < 16; ++i) {
+        f.push_back(0x00);
+    }
+    return f;
+}
+
+TEST(AudioKit, DecodesAnAdxFileMadeByHand)
+{
+    const std::vector<uint8_t> f = handMadeAdx();
+    std::vector<float> wave;
+    int rate = 0;
+    std::string error;
+    ASSERT_TRUE(clAdxDecoder::decodeAll(f.data(), f.size(), &wave, &rate, &error)) << error;
+    EXPECT_EQ(22050, rate);
+    ASSERT_EQ(64u, wave.size());
+    EXPECT_FLOAT_EQ(256.0f / 32768.0f, wave[0]);  // no history before the first sample
+    EXPECT_GT(wave[2], wave[0]);                  // the predictor carries the pulses on
+
+    // Cut anywhere or with a bad header field: refused or shorter, never read past.
+    for (size_t cut : {size_t(0), size_t(4), size_t(16), size_t(31), size_t(40)}) {
+        std::vector<uint8_t> part(f.begin(), f.begin() + static_cast<long>(cut));
+        std::vector<float> w;
+        if (clAdxDecoder::decodeAll(part.data(), part.size(), &w, &rate, &error)) {
+            EXPECT_LT(w.size(), 64u) << cut;
+        }
+    }
+    std::vector<uint8_t> bad = f;
+    bad[7] = 9;  // nine channels
+    EXPECT_FALSE(clAdxDecoder::decodeAll(bad.data(), bad.size(), &wave, &rate, &error));
+}
+
+TEST(AudioKit, CueSheetReaderRefusesDamage)
+{
+    const std::vector<uint8_t> good = soundtest::testSheetBytes();
+    std::vector<cuesheet::Cue> cues;
+    std::string error;
+    ASSERT_TRUE(cuesheet::parse(good.data(), good.size(), &cues, &error)) << error;
+    ASSERT_EQ(4u, cues.size());
+    EXPECT_EQ(soundtest::CUE_ENGINE, cues[2].number);
+    EXPECT_TRUE(cues[1].loop);
+    EXPECT_EQ(24000u, cues[0].wave.size());
+
+    auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        std::memcpy(&b[at], &v, 4);
+    };
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"magic", 0, 0x4253434b + 1},
+        {"version", 4, 2},
+        {"cue count past the file", 8, 100000},
+        {"size field", 12, 5},
+        {"repeated cue number", 16 + 32, 1},
+        {"loop flag bits", 16 + 4, 6},
+        {"volume above 1", 16 + 8, 0x40000000},
+        {"volume NaN", 16 + 8, 0x7fc00000},
+        {"pitch", 16 + 12, 5000},
+        {"curve offset past the end", 16 + 64 + 16, 0xfffffff0},
+        {"curve too long", 16 + 64 + 20, 65},
+        {"waveform size past the end", 16 + 28, 0xffffffff},
+        {"waveform not ADX", 16 + 24, 16},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = good;
+        put32(b, c.at, c.value);
+        EXPECT_FALSE(cuesheet::parse(b.data(), b.size(), &cues, &error)) << c.what;
+    }
+    for (size_t cut : {size_t(0), size_t(15), size_t(100), good.size() - 1}) {
+        EXPECT_FALSE(cuesheet::parse(good.data(), cut, &cues, &error)) << cut;
+    }
+}
+
+TEST(AudioKit, CurvePicksBetweenPoints)
+{
+    const std::vector<cuesheet::CurvePoint> curve = {{100, 0, 1.0f}, {500, 1200, 0.5f}, {900, 1200, 1.0f}};
+    struct Case {
+        int control;
+        float pitch, volume;
+    } cases[] = {{0, 0, 1.0f}, {300, 600, 0.75f}, {500, 1200, 0.5f}, {700, 1200, 0.75f}, {1000, 1200, 1.0f}};
+    for (const Case& c : cases) {
+        float p, v;
+        cuesheet::curveAt(curve, c.control, &p, &v);
+        EXPECT_FLOAT_EQ(c.pitch, p) << c.control;
+        EXPECT_FLOAT_EQ(c.volume, v) << c.control;
+    }
+}
+
+TEST(AudioKit, StatusesEndOnTheSilentOutput)
+{
+    testsupport::TempDir dir;
+    const std::string sheet = soundtest::writeTestSheet(dir / "t.csb");
+    std::vector<uint8_t> adx;
+    std::string error;
+    ASSERT_TRUE(demodata::encodeAdx(demodata::toneWave(300, 0.1, 24000), 1, 24000, &adx, &error));
+    ASSERT_TRUE(demodata::writeFile(dir / "s.adx", adx, &error));
+
+    auKitSetOutput(AUKIT_OUTPUT_SILENT);
+    {
+        clSoundManager sound(4L * 1024 * 1024);
+        EXPECT_EQ(AUKIT_OUTPUT_SILENT, auKitGetOutput());
+        clSEManager& se = sound.getSEManager();
+        clStreamManager& st = sound.getStreamManager();
+        ASSERT_TRUE(se.loadCueSheet(sheet.c_str(), 0));
+        se.createSEHandle(1, false);
+        const int h = se.create(soundtest::CUE_SHORT, 0, false, false);
+        st.createStreamObj(1);
+        const int id = st.load((dir / "s.adx").c_str(), false);
+        se.play(h, false);
+        st.play(id);
+        int frames = 0;
+        for (; (se.isPlay(h, false) || st.isPlay(id)) && frames < 60; ++frames) {
+            se.update();
+            ADXM_ExecMain();
+        }
+        EXPECT_GE(frames, 6);  // 0.1 s, and the frame that finds the end
+        EXPECT_LE(frames, 7);
+    }
+    auKitSetOutput(AUKIT_OUTPUT_DEVICE);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "datawriter/sound_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "standin/audio/cue_sheet.h"
+
+namespace demodata {
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+void put32(std::vector<uint8_t>* out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+}
+
+void putf(std::vector<uint8_t>* out, float f)
+{
+    uint32_t v;
+    std::memcpy(&v, &f, sizeof v);
+    put32(out, v);
+}
+
+int16_t pcm(float v)
+{
+    const float c = v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+    return static_cast<int16_t>(std::lrint(c * 32767.0f));
+}
+
+bool drain(AVCodecContext* ctx, AVPacket* pkt, std::vector<uint8_t>* out)
+{
+    for (;;) {
+        const int r = avcodec_receive_packet(ctx, pkt);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) {
+            return true;
+        }
+        if (r < 0) {
+            return false;
+        }
+        out->insert(out->end(), pkt->data, pkt->data + pkt->size);
+        av_packet_unref(pkt);
+    }
+}
+
+}  // namespace
+
+bool encodeAdx(const std::vector<float>& samples, int channels, int rate, std::vector<uint8_t>* out,
+               std::string* error)
+{
+    out->clear();
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ADPCM_ADX);
+    AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool ok = ctx != nullptr && pkt != nullptr && frame != nullptr;
+    if (ok) {
+        ctx->sample_rate = rate;
+        ctx->sample_fmt = AV_SAMPLE_FMT_S16;
+        av_channel_layout_default(&ctx->ch_layout, channels);
+        ok = avcodec_open2(ctx, codec, nullptr) >= 0;
+    }
+    const size_t total = channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    size_t done = 0;
+    while (ok && done < total) {
+        const int n = ctx->frame_size;
+        frame->nb_samples = n;
+        frame->format = ctx->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+        if (!ok) {
+            break;
+        }
+        int16_t* dst = reinterpret_cast<int16_t*>(frame->data[0]);
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                const size_t k = done + static_cast<size_t>(i);
+                dst[i * channels + c] = k < total ? pcm(samples[k * channels + c]) : 0;
+            }
+        }
+        ok = avcodec_send_frame(ctx, frame) >= 0 && drain(ctx, pkt, out);
+        av_frame_unref(frame);
+        done += static_cast<size_t>(n);
+    }
+    if (ok) {
+        ok = avcodec_send_frame(ctx, nullptr) >= 0 && drain(ctx, pkt, out);
+    }
+    // The encoder leaves the sample count open; the file says how long it is.
+    if (ok && out->size() >= 16) {
+        for (int i = 0; i < 4; ++i) {
+            (*out)[12 + i] = static_cast<uint8_t>(total >> (24 - 8 * i));
+        }
+    } else if (ok) {
+        ok = false;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    if (!ok) {
+        *error = "ADX encoding failed";
+    }
+    return ok;
+}
+
+std::vector<uint8_t> cueSheetBytes(const std::vector<SoundCue>& cues)
+{
+    std::vector<uint8_t> tail;
+    const size_t tail_start = cuesheet::kHeaderSize + cues.size() * cuesheet::kCueSize;
+    std::vector<uint8_t> table;
+    for (const SoundCue& c : cues) {
+        const uint32_t curve_off = static_cast<uint32_t>(tail_start + tail.size());
+        for (const SoundCurvePoint& p : c.curve) {
+            put32(&tail, static_cast<uint32_t>(p.control));
+            put32(&tail, static_cast<uint32_t>(p.pitch));
+            putf(&tail, p.volume);
+        }
+        const uint32_t wave_off = static_cast<uint32_t>(tail_start + tail.size());
+        tail.insert(tail.end(), c.adx.begin(), c.adx.end());
+        put32(&table, static_cast<uint32_t>(c.number));
+        put32(&table, c.loop ? cuesheet::kFlagLoop : 0);
+        putf(&table, c.volume);
+        put32(&table, static_cast<uint32_t>(c.pitch));
+        put32(&table, c.curve.empty() ? 0 : curve_off);
+        put32(&table, static_cast<uint32_t>(c.curve.size()));
+        put32(&table, wave_off);
+        put32(&table, static_cast<uint32_t>(c.adx.size()));
+    }
+    std::vector<uint8_t> out = {'K', 'C', 'S', 'B'};
+    put32(&out, cuesheet::kVersion);
+    put32(&out, static_cast<uint32_t>(cues.size()));
+    put32(&out, static_cast<uint32_t>(tail_start + tail.size()));
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+std::vector<float> toneWave(double freq, double seconds, int rate, float amp)
+{
+    const size_t n = static_cast<size_t>(seconds * rate);
+    std::vector<float> w(n);
+    for (size_t i = 0; i < n; ++i) {
+        w[i] = amp * static_cast<float>(std::sin(2.0 * kPi * freq * double(i) / rate));
+    }
+    return w;
+}
+
+std::vector<float> noiseBurst(double freq, double seconds, int rate, uint32_t seed, float amp)
+{
+    const size_t n = static_cast<size_t>(seconds * rate);
+    std::vector<float> w(n);
+    // Noise through a two-pole resonator: a hiss centred on freq.
+    const double r = 0.995;
+    const double a1 = 2.0 * r * std::cos(2.0 * kPi * freq / rate);
+    const double a2 = -r * r;
+    double y1 = 0.0, y2 = 0.0;
+    uint32_t x = seed * 2654435761u + 1u;
+    for (size_t i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const double in = (double(x) / 4294967296.0 - 0.5) * (1.0 - r);
+        const double y = in + a1 * y1 + a2 * y2;
+        y2 = y1;
+        y1 = y;
+        const double env = std::min(1.0, std::min(double(i), double(n - i)) / (0.01 * rate));
+        w[i] = static_cast<float>(amp * 8.0 * y * env);
+    }
+    return w;
+}
+
+std::vector<float> voiceSweep(double freq, double seconds, int rate, float amp)
+{
+    const size_t n = static_cast<size_t>(seconds * rate);
+    std::vector<float> w(n);
+    double phase = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = double(i) / rate;
+        // Syllables of 0.125 s, the pitch gliding a little up and down in each.
+        const double syl = std::fmod(t, 0.125) / 0.125;
+        const double f = freq * (1.0 + 0.06 * std::sin(2.0 * kPi * syl));
+        phase += 2.0 * kPi * f / rate;
+        const double env = std::sin(kPi * syl);
+        w[i] = static_cast<float>(amp * env * std::sin(phase));
+    }
+    return w;
+}
+
+std::vector<float> chordLoop(double freq, double seconds, int rate, float amp)
+{
+    const size_t n = static_cast<size_t>(seconds * rate);
+    std::vector<float> w(n * 2);
+    // Whole periods of each partial over the loop (the root an even multiple of 1/seconds, so the fifth fits too).
+    const double base = 2.0 * std::round(freq * seconds / 2.0) / seconds;
+    const double f[3] = {base, base * 1.5, base * 2.0};
+    for (size_t i = 0; i < n; ++i) {
+        const double t = double(i) / rate;
+        const double l = std::sin(2.0 * kPi * f[0] * t) + 0.5 * std::sin(2.0 * kPi * f[1] * t);
+        const double r = std::sin(2.0 * kPi * f[0] * t) + 0.5 * std::sin(2.0 * kPi * f[2] * t);
+        w[2 * i] = static_cast<float>(amp * l / 1.5);
+        w[2 * i + 1] = static_cast<float>(amp * r / 1.5);
+    }
+    return w;
+}
+
+}  // namespace demodata

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writers of the sound data: ADX files (encoded by libavcodec), the kit's cue
+// sheets, and the signals that give every demo sound its own signature.
+namespace demodata {
+
+// samples: interleaved, -1..1. False and a reason in *error when FFmpeg refuses.
+bool encodeAdx(const std::vector<float>& samples, int channels, int rate, std::vector<uint8_t>* out,
+               std::string* error);
+
+struct SoundCurvePoint {
+    int control;
+    int pitch;
+    float volume;
+};
+
+struct SoundCue {
+    int number = 0;
+    bool loop = false;
+    float volume = 1.0f;
+    int pitch = 0;
+    std::vector<SoundCurvePoint> curve;
+    std::vector<uint8_t> adx;  // mono ADX file
+};
+
+std::vector<uint8_t> cueSheetBytes(const std::vector<SoundCue>& cues);
+
+// Signals, mono at rate unless said otherwise.
+std::vector<float> toneWave(double freq, double seconds, int rate, float amp = 0.5f);
+// White noise (seeded) through a resonance at freq.
+std::vector<float> noiseBurst(double freq, double seconds, int rate, uint32_t seed, float amp = 0.5f);
+// A rising then falling sweep around freq, in syllables, like speech.
+std::vector<float> voiceSweep(double freq, double seconds, int rate, float amp = 0.5f);
+// Stereo chord of freq and its fifth and octave; a whole number of periods of
+// each, so it loops without a seam.
+std::vector<float> chordLoop(double freq, double seconds, int rate, float amp = 0.3f);
+
+}  // namespace demodata
