@@ -3,6 +3,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/race_scripts.h"
+#include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
 
 #include <cerrno>
@@ -58,6 +59,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
+           writeSoundData(dir, error) &&
            writeSpriteSet(dir, error);
 }
 
