@@ -66,6 +66,8 @@ private:
     };
     struct stRecvSocket {
         bool m_used = false;
+        // Only the own member's socket is bound; the others never have mail.
+        bool m_bound = false;
         teNBUDP m_socket;
         char m_buffer[RECV_BUFFER_SIZE];
         int m_size = 0;
