@@ -71,6 +71,14 @@ void JvsBoard::setSwitch(int player, int index, uint8_t bits)
     }
 }
 
+void JvsBoard::setSwitchBits(int player, int index, uint8_t mask, uint8_t bits)
+{
+    std::lock_guard<std::mutex> g(l_mutex);
+    if (player >= 0 && player < 2 && index >= 0 && index < 2) {
+        m_switch[player][index] = static_cast<uint8_t>((m_switch[player][index] & ~mask) | (bits & mask));
+    }
+}
+
 void JvsBoard::setAnalog(int channel, uint16_t value)
 {
     std::lock_guard<std::mutex> g(l_mutex);

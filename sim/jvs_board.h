@@ -17,6 +17,8 @@ public:
     // Inputs.
     void setSystem(uint8_t bits);
     void setSwitch(int player, int index, uint8_t bits);
+    // Changes only the bits in mask: the pad and the seat share switch bytes.
+    void setSwitchBits(int player, int index, uint8_t mask, uint8_t bits);
     void setAnalog(int channel, uint16_t value);
     void insertCoin(int slot, int count = 1);
     void setCoinCondition(int slot, int condition);

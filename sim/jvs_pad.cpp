@@ -17,8 +17,9 @@ void jvsPadFeed(JvsBoard& board)
     if (on & SMPPAD_S) p1 |= 0x02;
     // The boost button is wired active-low.
     const uint8_t p2 = (on & SMPPAD_X) ? 0x00 : 0x10;
-    board.setSwitch(0, 0, p1);
-    board.setSwitch(1, 0, p2);
+    // The seat's limit switches share these bytes; the simulated seat owns them.
+    board.setSwitchBits(0, 0, 0xD2, p1);
+    board.setSwitchBits(1, 0, 0x10, p2);
     board.setSystem((on & SMPPAD_F1) ? 0x80 : 0x00);
 
     uint16_t wheel = 0x8000;

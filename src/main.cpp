@@ -4,13 +4,21 @@
 #include <string>
 
 #include "kernel/input_device.h"
+#include "kelmor/sound/race_sound_loader.h"
 #include "kernel/jvs.h"
 #include "kernel/signal_service.h"
+#include "kernel/sound_manager.h"
+#include "kernel/sq_app_conf.h"
+#include "kernel/steer_dual_device.h"
+#include "kernel/system_sound.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smputil.h"
+#include "standin/audio/adx.h"
 #ifndef KELMOR_CABINET_HARDWARE
 // Off the cabinet, the simulated I/O board answers on the JVS bus.
 #include "sim/jvs_board.h"
+#include "sim/seat_controller.h"
+#include "sim/steer_units.h"
 #include "standin/baseboard/baseboard_standin.h"
 #endif
 
@@ -45,6 +53,16 @@ static int inputEchoRun()
     JvsBus bus(1);
     bus.setPadFeed(true);
     bbStandinSetJvsBus(&bus);
+    // The steering units and the seat controller answer on their serial lines.
+    // The keyboard keeps the wheel channel; the seat drives its switches and volume.
+    SimSteerUnits steer_units(2);
+    SimSeat seat(&bus.board(0));
+    if (steer_units.open("/dev/tts/0")) {
+        steer_units.start();
+    }
+    if (seat.open("/dev/tts/1")) {
+        seat.start();
+    }
 #endif
     if (!smpGlxInit()) {
         std::fprintf(stderr, "kelmor: no display\n");
@@ -58,11 +76,20 @@ static int inputEchoRun()
     }
     smpPadInit();
     smpGlxMainInit();
+    // The sound singletons in start-up's order, so a coin is heard.
+    clSoundManager::create(clSoundManager::HEAP_SIZE);
+    clSystemSound::create();
+    clRaceSoundLoader::create();
     clSignalService::create();
     if (!clJVS::create(false)) {
         std::fprintf(stderr, "kelmor: the I/O board did not start\n");
     }
     clInputDevice::create(false);
+    clSqAppConf::create();
+    clSteerDualDevice::create();
+    clSteerDualDevice& steer = clSteerDualDevice::getInstance();
+    steer.setUseFlag(true, true);
+    emSteerDeviceResultCode steer_result = SDRC_TERMINAL;
     std::printf("kelmor: arrows wheel/pedals, Space start, Z view, X boost, A service, S motion stop, "
                 "F1 test, F2 coin\n");
     tdSwitch last = 0;
@@ -86,6 +113,14 @@ static int inputEchoRun()
             std::printf("credits: %d\n", c);
             std::fflush(stdout);
             credit = c;
+        }
+        clSoundManager::getInstance().getSEManager().update();
+        ADXM_ExecMain();
+        const emSteerDeviceResultCode r = steer.isError() ? SDRC_NG : steer.wait();
+        if (r != steer_result && r != SDRC_WAIT) {
+            std::printf("steering units: %s\n", r == SDRC_OK ? "answering" : "not answering");
+            std::fflush(stdout);
+            steer_result = r;
         }
         glClear(GL_COLOR_BUFFER_BIT);
         smpGlxSwapBuffers();

@@ -3,24 +3,28 @@
 #include "kelmor/game_def-kelmor.h"
 #include "kernel/singleton.h"
 
-// The operator's game settings of the backup image, as far as the game state
-// and the link read them.
+// The operator's game settings of the backup image, as far as the game state,
+// the link and the sprite catalogue read them.
 struct stGameIo {
     nsKelmorGameDef::emDifficulty m_difficulty = nsKelmorGameDef::DIFFICULTY_NORMAL;
     nsKelmorGameDef::emCabinetColor m_cabinet_color = nsKelmorGameDef::CABINET_COLOR_YELLOW;
     bool m_winner_continue = true;
+    int m_language_mode = nsKelmorGameDef::LANGUAGE_MODE_JP;
 };
 
-// Declaration the frame loop, the game state and the link need until the
-// backup image is built.
+// Declaration the frame loop, the game state, the link and the sprite
+// catalogue need until the backup image is built.
 class clBackup : public teSingleton<clBackup> {
 public:
+    struct stData {
+        stGameIo m_game_io;
+    };
+
     void update() {}
-    stGameIo& getGameIo() { return m_game_io; }
+    stGameIo& getGameIo() { return m_data.m_game_io; }
 
     // Hard setting: the number of linked cabinets.
     int m_total_machine = 1;
 
-private:
-    stGameIo m_game_io;
+    stData m_data;
 };

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "kernel/tallowmir/glprocs_link.h"
+#include "sprite/sprite_manager.h"
 
 bool clGraphics::create(const clGraphicParam& param, clClock& hclock)
 {
@@ -48,10 +49,16 @@ clGraphics::clGraphics(const clGraphicParam& param, clClock& hclock) : m_graphic
     glClearDepth(1.0);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 1.0f);
+    m_sprite_manager_adrs[SPRITE_PRW_0] = new clSpriteManager(SPRITE_PACKET_MAX);
+    m_sprite_manager_adrs[SPRITE_PRW_0]->begin();
 }
 
 clGraphics::~clGraphics()
 {
+    for (clSpriteManager*& m : m_sprite_manager_adrs) {
+        delete m;
+        m = nullptr;
+    }
     if (smpGlxSys.Display != nullptr) {
         smpGlxDisposeWindow(&m_window);
         smpGlxEnd();
@@ -103,8 +110,21 @@ void clGraphics::draw()
 
 void clGraphics::end()
 {
+    // The screen's sprites, then those entered by the callback's end (and the
+    // fader), each pass over the 3D picture.
+    clSpriteManager* sprites = m_sprite_manager_adrs[SPRITE_PRW_0];
+    if (sprites != nullptr) {
+        sprites->end();
+        sprites->draw();
+        sprites->begin();
+    }
     if (m_callback != nullptr) {
         m_callback->end();
+    }
+    if (sprites != nullptr) {
+        sprites->end();
+        sprites->draw();
+        sprites->begin();
     }
 }
 

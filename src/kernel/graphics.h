@@ -7,6 +7,8 @@
 #include "kernel/singleton.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 
+class clSpriteManager;
+
 struct clGraphicParam {
     clGraphicParam() : m_width(nsConf::SCREEN_XSIZE), m_height(nsConf::SCREEN_YSIZE), m_frame_count(60), m_sync(true) {}
     clGraphicParam(int width, int height, int frame_count, bool sync)
@@ -19,12 +21,19 @@ struct clGraphicParam {
     bool m_sync;
 };
 
-// The graphics frame: the window, the draw callback of the running sequence
-// and frame pacing. Views, the nn system, sprites and the fader are still to
-// come. Main thread only: fibers record state that the callback's draw turns
+// The graphics frame: the window, the draw callback of the running sequence,
+// the shared sprite batcher and frame pacing. Views, the nn system, the fader
+// and debug text are still to come. Main thread only: fibers record state that the callback's draw turns
 // into GL here.
 class clGraphics : public teSingleton<clGraphics> {
 public:
+    enum emSpritePrw {
+        SPRITE_PRW_0 = 0,  // the shared batcher of 1024 sprites
+        SPRITE_PRW_1 = 1,
+        SPRITE_PRW_TERMINAL = 2,
+    };
+    static const int SPRITE_PACKET_MAX = 1024;
+
     class clCallback {
     public:
         virtual ~clCallback() {}
@@ -63,6 +72,8 @@ public:
     void skipSync() { m_skip_sync = true; }
     void noSleep() { m_no_sleep = true; }
 
+    clSpriteManager* getSpriteManager(emSpritePrw id) const { return m_sprite_manager_adrs[id]; }
+
     int getElapseRemain() const { return m_elapse_remain; }
     int getSyncTimeMicro() const { return m_inv_sync_time_micro; }
 
@@ -89,4 +100,7 @@ private:
     int m_inv_sync_time_micro = 16666;
     clCallback* m_callback = nullptr;
     clClock& m_clock;
+
+public:
+    clSpriteManager* m_sprite_manager_adrs[SPRITE_PRW_TERMINAL] = {nullptr, nullptr};
 };

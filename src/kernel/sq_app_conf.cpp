@@ -90,10 +90,10 @@ clSqAppConf::clSqAppConf(const char* hfile)
     m_num_handles = 2;
 }
 
-clSqAppConf* clSqAppConf::create()
+clSqAppConf* clSqAppConf::create(const char* hfile)
 {
     if (sm_instance == nullptr) {
-        sm_instance = new clSqAppConf();
+        sm_instance = new clSqAppConf(hfile);
     }
     return sm_instance;
 }

@@ -21,7 +21,7 @@ public:
     explicit clSqAppConf(const char* hfile = "data-kelmor/config/kernel.nut");
     virtual ~clSqAppConf() {}
 
-    static clSqAppConf* create();
+    static clSqAppConf* create(const char* hfile = "data-kelmor/config/kernel.nut");
     static void destroy();
     static const clSqAppConf& getInstance() { return *sm_instance; }
     static bool isLive() { return sm_instance != nullptr; }

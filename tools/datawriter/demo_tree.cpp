@@ -2,6 +2,9 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/race_scripts.h"
+#include "datawriter/sound_data.h"
+#include "datawriter/sprite_set.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -54,7 +57,10 @@ bool writeDemoTree(const std::string& dir, std::string* error)
     // Each format's writer adds its files here, one line each.
     return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error) &&
            writeKernelNut(dir, error) &&
-           writeCarTuneScripts(dir, error);
+           writeCarTuneScripts(dir, error) &&
+           writeRaceScripts(dir, error) &&
+           writeSoundData(dir, error) &&
+           writeSpriteSet(dir, error);
 }
 
 }  // namespace demodata

@@ -1,0 +1,91 @@
+// One service step of each serial device over a pseudo-terminal, with the
+// simulated unit answering on its own thread.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "kernel/root_path.h"
+#include "kernel/sheet_motor_device.h"
+#include "kernel/sq_app_conf.h"
+#include "kernel/steer_dual_device.h"
+#include "sim/seat_controller.h"
+#include "sim/steer_units.h"
+
+namespace {
+
+// A private path root for the line's link, removed afterwards.
+class BenchRoot {
+public:
+    BenchRoot()
+    {
+        char tmpl[] = "/tmp/kelmor-bench-XXXXXX";
+        if (mkdtemp(tmpl) != nullptr) {
+            m_path = tmpl;
+            SetRootPath(m_path);
+        }
+    }
+    ~BenchRoot()
+    {
+        SetRootPath("");
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    bool ok() const { return !m_path.empty(); }
+
+private:
+    std::string m_path;
+};
+
+void BM_SteerServiceStep(benchmark::State& state)
+{
+    BenchRoot root;
+    SimSteerUnits units(2);
+    if (!root.ok() || !units.open("/dev/tts/0")) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    units.start();
+    clSqAppConf::create("/nonexistent/kernel.nut");
+    clSteerDualDevice::create();
+    clSteerDualDevice& d = clSteerDualDevice::getInstance();
+    d.setUseFlag(true, true);
+    int n = 0;
+    for (auto _ : state) {
+        if ((++n & 15) == 0) {
+            d.setDirectTRQ(0, static_cast<unsigned char>(n));
+        }
+        d.serviceStep();
+    }
+    clSteerDualDevice::destroy();
+    clSqAppConf::destroy();
+    units.stop();
+}
+BENCHMARK(BM_SteerServiceStep);
+
+// What the seat's service step does with the board once it is initialised:
+// a status request and the read of the reply.
+void BM_SeatServiceStep(benchmark::State& state)
+{
+    BenchRoot root;
+    SimSeat seat(nullptr);
+    if (!root.ok() || !seat.open("/dev/tts/1")) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    seat.start();
+    clSqAppConf::create("/nonexistent/kernel.nut");
+    {
+        clSheetMotorDevice dev;
+        for (auto _ : state) {
+            dev.dummy();
+            benchmark::DoNotOptimize(dev.checkResponse());
+        }
+    }
+    clSqAppConf::destroy();
+    seat.stop();
+}
+BENCHMARK(BM_SeatServiceStep);
+
+}  // namespace

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <GL/gl.h>
+
+#include <memory>
+
+#include "kernel/singleton.h"
+#include "sprite/sprite_entry.h"
+#include "sprite/sprite_types.h"
+
+// The sprite batcher: collects one frame's sprites as packets and draws them
+// in entry order over the 3D picture in the 1280 x 768 sprite space, with no
+// depth test. Consecutive packets of one file, colour and blend mode go out
+// together, up to 64 quads a draw call, from one GL buffer object. Owning
+// thread only (GL): fibers enter sprites; the main thread draws.
+class clSpriteManager {
+public:
+    class clPacket_ {
+    public:
+        bool isEqualStatus(const clPacket_& o) const;
+
+        int m_file_id = 0;
+        clPolygon3f m_vertex{};
+        clPoint2f m_uv[4]{};
+        clColor4f m_modulate_color{0, 0, 0, 0};
+        clColor4f m_offset_color{0, 0, 0, 0};
+        nsSprite::emBlendMode m_blend_mode = nsSprite::BLEND_MODE_NONE;
+    };
+
+    class clPacketManager {
+    public:
+        explicit clPacketManager(int max) : m_max(max), m_packet_data(new clPacket_[max > 0 ? max : 0]) {}
+        virtual ~clPacketManager() {}
+
+        const int m_max;
+        int m_use_packet = 0;
+        std::unique_ptr<clPacket_[]> m_packet_data;
+    };
+
+    class clVBO {
+    public:
+        clVBO();
+        virtual ~clVBO();
+        void trans(const clPoint3f* vertex, const clPoint2f* uv, int corners);
+        void draw();
+
+        GLuint m_bind_id = 0;
+        const void* m_vertex = nullptr;
+        const void* m_uv = nullptr;
+        int m_offset = 0;
+        int m_member = 0;
+    };
+
+    class clDrawBuffer {
+    public:
+        enum emResult {
+            RESULT_BUFFER_MAX = 0,
+            RESULT_NEXT = 1,
+            RESULT_STATE_CHANGE = 2,
+        };
+        static const int MEMBER = 64;
+
+        emResult add(const clPacket_& packet);
+        void store(const clPacket_& packet);
+        // Draws the batch; the number of draw calls made (0 or 1).
+        int draw();
+
+        const int m_member = MEMBER;
+        clPoint3f m_vertex[MEMBER * 4];
+        clPoint2f m_uv[MEMBER * 4];
+        clPacket_ m_state;
+        int m_index = 0;
+        clVBO m_vbo;
+    };
+
+    class clDrawBufferManager {
+    public:
+        virtual ~clDrawBufferManager() {}
+        // Adds one packet, drawing the batch before it when needed.
+        void draw(const clPacket_& packet);
+        void flush();
+
+        clDrawBuffer m_buffer;
+        int m_draw_calls = 0;
+        int m_quads = 0;
+    };
+
+    explicit clSpriteManager(int max);
+    virtual ~clSpriteManager();
+    clSpriteManager(const clSpriteManager&) = delete;
+    clSpriteManager& operator=(const clSpriteManager&) = delete;
+
+    bool begin();
+    bool end();
+    int draw();
+    bool entry(clSpriteRootEntry& sprite);
+
+    bool isBegin() const { return m_begin; }
+    int getPacketCount() const { return m_packet_manager->m_use_packet; }
+    const clPacket_& getPacket(int i) const { return m_packet_manager->m_packet_data[i]; }
+    // Draw calls and quads of the last draw.
+    int getDrawCalls() const { return m_draw_buffer_manager->m_draw_calls; }
+    int getDrawQuads() const { return m_draw_buffer_manager->m_quads; }
+
+private:
+    int draw_();
+
+    std::unique_ptr<clPacketManager> m_packet_manager;
+    std::unique_ptr<clDrawBufferManager> m_draw_buffer_manager;
+    bool m_begin = false;
+};
+
+namespace nsSpriteManager {
+
+// The GL state of the sprite pass, shared by every batcher.
+class clSpriteEnvironmentManager : public teSingletonRef<clSpriteEnvironmentManager> {
+public:
+    enum emSpriteShaderType {
+        SPRITE_SHADER_TYPE_NONE = -1,
+        SPRITE_SHADER_TYPE_DIRECT_COLOR = 0,
+        SPRITE_SHADER_TYPE_DIRECT_COLOR_NEG = 1,
+    };
+    clSpriteEnvironmentManager();
+    ~clSpriteEnvironmentManager() override;
+    static clSpriteEnvironmentManager& get() { return *sm_instance; }
+
+    emSpriteShaderType m_type = SPRITE_SHADER_TYPE_NONE;
+    clColor4f m_modulate{0, 0, 0, 0};
+    clColor4f m_offset{0, 0, 0, 0};
+    int m_file_id = -1;
+    nsSprite::emBlendMode m_blend_mode = nsSprite::BLEND_MODE_TERMINAL;
+    bool m_depth_func = false;
+    bool m_depth_write = false;
+    bool m_first_depth_setting = true;
+};
+
+}  // namespace nsSpriteManager

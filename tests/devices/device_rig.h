@@ -1,0 +1,128 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "datawriter/demo_tree.h"
+#include "jvs/jvs_rig.h"
+#include "kernel/serial_tallowmir.h"
+#include "kernel/signal_service.h"
+#include "kernel/sq_app_conf.h"
+
+namespace devicetest {
+
+// The service thread's clock: each tick runs only when the test lets it, so a
+// test interleaves service ticks and simulator steps exactly.
+class StepClock : public clClock {
+public:
+    int64_t monotonicUs() override
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_now;
+    }
+    int64_t wallUs() override { return monotonicUs(); }
+    void sleepUs(int64_t us) override
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_now += us > 0 ? us : 0;
+        ++m_sleeps;
+        m_waiting = true;
+        m_cv.notify_all();
+        m_cv.wait_for(l, std::chrono::seconds(30), [this] { return m_permits > 0 || m_free; });
+        if (m_permits > 0) {
+            --m_permits;
+        }
+        m_waiting = false;
+    }
+    // Lets the service thread make one tick and returns when it has.
+    void tick()
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_cv.wait_for(l, std::chrono::seconds(30), [this] { return m_waiting; });
+        const long target = m_sleeps + 1;
+        ++m_permits;
+        m_cv.notify_all();
+        m_cv.wait_for(l, std::chrono::seconds(30), [&] { return m_sleeps >= target && m_waiting; });
+    }
+    // From now on the thread runs freely (so it can see it is to end).
+    void release()
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_free = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int64_t m_now = 1000000;
+    long m_sleeps = 0;
+    int m_permits = 1;  // the first tick, which the service's constructor waits for
+    bool m_waiting = false;
+    bool m_free = false;
+};
+
+// A real port that takes at most `limit` bytes of its next send.
+class ShortSendPort : public clSerialInterface {
+public:
+    explicit ShortSendPort(const clSerialParam& p) : m_port(p) {}
+    bool open() override { return m_port.open(); }
+    bool close() override { return m_port.close(); }
+    int send(const char* data, int size) override
+    {
+        if (m_limit >= 0 && size > m_limit) {
+            size = m_limit;
+            m_limit = -1;
+        }
+        return m_port.send(data, size);
+    }
+    int receive(char* data, int size) override { return m_port.receive(data, size); }
+    void limitNextSend(int n) { m_limit = n; }
+
+private:
+    clSerialTallowmir m_port;
+    int m_limit = -1;
+};
+
+// The devices' rig: the I/O board chain of the JVS rig, the application
+// configuration from a kernel.nut of the test's own, and the service thread
+// on a step clock.
+class DeviceRig : public JvsRig {
+protected:
+    void TearDown() override
+    {
+        if (m_step) {
+            m_step->release();
+            clSignalService::destroy();
+            m_step.reset();
+        }
+        clSqAppConf::destroy();
+        JvsRig::TearDown();
+    }
+
+    void Configure(const std::string& kernel_nut, int handles = 2)
+    {
+        std::string error;
+        const std::string path = m_dir / "kernel.nut";
+        // The screen keys keep the configuration reader quiet; the test's own follow.
+        const std::string screen =
+            "FRAME_COUNT <- 60\nSCREEN_XSIZE <- 1280\nSCREEN_YSIZE <- 768\nMAIN_SCREEN_XSIZE <- 960\n"
+            "MAIN_SCREEN_YSIZE <- 576\nTESTMODE_SCREEN_XSIZE <- 1280\nTESTMODE_SCREEN_YSIZE <- 768\n";
+        ASSERT_TRUE(demodata::writeFile(path, screen + kernel_nut, &error)) << error;
+        clSqAppConf::create(path.c_str())->setHandles(handles);
+    }
+    void StartService()
+    {
+        m_step = std::make_unique<StepClock>();
+        clSignalService::create(*m_step);
+    }
+
+    std::unique_ptr<StepClock> m_step;
+};
+
+}  // namespace devicetest

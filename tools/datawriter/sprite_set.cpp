@@ -1,0 +1,152 @@
+#include "datawriter/sprite_set.h"
+
+#include <algorithm>
+#include <set>
+
+#include "datawriter/dds_writer.h"
+#include "datawriter/demo_tree.h"
+#include "sprite/sprite_data.h"
+#include "sprite/sprite_id.h"
+
+namespace demodata {
+
+namespace {
+
+// 5 x 7 digits, one row a byte, bit 4 the leftmost column.
+const uint8_t l_digits[10][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+};
+
+const int l_registered_images[] = {
+#define KELMOR_SPRITE_SET_ID(sym, id, ...) id,
+    KELMOR_SPRITE_IMAGES(KELMOR_SPRITE_SET_ID)
+};
+const int l_registered_animes[] = {KELMOR_SPRITE_ANIMES(KELMOR_SPRITE_SET_ID)
+#undef KELMOR_SPRITE_SET_ID
+};
+
+int region(int language, int global_id)
+{
+    return nsSpriteData::tables(language).m_trans_sprite[global_id];
+}
+
+AnmRecord placed(int image, float x, float y)
+{
+    AnmRecord r;
+    r.image = image;
+    r.a20 = x;
+    r.a21 = y;
+    return r;
+}
+
+}  // namespace
+
+uint32_t spriteCardColor(int global_id)
+{
+    // Spread the ids over the hues; every channel stays light enough for black digits.
+    uint32_t h = uint32_t(global_id) * 2654435761u;
+    uint32_t r = 96 + (h >> 8) % 160, g = 96 + (h >> 16) % 160, b = 96 + (h >> 24) % 160;
+    return (r << 16) | (g << 8) | b;
+}
+
+std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
+{
+    uint32_t color = spriteCardColor(global_id);
+    std::vector<uint8_t> px(size_t(width) * height * 4);
+    std::string digits = std::to_string(global_id);
+    // Digits 5 x 7 cells with one cell between them, as large as fit 80 % of the card.
+    int cellsAcross = int(digits.size()) * 6 - 1;
+    int cell = std::max(1, std::min(width * 8 / 10 / cellsAcross, height * 6 / 10 / 7));
+    int x0 = (width - cellsAcross * cell) / 2, y0 = (height - 7 * cell) / 2;
+    int frame = std::max(1, std::min(width, height) / 32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool ink = x < frame || y < frame || x >= width - frame || y >= height - frame;
+            int cx = (x - x0) / cell, cy = (y - y0) / cell;
+            if (!ink && x >= x0 && y >= y0 && cx < cellsAcross && cy < 7 && cx % 6 < 5) {
+                int d = digits[size_t(cx / 6)] - '0';
+                ink = (l_digits[d][cy] >> (4 - cx % 6)) & 1;
+            }
+            uint8_t* p = &px[(size_t(y) * width + x) * 4];
+            p[0] = ink ? 0 : uint8_t(color >> 16);
+            p[1] = ink ? 0 : uint8_t(color >> 8);
+            p[2] = ink ? 0 : uint8_t(color);
+            p[3] = 255;
+        }
+    }
+    return px;
+}
+
+std::vector<uint8_t> spriteCard(int global_id, int width, int height)
+{
+    // Sprite images are stored bottom row first: the batcher turns v = 0
+    // (the top of a sprite) into the last texture row.
+    std::vector<uint8_t> px = spriteCardPixels(global_id, width, height);
+    std::vector<uint8_t> flipped(px.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(&px[size_t(y) * row], row, &flipped[size_t(height - 1 - y) * row]);
+    }
+    return writeDds(uint32_t(width), uint32_t(height), ddsCompressed("DXT1"),
+                    {encodeDxt1(flipped, uint32_t(width), uint32_t(height))});
+}
+
+std::vector<uint8_t> spritePlaceholder(int width, int height)
+{
+    return checkerDds(uint32_t(std::max(width, height)), 0xFF808080u, 0xFF404040u);
+}
+
+std::vector<AnmFrame> registeredAnime(int anime_id, int language)
+{
+    std::vector<AnmFrame> frames;
+    if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
+        // The seat notices: frames 0 to 99 show the message box that the
+        // recovery display replaces, frames 100 to 199 the motion-stop
+        // notice that the alert replaces; each bobs by a few pixels.
+        frames.resize(200);
+        for (int f = 0; f < 200; ++f) {
+            int image = f < 100 ? nsSpriteId::IMAGE_ID_SEL_ERROR_MESSAGE : nsSpriteId::IMAGE_ID_CONS_MOTION_STOP;
+            float bob = float((f % 40) < 20 ? f % 20 : 20 - f % 20) * 0.25f;
+            frames[size_t(f)].records.push_back(placed(region(language, image), 384.0f, 560.0f + bob));
+        }
+    }
+    return frames;
+}
+
+bool writeSpriteSet(const std::string& dir, std::string* error)
+{
+    for (int language = 0; language < 3; ++language) {
+        const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
+        std::set<int> named;
+        for (int id : l_registered_images) {
+            const auto& row = t.m_image_list[region(language, id)];
+            named.insert(region(language, id));
+            if (!writeFile(dir + "/" + row.m_file_name,
+                           spriteCard(id, int(row.m_use_size_x), int(row.m_use_size_y)), error)) {
+                return false;
+            }
+        }
+        std::set<std::string> placeholders;
+        for (int r = 2; r < t.m_image_member; ++r) {
+            if (!named.count(r) && placeholders.insert(t.m_image_list[r].m_file_name).second &&
+                !writeFile(dir + "/" + t.m_image_list[r].m_file_name,
+                           spritePlaceholder(int(t.m_image_list[r].m_use_size_x), int(t.m_image_list[r].m_use_size_y)),
+                           error)) {
+                return false;
+            }
+        }
+        for (int id : l_registered_animes) {
+            if (!writeFile(dir + "/" + t.m_anime[t.m_trans_anime[id]], writeAnm(registeredAnime(id, language)),
+                           error)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace demodata

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datawriter/anm_writer.h"
+
+// Our demo sprite set: a card for every registered image of every language
+// (its global id in black on a colour of its own, at its quad size), one
+// placeholder image that every padding row of the catalogue names, and the
+// registered animations.
+namespace demodata {
+
+// The card colour of a global image id, 0xRRGGBB, away from black.
+uint32_t spriteCardColor(int global_id);
+// RGBA pixels of a card, and its DXT1 file.
+std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height);
+std::vector<uint8_t> spriteCard(int global_id, int width, int height);
+std::vector<uint8_t> spritePlaceholder(int width, int height);
+
+// The frames of a registered animation in one language (0 JP, 1 US, 2 CN):
+// its records name that language's region ids.
+std::vector<AnmFrame> registeredAnime(int anime_id, int language);
+
+// Every file of the set under dir, for all three languages.
+bool writeSpriteSet(const std::string& dir, std::string* error);
+
+}  // namespace demodata
