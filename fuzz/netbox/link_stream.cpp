@@ -9,14 +9,17 @@
 
 namespace {
 
+stNBConfig fuzzConfig()
+{
+    stNBConfig c;
+    c.m_ip_list = {"127.39.90.1", "127.39.90.2", "127.39.90.3", "127.39.90.4"};
+    return c;
+}
+
 clNBGameNet& gameNet()
 {
     // Never run: only its server id is read.
-    static clNBGameNet net = [] {
-        stNBConfig c;
-        c.m_ip_list = {"127.39.90.1", "127.39.90.2", "127.39.90.3", "127.39.90.4"};
-        return c;
-    }();
+    static clNBGameNet net(fuzzConfig(), nullptr);
     return net;
 }
 

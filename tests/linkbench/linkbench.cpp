@@ -105,6 +105,16 @@ private:
         return true;
     }
 
+    // The frames a screen shows between two syncs. Every cabinet keeps
+    // agreeing on a state until the first one moves on, so a real screen's
+    // time is what carries a sync over lost server broadcasts.
+    void screen_(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            frame_();
+        }
+    }
+
     void raceSync_(emGNFlowStatus flow)
     {
         int frames = 0;
@@ -142,6 +152,7 @@ private:
         app.setTitleLoopFlag(false);
         if (!until_("title", 600, [&] { return m_net.syncTitle(GNF_TITLE); })) return;
         log_("title");
+        screen_(30);
 
         // Everyone into one room, then ready.
         if (!until_("room", 600, [&] { return m_net.matchingIn() == m_total; })) return;
@@ -161,6 +172,7 @@ private:
             }))
             return;
         log_("voted", vote);
+        screen_(30);
 
         // The lowest member of the room draws the stage and repeats it until
         // everyone has confirmed it.
@@ -177,11 +189,14 @@ private:
             }))
             return;
         log_("stage", m_net.getLotStageId());
+        screen_(30);
 
         // The race.
         m_net.initPlayInfo();
         raceSync_(GNF_BEFORE_RACE);
+        screen_(60);
         raceSync_(GNF_PLAY_RACE);
+        screen_(60);
         raceSync_(GNF_START_RACE);
         log_("race");
         for (int f = 0; f < m_race_frames; ++f) {
@@ -195,6 +210,7 @@ private:
             frame_();
         }
         raceSync_(GNF_RACE_END);
+        screen_(30);
         clNBGPGNRaceResult result;
         result.init();
         result.setPlayerInfo(static_cast<uint32_t>(1000 + m_machine), 1.0f);

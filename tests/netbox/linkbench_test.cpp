@@ -1,8 +1,10 @@
 // Four linkbench processes, one cabinet each, through the relay: a clean
 // game, one at 10 % loss each way, one cabinet killed mid-race and the
-// cabinets split in two. Every run is under a deadline: a hang fails.
+// cabinets split in two; and the clean game again with each cabinet in a
+// network namespace of its own. Every run is under a deadline: a hang fails.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,19 +31,21 @@ struct Event {
 
 class Bench {
 public:
-    Bench(int base, int race_frames, uint32_t seed = 39) : m_relay(base, seed)
+    // base < 0: no relay; every cabinet lists hosts 1 to 4 of NAMESPACE_NET.
+    Bench(int base, int race_frames, uint32_t seed = 39) : m_relay(base < 0 ? 0 : base, seed)
     {
         for (int v = 0; v < 4; ++v) {
             const std::string root = m_dir / ("cab" + std::to_string(v));
             std::filesystem::create_directories(root + "/etc/kelmor");
             std::ofstream list(root + "/etc/kelmor/link_ip_list");
-            for (const std::string& a : clLinkRelay::listFor(base, v)) {
-                list << a << "\n";
+            for (int m = 0; m < 4; ++m) {
+                list << (base < 0 ? NAMESPACE_NET + std::to_string(m + 1) : clLinkRelay::listFor(base, v)[m]) << "\n";
             }
             m_roots.push_back(root);
         }
         m_race_frames = race_frames;
     }
+    static constexpr const char* NAMESPACE_NET = "10.39.0.";
     ~Bench()
     {
         for (pid_t p : m_pids) {
@@ -57,21 +61,27 @@ public:
     {
         ASSERT_TRUE(m_relay.start());
         for (int v = 0; v < 4; ++v) {
-            const std::string trace = tracePath(v);
-            const std::string machine = std::to_string(v);
-            const std::string frames = std::to_string(m_race_frames);
             const pid_t pid = fork();
             if (pid == 0) {
-                const std::string log = m_dir / ("cab" + std::to_string(v) + ".log");
-                freopen(log.c_str(), "w", stdout);
-                freopen(log.c_str(), "a", stderr);
-                execl(LINKBENCH_PATH, "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
-                      frames.c_str(), static_cast<char*>(nullptr));
-                _exit(127);
+                exec(v);
             }
             m_pids.push_back(pid);
         }
     }
+    // In a child: becomes cabinet v.
+    [[noreturn]] void exec(int v)
+    {
+        const std::string trace = tracePath(v);
+        const std::string machine = std::to_string(v);
+        const std::string frames = std::to_string(m_race_frames);
+        const std::string log = m_dir / ("cab" + std::to_string(v) + ".log");
+        freopen(log.c_str(), "w", stdout);
+        freopen(log.c_str(), "a", stderr);
+        execl(LINKBENCH_PATH, "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(), frames.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    void adopt(pid_t pid) { m_pids.push_back(pid); }
     // Waits for every process still running; false (all killed) after the deadline.
     bool finish(int seconds = 120)
     {
@@ -245,4 +255,97 @@ TEST(NetboxLinkbench, SplitCabinetsEachKeepAServerAndEndEverySync)
     EXPECT_EQ(server[2], server[3]);
     EXPECT_LE(server[0], 1);
     EXPECT_GE(server[2], 2);
+}
+
+namespace {
+
+// Runs ip with arguments (no shell); true when it exits 0.
+bool ip(std::vector<std::string> args)
+{
+    const char* program = nullptr;
+    for (const char* p : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (access(p, X_OK) == 0) {
+            program = p;
+            break;
+        }
+    }
+    if (program == nullptr) return false;
+    args.insert(args.begin(), "ip");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The switch: a process in a namespace of its own with a bridge, and a veth
+// from it into each cabinet's namespace. Exits 0 when every cabinet ended
+// well, 2 when namespaces cannot be made here.
+[[noreturn]] void runSwitch(Bench& b)
+{
+    if (unshare(CLONE_NEWNET) != 0 || !ip({"link", "add", "br0", "type", "bridge"}) ||
+        !ip({"link", "set", "br0", "up"})) {
+        _exit(2);
+    }
+    for (int v = 0; v < 4; ++v) {
+        int ready[2], go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) _exit(1);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            char c = 0;
+            if (unshare(CLONE_NEWNET) != 0 || write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1 || c != 1) {
+                _exit(1);
+            }
+            const std::string own = Bench::NAMESPACE_NET + std::to_string(v + 1) + "/24";
+            if (!ip({"addr", "add", own, "dev", "eth0"}) || !ip({"link", "set", "eth0", "up"}) ||
+                !ip({"link", "set", "lo", "up"})) {
+                _exit(1);
+            }
+            b.exec(v);
+        }
+        char c = 0;
+        if (pid < 0 || read(ready[0], &c, 1) != 1) _exit(1);
+        const std::string veth = "veth" + std::to_string(v);
+        const bool wired = ip({"link", "add", veth, "type", "veth", "peer", "name", "eth0", "netns",
+                               std::to_string(pid)}) &&
+                           ip({"link", "set", veth, "master", "br0"}) && ip({"link", "set", veth, "up"});
+        c = wired ? 1 : 0;
+        if (write(go[1], &c, 1) != 1 || !wired) _exit(1);
+        b.adopt(pid);
+    }
+    _exit(b.finish() ? 0 : 1);
+}
+
+}  // namespace
+
+TEST(NetboxLinkbench, CleanGameInFourNetworkNamespaces)
+{
+    Bench b(-1, 120);
+    const pid_t sw = fork();
+    if (sw == 0) {
+        setpgid(0, 0);
+        runSwitch(b);
+    }
+    ASSERT_GT(sw, 0);
+    const int64_t deadline = clClock::system().monotonicUs() + 150 * 1000000LL;
+    int status = 0;
+    while (waitpid(sw, &status, WNOHANG) != sw) {
+        if (clClock::system().monotonicUs() > deadline) {
+            kill(-sw, SIGKILL);
+            waitpid(sw, &status, 0);
+            FAIL() << "the cabinets did not finish in time\n" << b.dump(0);
+        }
+        clClock::system().sleepUs(20000);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0) << b.dump(0);
+    expectOneOutcome(b);
 }
