@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "netbox/nbgamenet.h"
 
 using namespace nsFileDescriptorUtil;
 
-clNBServer::clNBServer(clNBGameNet& receiver, const stNBConfig& config, clClock& clock)
+clNBServer::clNBServer(clNBServerOwner& receiver, const stNBConfig& config, clClock& clock)
     : m_receiver(receiver), m_config(config), m_clock(clock)
 {
     for (int m = 0; m < MEMBER; ++m) {
