@@ -77,15 +77,16 @@ void clNBServer::addReceiveSockets()
 
 void clNBServer::threadMain_()
 {
-    // Ticks keep to a fixed schedule, so a late wake-up does not stretch the
-    // time-out; a tick more than a period late starts the schedule afresh.
+    // Ticks keep to a fixed schedule and catch up after a late wake-up, so
+    // a busy machine does not stretch the two-second time-out; only a stall
+    // of more than a quarter second starts the schedule afresh.
     const int64_t period_us = m_config.m_period_ns / 1000;
     int64_t due = m_clock.monotonicUs() + period_us;
     for (;;) {
         const int64_t now = m_clock.monotonicUs();
         if (due > now) {
             m_clock.sleepUs(due - now);
-        } else if (now - due > period_us) {
+        } else if (now - due > 30 * period_us) {
             due = now;
         }
         due += period_us;

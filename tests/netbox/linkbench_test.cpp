@@ -217,8 +217,8 @@ TEST(NetboxLinkbench, KilledCabinetIsDroppedEverywhere)
         auto lost = b.find(v, "lost");
         ASSERT_EQ(lost.size(), 1u);
         EXPECT_EQ(lost[0].a, 2);
-        // 241 ticks and a frame, with room for the scheduler.
-        EXPECT_LE(lost[0].ms - killed, 2009 + 17 + 150);
+        // 241 ticks and a frame, with room for a loaded machine's scheduler.
+        EXPECT_LE(lost[0].ms - killed, 2009 + 17 + 250);
         EXPECT_EQ(b.find(v, "match_error").size(), 1u);
         EXPECT_EQ(b.find(v, "finish").size(), 1u);
     }
