@@ -102,10 +102,11 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
     v->stack.reserve(initialstacksize > 0 ? static_cast<size_t>(initialstacksize) : 16);
     v->root = newTable(*v);
     v->consts = newTable(*v);
-    for (Table*& d : v->delegates) {
+    for (auto& d : v->delegates) {
         d = newTable(*v);
     }
     registerBaseLibrary(*v);
+    scheduleCollection(*v);
     return v;
 }
 
@@ -296,7 +297,11 @@ const SQChar* sq_getlasterrormessage(HSQUIRRELVM v) { return v->lastMessage.c_st
 
 void sq_setoperationlimit(HSQUIRRELVM v, long long operations) { v->operationLimit = operations; }
 
-void sq_setmemorylimit(HSQUIRRELVM v, unsigned long bytes) { v->heapLimit = bytes; }
+void sq_setmemorylimit(HSQUIRRELVM v, unsigned long bytes)
+{
+    v->heapLimit = bytes;
+    scheduleCollection(*v);
+}
 
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror)
 {
