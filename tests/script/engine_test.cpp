@@ -489,6 +489,27 @@ TEST(ScriptEngine, CollectionKeepsWhatIsStillHeld)
     }
 }
 
+// The handler is held by the call that runs it, not only by the VM's slot.
+TEST(ScriptEngine, AnErrorHandlerMayReplaceItselfWhileItRuns)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    const char* text = "local t = {v = 3}; t.me <- t\n"
+                       "seterrorhandler(function(e) : (t) { seterrorhandler(null); collectgarbage(); ::seen <- t.me.v })\n"
+                       "t = null\n"
+                       "throw \"boom\"\n";
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, text, static_cast<SQInteger>(strlen(text)), "handler.nut", SQFalse)));
+    sq_push(v, -2);
+    EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQFalse, SQTrue)));
+    sq_settop(v, 1);
+    sq_pushstring(v, "seen", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, 1)));
+    SQInteger seen = 0;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &seen)));
+    EXPECT_EQ(seen, 3);
+    sq_close(v);
+}
+
 // The program holds values on the API stack while scripts run and collect.
 TEST(ScriptEngine, CollectionKeepsWhatTheApiStackHolds)
 {
