@@ -251,8 +251,9 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
         fail(v, e.value, describeError(*v, e), raiseerror != 0);
         if (raiseerror && (v->errorHandler.t == Type::Closure || v->errorHandler.t == Type::Native)) {
             Value handlerArgs[2] = {Value::object(Type::Table, v->root), e.value};
+            Value handler = v->errorHandler;  // held while it runs, even if it replaces itself
             try {
-                call(*v, v->errorHandler, handlerArgs, 2);
+                call(*v, handler, handlerArgs, 2);
             } catch (const ScriptError&) {
                 // An error in the handler itself is dropped.
             }

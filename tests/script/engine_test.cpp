@@ -489,6 +489,38 @@ TEST(ScriptEngine, CollectionKeepsWhatIsStillHeld)
     }
 }
 
+// Compiles text and runs it with the root table on the stack as 'this';
+// leaves only the root table on the stack.
+bool runText(HSQUIRRELVM v, const char* text, const char* name, SQBool raiseerror)
+{
+    sq_settop(v, 0);
+    sq_pushroottable(v);
+    bool ok = SQ_SUCCEEDED(sq_compilebuffer(v, text, static_cast<SQInteger>(strlen(text)), name, SQFalse));
+    if (ok) {
+        sq_push(v, -2);
+        ok = SQ_SUCCEEDED(sq_call(v, 1, SQFalse, raiseerror));
+    }
+    sq_settop(v, 1);
+    return ok;
+}
+
+// The handler is held by the call that runs it, not only by the VM's slot.
+TEST(ScriptEngine, AnErrorHandlerMayReplaceItselfWhileItRuns)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    const char* text = "local t = {v = 3}; t.me <- t\n"
+                       "seterrorhandler(function(e) : (t) { seterrorhandler(null); collectgarbage(); ::seen <- t.me.v })\n"
+                       "t = null\n"
+                       "throw \"boom\"\n";
+    EXPECT_FALSE(runText(v, text, "handler.nut", SQTrue));
+    sq_pushstring(v, "seen", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, 1)));
+    SQInteger seen = 0;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &seen)));
+    EXPECT_EQ(seen, 3);
+    sq_close(v);
+}
+
 // The program holds values on the API stack while scripts run and collect.
 TEST(ScriptEngine, CollectionKeepsWhatTheApiStackHolds)
 {
@@ -496,11 +528,7 @@ TEST(ScriptEngine, CollectionKeepsWhatTheApiStackHolds)
     const char* text = "::keep <- {v = 11}; keep.me <- keep\n"
                        "function drop() { delete ::keep; return collectgarbage() }\n"
                        "function collect() { return collectgarbage() }\n";
-    sq_pushroottable(v);
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, text, static_cast<SQInteger>(strlen(text)), "held.nut", SQFalse)));
-    sq_push(v, -2);
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQFalse)));
-    sq_pop(v, 1);
+    ASSERT_TRUE(runText(v, text, "held.nut", SQFalse));
 
     sq_pushstring(v, "keep", -1);
     ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, 1)));  // stack: root, keep
