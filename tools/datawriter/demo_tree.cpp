@@ -2,7 +2,9 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
+#include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
 
 #include <cerrno>
@@ -58,7 +60,9 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
-           writeSpriteSet(dir, error);
+           writeSoundData(dir, error) &&
+           writeSpriteSet(dir, error) &&
+           writePostShaders(dir, error);
 }
 
 }  // namespace demodata
