@@ -113,6 +113,12 @@ void clFiberControl::finish_()
     }
 }
 
+void clFiberControl::escaped_(const char* what)
+{
+    std::fprintf(stderr, "fiber %d: %s escaped its run; the fiber ends\n", m_slot_no, what);
+    finish_();
+}
+
 void clFiberControl::reap_()
 {
     pthread_mutex_lock(&m_lock);
@@ -135,6 +141,20 @@ void clFiberControl::reap_()
     std::memset(m_work, 0, sizeof m_work);
 }
 
+namespace {
+
+// Ends the fiber's thread by unwinding its stack; when it is already
+// unwinding (a destructor that yields while the fiber ends), a second throw
+// would end the process, so the call returns instead.
+void endFiber()
+{
+    if (std::uncaught_exceptions() == 0) {
+        throw clFiberEnd();
+    }
+}
+
+}  // namespace
+
 void clFiber::yield()
 {
     clFiberControl* slot = m_fiber_control;
@@ -143,7 +163,8 @@ void clFiber::yield()
         slot->m_state = clFiberControl::FIBER_RUN;
     }
     if (!slot->handBack_()) {
-        throw clFiberEnd();
+        endFiber();
+        return;
     }
     pthread_mutex_unlock(&slot->m_lock);
 }
@@ -155,7 +176,8 @@ void FiberKillSlot(clFiberControl* slot)
         slot->m_state = clFiberControl::FIBER_FREEZE;
         if (slot == tl_fiber_slot) {
             if (!slot->handBack_()) {
-                throw clFiberEnd();
+                endFiber();
+                return;
             }
         }
     }
@@ -171,6 +193,13 @@ bool clFiber::isKilled() const
 {
     clFiberControl::emStatus state = m_fiber_control->getState();
     return state != clFiberControl::FIBER_WAKE_WAIT && state != clFiberControl::FIBER_RUN;
+}
+
+clFiberManager::clFiberManager()
+{
+    for (int i = 0; i < FIBER_MAX; ++i) {
+        m_fiber_list[i].m_slot_no = i;
+    }
 }
 
 clFiberControl* clFiberManager::searchFiberControlPtr()

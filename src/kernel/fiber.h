@@ -2,8 +2,11 @@
 
 #include <pthread.h>
 
+#include <cxxabi.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -61,6 +64,9 @@ private:
     bool enter_();
     // The end of the fiber's run (thread start routine, after run returns).
     void finish_();
+    // An exception that escaped run: logged, and the fiber ends as if run
+    // had returned, so one faulty sequence does not end the process.
+    void escaped_(const char* what);
     void reap_();
 
     pthread_t m_pthread;
@@ -73,6 +79,7 @@ private:
     uint32_t m_guard_tail = 0;
 
     clFiber* m_object = nullptr;
+    int m_slot_no = -1;  // index in the manager, for messages
     emTurn m_turn = TURN_MAIN;
     bool m_thread_live = false;
 };
@@ -102,7 +109,7 @@ class clFiberManager {
 public:
     static constexpr int FIBER_MAX = 8;
 
-    clFiberManager() {}
+    clFiberManager();
     ~clFiberManager() {}
 
     clFiberControl* searchFiberControlPtr();
@@ -161,6 +168,12 @@ void* clFiberManager::caller(void* hparam)
         static_cast<T*>(slot->m_object)->run(slot->m_param);
         slot->finish_();
     } catch (const clFiberEnd&) {
+    } catch (abi::__forced_unwind&) {
+        throw;  // the thread library's own unwinding must go on
+    } catch (const std::exception& e) {
+        slot->escaped_(e.what());
+    } catch (...) {
+        slot->escaped_("an exception of unknown type");
     }
     return nullptr;
 }

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernel/regular_file.h"
 
 namespace {
 
@@ -245,28 +248,26 @@ clFileLoadManager::clLoadDataFRead* clFileLoadManager::nextRequest_()
 
 namespace {
 
-// One attempt: the bytes read (up to size), or false when the file cannot be
-// opened or read.
+// One attempt: the bytes read (up to size), or false with a message when the
+// path is no regular file or cannot be read.
 bool readOnce(const char* path, int size, char* buffer, int* got)
 {
     *got = 0;
-    if (size < 0) {
+    bool notRegular = false;
+    long long length = 0;
+    int fd = size < 0 ? -1 : openRegularFile(path, &length, &notRegular);
+    if (fd < 0) {
+        std::fprintf(stderr, "%s: %s\n", path, notRegular ? "not a regular file" : "cannot read the file");
         return false;
     }
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
+    long long n = readFully(fd, buffer, static_cast<size_t>(size));
+    close(fd);
+    if (n < 0) {
+        std::fprintf(stderr, "%s: cannot read the file\n", path);
         return false;
     }
-    size_t n = size > 0 ? std::fread(buffer, 1, static_cast<size_t>(size), f) : 0;
-    bool ok = n == static_cast<size_t>(size) || (std::feof(f) != 0 && std::ferror(f) == 0);
-    if (size == 0) {
-        // An empty (or vanished-to-empty) file must still be readable.
-        char probe;
-        ok = std::fread(&probe, 1, 1, f) <= 1 && std::ferror(f) == 0;
-    }
-    std::fclose(f);
     *got = static_cast<int>(n);
-    return ok;
+    return true;
 }
 
 }  // namespace
@@ -309,7 +310,6 @@ void clFileLoadManager::run_()
                         e->m_status = ENTRY_LIVE;
                     } else {
                         delete[] bytes;
-                        std::fprintf(stderr, "%s: cannot read the file\n", path);
                         e->m_status = ENTRY_ERROR_CANT_FIND;
                     }
                     --m_entry_remain;

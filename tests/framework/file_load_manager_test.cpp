@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 #include "datawriter/demo_tree.h"
 #include "kernel/file_load_manager.h"
+#include "kernel/tallowmir/smptex.h"
 #include "support/test_support.h"
 
 namespace {
@@ -154,6 +163,86 @@ TEST_F(FrameworkFileLoadManager, ReleasingDuringALoadIsSafe)
     m.entry(f.c_str());
     ASSERT_TRUE(loadAll(m));
     EXPECT_EQ(m.getStatus(f.c_str()), FLM::ENTRY_LIVE);
+}
+
+// Frees a reader stuck in opening a FIFO (by opening its other end) so that
+// such a fault fails the test instead of hanging it; counts how often.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const std::string& fifo)
+        : m_thread([this, fifo] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              while (!m_cv.wait_for(lock, std::chrono::seconds(2), [this] { return m_done; })) {
+                  ++m_fired;
+                  int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      close(fd);
+                  }
+              }
+          })
+    {
+    }
+    int finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    int m_fired = 0;
+    std::thread m_thread;
+};
+
+TEST_F(FrameworkFileLoadManager, PathsThatAreNoRegularFileNeverBlock)
+{
+    const std::string fifo = m_dir / "fifo", device = m_dir / "device", sock = m_dir / "socket";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);  // a character device that never ends
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(sock.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string file = write("file.bin", "bytes");
+
+    FifoWatchdog watchdog(fifo);
+    testing::internal::CaptureStderr();
+    {
+        FLM m(8, m_clock);
+        for (const std::string& p : {fifo, device, sock, file}) {
+            EXPECT_EQ(m.entry(p.c_str()), FLM::ENTRY_REQUEST) << p;
+        }
+        EXPECT_TRUE(loadAll(m)) << "the loader never finished";
+        for (const std::string& p : {fifo, device, sock}) {
+            EXPECT_EQ(m.getStatus(p.c_str()), FLM::ENTRY_ERROR_CANT_FIND) << p;
+        }
+        EXPECT_EQ(m.getStatus(file.c_str()), FLM::ENTRY_LIVE);
+    }  // the destructor returns
+
+    // The rendering kernel's readers, which read what the cache does not hold.
+    std::vector<char> buf(64);
+    smpBinSetFilePath("");
+    for (const std::string& p : {fifo, device, sock}) {
+        EXPECT_EQ(smpBinReadFile(p.c_str(), buf.data(), Uint32(buf.size())), -1) << p;
+        int size = 0;
+        EXPECT_EQ(smpTexLoadFile(p.c_str(), &size), nullptr) << p;
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(watchdog.finish(), 0) << "a reader blocked on the FIFO";
+    for (const std::string& p : {fifo, device, sock}) {
+        EXPECT_NE(err.find(p + ": not a regular file"), std::string::npos) << err;
+    }
+    close(s);
 }
 
 }  // namespace

@@ -172,6 +172,38 @@ TEST_F(JvsArcade, CoinsBecomeCreditsAndReachBackupMemory)
     EXPECT_EQ(Board().coinCounter(1), 0);
 }
 
+TEST_F(JvsArcade, CoinsAfterABackupResetStillGiveCredit)
+{
+    struct Case {
+        int boards;
+        int board;  // the board the coin goes into
+    };
+    // The default configuration pools both boards' coins for player 0.
+    const Case cases[] = {{1, 0}, {2, 0}, {2, 1}};
+    const int player = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.boards << " boards, board " << c.board);
+        ASSERT_TRUE(Start(c.boards));
+        Settle();
+        const int before = ArcadeContext.m_Backup.m_CreditData.Player[player].Credit;
+        Board(c.board).insertCoin(1, 1);
+        Settle();
+        ASSERT_EQ(ArcadeContext.m_Backup.m_CreditData.Player[player].Credit, before + 1);
+
+        EXPECT_EQ(ArcadeResetBackup(), 1);
+        Settle();
+        EXPECT_EQ(ArcadeContext.m_Backup.m_CreditData.Player[player].Credit, 0) << "the reset clears credits";
+        Board(c.board).insertCoin(1, 2);
+        Settle();
+        EXPECT_EQ(ArcadeContext.m_Backup.m_CreditData.Player[player].Credit, 2);
+        AM_SYSDATA_BACKUP stored;
+        ASSERT_EQ(amBackupRecordReadDup(amSysDataRecord_Backup, &stored), 0);
+        EXPECT_EQ(stored.m_CreditData.Player[player].Credit, 2);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(JvsArcade, TestModeCoinsAndServiceGiveNoCredit)
 {
     ASSERT_TRUE(Start(1, true));

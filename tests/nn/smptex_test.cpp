@@ -3,6 +3,7 @@
 #include <GL/glx.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,10 @@
 #include "kernel/tallowmir/smptex.h"
 #include "support/gl_window.h"
 #include "support/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -504,4 +509,232 @@ TEST_F(NnTexture, FinishedCacheEntriesAreReadBeforeTheDisk)
     EXPECT_TRUE(cache.getFileData(tex.c_str(), &cached, &cachedSize)) << "the cache keeps its bytes";
     glDeleteTextures(1, &info.TexName);
     clFileLoadManager::destroy();
+}
+
+// DXT files made by hand from the format's published definition, not by our
+// writer: a 128-byte header, then each level's 4 by 4 blocks row by row, a
+// level of w by h taking ceil(w / 4) by ceil(h / 4) of them down to 1 by 1.
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    // The format fixes a mix as a fraction, not how it rounds: one step either way.
+    bool operator==(const Rgba& o) const
+    {
+        return std::abs(r - o.r) <= 1 && std::abs(g - o.g) <= 1 && std::abs(b - o.b) <= 1 &&
+               std::abs(a - o.a) <= 1;
+    }
+};
+
+// One block's colour half: two 5:6:5 end points and a palette that follows
+// from them. c0 > c1 gives four opaque colours (c0, c1, 2/3 c0 + 1/3 c1,
+// 1/3 c0 + 2/3 c1); c0 <= c1 in DXT1 gives c0, c1, their mean and a clear
+// black texel. End points are chosen so that every mix is near a whole number.
+struct ColourPair {
+    uint16_t c0, c1;
+    Rgba pal[4];
+};
+
+const ColourPair kOpaque[] = {
+    {0xF800, 0x001F, {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}}},
+    {0x07E0, 0x0000, {{0, 255, 0, 255}, {0, 0, 0, 255}, {0, 170, 0, 255}, {0, 85, 0, 255}}},
+    {0xFFFF, 0xF81F, {{255, 255, 255, 255}, {255, 0, 255, 255}, {255, 170, 255, 255}, {255, 85, 255, 255}}},
+};
+// 0x4408 is (8, 32, 8): each channel widens to an even byte (66, 130, 66).
+const ColourPair kOneBitAlpha[] = {
+    {0x0000, 0x4408, {{0, 0, 0, 255}, {66, 130, 66, 255}, {33, 65, 33, 255}, {0, 0, 0, 0}}},
+    {0xF800, 0xF800, {{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 0}}},
+};
+
+// A DXT5 alpha half: a0 > a1 gives eight steps from a0 to a1; a0 <= a1 gives
+// a0, a1, four steps between them, 0 and 255.
+struct AlphaPair {
+    uint8_t a0, a1;
+    uint8_t pal[8];
+};
+
+const AlphaPair kAlpha[] = {
+    {252, 0, {252, 0, 216, 180, 144, 108, 72, 36}},
+    {0, 250, {0, 250, 50, 100, 150, 200, 0, 255}},
+};
+
+enum class Dxt { Dxt1, Dxt1Alpha, Dxt5 };
+
+struct HandMadeDds {
+    std::vector<uint8_t> bytes;
+    std::vector<std::vector<Rgba>> texels;  // each level's w * h texels, row by row
+};
+
+void put32le(std::vector<uint8_t>& v, size_t at, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i) {
+        v[at + size_t(i)] = uint8_t(x >> (8 * i));
+    }
+}
+
+// Every level of a w by h image down to 1 by 1; block (bx, by) of level k
+// picks its end points and indices from a mix of the three.
+HandMadeDds handMade(Dxt kind, uint32_t w, uint32_t h)
+{
+    HandMadeDds f;
+    f.bytes.assign(128, 0);
+    int levels = 1;
+    for (uint32_t s = std::max(w, h); s > 1; s >>= 1) {
+        ++levels;
+    }
+    std::memcpy(&f.bytes[0], "DDS ", 4);
+    put32le(f.bytes, 4, 124);
+    put32le(f.bytes, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000);
+    put32le(f.bytes, 12, h);
+    put32le(f.bytes, 16, w);
+    put32le(f.bytes, 28, uint32_t(levels));
+    put32le(f.bytes, 76, 32);
+    put32le(f.bytes, 80, 4);
+    std::memcpy(&f.bytes[84], kind == Dxt::Dxt5 ? "DXT5" : "DXT1", 4);
+    put32le(f.bytes, 108, 0x1000 | 0x8 | 0x400000);
+    for (int k = 0; k < levels; ++k) {
+        uint32_t lw = std::max(1u, w >> k), lh = std::max(1u, h >> k);
+        std::vector<Rgba> tex(size_t(lw) * lh);
+        for (uint32_t by = 0; by < (lh + 3) / 4; ++by) {
+            for (uint32_t bx = 0; bx < (lw + 3) / 4; ++bx) {
+                uint32_t seed = bx * 7 + by * 13 + uint32_t(k) * 5;
+                const ColourPair& cp = kind == Dxt::Dxt1Alpha ? kOneBitAlpha[seed % 2] : kOpaque[seed % 3];
+                const AlphaPair& ap = kAlpha[seed % 2];
+                uint32_t colourBits = 0;
+                uint64_t alphaBits = 0;
+                for (uint32_t i = 0; i < 16; ++i) {
+                    uint32_t ci = (i + seed) % 4, ai = (i * 3 + seed) % 8;
+                    colourBits |= ci << (2 * i);
+                    alphaBits |= uint64_t(ai) << (3 * i);
+                    uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
+                    if (x < lw && y < lh) {
+                        Rgba t = cp.pal[ci];
+                        if (kind == Dxt::Dxt5) {
+                            t.a = ap.pal[ai];
+                        }
+                        tex[size_t(y) * lw + x] = t;
+                    }
+                }
+                if (kind == Dxt::Dxt5) {
+                    f.bytes.push_back(ap.a0);
+                    f.bytes.push_back(ap.a1);
+                    for (int i = 0; i < 6; ++i) {
+                        f.bytes.push_back(uint8_t(alphaBits >> (8 * i)));
+                    }
+                }
+                f.bytes.push_back(uint8_t(cp.c0));
+                f.bytes.push_back(uint8_t(cp.c0 >> 8));
+                f.bytes.push_back(uint8_t(cp.c1));
+                f.bytes.push_back(uint8_t(cp.c1 >> 8));
+                for (int i = 0; i < 4; ++i) {
+                    f.bytes.push_back(uint8_t(colourBits >> (8 * i)));
+                }
+            }
+        }
+        f.texels.push_back(tex);
+    }
+    return f;
+}
+
+// Mesa's first decode of a compressed level keeps a small allocation it
+// never frees; it is the driver's, not ours.
+void readDecoded(int level, std::vector<Rgba>* out)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out->data());
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+}
+
+}  // namespace
+
+TEST_F(NnTexture, HandMadeDxtFilesReadBackTexelForTexel)
+{
+    struct Case {
+        const char* name;
+        Dxt kind;
+        uint32_t w, h;
+        int levelsTaken;  // down to the last level of at least 4 by 4
+    };
+    const Case cases[] = {
+        {"DXT1 62 by 38", Dxt::Dxt1, 62, 38, 4},
+        {"DXT1 60 by 36", Dxt::Dxt1, 60, 36, 4},
+        {"DXT1 one-bit alpha 12 by 20", Dxt::Dxt1Alpha, 12, 20, 2},
+        {"DXT1 one-bit alpha 5 by 3", Dxt::Dxt1Alpha, 5, 3, 1},
+        {"DXT5 20 by 12", Dxt::Dxt5, 20, 12, 2},
+        {"DXT5 2 by 2", Dxt::Dxt5, 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeDds f = handMade(c.kind, c.w, c.h);
+        GLuint t;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        EXPECT_EQ(smpTexCheckDDS(f.bytes.data(), Uint32(f.bytes.size())), c.levelsTaken);
+        ASSERT_EQ(smpTexLoadDDSTexImage2D(f.bytes.data(), Uint32(f.bytes.size()), c.name), 1);
+        EXPECT_EQ(maxLevel(), c.levelsTaken - 1);
+        EXPECT_EQ(texLevelWidth(c.levelsTaken), 0);
+        for (int k = 0; k < c.levelsTaken; ++k) {
+            uint32_t lw = std::max(1u, c.w >> k), lh = std::max(1u, c.h >> k);
+            ASSERT_EQ(texLevelWidth(k), GLint(lw)) << "level " << k;
+            std::vector<Rgba> got(size_t(lw) * lh, Rgba{1, 2, 3, 4});
+            readDecoded(k, &got);
+            for (size_t p = 0; p < got.size(); ++p) {
+                const Rgba& want = f.texels[size_t(k)][p];
+                ASSERT_TRUE(got[p] == want)
+                    << "level " << k << " texel (" << p % lw << ", " << p / lw << "): "
+                    << int(got[p].r) << "," << int(got[p].g) << "," << int(got[p].b) << "," << int(got[p].a)
+                    << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b) << ","
+                    << int(want.a);
+            }
+        }
+        // Our writer lays its levels out the same way.
+        size_t written = 0;
+        DdsFormat format = demodata::ddsCompressed(c.kind == Dxt::Dxt5 ? "DXT5" : "DXT1");
+        for (size_t k = 0; k < f.texels.size(); ++k) {
+            written += demodata::ddsLevelBytes(format, c.w, c.h, int(k));
+        }
+        EXPECT_EQ(written, f.bytes.size() - 128);
+        // The chain runs to 1 by 1: one byte short of its last block is refused.
+        EXPECT_EQ(smpTexCheckDDS(f.bytes.data(), Uint32(f.bytes.size() - 1)), -1);
+        EXPECT_EQ(smpTexLoadDDSTexImage2D(f.bytes.data(), Uint32(f.bytes.size() - 1)), -1);
+        glDeleteTextures(1, &t);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(NnTexture, RefusedUploadIsReportedWithTheFileName)
+{
+    typedef void (*TexStorage2D)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
+    auto texStorage = reinterpret_cast<TexStorage2D>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glTexStorage2D")));
+    ASSERT_NE(texStorage, nullptr);
+    HandMadeDds f = handMade(Dxt::Dxt1, 8, 8);
+
+    // A texture of fixed storage takes no new image.
+    texStorage(GL_TEXTURE_2D, 1, GL_RGBA8, 8, 8);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(smpTexLoadDDSTexImage2D(f.bytes.data(), Uint32(f.bytes.size()), "fixed.dds"), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("fixed.dds"), std::string::npos) << err;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the error is read, not left behind";
+
+    // A part larger than the picture it is written into, through a composition.
+    write("base.dds", solid(4, 4, 0xFF000000));
+    write("big.dds", solid(8, 8, 0xFFFFFFFF));
+    const SMPTEX_EXT2 ext2[] = {{"big.dds", "base.dds", nullptr}, {nullptr, nullptr, nullptr}};
+    smpTexSetExt2List(ext2);
+    char name[] = "big.dds";
+    NNS_TEXFILE file = {0, name, 0, 0, 0, 0};
+    NNS_TEXINFO info = {};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(smpTexLoadFileOne(&info, &file), -1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(m_dir / "big.dds"), std::string::npos) << err;
+    smpTexSetExt2List(nullptr);
+    glDeleteTextures(1, &info.TexName);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "kernel/fiber.h"
@@ -231,4 +233,98 @@ TEST(SpineFiber, ManagerDestructionEndsLiveFibers)
     }
     EXPECT_EQ(log.destroyed, 2);
     EXPECT_EQ(log.unwound, 2);
+}
+
+namespace {
+
+// Throws a plain exception out of run in its second frame.
+class ThrowingFiber : public clFiber {
+public:
+    explicit ThrowingFiber(Log* log) : m_log(log) {}
+    ~ThrowingFiber() override { ++m_log->destroyed; }
+    void* run(void*) override
+    {
+        Local local{m_log};
+        m_log->frames.push_back(9);
+        yield();
+        m_log->frames.push_back(9);
+        throw std::runtime_error("the course table has no row 12");
+    }
+
+private:
+    Log* m_log;
+};
+
+// A local whose destructor still yields, as sequence clean-up code may.
+struct YieldingLocal {
+    clFiber* fiber;
+    Log* log;
+    ~YieldingLocal()
+    {
+        fiber->yield();
+        ++log->unwound;
+    }
+};
+
+class YieldOnUnwindFiber : public clFiber {
+public:
+    explicit YieldOnUnwindFiber(Log* log) : m_log(log) {}
+    ~YieldOnUnwindFiber() override { ++m_log->destroyed; }
+    void* run(void*) override
+    {
+        YieldingLocal local{this, m_log};
+        for (;;) {
+            m_log->frames.push_back(5);
+            yield();
+        }
+    }
+
+private:
+    Log* m_log;
+};
+
+}  // namespace
+
+TEST(SpineFiber, PlainExceptionEndsOnlyItsFiberAndIsLogged)
+{
+    clFiberManager fm;
+    Log log;
+    clFiberControl* bad = fm.searchFiberControlPtr();
+    bad->place<ThrowingFiber>(&log);
+    bad->start<ThrowingFiber>(nullptr);
+    clFiberControl* good = startFiber(fm, log, 1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 4; ++i) {
+        fm.run();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("fiber 0: the course table has no row 12"), std::string::npos) << err;
+    EXPECT_EQ(log.frames, (std::vector<int>{9, 1, 9, 1, 1, 1})) << "the other fiber ran every frame";
+    EXPECT_EQ(log.unwound, 1) << "the thrower's locals were destroyed";
+    // It ended like a run that returned: handing back until killed and reaped.
+    EXPECT_EQ(bad->getState(), clFiberControl::FIBER_RUN);
+    EXPECT_EQ(good->getState(), clFiberControl::FIBER_RUN);
+    fm.killAll();
+    fm.run();
+    fm.run();
+    EXPECT_EQ(bad->getState(), clFiberControl::FIBER_NOUSED);
+    EXPECT_EQ(log.destroyed, 2);
+}
+
+TEST(SpineFiber, YieldFromADestructorWhileAKillUnwindsReturnsAtOnce)
+{
+    clFiberManager fm;
+    Log log;
+    clFiberControl* slot = fm.searchFiberControlPtr();
+    slot->place<YieldOnUnwindFiber>(&log);
+    slot->start<YieldOnUnwindFiber>(nullptr);
+    fm.run();
+    fm.run();
+    fm.killAll();
+    fm.run();
+    fm.run();  // the kill unwinds run; the local's yield must not end the process
+    EXPECT_EQ(slot->getState(), clFiberControl::FIBER_NOUSED);
+    EXPECT_EQ(log.unwound, 1);
+    EXPECT_EQ(log.destroyed, 1);
+    EXPECT_EQ(log.frames.size(), 2u);
 }

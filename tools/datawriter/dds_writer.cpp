@@ -32,7 +32,7 @@ size_t ddsLevelBytes(const DdsFormat& f, uint32_t width, uint32_t height, int le
     uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
     if (f.pixelFlags == 4) {
         size_t block = std::memcmp(f.fourCC, "DXT1", 4) == 0 ? 8 : 16;
-        return size_t(w >= 4 ? w / 4 : 1) * (h >= 4 ? h / 4 : 1) * block;
+        return size_t((w + 3) / 4) * ((h + 3) / 4) * block;
     }
     return (size_t(f.bitCount / 8) * w * h + 3) & ~size_t(3);
 }

@@ -18,8 +18,8 @@ struct DdsFormat {
 DdsFormat ddsMasks(uint32_t bitCount, uint32_t a, uint32_t r, uint32_t g, uint32_t b);
 DdsFormat ddsCompressed(const char* fourCC);
 
-// Bytes of one level as the loader steps over them: DXT blocks (w / 4 by
-// h / 4, at least one each way) or pixels padded to 4 bytes.
+// Bytes of one level: whole 4 by 4 DXT blocks (an edge of 6 takes two) or
+// pixels padded to 4 bytes.
 size_t ddsLevelBytes(const DdsFormat& f, uint32_t width, uint32_t height, int level);
 
 // A file of the given levels (level 0 first); more than one level sets the

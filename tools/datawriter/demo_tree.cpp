@@ -2,6 +2,9 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/post_shaders.h"
+#include "datawriter/race_scripts.h"
+#include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
 
 #include <cerrno>
@@ -56,7 +59,10 @@ bool writeDemoTree(const std::string& dir, std::string* error)
     return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error) &&
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
-           writeSpriteSet(dir, error);
+           writeRaceScripts(dir, error) &&
+           writeSoundData(dir, error) &&
+           writeSpriteSet(dir, error) &&
+           writePostShaders(dir, error);
 }
 
 }  // namespace demodata

@@ -182,6 +182,20 @@ void startCredits()
     }
 }
 
+// The first board's coins feed credit node 1, the second board's node 2.
+// Starting the credit module clears this, so it follows every start.
+void setCoinDistribution()
+{
+    if (ac.m_JvsNodeCount == 1) {
+        amCreditSetDistribution(0x20, 0);
+        ac.m_JvsPrimary = 1;
+    } else if (ac.m_JvsNodeCount >= 2) {
+        amCreditSetDistribution(0x10, 0x11);
+        ac.m_JvsPrimary = ac.m_JvsNodeCount;
+        ac.m_JvsSecondary = ac.m_JvsNodeCount - 1;
+    }
+}
+
 void receive(JVS_NODE& n)
 {
     int r = amJvsRecvAcknowledge(&n.Req, &n.Ack);
@@ -313,15 +327,7 @@ int ArcadeInit(Uint8 test_mode)
     ac.m_amBackupInit = amBackupInit();
     readRecords();
     startCredits();
-
-    if (ac.m_JvsNodeCount == 1) {
-        amCreditSetDistribution(0x20, 0);
-        ac.m_JvsPrimary = 1;
-    } else if (ac.m_JvsNodeCount >= 2) {
-        amCreditSetDistribution(0x10, 0x11);
-        ac.m_JvsPrimary = ac.m_JvsNodeCount;
-        ac.m_JvsSecondary = ac.m_JvsNodeCount - 1;
-    }
+    setCoinDistribution();
     ac.m_bTestMode = test_mode != 0;
     return 0;
 }
@@ -401,6 +407,7 @@ int ArcadeResetBackup()
         amBackupRecordWriteDup(&ac.m_Backup, amSysDataRecord_Backup);
     }
     startCredits();
+    setCoinDistribution();
     return 1;
 }
 

@@ -1,8 +1,10 @@
 #include "kernel/tallowmir/smptex.h"
 
 #include "kernel/file_load_manager.h"
+#include "kernel/regular_file.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,9 +89,8 @@ Uint32 levelBytes(const DdsImage& d, int k)
     Uint32 w = d.width >> k ? d.width >> k : 1;
     Uint32 h = d.height >> k ? d.height >> k : 1;
     if (d.compressed) {
-        Uint32 across = w >= 4 ? w / 4 : 1;
-        Uint32 down = h >= 4 ? h / 4 : 1;
-        return across * down * d.blockBytes;
+        // A level is whole 4 by 4 blocks: an edge of 62 takes 16 of them.
+        return (w + 3) / 4 * ((h + 3) / 4) * d.blockBytes;
     }
     return (d.pixelBytes * w * h + 3) & ~3u;
 }
@@ -175,12 +176,31 @@ struct TightRows {
     GLint m_old = 4;
 };
 
-// Uploads the levels; the last level uploaded, -1 when none.
-int uploadDds(const DdsImage& d)
+// Reads the GL error after one level's upload; names the image when GL
+// refused it.
+bool uploaded(const char* name, int level, const char* what)
 {
+    GLenum err = glGetError();
+    if (err == GL_NO_ERROR) {
+        return true;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    std::fprintf(stderr, "%s: GL error 0x%04X uploading %s level %d\n", name ? name : "DDS image",
+                 unsigned(err), what, level);
+    return false;
+}
+
+// Uploads the levels into the bound texture and sets its maximum level to
+// the last one GL took; false when GL refused a level.
+bool uploadDds(const DdsImage& d, const char* name)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
     TightRows rows;
     const uint8_t* data = d.data;
     int last = -1;
+    bool ok = true;
     for (int k = 0; k < d.levels; ++k) {
         if (!uploadable(d, k)) {
             break;
@@ -193,14 +213,24 @@ int uploadDds(const DdsImage& d)
         } else {
             glTexImage2D(GL_TEXTURE_2D, k, d.row->iformat, w, h, 0, d.row->eformat, d.row->etype, data);
         }
+        if (!uploaded(name, k, "texture")) {
+            ok = false;
+            break;
+        }
         data += bytes;
         last = k;
     }
-    return last;
+    // GL takes no maximum level below 0; with no level the texture stays empty.
+    if (last >= 0) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
+    }
+    return ok;
 }
 
-void uploadDdsSub(const DdsImage& d, GLint x, GLint y)
+bool uploadDdsSub(const DdsImage& d, GLint x, GLint y, const char* name)
 {
+    while (glGetError() != GL_NO_ERROR) {
+    }
     TightRows rows;
     const uint8_t* data = d.data;
     for (int k = 0; k < d.levels; ++k) {
@@ -215,8 +245,12 @@ void uploadDdsSub(const DdsImage& d, GLint x, GLint y)
         } else {
             glTexSubImage2D(GL_TEXTURE_2D, k, x >> k, y >> k, w, h, d.row->eformat, d.row->etype, data);
         }
+        if (!uploaded(name, k, "sub-image")) {
+            return false;
+        }
         data += bytes;
     }
+    return true;
 }
 
 // prefix + name, or false when it would not fit the path buffer.
@@ -253,30 +287,43 @@ bool cachedFile(const std::string& path, const uint8_t** data, Sint32* size)
     return true;
 }
 
+// Opens a file on disk that must be a regular one; -1 when it is missing,
+// unreadable or something else (said on stderr: a FIFO or a device would
+// otherwise block the GL thread).
+int openDisk(const std::string& path, long long* size)
+{
+    bool notRegular = false;
+    int fd = openRegularFile(path.c_str(), size, &notRegular);
+    if (fd < 0 && notRegular) {
+        std::fprintf(stderr, "%s: not a regular file\n", path.c_str());
+    }
+    return fd;
+}
+
 // Reads a whole file from disk into a new array; null on any failure.
 std::unique_ptr<uint8_t[]> readDisk(const std::string& path, Uint32* size)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    long long length = 0;
+    int fd = openDisk(path, &length);
+    if (fd < 0) {
         return nullptr;
     }
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
-        std::fclose(f);
+    std::unique_ptr<uint8_t[]> buf;
+    if (length <= 0x7FFFFFFF) {
+        buf.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
+    }
+    if (!buf || readFully(fd, buf.get(), size_t(length)) != length) {
+        close(fd);
         return nullptr;
     }
-    std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[size_t(st.st_size) + 1]);
-    if (!buf || std::fread(buf.get(), 1, size_t(st.st_size), f) != size_t(st.st_size)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    std::fclose(f);
-    *size = Uint32(st.st_size);
+    close(fd);
+    *size = Uint32(length);
     return buf;
 }
 
 // A texture's bytes: the cache's (not ours to free) or our own.
 struct TexBytes {
+    std::string path;
     std::unique_ptr<uint8_t[]> own;
     const uint8_t* data = nullptr;
     Uint32 size = 0;
@@ -284,16 +331,15 @@ struct TexBytes {
 
 bool readTexture(const char* name, TexBytes* out)
 {
-    std::string path;
-    if (!joinPath(smpsTexturePath, name, &path)) {
+    if (!joinPath(smpsTexturePath, name, &out->path)) {
         return false;
     }
     Sint32 cached = 0;
-    if (cachedFile(path, &out->data, &cached) && cached > 0) {
+    if (cachedFile(out->path, &out->data, &cached) && cached > 0) {
         out->size = Uint32(cached);
         return true;
     }
-    out->own = readDisk(path, &out->size);
+    out->own = readDisk(out->path, &out->size);
     out->data = out->own.get();
     return out->data != nullptr;
 }
@@ -308,10 +354,10 @@ const char* replaced(const char* name)
     return name;
 }
 
-bool parseNamed(const char* name, const TexBytes& bytes, DdsImage* d)
+bool parseNamed(const TexBytes& bytes, DdsImage* d)
 {
     if (!parseDds(bytes.data, bytes.size, d)) {
-        std::fprintf(stderr, "%s%s: not a DDS image this program takes\n", smpsTexturePath.c_str(), name);
+        std::fprintf(stderr, "%s: not a DDS image this program takes\n", bytes.path.c_str());
         return false;
     }
     return true;
@@ -319,12 +365,7 @@ bool parseNamed(const char* name, const TexBytes& bytes, DdsImage* d)
 
 bool loadOne(const char* name, DdsImage* d, TexBytes* bytes)
 {
-    return readTexture(name, bytes) && parseNamed(name, *bytes, d);
-}
-
-void setMaxLevel(int last)
-{
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
+    return readTexture(name, bytes) && parseNamed(*bytes, d);
 }
 
 // A base image with parts written over it. subs: the def image at (0, 0)
@@ -340,25 +381,24 @@ Sint32 loadComposition(NNS_TEXINFO* info, const char* def, const char* base,
     // The entry keeps the name made for it even when the base is refused.
     glGenTextures(1, &info->TexName);
     glBindTexture(GL_TEXTURE_2D, info->TexName);
-    if (!parseNamed(base, baseBytes, &baseImg)) {
+    if (!parseNamed(baseBytes, &baseImg) || !uploadDds(baseImg, baseBytes.path.c_str())) {
         return -1;
     }
-    setMaxLevel(uploadDds(baseImg));
     DdsImage defImg;
     TexBytes defBytes;
-    if (!loadOne(def, &defImg, &defBytes)) {
+    if (!loadOne(def, &defImg, &defBytes) || !uploadDdsSub(defImg, 0, 0, defBytes.path.c_str())) {
         return -1;
     }
-    uploadDdsSub(defImg, 0, 0);
     GLint hw = GLint(baseImg.width >> 1), hh = GLint(baseImg.height >> 1);
     for (int i = 0; i < nParts; ++i) {
         DdsImage part;
         TexBytes partBytes;
         GLint x = offsets[i][0] ? hw : 0, y = offsets[i][1] ? hh : 0;
-        if (parts[i] && loadOne(parts[i], &part, &partBytes)) {
-            uploadDdsSub(part, x, y);
-        } else {
-            uploadDdsSub(defImg, x, y);
+        bool ok = parts[i] && loadOne(parts[i], &part, &partBytes)
+                      ? uploadDdsSub(part, x, y, partBytes.path.c_str())
+                      : uploadDdsSub(defImg, x, y, defBytes.path.c_str());
+        if (!ok) {
+            return -1;
         }
     }
     return 1;
@@ -424,23 +464,19 @@ Sint32 smpBinReadFile(const char* sFile, void* pBuf, Uint32 capacity)
         std::memcpy(pBuf, cached, size_t(size));
         return size;
     }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    long long length = 0;
+    int fd = openDisk(path, &length);
+    if (fd < 0) {
         return -1;
     }
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF ||
-        Uint64(st.st_size) > capacity) {
-        if (Uint64(st.st_size) > capacity) {
-            std::fprintf(stderr, "%s: %lld bytes do not fit the buffer of %u\n", path.c_str(),
-                         static_cast<long long>(st.st_size), capacity);
-        }
-        std::fclose(f);
+    if (length > 0x7FFFFFFF || Uint64(length) > capacity) {
+        std::fprintf(stderr, "%s: %lld bytes do not fit the buffer of %u\n", path.c_str(), length, capacity);
+        close(fd);
         return -1;
     }
-    size_t got = std::fread(pBuf, 1, size_t(st.st_size), f);
-    std::fclose(f);
-    return got == size_t(st.st_size) ? Sint32(got) : -1;
+    long long got = readFully(fd, pBuf, size_t(length));
+    close(fd);
+    return got == length ? Sint32(got) : -1;
 }
 
 void* smpTexLoadFile(const char* pFilePath, int* hfilesize)
@@ -483,24 +519,23 @@ Sint32 smpTexCheckDDS(const void* ddsimg, Uint32 size)
     return n;
 }
 
-Sint32 smpTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size)
+Sint32 smpTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, const char* name)
 {
     DdsImage d;
     if (!parseDds(ddsimg, size, &d)) {
         return -1;
     }
-    setMaxLevel(uploadDds(d));
-    return 1;
+    return uploadDds(d, name) ? 1 : -1;
 }
 
-Sint32 smpTexLoadDDSTexSubImage2D(const void* ddsimg, Uint32 size, GLint xoffset, GLint yoffset)
+Sint32 smpTexLoadDDSTexSubImage2D(const void* ddsimg, Uint32 size, GLint xoffset, GLint yoffset,
+                                  const char* name)
 {
     DdsImage d;
     if (!parseDds(ddsimg, size, &d)) {
         return -1;
     }
-    uploadDdsSub(d, xoffset, yoffset);
-    return 1;
+    return uploadDdsSub(d, xoffset, yoffset, name) ? 1 : -1;
 }
 
 Sint32 smpTexLoadFileOne(NNS_TEXINFO* pTexInfo, NNS_TEXFILE* pTexFile)
@@ -554,10 +589,9 @@ Sint32 smpTexLoadFileOne(NNS_TEXINFO* pTexInfo, NNS_TEXFILE* pTexFile)
             }
             glGenTextures(1, &pTexInfo->TexName);
             glBindTexture(GL_TEXTURE_2D, pTexInfo->TexName);
-            if (!parseNamed(name, bytes, &d)) {
+            if (!parseNamed(bytes, &d) || !uploadDds(d, bytes.path.c_str())) {
                 return -1;
             }
-            setMaxLevel(uploadDds(d));
         }
         bool nearest = (pTexFile->fType & 0x200) != 0;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,

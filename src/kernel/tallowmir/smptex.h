@@ -50,9 +50,11 @@ Sint32 smpTexLoadFile(NNS_TEXLIST* pTexList, NNS_TEXFILELIST* pFileList);
 Sint32 smpTexLoadFileOne(NNS_TEXINFO* pTexInfo, NNS_TEXFILE* pTexFile);
 
 // A DDS image of `size` bytes into the bound GL_TEXTURE_2D; 1, or -1 for a
-// damaged image or a format it does not take.
-Sint32 smpTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size);
-Sint32 smpTexLoadDDSTexSubImage2D(const void* ddsimg, Uint32 size, GLint xoffset, GLint yoffset);
+// damaged image, a format it does not take or a level GL refused (reported
+// on stderr with `name`, the file the image came from).
+Sint32 smpTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, const char* name = nullptr);
+Sint32 smpTexLoadDDSTexSubImage2D(const void* ddsimg, Uint32 size, GLint xoffset, GLint yoffset,
+                                  const char* name = nullptr);
 
 // Checks a DDS image without GL: the number of levels an upload would take,
 // or -1 for a damaged image or a format it does not take.
