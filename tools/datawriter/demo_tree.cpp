@@ -6,6 +6,7 @@
 #include "datawriter/race_scripts.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/std_shader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -62,7 +63,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeRaceScripts(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
-           writePostShaders(dir, error);
+           writePostShaders(dir, error) &&
+           writeStandardShader(dir, error);
 }
 
 }  // namespace demodata
