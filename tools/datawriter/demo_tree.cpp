@@ -1,6 +1,7 @@
 #include "datawriter/demo_tree.h"
 
 #include "datawriter/car_tune.h"
+#include "datawriter/drive_logs.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
@@ -61,6 +62,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
+           writeDriveLogs(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writePostShaders(dir, error) &&
