@@ -1,7 +1,9 @@
 #include "datawriter/demo_tree.h"
 
 #include "datawriter/car_tune.h"
+#include "datawriter/drive_logs.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
@@ -59,8 +61,10 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
+           writeDriveLogs(dir, error) &&
            writeSoundData(dir, error) &&
-           writeSpriteSet(dir, error);
+           writeSpriteSet(dir, error) &&
+           writePostShaders(dir, error);
 }
 
 }  // namespace demodata
