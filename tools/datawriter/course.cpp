@@ -442,6 +442,54 @@ std::vector<GridSetting> gridPlaces(const Course& c)
     return out;
 }
 
+int nearestStation(const Built& b, float x, float z, int hfrom)
+{
+    int n = static_cast<int>(b.stations.size());
+    int best = 0;
+    float best_d = 1e30f;
+    // A car only moves forward a few stations a step: search near the last one.
+    int first = hfrom < 0 ? 0 : hfrom - 3;
+    int count = hfrom < 0 ? n : 24;
+    for (int k = 0; k < count; ++k) {
+        int i = ((first + k) % n + n) % n;
+        const Station& s = b.stations[i];
+        float d = std::hypot(s.x - x, s.z - z);
+        if (d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float speed_kmh, int* hstation)
+{
+    const float look_ahead = 220.0f;
+    int n = static_cast<int>(b.stations.size());
+    *hstation = nearestStation(b, x, z, *hstation);
+    // Aim at the centre line a little way ahead.
+    int k = *hstation;
+    float s0 = b.stations[k].s;
+    for (int guard = 0; guard < n; ++guard) {
+        int next = (k + 1) % n;
+        float ds = b.stations[next].s - s0;
+        if (ds < 0.0f) ds += b.length;
+        k = next;
+        if (ds >= look_ahead) break;
+    }
+    const Station& aim = b.stations[k];
+    float want = static_cast<float>(std::atan2(aim.x - x, aim.z - z) * 57.29577951308232);
+    float err = want - dir;
+    while (err > 180.0f) err -= 360.0f;
+    while (err < -180.0f) err += 360.0f;
+    DriverInputs in;
+    // A heading to the left (larger) needs the wheel turned left (negative).
+    in.steer = std::max(-1.0f, std::min(1.0f, -err / 12.0f));
+    in.accel = std::fabs(err) > 35.0f && speed_kmh > 60.0f ? 0.3f : 1.0f;
+    in.brake = std::fabs(err) > 60.0f && speed_kmh > 40.0f ? 0.3f : 0.0f;
+    return in;
+}
+
 std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeader& grid)
 {
     std::ostringstream err;

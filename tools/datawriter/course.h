@@ -103,6 +103,20 @@ std::vector<float> sectionLengths(const Course& c, const Built& b);
 // Grid places 0..23 as the race lays them out.
 std::vector<GridSetting> gridPlaces(const Course& c);
 
+// The station nearest (x, z); from a known station hfrom only a few either
+// side are searched (-1: all).
+int nearestStation(const Built& b, float x, float z, int hfrom);
+
+// A simple driver that follows the centre line: it steers for a point a
+// little way ahead and eases off in tight bends. *hstation carries the
+// nearest station from one step to the next (-1 the first time).
+struct DriverInputs {
+    float steer;
+    float accel;
+    float brake;
+};
+DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float speed_kmh, int* hstation);
+
 // Gates, grid, section lengths, ground kinds and the grid rules. Empty when
 // all hold, else one line per breach.
 std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeader& grid);
