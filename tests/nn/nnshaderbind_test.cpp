@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -236,9 +240,14 @@ TEST_F(NnShaderBind, UserUniformsAndPaletteNormals)
 
 namespace {
 
-// One quad facing the eye at depth 50, filling the window; the colour at its middle.
+// One quad facing the eye at depth 50, filling the window; the colour at its
+// middle. Mesa keeps a small allocation of a program's first draw past the
+// context's end; it is the driver's, not ours.
 uint32_t drawQuad(float r, float g, float b)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
     glViewport(0, 0, 64, 64);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -258,7 +267,11 @@ uint32_t drawQuad(float r, float g, float b)
         glVertex3f(v[0], v[1], -50);
     }
     glEnd();
-    return testsupport::GlWindow::readPixel(32, 32);
+    uint32_t rgba = testsupport::GlWindow::readPixel(32, 32);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    return rgba;
 }
 
 void expectColour(uint32_t rgba, float r, float g, float b, const char* what)
