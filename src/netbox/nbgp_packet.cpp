@@ -4,39 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/le_bytes.h"
+
 using namespace nsKelmorGameDef;
 
 namespace {
 
-void putU32(char* p, uint32_t v)
-{
-    p[0] = static_cast<char>(v);
-    p[1] = static_cast<char>(v >> 8);
-    p[2] = static_cast<char>(v >> 16);
-    p[3] = static_cast<char>(v >> 24);
-}
-
-uint32_t getU32(const char* p)
-{
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<uint32_t>(u[0]) | static_cast<uint32_t>(u[1]) << 8 | static_cast<uint32_t>(u[2]) << 16 |
-           static_cast<uint32_t>(u[3]) << 24;
-}
-
-void putF32(char* p, float f)
-{
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    putU32(p, u);
-}
-
-float getF32(const char* p)
-{
-    uint32_t u = getU32(p);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
+using nsLeBytes::getF32;
+using nsLeBytes::getU32;
+using nsLeBytes::putF32;
+using nsLeBytes::putU32;
 
 // Enumerators travel as their low byte and come back sign-extended.
 int getByte(const char* p) { return static_cast<signed char>(*p); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "datawriter/car_hit_scripts.h"
+#include "datawriter/ecar_tables.h"
 #include "datawriter/demo_tree.h"
 
 namespace demodata {
@@ -100,7 +101,7 @@ bool writeRaceScripts(const std::string& dir, std::string* error)
 {
     return writeFile(dir + "/data-kelmor/config/race_conf.nut", raceConfNutText(), error) &&
            writeFile(dir + "/data-kelmor/config/teamwork_table.nut", teamworkTableNutText(), error) &&
-           writeCarHitScripts(dir, error);
+           writeCarHitScripts(dir, error) && writeEnemyCarTables(dir, error);
 }
 
 }  // namespace demodata

@@ -10,7 +10,7 @@ std::string raceConfNutText();
 std::string teamworkTableNutText();
 
 // Writes dir/data-kelmor/config/race_conf.nut and teamwork_table.nut, and
-// the car-to-car scripts beside them.
+// the car-to-car scripts and the computer cars' tables beside them.
 bool writeRaceScripts(const std::string& dir, std::string* error);
 
 }  // namespace demodata

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "carcore/vector3f.h"
+#include "kelmor/race/race_car_battle_manager.h"
+#include "kelmor/race/race_enemycar_comm_manager.h"
+#include "kelmor/race/race_enemycar_status_manager.h"
 
 // Declarations of the race managers that are not built yet, so the race
 // service can hold its slots in their order. Each is replaced by its own
 // header when it is built; until then its slot stays empty.
 
-class clRaceEnamyCarStatusManager {};
-class clRaceEnemyCarCommManager {};
 
 // The course routes; without route data no plane lies ahead of any place.
 class clDrive {
@@ -16,7 +17,6 @@ public:
     nsSystem::nsMath::clVector3f getPlaneNormal(int) const { return nsSystem::nsMath::clVector3f(0.0f, 0.0f, 1.0f); }
 };
 class clRaceEvent {};
-class clRaceCarBattleManager {};
 
 // The course mileage; without data it is not initialised and measures
 // nothing.

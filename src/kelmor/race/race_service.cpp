@@ -95,8 +95,10 @@ bool clRaceService::init(bool his_race)
     emStageId stage = io.getStageId();
     emGameMode mode = io.getGameMode();
 
-    // The status and link managers, the course routes and mileage come first
-    // when they are built.
+    // The computer cars' tuning first: the course routes read its route ids.
+    m_race_enemycar_status_manager.reset(new clRaceEnamyCarStatusManager(stage, mode, io.getPlayMember()));
+    m_race_enemycar_comm_manager.reset(new clRaceEnemyCarCommManager());
+    // The course routes and mileage come here when built.
     m_race_car_operation_manager.reset(new clRaceCarOperationManager());
 
     std::vector<nsSystem::nsMath::clVector3f> points;
@@ -116,7 +118,8 @@ bool clRaceService::init(bool his_race)
     std::unique_ptr<clRaceSound> sound(new clRaceSound(mode, stage, io.getActiveMachineId(), his_race));
     m_race_sound = std::move(sound);
 
-    // The battle manager comes here when built; the collision reactions last.
+    m_race_car_battle_manager.reset(new clRaceCarBattleManager(stage, mode, io.getPlayMember()));
+    // The collision reactions last.
     m_race_car_collition_reaction.reset(new clRaceCarCollitionReaction());
     return true;
 }
