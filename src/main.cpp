@@ -4,12 +4,16 @@
 #include <string>
 
 #include "kernel/input_device.h"
+#include "kelmor/sound/race_sound_loader.h"
 #include "kernel/jvs.h"
 #include "kernel/signal_service.h"
+#include "kernel/sound_manager.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/steer_dual_device.h"
+#include "kernel/system_sound.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smputil.h"
+#include "standin/audio/adx.h"
 #ifndef KELMOR_CABINET_HARDWARE
 // Off the cabinet, the simulated I/O board answers on the JVS bus.
 #include "sim/jvs_board.h"
@@ -72,6 +76,10 @@ static int inputEchoRun()
     }
     smpPadInit();
     smpGlxMainInit();
+    // The sound singletons in start-up's order, so a coin is heard.
+    clSoundManager::create(clSoundManager::HEAP_SIZE);
+    clSystemSound::create();
+    clRaceSoundLoader::create();
     clSignalService::create();
     if (!clJVS::create(false)) {
         std::fprintf(stderr, "kelmor: the I/O board did not start\n");
@@ -106,6 +114,8 @@ static int inputEchoRun()
             std::fflush(stdout);
             credit = c;
         }
+        clSoundManager::getInstance().getSEManager().update();
+        ADXM_ExecMain();
         const emSteerDeviceResultCode r = steer.isError() ? SDRC_NG : steer.wait();
         if (r != steer_result && r != SDRC_WAIT) {
             std::printf("steering units: %s\n", r == SDRC_OK ? "answering" : "not answering");

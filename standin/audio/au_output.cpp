@@ -7,6 +7,8 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 
+#include <dirent.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -53,6 +55,23 @@ void clearAlError()
     }
 }
 
+// OpenAL names its ALSA default even on a machine without a sound card, and
+// opening it then fills the log with ALSA's complaints: look first.
+bool alsaHasPlayback()
+{
+    DIR* d = opendir("/dev/snd");
+    if (d == nullptr) {
+        return false;
+    }
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        const size_t n = std::strlen(e->d_name);
+        found = found || (std::strncmp(e->d_name, "pcmC", 4) == 0 && n > 0 && e->d_name[n - 1] == 'p');
+    }
+    closedir(d);
+    return found;
+}
+
 bool openContext(bool loopback)
 {
     if (loopback) {
@@ -63,12 +82,16 @@ bool openContext(bool loopback)
             return false;
         }
     } else {
+        const char* name = alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER);
+        if (name == nullptr || (std::strncmp(name, "ALSA", 4) == 0 && !alsaHasPlayback())) {
+            return false;
+        }
         l_out.device = alcOpenDevice(nullptr);
         if (l_out.device == nullptr) {
             return false;
         }
         // OpenAL's null backend plays to nowhere in real time: we keep time ourselves.
-        const char* name = alcGetString(l_out.device, ALC_DEVICE_SPECIFIER);
+        name = alcGetString(l_out.device, ALC_DEVICE_SPECIFIER);
         if (name != nullptr && std::strcmp(name, "No Output") == 0) {
             return false;
         }
@@ -146,8 +169,12 @@ void closeContext()
         alcCloseDevice(l_out.device);
     }
     const emAuKitOutput chosen = l_out.chosen;
+    const int users = l_out.users;
+    const int mode = l_out.mode;
     l_out = Output();
     l_out.chosen = chosen;
+    l_out.users = users;
+    l_out.mode = mode;
 }
 
 void reclaim(ALuint source, std::vector<ALuint>* pool)
@@ -315,6 +342,7 @@ void outputClose()
         return;
     }
     closeContext();
+    l_out.mode = -1;
 }
 
 void outputStep()

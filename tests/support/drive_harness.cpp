@@ -51,6 +51,27 @@ const char* stageName(int hstage) { return kStages[hstage].st; }
 
 DriveHarness::DriveHarness(int hstage, int henemies)
 {
+    std::string error;
+    course::Course c;
+    if (!course::loadCourse(coursePath(kStages[hstage].st), &c, &error)) {
+        throw std::runtime_error(error);
+    }
+    std::vector<course::GridSetting> places = course::gridPlaces(c);
+    std::vector<Place> enemies;
+    for (int i = 0; i < henemies; ++i) {
+        const course::GridSetting& g = places[(ENEMY_GRID_FIRST + i) % places.size()];
+        enemies.push_back({g.x, g.z, g.dir});
+    }
+    build(hstage, {c.start.x, c.start.z, c.start.dir}, enemies);
+}
+
+DriveHarness::DriveHarness(int hstage, const Place& hplayer, const std::vector<Place>& henemies)
+{
+    build(hstage, hplayer, henemies);
+}
+
+void DriveHarness::build(int hstage, const Place& hplayer, const std::vector<Place>& henemies)
+{
     const StageTables& t = kStages[hstage];
     std::string error;
     if (!course::loadCourse(coursePath(t.st), &m_course, &error)) {
@@ -68,19 +89,19 @@ DriveHarness::DriveHarness(int hstage, int henemies)
     std::copy(normal.m_engine_status->m_list, normal.m_engine_status->m_list + m_engine_rec.m_member, m_curve);
     m_engine_rec.m_list = m_curve;
     m_record.m_engine_status = &m_engine_rec;
-    m_player = std::make_unique<clPlayerCar>(0, &m_record, m_course.start.x, m_course.start.z, m_course.start.dir,
+    m_player = std::make_unique<clPlayerCar>(0, &m_record, hplayer.x, hplayer.z, hplayer.dir,
                                              nsKelmorGameDef::CAR_ID_Q2_A);
     m_player_station = nearestStation(m_player->m_tns, -1);
 
-    std::vector<course::GridSetting> places = course::gridPlaces(m_course);
-    for (int i = 0; i < henemies; ++i) {
+    for (size_t i = 0; i < henemies.size(); ++i) {
         auto rec = std::make_unique<EnemyRecord>();
         rec->engine.m_list = rec->curve;
         rec->engine.m_member = 7;
         rec->status.m_engine_status = &rec->engine;
         copyEnemyCarStatus(nsEnemyCarData::CarStatusCarDataDefualt, &rec->status);
-        const course::GridSetting& g = places[(ENEMY_GRID_FIRST + i) % places.size()];
-        m_enemies.push_back(std::make_unique<clEnemyCar>(ENEMY_GRID_FIRST + i, &rec->status, g.x, g.z, g.dir));
+        const Place& g = henemies[i];
+        m_enemies.push_back(
+            std::make_unique<clEnemyCar>(ENEMY_GRID_FIRST + static_cast<int>(i), &rec->status, g.x, g.z, g.dir));
         m_enemy_records.push_back(std::move(rec));
         m_enemy_station.push_back(nearestStation(m_enemies.back()->m_tns, -1));
     }

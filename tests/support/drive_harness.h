@@ -44,9 +44,19 @@ struct Report {
     tdGroundAttribute player_wheel_attr_seen = 0;  // every kind under a wheel so far
 };
 
+// Where a car starts: position on the ground plane and heading in degrees.
+struct Place {
+    float x;
+    float z;
+    float dir;
+};
+
 class DriveHarness {
 public:
+    // The player at the course's start, the computer cars on its grid.
     DriveHarness(int hstage, int henemies);
+    // Every car where the caller puts it, one computer car per place.
+    DriveHarness(int hstage, const Place& hplayer, const std::vector<Place>& henemies);
     ~DriveHarness();
     DriveHarness(const DriveHarness&) = delete;
     DriveHarness& operator=(const DriveHarness&) = delete;
@@ -67,6 +77,7 @@ public:
     void drive(int hsteps);
 
 private:
+    void build(int hstage, const Place& hplayer, const std::vector<Place>& henemies);
     int nearestStation(const stVector3& hpos, int hfrom) const;
     bool onGrid(const stVector3& hpos) const;
 

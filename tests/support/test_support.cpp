@@ -23,6 +23,17 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+ScopedChdir::ScopedChdir(const std::string& dir) : m_old(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(dir);
+}
+
+ScopedChdir::~ScopedChdir()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_old, ec);
+}
+
 void RootedTest::SetUp()
 {
     SetRootPath(m_dir.path());

@@ -24,6 +24,18 @@ private:
     std::string m_path;
 };
 
+// The working directory changed for a scope (data paths are relative to it).
+class ScopedChdir {
+public:
+    explicit ScopedChdir(const std::string& dir);
+    ~ScopedChdir();
+    ScopedChdir(const ScopedChdir&) = delete;
+    ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+private:
+    std::string m_old;
+};
+
 // A clock that moves only when told (or when code sleeps on it).
 class FakeClock : public clClock {
 public:

@@ -2,6 +2,8 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/race_scripts.h"
+#include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
 
 #include <cerrno>
@@ -56,6 +58,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
     return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error) &&
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
+           writeRaceScripts(dir, error) &&
+           writeSoundData(dir, error) &&
            writeSpriteSet(dir, error);
 }
 

@@ -71,12 +71,14 @@ bool encodeAdx(const std::vector<float>& samples, int channels, int rate, std::v
     }
     const size_t total = channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
     size_t done = 0;
+    if (ok) {
+        frame->nb_samples = ctx->frame_size;
+        frame->format = ctx->sample_fmt;
+        ok = av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout) >= 0 && av_frame_get_buffer(frame, 0) >= 0;
+    }
     while (ok && done < total) {
         const int n = ctx->frame_size;
-        frame->nb_samples = n;
-        frame->format = ctx->sample_fmt;
-        av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
-        ok = av_frame_get_buffer(frame, 0) >= 0;
+        ok = av_frame_make_writable(frame) >= 0;
         if (!ok) {
             break;
         }
@@ -88,7 +90,6 @@ bool encodeAdx(const std::vector<float>& samples, int channels, int rate, std::v
             }
         }
         ok = avcodec_send_frame(ctx, frame) >= 0 && drain(ctx, pkt, out);
-        av_frame_unref(frame);
         done += static_cast<size_t>(n);
     }
     if (ok) {
@@ -158,7 +159,7 @@ std::vector<float> noiseBurst(double freq, double seconds, int rate, uint32_t se
     const size_t n = static_cast<size_t>(seconds * rate);
     std::vector<float> w(n);
     // Noise through a two-pole resonator: a hiss centred on freq.
-    const double r = 0.995;
+    const double r = 0.998;
     const double a1 = 2.0 * r * std::cos(2.0 * kPi * freq / rate);
     const double a2 = -r * r;
     double y1 = 0.0, y2 = 0.0;
@@ -186,7 +187,7 @@ std::vector<float> voiceSweep(double freq, double seconds, int rate, float amp)
         const double t = double(i) / rate;
         // Syllables of 0.125 s, the pitch gliding a little up and down in each.
         const double syl = std::fmod(t, 0.125) / 0.125;
-        const double f = freq * (1.0 + 0.06 * std::sin(2.0 * kPi * syl));
+        const double f = freq * (1.0 + 0.01 * std::sin(2.0 * kPi * syl));
         phase += 2.0 * kPi * f / rate;
         const double env = std::sin(kPi * syl);
         w[i] = static_cast<float>(amp * env * std::sin(phase));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kernel/singleton.h"
+
+// Declaration the race needs until the bookkeeping is built: it counts what
+// it is asked, so the race's calls can be seen.
+class clBookkeeping : public teSingleton<clBookkeeping> {
+public:
+    static void create()
+    {
+        if (sm_instance == nullptr) {
+            sm_instance = new clBookkeeping();
+        }
+    }
+    void addBoostFullCount() { ++m_boost_full; }
+    void addBoostUseCount() { ++m_boost_use; }
+    void addDriverChangeCount() { ++m_driver_change; }
+    void addRivalTakedownCount() { ++m_rival_takedown; }
+    void addOtherTakedownCount() { ++m_other_takedown; }
+    void addJumpActionCount(int hspecial_jump_status)
+    {
+        ++m_jump_action;
+        m_last_jump_status = hspecial_jump_status;
+    }
+
+    int m_boost_full = 0;
+    int m_boost_use = 0;
+    int m_driver_change = 0;
+    int m_rival_takedown = 0;
+    int m_other_takedown = 0;
+    int m_jump_action = 0;
+    int m_last_jump_status = 0;
+};

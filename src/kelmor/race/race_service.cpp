@@ -1,0 +1,116 @@
+#include "kelmor/race/race_service.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "carcore/grdcoll.h"
+#include "kelmor/race/game_io.h"
+#include "netbox/network.h"
+
+using namespace nsKelmorGameDef;
+
+namespace {
+
+bool usableLine(const stLapLine& hl)
+{
+    return std::fabs(hl.m_2[0] - hl.m_1[0]) > 0.001f || std::fabs(hl.m_2[1] - hl.m_1[1]) > 0.001f;
+}
+
+int versusPlayerNum(emGameMode hmode)
+{
+    if (hmode != GAME_MODE_VERSUS || !clNetwork::isLive()) {
+        return 0;
+    }
+    int n = 0;
+    for (int i = 0; i < clNetwork::MEMBER; ++i) {
+        n += clNetwork::getInstance().isEntryMatchMember(i) ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+bool clRaceService::create(bool his_race)
+{
+    if (sm_instance != nullptr) {
+        return true;
+    }
+    // Published before init: the managers reach the service while they are built.
+    sm_instance = new clRaceService();
+    if (!sm_instance->init(his_race)) {
+        destroy();
+        return false;
+    }
+    return true;
+}
+
+clRaceService::clRaceService() : m_race_conf(new clSqRaceConf()) {}
+
+clRaceService::~clRaceService()
+{
+    m_race_car_collition_reaction.reset();
+    m_race_car_battle_manager.reset();
+    m_race_sound.reset();
+    m_race_event.reset();
+    m_jump_action_area_manager.reset();
+    m_game_rule.reset();
+    m_race_car_operation_manager.reset();
+    m_drive_mileage.reset();
+    m_center_drive.reset();
+    m_drive.reset();
+    m_race_enemycar_comm_manager.reset();
+    m_race_enemycar_status_manager.reset();
+    m_race_conf.reset();
+}
+
+bool clRaceService::makeGatePoints(const clGameIo::sStageParam& hparam, std::vector<nsSystem::nsMath::clVector3f>* hpoints)
+{
+    hpoints->clear();
+    int n = hparam.m_lap_line_member;
+    if (n < 1 || n > 4 || !usableLine(hparam.m_lap_line[0])) {
+        std::fprintf(stderr, "race service: stage %s has no usable start line; it cannot be raced\n",
+                     hparam.m_stage_name);
+        return false;
+    }
+    // A first line with no ground under it lies at height 0; later ones keep
+    // the height of the line before.
+    float height = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const stLapLine& l = hparam.m_lap_line[i];
+        stVector3 mid = {(l.m_1[0] + l.m_2[0]) * 0.5f, 0.0f, (l.m_1[1] + l.m_2[1]) * 0.5f};
+        float h = 0.0f;
+        if (clGroundColl::chkPoint(&mid, &h, nullptr, nullptr)) {
+            height = h;
+        }
+        hpoints->emplace_back(l.m_1[0], height, l.m_1[1]);
+        hpoints->emplace_back(l.m_2[0], height, l.m_2[1]);
+    }
+    return true;
+}
+
+bool clRaceService::init(bool his_race)
+{
+    const clGameIo& io = clGameIo::getInstance();
+    emStageId stage = io.getStageId();
+    emGameMode mode = io.getGameMode();
+
+    // The status and link managers, the course routes and mileage and the car
+    // operation manager come first when they are built.
+
+    std::vector<nsSystem::nsMath::clVector3f> points;
+    if (!makeGatePoints(*clGameIo::getStageParam(stage), &points)) {
+        return false;
+    }
+    std::unique_ptr<clGameRule> rule(
+        new clGameRule(points, io.getMainPlayer(), io.getPlayMember(), versusPlayerNum(mode)));
+    m_game_rule = std::move(rule);
+
+    // The jump action areas and the environment zones come here when built.
+
+    std::unique_ptr<clRaceSound> sound(new clRaceSound(mode, stage, io.getActiveMachineId(), his_race));
+    m_race_sound = std::move(sound);
+
+    // Then the battle manager and the collision reactions.
+    return true;
+}

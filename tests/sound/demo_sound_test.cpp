@@ -1,0 +1,150 @@
+#include <memory>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "datawriter/demo_tree.h"
+#include "datawriter/sound_data.h"
+#include "kelmor/sound/race_sound_table.h"
+#include "kernel/sound_cues.h"
+#include "kernel/sound_volume.h"
+#include "standin/audio/adx_decoder.h"
+#include "standin/audio/cue_sheet.h"
+#include "support/test_support.h"
+
+namespace {
+
+using nsRaceSound::nsSoundList::l_StreamName;
+using nsRaceSound::nsSoundList::l_Voice;
+
+float goertzel(const std::vector<float>& s, int channels, int rate, double freq)
+{
+    const double w = 2.0 * 3.14159265358979323846 * freq / rate;
+    double re = 0.0, im = 0.0;
+    const size_t n = s.size() / channels;
+    for (size_t i = 0; i < n; ++i) {
+        re += s[i * channels] * std::cos(w * double(i));
+        im += s[i * channels] * std::sin(w * double(i));
+    }
+    return static_cast<float>(2.0 * std::sqrt(re * re + im * im) / double(n));
+}
+
+float peakNear(const std::vector<float>& s, int channels, int rate, double freq)
+{
+    float best = 0.0f;
+    for (double f = freq * 0.98; f <= freq * 1.02; f += freq * 0.002) {
+        best = std::max(best, goertzel(s, channels, rate, f));
+    }
+    return best;
+}
+
+// A sound carries its signature when the energy near it stands well above
+// the energy a third away on either side.
+void expectSignature(const std::vector<float>& s, int channels, int rate, double freq, const std::string& what)
+{
+    const float own = peakNear(s, channels, rate, freq);
+    EXPECT_GT(own, 0.01f) << what;
+    EXPECT_GT(own, 3.0f * peakNear(s, channels, rate, freq * 1.3)) << what;
+    EXPECT_GT(own, 3.0f * peakNear(s, channels, rate, freq / 1.3)) << what;
+}
+
+std::vector<uint8_t> readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The demo tree's sound, written once for the whole suite.
+class DemoSound : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testsupport::TempDir();
+        std::string error;
+        ASSERT_TRUE(demodata::writeDemoTree(s_dir->path(), &error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static std::vector<float> decode(const std::string& rel, int* channels, int* rate)
+    {
+        clAdxDecoder d;
+        std::string error;
+        std::vector<float> all;
+        EXPECT_TRUE(d.openFile((*s_dir / rel).c_str(), &error)) << error;
+        *channels = d.channels();
+        *rate = d.rate();
+        std::vector<float> block(2 * 4096);
+        for (int got; (got = d.read(block.data(), 4096)) > 0;) {
+            all.insert(all.end(), block.begin(), block.begin() + got * d.channels());
+        }
+        return all;
+    }
+    static testsupport::TempDir* s_dir;
+};
+
+testsupport::TempDir* DemoSound::s_dir = nullptr;
+
+TEST_F(DemoSound, EveryRegisteredCueIsInItsSheet)
+{
+    for (int sheet = 0; sheet < 4; ++sheet) {
+        const std::vector<uint8_t> bytes = readAll(*s_dir / l_CueSheetFile[sheet]);
+        std::vector<cuesheet::Cue> cues;
+        std::string error;
+        ASSERT_TRUE(cuesheet::parse(bytes.data(), bytes.size(), &cues, &error)) << l_CueSheetFile[sheet] << error;
+        for (int i = 0; i < SoundCueNum; ++i) {
+            const stSoundCue& c = l_SoundCue[i];
+            if (c.m_sheet != sheet) {
+                continue;
+            }
+            const cuesheet::Cue* found = nullptr;
+            for (const cuesheet::Cue& q : cues) {
+                found = q.number == c.m_cue ? &q : found;
+            }
+            ASSERT_NE(nullptr, found) << l_CueSheetFile[sheet] << " cue " << c.m_cue;
+            EXPECT_EQ(c.m_loop, found->loop) << c.m_use;
+            expectSignature(found->wave, 1, found->rate, demodata::cueFrequency(sheet, c.m_cue), c.m_use);
+        }
+    }
+}
+
+TEST_F(DemoSound, EveryIdIsInItsVolumeTable)
+{
+    std::unique_ptr<testsupport::ScopedChdir> cwd(new testsupport::ScopedChdir(s_dir->path()));
+    const clSoundVolume v;
+    cwd.reset();
+    for (int i = 0; i < SoundCueNum; ++i) {
+        EXPECT_GT(v.getSEVolume(l_SoundCue[i].m_sheet, l_SoundCue[i].m_cue), 0.0f) << l_SoundCue[i].m_use;
+        EXPECT_GT(v.getSEFrame(l_SoundCue[i].m_sheet, l_SoundCue[i].m_cue), 0) << l_SoundCue[i].m_use;
+    }
+    for (int i = 0; i < nsRaceSound::nsSoundList::StreamNameNum; ++i) {
+        EXPECT_GT(v.getBGMVolume(i), 0.0f) << i;
+    }
+    for (int i = 0; i < nsRaceSound::nsSoundList::VoiceNum; ++i) {
+        EXPECT_GT(v.getVoiceVolume(i), 0.0f) << i;
+    }
+}
+
+TEST_F(DemoSound, EveryStreamDecodesToItsSignatureAndLength)
+{
+    for (int i = 0; i < nsRaceSound::nsSoundList::StreamNameNum; ++i) {
+        int ch, rate;
+        const std::vector<float> s = decode(l_StreamName[i], &ch, &rate);
+        ASSERT_EQ(2, ch) << l_StreamName[i];
+        EXPECT_EQ(size_t(demodata::kMusicRate * demodata::kMusicSeconds) * 2, s.size()) << l_StreamName[i];
+        EXPECT_GT(goertzel(s, 2, rate, demodata::musicFrequency(i)), 0.15f) << l_StreamName[i];
+        // Neighbouring tunes are 20 Hz apart: the root alone, sharp.
+        EXPECT_LT(goertzel(s, 2, rate, demodata::musicFrequency(i) + 10.0), 0.02f) << l_StreamName[i];
+    }
+    for (int i = 0; i < nsRaceSound::nsSoundList::VoiceNum; ++i) {
+        int ch, rate;
+        const std::vector<float> s = decode(l_Voice[i], &ch, &rate);
+        ASSERT_EQ(1, ch) << l_Voice[i];
+        EXPECT_EQ(size_t(demodata::kVoiceRate * demodata::kVoiceSeconds), s.size()) << l_Voice[i];
+        expectSignature(s, 1, rate, demodata::voiceFrequency(i), l_Voice[i]);
+    }
+}
+
+}  // namespace

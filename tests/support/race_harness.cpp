@@ -1,0 +1,143 @@
+#include "support/race_harness.h"
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "datawriter/car_tune.h"
+#include "datawriter/race_scripts.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
+#include "netbox/network.h"
+
+using namespace nsKelmorGameDef;
+
+namespace raceharness {
+
+namespace {
+
+// A link object without sockets: its cabinet has no place on the link, so it
+// only keeps the match's members.
+struct LinkForRace : clNetwork {
+    static clNetwork& make()
+    {
+        if (sm_instance == nullptr) {
+            stNBConfig config;
+            testing::internal::CaptureStderr();
+            sm_instance = new clNetwork(PLAYER_ID_NO, 4, &config);
+            testing::internal::GetCapturedStderr();
+        }
+        return *sm_instance;
+    }
+};
+
+nsSystem::nsMath::clVector3f toRule(const stVector3& v) { return nsSystem::nsMath::clVector3f(v.x, v.y, v.z); }
+
+}  // namespace
+
+void enterMatch(int hentered)
+{
+    clNetwork& net = LinkForRace::make();
+    for (int i = 0; i < clNetwork::MEMBER; ++i) {
+        net.setEntryMatchMember(i, i < hentered);
+    }
+}
+
+void leaveLink() { clNetwork::destroy(); }
+
+RaceHarness::RaceHarness(const Setup& hsetup)
+{
+    // The race reads its scripts by names relative to the working folder.
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) == nullptr) {
+        throw std::runtime_error("race harness: no working folder");
+    }
+    m_old_cwd = buf;
+    std::string error;
+    bool written = demodata::writeRaceScripts(m_dir.path(), &error) && demodata::writeCarTuneScripts(m_dir.path(), &error);
+    if (!written || chdir(m_dir.path().c_str()) != 0) {
+        throw std::runtime_error("race harness: " + error);
+    }
+
+    clGameIo::create();
+    clGameIo& io = clGameIo::getInstance();
+    io.setGameMode(hsetup.mode);
+    io.setStageId(static_cast<emStageId>(hsetup.stage));
+    io.setPlayMember(hsetup.play_member);
+    if (hsetup.computer_cars >= 0) {
+        io.setOtherCarMember(hsetup.computer_cars);
+    }
+    if (hsetup.mode == GAME_MODE_VERSUS) {
+        enterMatch(hsetup.versus_players);
+    }
+    m_own = io.getActiveMachineId();
+
+    auto place = [&](int slot) {
+        stGridSetting g = io.getGridSettingParam(static_cast<emPlayerId>(slot));
+        return driveharness::Place{g.m_x, g.m_z, g.m_dir};
+    };
+    std::vector<driveharness::Place> enemies;
+    for (int i = 0; i < io.getOtherCarMember(); ++i) {
+        enemies.push_back(place(PLAYER_COM_TOP + i));
+    }
+    // The drive harness selects the stage's ground, under which the race
+    // service finds the gate heights.
+    m_drive = std::make_unique<driveharness::DriveHarness>(hsetup.stage, place(m_own), enemies);
+    if (!clRaceService::create(true)) {
+        throw std::runtime_error("race harness: the race service refused the stage");
+    }
+    writeRecords();
+    rule().updateFirst();
+}
+
+RaceHarness::~RaceHarness()
+{
+    clRaceService::destroy();
+    m_drive.reset();
+    clNetwork::destroy();
+    clGameIo::destroy();
+    if (chdir(m_old_cwd.c_str()) != 0) {
+        ADD_FAILURE() << "race harness: cannot return to " << m_old_cwd;
+    }
+}
+
+clGameRule& RaceHarness::rule() { return clRaceService::getInstance().getGameRule(); }
+
+void RaceHarness::writeRecords()
+{
+    clGameRule& r = rule();
+    const clPlayerCar& p = m_drive->player();
+    r.setCarPosition(m_own, toRule(p.m_tns));
+    r.setCarPosture(m_own, p.m_posture);
+    r.setCarForce(m_own, toRule(p.m_force));
+    for (int i = 0; i < m_drive->enemies(); ++i) {
+        const clEnemyCar& e = m_drive->enemy(i);
+        emPlayerId slot = static_cast<emPlayerId>(PLAYER_COM_TOP + i);
+        r.setCarPosition(slot, toRule(e.m_tns));
+        r.setCarPosture(slot, e.m_posture);
+        r.setCarForce(slot, toRule(e.m_force));
+    }
+}
+
+void RaceHarness::frame(bool htime_dec)
+{
+    m_drive->drive(1);
+    writeRecords();
+    clGameRule& r = rule();
+    r.update(htime_dec);
+    // The race feeds the cabinet car's speed to the time-attack speed record.
+    r.setSpeed(static_cast<int>(m_drive->player().m_speed));
+    r.updateSpeed(clGameIo::getInstance().getStageId(), r.getLapNum(m_own, true));
+    ++m_frames;
+}
+
+void RaceHarness::run(int hframes, bool htime_dec)
+{
+    for (int i = 0; i < hframes; ++i) {
+        frame(htime_dec);
+    }
+}
+
+}  // namespace raceharness

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kelmor/game_def-kelmor.h"
+#include "kelmor/race/game_rule.h"
+#include "support/drive_harness.h"
+#include "support/test_support.h"
+
+// A headless race, standing in for the race sequence and the race fiber: the
+// game state for a mode, stage and member count, the race service with its
+// referee, and cars stepped in the race frame's order, each writing its
+// referee record before the referee's frame. The drive harness's trucks are
+// the cars: the player truck in this cabinet's slot, computer trucks in
+// slots 4 upward, all on their grid places.
+namespace raceharness {
+
+struct Setup {
+    int stage = nsKelmorGameDef::STAGE_ID_GRAND_CANYON;
+    nsKelmorGameDef::emGameMode mode = nsKelmorGameDef::GAME_MODE_SINGLE;
+    int play_member = 1;
+    int computer_cars = -1;  // -1: as many as the mode races with
+    int versus_players = 0;  // cabinets entered in a versus match
+};
+
+class RaceHarness {
+public:
+    explicit RaceHarness(const Setup& hsetup);
+    ~RaceHarness();
+    RaceHarness(const RaceHarness&) = delete;
+    RaceHarness& operator=(const RaceHarness&) = delete;
+
+    clGameRule& rule();
+    driveharness::DriveHarness& drive() { return *m_drive; }
+    nsKelmorGameDef::emPlayerId ownSlot() const { return m_own; }
+    int frames() const { return m_frames; }
+
+    // One race frame: every car steps and writes its record, then the
+    // referee's frame with the clock running or held.
+    void frame(bool htime_dec);
+    void run(int hframes, bool htime_dec);
+
+private:
+    void writeRecords();
+
+    testsupport::TempDir m_dir;
+    std::string m_old_cwd;
+    std::unique_ptr<driveharness::DriveHarness> m_drive;
+    nsKelmorGameDef::emPlayerId m_own = nsKelmorGameDef::PLAYER_ID_1;
+    int m_frames = 0;
+};
+
+// Makes (or reuses) the link's singleton with the first hentered cabinets
+// entered in the match.
+void enterMatch(int hentered);
+void leaveLink();
+
+}  // namespace raceharness

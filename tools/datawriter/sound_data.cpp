@@ -1,0 +1,163 @@
+#include "datawriter/sound_data.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "datawriter/demo_tree.h"
+#include "datawriter/sound_writer.h"
+#include "kelmor/sound/race_sound_table.h"
+#include "kernel/sound_cues.h"
+#include "kernel/sound_volume.h"
+
+namespace demodata {
+
+namespace {
+
+using nsRaceSound::nsSoundList::l_StreamName;
+using nsRaceSound::nsSoundList::l_Voice;
+using nsRaceSound::nsSoundList::StreamNameNum;
+using nsRaceSound::nsSoundList::VoiceNum;
+
+std::string number(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+bool writeSheets(const std::string& dir, std::string* error)
+{
+    for (int sheet = 0; sheet < 4; ++sheet) {
+        std::vector<SoundCue> cues;
+        for (int i = 0; i < SoundCueNum; ++i) {
+            const stSoundCue& c = l_SoundCue[i];
+            if (c.m_sheet != sheet) {
+                continue;
+            }
+            const double f = cueFrequency(sheet, c.m_cue);
+            std::vector<float> wave;
+            if (c.m_loop) {
+                wave = toneWave(f, kLoopCueSeconds, kCueRate);
+            } else if (c.m_cue % 2 == 0) {
+                wave = toneWave(f, kOneShotCueSeconds, kCueRate);
+            } else {
+                wave = noiseBurst(f, kOneShotCueSeconds, kCueRate, static_cast<uint32_t>(sheet * 1000 + c.m_cue));
+            }
+            SoundCue cue;
+            cue.number = c.m_cue;
+            cue.loop = c.m_loop;
+            if (c.m_loop) {
+                // The control value raises a looping cue up to an octave.
+                cue.curve = {{0, 0, 1.0f}, {1000, 1200, 1.0f}};
+            }
+            if (!encodeAdx(wave, 1, kCueRate, &cue.adx, error)) {
+                return false;
+            }
+            cues.push_back(std::move(cue));
+        }
+        if (!writeFile(dir + "/" + l_CueSheetFile[sheet], cueSheetBytes(cues), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeStreams(const std::string& dir, std::string* error)
+{
+    std::vector<uint8_t> adx;
+    for (int i = 0; i < StreamNameNum; ++i) {
+        if (!encodeAdx(chordLoop(musicFrequency(i), kMusicSeconds, kMusicRate), 2, kMusicRate, &adx, error) ||
+            !writeFile(dir + "/" + l_StreamName[i], adx, error)) {
+            return false;
+        }
+    }
+    for (int i = 0; i < VoiceNum; ++i) {
+        if (!encodeAdx(voiceSweep(voiceFrequency(i), kVoiceSeconds, kVoiceRate), 1, kVoiceRate, &adx, error) ||
+            !writeFile(dir + "/" + l_Voice[i], adx, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeVolumeScripts(const std::string& dir, std::string* error)
+{
+    const char* sheet_names[4] = {"common.csb", "landform_01.csb", "menu.csb", "system.csb"};
+    for (int sheet = 0; sheet < 4; ++sheet) {
+        std::string t = std::string("// Volume and frame count of each cue of ") + sheet_names[sheet] + ".\n";
+        t += "cue_data <- [\n";
+        int n = 0;
+        for (int i = 0; i < SoundCueNum; ++i) {
+            if (l_SoundCue[i].m_sheet == sheet) {
+                t += "    [" + std::to_string(l_SoundCue[i].m_cue) + ", " + number(0.8) + ", 30],\n";
+                ++n;
+            }
+        }
+        t += "];\nCUE_DATA_NUM <- " + std::to_string(n) + ";\n";
+        if (!writeFile(dir + "/" + l_CueVolumeFile[sheet], t, error)) {
+            return false;
+        }
+    }
+    auto streams = [&](const char* file, int count, double volume) {
+        std::string t = "// Volume of each stream, by its position in the file table.\nstream_data <- [\n";
+        for (int i = 0; i < count; ++i) {
+            t += "    [" + std::to_string(i) + ", " + number(volume) + "],\n";
+        }
+        t += "];\nSTREAM_DATA_NUM <- " + std::to_string(count) + ";\n";
+        return writeFile(dir + "/" + file, t, error);
+    };
+    return streams(StreamVolumeBgmFile, StreamNameNum, 0.7) && streams(StreamVolumeVoiceFile, VoiceNum, 0.9) &&
+           writeFile(dir + "/" + CueVolumeFuncFile,
+                     "// Puts entry i of cue_data into CUE_ID, VOLUME and FRAME.\n"
+                     "function getCueVolume(i) {\n"
+                     "    CUE_ID <- cue_data[i][0];\n"
+                     "    VOLUME <- cue_data[i][1];\n"
+                     "    FRAME <- cue_data[i][2];\n"
+                     "}\n",
+                     error) &&
+           writeFile(dir + "/" + StreamVolumeFuncFile,
+                     "// Puts entry i of stream_data into STREAM_ID and VOLUME.\n"
+                     "function getStreamVolume(i) {\n"
+                     "    STREAM_ID <- stream_data[i][0];\n"
+                     "    VOLUME <- stream_data[i][1];\n"
+                     "}\n",
+                     error) &&
+           writeFile(dir + "/data-kelmor/sound/volume_conf_master.nut",
+                     "// Master and category volumes of the race sound.\n"
+                     "MASTER_VOLUME_SE <- 1.0;\n"
+                     "MASTER_VOLUME_STREAM <- 1.0;\n"
+                     "VOLUME_PLAYER_CAR <- 0.9;\n"
+                     "VOLUME_OTHER_CAR <- 0.7;\n"
+                     "VOLUME_GRD_ATTRIBUTE <- 0.6;\n"
+                     "VOLUME_AMBIENT <- 0.6;\n"
+                     "VOLUME_ONE_SHOT <- 0.9;\n"
+                     "VOLUME_BGM <- 0.8;\n"
+                     "VOLUME_VOICE <- 1.0;\n",
+                     error);
+}
+
+}  // namespace
+
+double cueFrequency(int sheet, int cue)
+{
+    // Whole periods in a looping cue: a multiple of 2 Hz.
+    return 2.0 * (150 + 8 * cue + 3 * sheet);
+}
+
+double musicFrequency(int stream)
+{
+    return 110.0 + 20.0 * stream;
+}
+
+double voiceFrequency(int voice)
+{
+    // 200 Hz to about 4 kHz, each a little above the one before.
+    return 200.0 * std::pow(1.013, voice);
+}
+
+bool writeSoundData(const std::string& dir, std::string* error)
+{
+    return writeSheets(dir, error) && writeStreams(dir, error) && writeVolumeScripts(dir, error);
+}
+
+}  // namespace demodata
