@@ -129,3 +129,16 @@ void nnTransformNormalVectorFast(NNS_VECTORFAST* dst, const NNS_MATRIX* mtx,
                                  const NNS_VECTORFAST* src);
 void nnCopyVectorFast(NNS_VECTORFAST* dst, const NNS_VECTORFAST* src);
 void nnSetUpVectorFast(NNS_VECTORFAST* dst, Float x, Float y, Float z);
+
+// In-place operators of the node walks: mtx = mtx x operator, touching only
+// what the operator changes.
+void nnTranslateMatrixFast(NNS_MATRIX* mtx, Float x, Float y, Float z);
+void nnScaleMatrixFast(NNS_MATRIX* mtx, Float x, Float y, Float z);
+void nnRotateXYZMatrixFast(NNS_MATRIX* mtx, Angle32 ax, Angle32 ay, Angle32 az);
+void nnRotateXZYMatrixFast(NNS_MATRIX* mtx, Angle32 ax, Angle32 ay, Angle32 az);
+void nnRotateZXYMatrixFast(NNS_MATRIX* mtx, Angle32 ax, Angle32 ay, Angle32 az);
+void nnRotateXMatrixSinCosFast(NNS_MATRIX* mtx, Float s, Float c);
+void nnRotateYMatrixSinCosFast(NNS_MATRIX* mtx, Float s, Float c);
+void nnRotateZMatrixSinCosFast(NNS_MATRIX* mtx, Float s, Float c);
+void nnNormalizeColumn(NNS_MATRIX* mtx, Sint32 clm);
+void nnCopyMatrix33(NNS_MATRIX* dst, const NNS_MATRIX* src);

@@ -76,6 +76,7 @@ TEST(CarcoreCourse, CheckRefusesCoursesThatBreakTheStageConstants)
                   "gate 5532.544 3160.873 4940.311 3603.2676\ngate -5548.569 247.63718 -6728.0166 -143.98314",
                   "gate -5548.569 247.63718 -6728.0166 -143.98314\ngate 5532.544 3160.873 4940.311 3603.2676"),
          "gate 2 comes before gate 1"},
+        {replaced(grd, "gate 1242 1830 1242 990", "gate 1242 990 1242 1830"), "gate 0 is crossed against its direction"},
     };
     for (const Case& c : cases) {
         course::Course crs;

@@ -146,3 +146,29 @@ TEST(AudioKit, StatusesEndOnTheSilentOutput)
 }
 
 }  // namespace
+
+namespace {
+
+// The default device where there is one; where there is none (as on a build
+// machine) the kit says so once and runs silent.
+TEST(AudioKit, WithoutADeviceOneMessageAndSilence)
+{
+    auKitSetOutput(AUKIT_OUTPUT_DEVICE);
+    testing::internal::CaptureStderr();
+    {
+        clSoundManager sound(4L * 1024 * 1024);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const size_t first = err.find("no sound device");
+        if (auKitGetOutput() == AUKIT_OUTPUT_SILENT) {
+            EXPECT_NE(std::string::npos, first);
+            EXPECT_EQ(first, err.rfind("no sound device"));
+            EXPECT_EQ(std::string::npos, err.find("ALSA lib"));
+        } else {
+            EXPECT_EQ(AUKIT_OUTPUT_DEVICE, auKitGetOutput());
+            EXPECT_EQ(std::string::npos, first);
+        }
+    }
+    EXPECT_EQ(-1, auKitGetOutput());
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "kernel/se_object.h"
 #include "sound_fixture.h"
@@ -292,6 +293,52 @@ TEST_F(SeManagerTest, HeardReverbOnlyOnFx0Sends)
         }
         frames(120);  // let the room fall silent
     }
+}
+
+TEST_F(SeManagerTest, HeardReverbFollowsItsRecord)
+{
+    // An EAX 3.0 reverb record: a plain room, its decay time varied.
+    auto record = [](float decay) {
+        std::vector<uint32_t> w(28, 0);
+        auto f = [&](int i, float v) { std::memcpy(&w[static_cast<size_t>(i)], &v, 4); };
+        w[0] = 0;
+        f(1, 7.5f);                   // environment size
+        f(2, 1.0f);                   // diffusion
+        w[3] = static_cast<uint32_t>(-1000);  // room
+        w[4] = static_cast<uint32_t>(-100);   // room HF
+        f(6, decay);
+        f(7, 0.83f);
+        f(8, 1.0f);
+        w[9] = static_cast<uint32_t>(-2602);  // reflections
+        f(10, 0.007f);
+        w[14] = 200;                  // reverb
+        f(15, 0.011f);
+        f(19, 0.25f);
+        f(21, 0.25f);
+        f(23, -5.0f);
+        f(24, 5000.0f);
+        f(25, 250.0f);
+        w[27] = 0x3f;
+        return w;
+    };
+    float tails[2];
+    const float decays[2] = {0.1f, 8.0f};
+    for (int k = 0; k < 2; ++k) {
+        std::vector<uint32_t> r = record(decays[k]);
+        ASSERT_TRUE(se().setEaxProperty(SEMGR_FX0, 1, r.data(), 112));
+        se().all_destroy(false);
+        const int h = bind(soundtest::CUE_LOOP);
+        se().setEax(h, SEMGR_FX0, false);
+        se().play(h, false);
+        frames(20);
+        se().stop(h, false);
+        frames(18);  // 0.3 s after the stop
+        const AudioBlock tail = frames(6);
+        tails[k] = tail.rms(0) + tail.rms(1) + tail.rms(2) + tail.rms(3);
+        frames(600);  // let the long room fall silent
+    }
+    EXPECT_LT(tails[0], 1e-4f);
+    EXPECT_GT(tails[1], 1e-3f);
 }
 
 TEST_F(SeManagerTest, HeardFortyNinthVoiceSteals)

@@ -6,6 +6,7 @@
 #include "kelmor/sound/race_sound_loader.h"
 #include "kernel/error_disp.h"
 #include "kernel/sound_manager.h"
+#include "kernel/sound_volume.h"
 #include "kernel/system_sound.h"
 #include "service/application.h"
 #include "spine/spine_support.h"
@@ -88,6 +89,27 @@ TEST_F(SystemSoundTest, CoinAndCreditInOneFrameBothSound)
     testing::internal::CaptureStderr();
     sys.play(static_cast<clSystemSound::_emSystemSound>(3));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("sound 3 refused"));
+}
+
+TEST_F(SystemSoundTest, TableVolumeScalesWhatIsHeard)
+{
+    float level[2];
+    const float volumes[2] = {1.0f, 0.5f};
+    for (int k = 0; k < 2; ++k) {
+        clSystemSound::destroy();
+        std::string error;
+        ASSERT_TRUE(demodata::writeFile(m_dir / l_CueVolumeFile[3],
+                                        "cue_data <- [[1, " + std::to_string(volumes[k]) + ", 30]];\n"
+                                        "CUE_DATA_NUM <- 1;\n",
+                                        &error));
+        clSystemSound::create();
+        clSystemSound::getInstance().play(clSystemSound::SYS_COIN_IN);
+        level[k] = coinLevel(frame());
+        for (int i = 0; i < 20; ++i) {
+            frame();
+        }
+    }
+    EXPECT_NEAR(0.5f, level[1] / level[0], 0.025f);
 }
 
 TEST_F(SystemSoundTest, RaceHandlesComeAndGoUnderTheSystemSounds)

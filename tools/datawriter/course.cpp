@@ -472,6 +472,11 @@ std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeade
             err << src << ": gate " << i << " does not span the road (" << d1 << ", " << d2 << " from the centre, "
                 << need << " needed)\n";
         }
+        // The referee counts a crossing towards (-dz, dx) of the gate's ends
+        // as forward; the course must run that way through it.
+        if (-gz * st->tx + gx * st->tz <= 0.0f) {
+            err << src << ": gate " << i << " is crossed against its direction\n";
+        }
     }
     for (size_t i = 2; i < at.size(); ++i) {
         auto rel = [&](size_t k) { return std::fmod(at[k] - at[0] + b.length, b.length); };

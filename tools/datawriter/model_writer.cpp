@@ -175,6 +175,10 @@ void putLogic(NlBuilder& b, const ModelLogic& l)
 // Inverse of the node's initial world matrix; the demo nodes are only translated.
 void putInvInit(NlBuilder& b, const Model& m, int node)
 {
+    if (m.nodes[node].ownInvInit) {
+        putVec(b, m.nodes[node].invInit, 16);
+        return;
+    }
     float t[3] = {0, 0, 0};
     for (int n = node; n >= 0; n = m.nodes[n].parent) {
         for (int i = 0; i < 3; ++i) {
@@ -219,13 +223,10 @@ uint32_t putNodes(NlBuilder& b, const Model& m)
         }
         putVec(b, nd.scaling, 3);
         putInvInit(b, m, int(i));
-        for (int k = 0; k < 4; ++k) {
-            b.putF(0);  // centre, radius
-        }
+        putVec(b, nd.center, 3);
+        b.putF(nd.radius);
         b.put32(0);  // user
-        for (int k = 0; k < 3; ++k) {
-            b.putF(0);
-        }
+        putVec(b, nd.box, 3);
     }
     return at;
 }
@@ -546,8 +547,8 @@ void putMotion(NlBuilder& b, const ModelMotion& mo, uint32_t chunkId)
         b.put32(uint32_t(s.id));
         b.putF(s.startFrame);
         b.putF(s.endFrame);
-        b.putF(s.startFrame);
-        b.putF(s.endFrame);
+        b.putF(s.ownKeyRange ? s.startKeyFrame : s.startFrame);
+        b.putF(s.ownKeyRange ? s.endKeyFrame : s.endFrame);
         b.put32(uint32_t(s.nKey));
         b.put32(uint32_t(s.keySize));
         putArrayPtr(b, keys[i], s.keys.size());
@@ -566,6 +567,119 @@ void putMotion(NlBuilder& b, const ModelMotion& mo, uint32_t chunkId)
 }
 
 }  // namespace
+
+namespace {
+
+// Little-endian fields of one key record.
+class KeyRecord {
+public:
+    KeyRecord& f(float v)
+    {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return u32(u);
+    }
+    KeyRecord& u32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) {
+            m_bytes.push_back(uint8_t(v >> (8 * i)));
+        }
+        return *this;
+    }
+    KeyRecord& s32(int32_t v) { return u32(uint32_t(v)); }
+    KeyRecord& s16(int16_t v)
+    {
+        m_bytes.push_back(uint8_t(uint16_t(v)));
+        m_bytes.push_back(uint8_t(uint16_t(v) >> 8));
+        return *this;
+    }
+    void addTo(ModelSubmotion& s) const
+    {
+        s.keys.insert(s.keys.end(), m_bytes.begin(), m_bytes.end());
+        s.keySize = int32_t(m_bytes.size());
+        s.nKey++;
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+}  // namespace
+
+void keyF1(ModelSubmotion& s, float frame, float value)
+{
+    KeyRecord().f(frame).f(value).addTo(s);
+}
+
+void keyF1Bezier(ModelSubmotion& s, float frame, float value, float inX, float inY, float outX, float outY)
+{
+    KeyRecord().f(frame).f(value).f(inX).f(inY).f(outX).f(outY).addTo(s);
+}
+
+void keyF1SISpline(ModelSubmotion& s, float frame, float value, float in, float out)
+{
+    KeyRecord().f(frame).f(value).f(in).f(out).addTo(s);
+}
+
+void keyTexCoord(ModelSubmotion& s, float frame, float u, float v)
+{
+    KeyRecord().f(frame).f(u).f(v).addTo(s);
+}
+
+void keyF3(ModelSubmotion& s, float frame, float x, float y, float z)
+{
+    KeyRecord().f(frame).f(x).f(y).f(z).addTo(s);
+}
+
+void keyQuaternion(ModelSubmotion& s, float frame, float x, float y, float z, float w)
+{
+    KeyRecord().f(frame).f(x).f(y).f(z).f(w).addTo(s);
+}
+
+void keyA32(ModelSubmotion& s, float frame, int32_t angle)
+{
+    KeyRecord().f(frame).s32(angle).addTo(s);
+}
+
+void keyA32Bezier(ModelSubmotion& s, float frame, int32_t angle, float inX, float inY, float outX, float outY)
+{
+    KeyRecord().f(frame).s32(angle).f(inX).f(inY).f(outX).f(outY).addTo(s);
+}
+
+void keyA32SISpline(ModelSubmotion& s, float frame, int32_t angle, float in, float out)
+{
+    KeyRecord().f(frame).s32(angle).f(in).f(out).addTo(s);
+}
+
+void keyA32x3(ModelSubmotion& s, float frame, int32_t x, int32_t y, int32_t z)
+{
+    KeyRecord().f(frame).s32(x).s32(y).s32(z).addTo(s);
+}
+
+void keyA16(ModelSubmotion& s, int16_t frame, int16_t angle)
+{
+    KeyRecord().s16(frame).s16(angle).addTo(s);
+}
+
+void keyA16SISpline(ModelSubmotion& s, int16_t frame, int16_t angle, float in, float out)
+{
+    KeyRecord().s16(frame).s16(angle).f(in).f(out).addTo(s);
+}
+
+void keyA16x3(ModelSubmotion& s, int16_t frame, int16_t x, int16_t y, int16_t z)
+{
+    KeyRecord().s16(frame).s16(x).s16(y).s16(z).addTo(s);
+}
+
+void keyS32(ModelSubmotion& s, float frame, int32_t value)
+{
+    KeyRecord().f(frame).s32(value).addTo(s);
+}
+
+void keyU32(ModelSubmotion& s, float frame, uint32_t value)
+{
+    KeyRecord().f(frame).u32(value).addTo(s);
+}
 
 std::vector<uint8_t> writeModelFile(const Model& m)
 {
@@ -637,13 +751,21 @@ std::vector<uint8_t> writeNodeNameFile(const Model& m)
     for (const std::string& n : m.nodeNames) {
         names.push_back(b.putString(n));
     }
+    std::vector<size_t> order(m.nodeNames.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    if (m.nodeNamesByName) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return std::strcmp(m.nodeNames[a].c_str(), m.nodeNames[b].c_str()) < 0; });
+    }
     uint32_t entries = b.here();
-    for (size_t i = 0; i < m.nodeNames.size(); ++i) {
+    for (size_t i : order) {
         b.put32(uint32_t(i));
         b.putPtr(names[i]);
     }
     uint32_t list = b.here();
-    b.put32(0);  // sorted by node number
+    b.put32(m.nodeNamesByName ? 1 : 0);  // sorted by name, or by node number
     b.put32(uint32_t(m.nodeNames.size()));
     putArrayPtr(b, entries, m.nodeNames.size());
     b.setMain(chunk, list);

@@ -46,6 +46,14 @@ struct ModelNode {
     int32_t rotation[3] = {0, 0, 0};
     float scaling[3] = {1, 1, 1};
     uint32_t type = 0;
+    // Bounds for view clipping; box[0] is an IK joint's bone length.
+    float center[3] = {0, 0, 0};
+    float radius = 0;
+    float box[3] = {0, 0, 0};
+    // The inverse bind matrix (column order); made from the rest
+    // translations when not given.
+    bool ownInvInit = false;
+    float invInit[16] = {};
 };
 
 struct ModelColor {
@@ -129,6 +137,7 @@ struct ModelTexFile {
 struct Model {
     std::vector<ModelNode> nodes;
     std::vector<std::string> nodeNames;  // .lna, one per node
+    bool nodeNamesByName = false;        // .lna entries sorted by name, else by node
     std::vector<ModelColor> colors;
     std::vector<ModelLogic> logics;
     std::vector<ModelMaterial> materials;
@@ -145,10 +154,33 @@ struct ModelSubmotion {
     uint32_t ipType = 0x2;
     int32_t id = 0;
     float startFrame = 0, endFrame = 0;
+    // The key range of the channel's frame rule; the active range unless set.
+    bool ownKeyRange = false;
+    float startKeyFrame = 0, endKeyFrame = 0;
     int32_t keySize = 8;
     int32_t nKey = 0;
     std::vector<uint8_t> keys;  // nKey records of keySize bytes
 };
+
+// Key records, one call per key: each appends its record to the submotion's
+// keys and sets the key size. Angles are in 65,536 units per turn; handles
+// are (frame, value) offsets for Bezier keys and slopes per frame for SI
+// spline keys.
+void keyF1(ModelSubmotion& s, float frame, float value);
+void keyF1Bezier(ModelSubmotion& s, float frame, float value, float inX, float inY, float outX, float outY);
+void keyF1SISpline(ModelSubmotion& s, float frame, float value, float in, float out);
+void keyTexCoord(ModelSubmotion& s, float frame, float u, float v);
+void keyF3(ModelSubmotion& s, float frame, float x, float y, float z);
+void keyQuaternion(ModelSubmotion& s, float frame, float x, float y, float z, float w);
+void keyA32(ModelSubmotion& s, float frame, int32_t angle);
+void keyA32Bezier(ModelSubmotion& s, float frame, int32_t angle, float inX, float inY, float outX, float outY);
+void keyA32SISpline(ModelSubmotion& s, float frame, int32_t angle, float in, float out);
+void keyA32x3(ModelSubmotion& s, float frame, int32_t x, int32_t y, int32_t z);
+void keyA16(ModelSubmotion& s, int16_t frame, int16_t angle);
+void keyA16SISpline(ModelSubmotion& s, int16_t frame, int16_t angle, float in, float out);
+void keyA16x3(ModelSubmotion& s, int16_t frame, int16_t x, int16_t y, int16_t z);
+void keyS32(ModelSubmotion& s, float frame, int32_t value);
+void keyU32(ModelSubmotion& s, float frame, uint32_t value);
 
 struct ModelMotion {
     uint32_t type = 0x20001;  // node motion, clamped

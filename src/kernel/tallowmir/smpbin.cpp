@@ -1058,10 +1058,10 @@ private:
                     sm.pKeyList = nullptr;
                     continue;
                 }
-                if (sm.nKeyFrame < 1 || sm.KeySize < 4 || sm.KeySize % 4) {
-                    bad("submotion at 0x%lx has %lu keys of an impossible size", e, Uint32(sm.nKeyFrame));
-                }
-                sm.pKeyList = placePtr<uint8_t>(e + 36, Uint64(sm.nKeyFrame) * Uint64(sm.KeySize));
+                // Only the list's bounds are checked here: the evaluators read
+                // nothing of a submotion whose keys are too few or too small.
+                Uint64 bytes = sm.nKeyFrame > 0 && sm.KeySize > 0 ? Uint64(sm.nKeyFrame) * Uint64(sm.KeySize) : 0;
+                sm.pKeyList = placePtr<uint8_t>(e + 36, bytes);
                 if (reinterpret_cast<uintptr_t>(sm.pKeyList) % 4) {
                     bad("keys of submotion at 0x%lx are misaligned", e);
                 }
