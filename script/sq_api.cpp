@@ -102,10 +102,11 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize)
     v->stack.reserve(initialstacksize > 0 ? static_cast<size_t>(initialstacksize) : 16);
     v->root = newTable(*v);
     v->consts = newTable(*v);
-    for (Table*& d : v->delegates) {
+    for (auto& d : v->delegates) {
         d = newTable(*v);
     }
     registerBaseLibrary(*v);
+    scheduleCollection(*v);
     return v;
 }
 
@@ -250,8 +251,9 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
         fail(v, e.value, describeError(*v, e), raiseerror != 0);
         if (raiseerror && (v->errorHandler.t == Type::Closure || v->errorHandler.t == Type::Native)) {
             Value handlerArgs[2] = {Value::object(Type::Table, v->root), e.value};
+            Value handler = v->errorHandler;  // held while it runs, even if it replaces itself
             try {
-                call(*v, v->errorHandler, handlerArgs, 2);
+                call(*v, handler, handlerArgs, 2);
             } catch (const ScriptError&) {
                 // An error in the handler itself is dropped.
             }
@@ -296,7 +298,11 @@ const SQChar* sq_getlasterrormessage(HSQUIRRELVM v) { return v->lastMessage.c_st
 
 void sq_setoperationlimit(HSQUIRRELVM v, long long operations) { v->operationLimit = operations; }
 
-void sq_setmemorylimit(HSQUIRRELVM v, unsigned long bytes) { v->heapLimit = bytes; }
+void sq_setmemorylimit(HSQUIRRELVM v, unsigned long bytes)
+{
+    v->heapLimit = bytes;
+    scheduleCollection(*v);
+}
 
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror)
 {

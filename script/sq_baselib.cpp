@@ -97,13 +97,12 @@ bool base_array(SQVM& vm, const Value* args, int nargs, Value& ret)
     if (n < 0) {
         raise(vm, "negative size");
     }
-    Array* a = newArray(vm, static_cast<size_t>(n));
+    ret = Value::object(Type::Array, newArray(vm, static_cast<size_t>(n)));
     if (nargs > 2) {
-        for (Value& v : a->items) {
+        for (Value& v : ret.array()->items) {
             v = args[2];
         }
     }
-    ret = Value::object(Type::Array, a);
     return true;
 }
 
@@ -124,9 +123,9 @@ bool base_compilestring(SQVM& vm, const Value* args, int nargs, Value& ret)
     return true;
 }
 
-bool base_zero(SQVM&, const Value*, int, Value& ret)
+bool base_collectgarbage(SQVM& vm, const Value*, int, Value& ret)
 {
-    ret = Value::integer(0);
+    ret = Value::integer(static_cast<int32_t>(collectCycles(vm)));
     return true;
 }
 
@@ -285,7 +284,7 @@ bool raw_set(SQVM& vm, const Value* args, int, Value& ret)
         if (args[1].isNull()) {
             raise(vm, "null cannot be used as index");
         }
-        args[0].table()->set(args[1], args[2]);
+        setTableSlot(vm, args[0].table(), args[1], args[2]);
     } else if (args[0].t == Type::Class) {
         newSlot(vm, args[0], args[1], args[2]);
     } else {
@@ -302,19 +301,21 @@ bool raw_in(SQVM& vm, const Value* args, int, Value& ret)
     return true;
 }
 
-bool tab_rawdelete(SQVM&, const Value* args, int, Value& ret)
+bool tab_rawdelete(SQVM& vm, const Value* args, int, Value& ret)
 {
     Table* t = args[0].table();
     if (Value* v = t->find(args[1])) {
         ret = *v;
         t->remove(args[1]);
+        setCharge(vm, t, tableBytes(t->slots.size()));
     }
     return true;
 }
 
-bool tab_clear(SQVM&, const Value* args, int, Value& ret)
+bool tab_clear(SQVM& vm, const Value* args, int, Value& ret)
 {
     args[0].table()->clear();
+    setCharge(vm, args[0].o, tableBytes(0));
     ret = args[0];
     return true;
 }
@@ -358,7 +359,7 @@ bool arr_len(SQVM&, const Value* args, int, Value& ret)
 
 bool arr_append(SQVM& vm, const Value* args, int, Value& ret)
 {
-    chargeBytes(vm, sizeof(Value));
+    setCharge(vm, args[0].o, arrayBytes(items(args).size() + 1));
     items(args).push_back(args[1]);
     ret = args[0];
     return true;
@@ -370,7 +371,7 @@ bool arr_extend(SQVM& vm, const Value* args, int, Value& ret)
         badParam(vm, 1, args[1], "array");
     }
     std::vector<Value> more = args[1].array()->items;
-    chargeBytes(vm, more.size() * sizeof(Value));
+    setCharge(vm, args[0].o, arrayBytes(items(args).size() + more.size()));
     items(args).insert(items(args).end(), more.begin(), more.end());
     ret = args[0];
     return true;
@@ -383,6 +384,7 @@ bool arr_pop(SQVM& vm, const Value* args, int, Value& ret)
     }
     ret = items(args).back();
     items(args).pop_back();
+    setCharge(vm, args[0].o, arrayBytes(items(args).size()));
     return true;
 }
 
@@ -401,7 +403,7 @@ bool arr_insert(SQVM& vm, const Value* args, int, Value& ret)
     if (at < 0 || static_cast<size_t>(at) > items(args).size()) {
         raise(vm, "index out of range");
     }
-    chargeBytes(vm, sizeof(Value));
+    setCharge(vm, args[0].o, arrayBytes(items(args).size() + 1));
     items(args).insert(items(args).begin() + at, args[2]);
     ret = args[0];
     return true;
@@ -415,6 +417,7 @@ bool arr_remove(SQVM& vm, const Value* args, int, Value& ret)
     }
     ret = items(args)[static_cast<size_t>(at)];
     items(args).erase(items(args).begin() + at);
+    setCharge(vm, args[0].o, arrayBytes(items(args).size()));
     return true;
 }
 
@@ -425,9 +428,10 @@ bool arr_resize(SQVM& vm, const Value* args, int nargs, Value& ret)
         raise(vm, "invalid size");
     }
     if (static_cast<size_t>(n) > items(args).size()) {
-        chargeBytes(vm, (static_cast<size_t>(n) - items(args).size()) * sizeof(Value));
+        setCharge(vm, args[0].o, arrayBytes(static_cast<size_t>(n)));
     }
     items(args).resize(static_cast<size_t>(n), nargs > 2 ? args[2] : Value());
+    setCharge(vm, args[0].o, arrayBytes(items(args).size()));
     ret = args[0];
     return true;
 }
@@ -447,17 +451,17 @@ bool arr_slice(SQVM& vm, const Value* args, int nargs, Value& ret)
     size_t from = 0;
     size_t to = 0;
     sliceRange(vm, args, nargs, items(args).size(), from, to);
-    Array* a = newArray(vm, to - from);
+    ret = Value::object(Type::Array, newArray(vm, to - from));
     for (size_t i = from; i < to; ++i) {
-        a->items[i - from] = items(args)[i];
+        ret.array()->items[i - from] = items(args)[i];
     }
-    ret = Value::object(Type::Array, a);
     return true;
 }
 
-bool arr_clear(SQVM&, const Value* args, int, Value& ret)
+bool arr_clear(SQVM& vm, const Value* args, int, Value& ret)
 {
     items(args).clear();
+    setCharge(vm, args[0].o, arrayBytes(0));
     ret = args[0];
     return true;
 }
@@ -534,17 +538,18 @@ bool fn_bindenv(SQVM& vm, const Value* args, int, Value& ret)
     if (env.t != Type::Table && env.t != Type::Instance && env.t != Type::Class) {
         badParam(vm, 1, env, "table|instance|class");
     }
-    Closure* c = newClosure(vm, args[0].closure()->proto);
+    ret = Value::object(Type::Closure, newClosure(vm, args[0].closure()->proto));
+    Closure* c = ret.closure();
     c->freevars = args[0].closure()->freevars;
     c->owner = args[0].closure()->owner;
     c->env = env;
-    ret = Value::object(Type::Closure, c);
     return true;
 }
 
 bool fn_getinfos(SQVM& vm, const Value* args, int, Value& ret)
 {
-    Table* t = newTable(vm);
+    ret = Value::object(Type::Table, newTable(vm));
+    Table* t = ret.table();
     if (args[0].t == Type::Closure) {
         const FuncProto* p = args[0].closure()->proto;
         t->set(internName(vm, "native"), Value::boolean(false));
@@ -555,7 +560,6 @@ bool fn_getinfos(SQVM& vm, const Value* args, int, Value& ret)
         t->set(internName(vm, "native"), Value::boolean(true));
         t->set(internName(vm, "name"), newString(vm, args[0].native()->name));
     }
-    ret = Value::object(Type::Table, t);
     return true;
 }
 
@@ -565,13 +569,12 @@ bool cls_instance(SQVM& vm, const Value* args, int, Value& ret)
 {
     Class* c = args[0].cls();
     c->locked = true;
-    Instance* inst = newInstance(vm, c);
+    ret = Value::object(Type::Instance, newInstance(vm, c));
     for (const auto& m : c->members.slots) {
         if (m.second.t != Type::Closure && m.second.t != Type::Native) {
-            inst->fields.set(m.first, m.second);
+            ret.instance()->fields.set(m.first, m.second);
         }
     }
-    ret = Value::object(Type::Instance, inst);
     return true;
 }
 
@@ -654,7 +657,7 @@ void registerBaseLibrary(SQVM& vm)
         {"array", base_array, -2},
         {"type", base_type, 2},
         {"compilestring", base_compilestring, -2},
-        {"collectgarbage", base_zero, 1},
+        {"collectgarbage", base_collectgarbage, 1},
         {"seterrorhandler", base_seterrorhandler, 2},
         {"setdebughook", base_nothing, 2},
         {"enabledebuginfo", base_nothing, 2},

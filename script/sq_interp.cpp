@@ -23,11 +23,13 @@ enum Flow { F_NORMAL, F_BREAK, F_CONTINUE, F_RETURN };
 Value eval(SQVM& vm, Node* n, Frame& f);
 Flow exec(SQVM& vm, Node* n, Frame& f);
 
+// Every call and every round of a loop: a safe point for the collector.
 void countOperation(SQVM& vm)
 {
     if (vm.operationLimit > 0 && ++vm.operations > vm.operationLimit) {
         raise(vm, "operation limit reached");
     }
+    maybeCollect(vm);
 }
 
 void checkStack(SQVM& vm)

@@ -333,6 +333,9 @@ private:
         };
         size_t left = static_cast<size_t>(m_end - m_p);
         for (const Punct& p : puncts) {
+            if (p.text[0] != *m_p) {
+                continue;
+            }
             size_t n = std::strlen(p.text);
             if (n <= left && std::memcmp(m_p, p.text, n) == 0) {
                 t.kind = p.tok;

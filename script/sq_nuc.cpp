@@ -183,8 +183,11 @@ bool precompileFile(const std::string& in, const std::string& out, std::string* 
     }
     // Compile once so a script with errors never gets a precompiled twin.
     HSQUIRRELVM vm = sq_open(1024);
-    Value closure;
-    bool ok = compileTokens(*vm, tokens, in, &closure, error);
+    bool ok;
+    {
+        Value closure;  // gone before its VM
+        ok = compileTokens(*vm, tokens, in, &closure, error);
+    }
     sq_close(vm);
     if (!ok) {
         return false;

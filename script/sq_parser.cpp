@@ -488,15 +488,16 @@ private:
         Value name = internName(m_vm, identifier());
         expect(T_LBRACE);
         Table* t = newTable(m_vm);
+        // Members without a value count on from 0; an explicit value does
+        // not move the counter (A, B, C = 5, D gives D = 2).
         int32_t next = 0;
         while (cur().kind != T_RBRACE) {
             Value key = internName(m_vm, identifier());
-            Value v = Value::integer(next);
+            Value v;
             if (accept(T_ASSIGN)) {
                 v = constantValue();
-            }
-            if (v.t == Type::Integer) {
-                next = static_cast<int32_t>(static_cast<uint32_t>(v.i) + 1u);
+            } else {
+                v = Value::integer(next++);
             }
             t->set(key, v);
             accept(T_COMMA);

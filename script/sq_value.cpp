@@ -1,6 +1,7 @@
 // Heap objects, and the rules every operation of the language follows:
 // truth, equality, ordering, arithmetic, slot access and conversion.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,114 @@
 
 SQVM::~SQVM()
 {
+    // Every object is held while all are emptied and the VM lets go of its
+    // own references, so none is freed on the way and each is deleted once.
+    for (sqs::Obj* o : heap) {
+        ++o->refs;
+    }
+    for (sqs::Obj* o : heap) {
+        o->clearRefs();
+    }
+    stack.clear();
+    errorHandler = sqs::Value();
+    lastError = sqs::Value();
+    root = nullptr;
+    consts = nullptr;
+    for (auto& d : delegates) {
+        d = nullptr;
+    }
+    names.clear();
+    nodes.clear();
+    protos.clear();
     for (sqs::Obj* o : heap) {
         delete o;
     }
 }
 
 namespace sqs {
+
+void releaseObject(Obj* o)
+{
+    SQVM* vm = o->vm;
+    if (vm == nullptr) {
+        return;
+    }
+    Obj* last = vm->heap.back();
+    vm->heap[o->heapIndex] = last;
+    last->heapIndex = o->heapIndex;
+    vm->heap.pop_back();
+    vm->bytes -= o->charged;
+    vm->dying.push_back(o);
+    if (vm->freeing) {
+        return;
+    }
+    vm->freeing = true;
+    while (!vm->dying.empty()) {
+        Obj* d = vm->dying.back();
+        vm->dying.pop_back();
+        delete d;
+    }
+    vm->freeing = false;
+}
+
+size_t collectCycles(SQVM& vm)
+{
+    // Trial deletion: take away the references objects hold to each other;
+    // what is left comes from outside the heap (the API stack, the root
+    // table, compiled code, the interpreter's locals and temporaries).
+    for (Obj* o : vm.heap) {
+        o->gcRefs = o->refs;
+        o->reached = false;
+    }
+    for (Obj* o : vm.heap) {
+        o->children([](Obj* c, void*) { --c->gcRefs; }, nullptr);
+    }
+    std::vector<Obj*> work;
+    for (Obj* o : vm.heap) {
+        if (o->gcRefs > 0) {
+            o->reached = true;
+            work.push_back(o);
+        }
+    }
+    while (!work.empty()) {
+        Obj* o = work.back();
+        work.pop_back();
+        o->children(
+            [](Obj* c, void* context) {
+                if (!c->reached) {
+                    c->reached = true;
+                    static_cast<std::vector<Obj*>*>(context)->push_back(c);
+                }
+            },
+            &work);
+    }
+    std::vector<Obj*> garbage;
+    for (Obj* o : vm.heap) {
+        if (!o->reached) {
+            garbage.push_back(o);
+        }
+    }
+    // Held while their references go, then let go together.
+    for (Obj* o : garbage) {
+        ++o->refs;
+    }
+    for (Obj* o : garbage) {
+        o->clearRefs();
+    }
+    for (Obj* o : garbage) {
+        release(o);
+    }
+    scheduleCollection(vm);
+    return garbage.size();
+}
+
+void scheduleCollection(SQVM& vm)
+{
+    const size_t minimum = 4u * 1024 * 1024;
+    size_t at = vm.bytes + std::max(vm.bytes / 2, minimum);
+    size_t room = vm.heapLimit > vm.bytes ? vm.heapLimit - vm.bytes : 0;
+    vm.collectAt = std::min(at, vm.bytes + room / 2);
+}
 
 size_t ValueHash::operator()(const Value& v) const
 {
@@ -28,7 +131,7 @@ size_t ValueHash::operator()(const Value& v) const
         return std::hash<uint32_t>()(bits) ^ 0x9e3779b9u;
     }
     case Type::Bool: return v.b ? 1 : 2;
-    case Type::String: return v.str()->hash;
+    case Type::String: return v.str()->hash();
     default: return std::hash<const void*>()(v.o);
     }
 }
@@ -70,17 +173,48 @@ const char* typeName(Type t)
 
 void chargeBytes(SQVM& vm, size_t n)
 {
-    vm.bytes += n;
-    if (vm.bytes > vm.heapLimit) {
+    if (vm.bytes > vm.heapLimit || n > vm.heapLimit - vm.bytes) {
         raise(vm, "out of memory");  // the error itself is not charged
     }
+    vm.bytes += n;
+}
+
+void setCharge(SQVM& vm, Obj* o, size_t bytes)
+{
+    if (o->vm == nullptr) {
+        return;
+    }
+    if (bytes > o->charged) {
+        chargeBytes(vm, bytes - o->charged);
+    } else {
+        vm.bytes -= o->charged - bytes;
+    }
+    o->charged = bytes;
+}
+
+size_t arrayBytes(size_t items) { return sizeof(Array) + items * sizeof(Value); }
+
+// A slot and its index entry.
+size_t tableBytes(size_t slots) { return sizeof(Table) + slots * 64; }
+
+static void adopt(SQVM& vm, Obj* o, size_t charged)
+{
+    o->vm = &vm;
+    o->heapIndex = vm.heap.size();
+    o->charged = charged;
+    vm.heap.push_back(o);
 }
 
 template <class T>
 static T* track(SQVM& vm, T* o, size_t extra)
 {
-    vm.heap.push_back(o);
-    chargeBytes(vm, sizeof(T) + extra);
+    try {
+        chargeBytes(vm, sizeof(T) + extra);
+    } catch (...) {
+        delete o;
+        throw;
+    }
+    adopt(vm, o, sizeof(T) + extra);
     return o;
 }
 
@@ -97,10 +231,10 @@ Value internName(SQVM& vm, const std::string& s)
 {
     auto it = vm.names.find(s);
     if (it != vm.names.end()) {
-        return Value::object(Type::String, it->second);
+        return it->second;
     }
     Value v = newString(vm, s);
-    vm.names.emplace(s, v.str());
+    vm.names.emplace(s, v);
     return v;
 }
 
@@ -168,8 +302,9 @@ void raise(SQVM& vm, const std::string& message)
 {
     Value v;
     if (message.size() < kMaxStringBytes) {
-        v = Value::object(Type::String, new String(message));
-        vm.heap.push_back(v.o);
+        String* s = new String(message);
+        adopt(vm, s, 0);
+        v = Value::object(Type::String, s);
     }
     raiseValue(vm, v);
 }
@@ -203,6 +338,9 @@ void reportError(SQVM& vm, const std::string& message)
 
 static bool findMeta(SQVM& vm, const Value& obj, const char* name, Value& out)
 {
+    if (obj.t != Type::Instance && (obj.t != Type::Table || obj.table()->delegate == nullptr)) {
+        return false;
+    }
     Value key = internName(vm, name);
     if (obj.t == Type::Instance) {
         for (Class* c = obj.instance()->cls; c != nullptr; c = c->base) {
@@ -391,8 +529,15 @@ Value arith(SQVM& vm, Tok op, const Value& a, const Value& b)
         default: break;
         }
     } else if (op == T_PLUS && (a.t == Type::String || b.t == Type::String)) {
-        std::string s = toString(vm, a);
-        s += toString(vm, b);
+        // One copy of each side: a string grown by += copies only itself.
+        std::string left = a.t == Type::String ? std::string() : toString(vm, a);
+        std::string right = b.t == Type::String ? std::string() : toString(vm, b);
+        const std::string& l = a.t == Type::String ? a.str()->s : left;
+        const std::string& r = b.t == Type::String ? b.str()->s : right;
+        std::string s;
+        s.reserve(l.size() + r.size());
+        s += l;
+        s += r;
         return newString(vm, std::move(s));
     } else if (a.t == Type::Instance || a.t == Type::Table) {
         const char* name = op == T_PLUS ? "_add" : op == T_MINUS ? "_sub" : op == T_MUL ? "_mul"
@@ -604,6 +749,15 @@ void setSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool 
     raise(vm, "the index '" + keyText(vm, key) + "' does not exist");
 }
 
+void setTableSlot(SQVM& vm, Table* t, const Value& key, const Value& v)
+{
+    size_t before = t->slots.size();
+    t->set(key, v);
+    if (t->slots.size() != before) {
+        setCharge(vm, t, tableBytes(t->slots.size()));
+    }
+}
+
 void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v)
 {
     if (key.isNull()) {
@@ -617,7 +771,7 @@ void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v)
             call(vm, meta, args, 3);
             return;
         }
-        obj.table()->set(key, v);
+        setTableSlot(vm, obj.table(), key, v);
         return;
     }
     case Type::Class: {
@@ -653,6 +807,7 @@ Value deleteSlot(SQVM& vm, const Value& obj, const Value& key)
         if (Value* slot = t->find(key)) {
             Value old = *slot;
             t->remove(key);
+            setCharge(vm, t, tableBytes(t->slots.size()));
             return old;
         }
         Value meta;
@@ -690,24 +845,24 @@ Value cloneValue(SQVM& vm, const Value& v)
 {
     switch (v.t) {
     case Type::Table: {
-        Table* t = newTable(vm);
+        Value r = Value::object(Type::Table, newTable(vm));
+        Table* t = r.table();
+        setCharge(vm, t, tableBytes(v.table()->slots.size()));
         t->slots = v.table()->slots;
         t->index = v.table()->index;
         t->delegate = v.table()->delegate;
-        chargeBytes(vm, t->slots.size() * sizeof(t->slots[0]));
-        return Value::object(Type::Table, t);
+        return r;
     }
     case Type::Array: {
-        Array* a = newArray(vm, 0);
-        a->items = v.array()->items;
-        chargeBytes(vm, a->items.size() * sizeof(Value));
-        return Value::object(Type::Array, a);
+        Value r = Value::object(Type::Array, newArray(vm, v.array()->items.size()));
+        r.array()->items = v.array()->items;
+        return r;
     }
     case Type::Instance: {
-        Instance* i = newInstance(vm, v.instance()->cls);
+        Value r = Value::object(Type::Instance, newInstance(vm, v.instance()->cls));
+        Instance* i = r.instance();
         i->fields.slots = v.instance()->fields.slots;
         i->fields.index = v.instance()->fields.index;
-        Value r = Value::object(Type::Instance, i);
         Value meta;
         if (findMeta(vm, r, "_cloned", meta)) {
             Value args[2] = {r, v};
@@ -729,13 +884,13 @@ Value cloneValue(SQVM& vm, const Value& v)
 Value construct(SQVM& vm, Class* cls, const Value* args, int nargs)
 {
     cls->locked = true;
-    Instance* inst = newInstance(vm, cls);
+    Value self = Value::object(Type::Instance, newInstance(vm, cls));
+    Instance* inst = self.instance();
     for (const auto& m : cls->members.slots) {
         if (m.second.t != Type::Closure && m.second.t != Type::Native) {
             inst->fields.set(m.first, m.second);
         }
     }
-    Value self = Value::object(Type::Instance, inst);
     Value ctor;
     if (classMember(cls, internName(vm, "constructor"), ctor)) {
         std::vector<Value> callArgs(args, args + nargs);

@@ -26,16 +26,20 @@ enum DelegateKind { D_NUMBER, D_STRING, D_TABLE, D_ARRAY, D_CLOSURE, D_CLASS, D_
 }  // namespace sqs
 
 struct SQVM {
-    // Heap.
+    // Heap: every live object, and the bytes they hold against the cap.
+    // Compiled code (nodes, prototypes, their names) lives until the VM closes.
     std::vector<sqs::Obj*> heap;
     size_t bytes = 0;
+    size_t collectAt = 0;  // the next cycle collection, in live bytes
+    std::vector<sqs::Obj*> dying;  // freed one by one, so long chains never recurse
+    bool freeing = false;
     std::deque<sqs::Node> nodes;
     std::deque<sqs::FuncProto> protos;
-    std::unordered_map<std::string, sqs::String*> names;  // strings of compiled code
+    std::unordered_map<std::string, sqs::Value> names;  // strings of compiled code
 
-    sqs::Table* root = nullptr;
-    sqs::Table* consts = nullptr;
-    sqs::Table* delegates[sqs::D_COUNT] = {};
+    sqs::Ref<sqs::Table> root;
+    sqs::Ref<sqs::Table> consts;
+    sqs::Ref<sqs::Table> delegates[sqs::D_COUNT];
     sqs::Value errorHandler;
 
     // The API stack.
@@ -79,6 +83,26 @@ Instance* newInstance(SQVM& vm, Class* cls);
 Node* newNode(SQVM& vm, N kind, int line);
 FuncProto* newProto(SQVM& vm);
 void chargeBytes(SQVM& vm, size_t n);
+// Sets what an object holds against the cap (an array or table that grew
+// or shrank); throws, changing nothing, when growing would pass the cap.
+void setCharge(SQVM& vm, Obj* o, size_t bytes);
+size_t arrayBytes(size_t items);
+size_t tableBytes(size_t slots);
+
+// Frees the objects that only cycles among themselves keep alive; answers
+// how many. Run only where no object is held by a bare pointer alone: the
+// interpreter's safe points (maybeCollect) and collectgarbage().
+size_t collectCycles(SQVM& vm);
+// At a call or a loop's next round: collects once enough was allocated.
+inline void maybeCollect(SQVM& vm)
+{
+    if (vm.bytes > vm.collectAt) {
+        collectCycles(vm);
+    }
+}
+// Places the next collection after the live heap has grown by half again,
+// and always short of the cap.
+void scheduleCollection(SQVM& vm);
 
 // Errors: throws a ScriptError carrying a string.
 [[noreturn]] void raise(SQVM& vm, const std::string& message);
@@ -95,6 +119,8 @@ Value arith(SQVM& vm, Tok op, const Value& a, const Value& b);
 bool getSlot(SQVM& vm, const Value& obj, const Value& key, Value& out, bool raw, bool raiseMissing);
 void setSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v, bool raw);
 void newSlot(SQVM& vm, const Value& obj, const Value& key, const Value& v);
+// A raw slot write into a table, its growth charged.
+void setTableSlot(SQVM& vm, Table* t, const Value& key, const Value& v);
 Value deleteSlot(SQVM& vm, const Value& obj, const Value& key);
 bool hasSlot(SQVM& vm, const Value& obj, const Value& key);
 Value cloneValue(SQVM& vm, const Value& v);

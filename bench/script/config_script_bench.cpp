@@ -1,5 +1,5 @@
 // Loading and running a 1,000-line configuration script, as a clSQObject does
-// for every configuration file.
+// for every configuration file; and one object used all day long.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,8 +7,10 @@
 #include "datawriter/demo_tree.h"
 #include "kernel/sq_object.h"
 #include "script/sq_nuc.h"
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -70,5 +72,67 @@ void BM_LoadPrecompiledConfigScript(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadPrecompiledConfigScript)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory in KB.
+long residentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f != nullptr) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One object read 10 million times and called 2 million times, as a script
+// read every frame is on a cabinet that runs all day. Resident memory after
+// the first thousand rounds and at the end shows whether it stays flat.
+void BM_OneObjectAllDay(benchmark::State& state)
+{
+    BenchDir dir;
+    std::string error;
+    std::string path = dir / "frame.nut";
+    demodata::writeFile(path,
+                        "SPEED <- 42\n"
+                        "function Step(i, tag) { OUT <- i * 2; TAG <- tag + i % 10; HIST <- [i, {t = tag}] }\n",
+                        &error);
+    for (auto _ : state) {
+        clSQObject sq(path.c_str(), 1024);
+        long readsEarly = 0;
+        for (int i = 0; i < 10000000; ++i) {
+            if (sq.get<int>("SPEED", nullptr) != 42) {
+                state.SkipWithError("a read went wrong");
+                return;
+            }
+            if (i == 1000) {
+                readsEarly = residentKb();
+            }
+        }
+        long readsLate = residentKb();
+        long callsEarly = 0;
+        for (int i = 0; i < 2000000; ++i) {
+            sq.selectFunction("Step");
+            sq.pushInt(i);
+            sq.pushString("t");
+            sq.callFunction(0);
+            bool right = sq.get<int>("OUT", nullptr) == 2 * i;
+            sq.finish();
+            if (!right) {
+                state.SkipWithError("a call went wrong");
+                return;
+            }
+            if (i == 1000) {
+                callsEarly = residentKb();
+            }
+        }
+        state.counters["reads_rss_growth_kb"] = static_cast<double>(readsLate - readsEarly);
+        state.counters["calls_rss_growth_kb"] = static_cast<double>(residentKb() - callsEarly);
+    }
+}
+BENCHMARK(BM_OneObjectAllDay)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -12,7 +12,7 @@
 // The game net: the link server, one client per member and the current
 // server cabinet. All operations are called from the main thread; the link
 // thread reaches the clients and the receiver through the server.
-class clNBGameNet : public teSingleton<clNBGameNet> {
+class clNBGameNet : public teSingleton<clNBGameNet>, public clNBServerOwner {
 public:
     static constexpr int MEMBER = clNBServer::MEMBER;
 
@@ -37,28 +37,25 @@ public:
     int sendOther(int member, clNBGPHeader& packet);
     void sendBuffer() { m_server.sendBuffer(); }
 
-    bool isConnect(int member);
+    bool isConnect(int member) override;
     bool isEntryEnable(int member);
     void setEntryEnable(int member, bool flag);
     int getGroupId(int member);
-    void connect(int member);
-    void inconnect(int member);
-    void disconnect(int member);
+    void connect(int member) override;
+    void inconnect(int member) override;
+    void disconnect(int member) override;
 
-    int getServerId() const { return m_server_id.load(); }
+    int getServerId() const override { return m_server_id.load(); }
     void setServerId(int id) { m_server_id.store(id); }
     int getMachineId() const { return m_config.m_machine_id; }
     const stNBConfig& getConfig() const { return m_config; }
     clNBServer& getServer() { return m_server; }
 
     // The link thread's side.
-    void receive(int member, const char* data, int size) { m_clients[member]->feed(data, size); }
-    bool takeAppInfoRequest(int member);
-    // This cabinet's application info, as the reply to a request carries it.
-    void makeAppInfo(clNBGPGNAppInfo& info) const;
-    // After a member is lost: the server moves to the highest other member
-    // that is still connected (it stays when there is none).
-    void moveServerFrom(int member);
+    void receive(int member, const char* data, int size) override { m_clients[member]->feed(data, size); }
+    bool takeAppInfoRequest(int member) override;
+    void makeAppInfo(clNBGPGNAppInfo& info) const override;
+    void moveServerFrom(int member) override;
 
 private:
     bool queue_(int member, const std::vector<char>& bytes);

@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "netbox/nbgamenet.h"
 
 using namespace nsFileDescriptorUtil;
 
-clNBServer::clNBServer(clNBGameNet& receiver, const stNBConfig& config, clClock& clock)
+clNBServer::clNBServer(clNBServerOwner& receiver, const stNBConfig& config, clClock& clock)
     : m_receiver(receiver), m_config(config), m_clock(clock)
 {
     for (int m = 0; m < MEMBER; ++m) {
@@ -66,7 +65,8 @@ void clNBServer::addReceiveSockets()
             r.m_socket.createSocket();
             // Only the own address is bound: on loopback every listed address
             // could be, and the last bound socket would take the others' mail.
-            if (m == m_config.m_machine_id && r.m_socket.bind() != 0) {
+            r.m_bound = m == m_config.m_machine_id && r.m_socket.bind() == 0;
+            if (m == m_config.m_machine_id && !r.m_bound) {
                 std::fprintf(stderr, "link: cannot bind %s:%d (%s)\n", m_config.m_ip_list[m].c_str(),
                              m_config.m_port, std::strerror(errno));
             }
@@ -77,18 +77,24 @@ void clNBServer::addReceiveSockets()
 
 void clNBServer::threadMain_()
 {
+    // Ticks keep to a fixed schedule and catch up after a late wake-up, so
+    // a busy machine does not stretch the two-second time-out; only a stall
+    // of more than a quarter second starts the schedule afresh.
     const int64_t period_us = m_config.m_period_ns / 1000;
-    int64_t next = period_us;
+    int64_t due = m_clock.monotonicUs() + period_us;
     for (;;) {
-        m_clock.sleepUs(next);
+        const int64_t now = m_clock.monotonicUs();
+        if (due > now) {
+            m_clock.sleepUs(due - now);
+        } else if (now - due > 30 * period_us) {
+            due = now;
+        }
+        due += period_us;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stop) {
             break;
         }
-        const int64_t start = m_clock.monotonicUs();
         tickLocked_();
-        const int64_t took = m_clock.monotonicUs() - start;
-        next = took < period_us ? period_us - took : 0;
     }
 }
 
@@ -135,7 +141,7 @@ void clNBServer::receive_()
     char datagram[RECV_BUFFER_SIZE];
     for (int s = 0; s < MEMBER; ++s) {
         stRecvSocket& sock = m_recv_list[s];
-        if (!sock.m_used) {
+        if (!sock.m_used || !sock.m_bound) {
             continue;
         }
         while (lCheckRead(sock.m_socket.getFd())) {
@@ -297,6 +303,7 @@ void clNBServer::stop()
         m_send_list[m].m_status = SS_CONNECT_REQUEST;
         m_send_list[m].m_socket.close();
         m_recv_list[m].m_used = false;
+        m_recv_list[m].m_bound = false;
         m_recv_list[m].m_socket.close();
     }
 }

@@ -7,9 +7,8 @@
 #include <thread>
 
 #include "kernel/clock.h"
+#include "netbox/nbgp_packet.h"
 #include "netbox/nbsocket.h"
-
-class clNBGameNet;
 
 // Where the link is: the four cabinets' addresses by machine id (an empty one
 // ends the list), this cabinet's machine id, the port and the tick period.
@@ -19,6 +18,25 @@ struct stNBConfig {
     int m_total_machine = 1;
     int m_port = 10001;
     int64_t m_period_ns = 8333333;
+};
+
+// What the link server needs of the game net that owns it (link thread).
+class clNBServerOwner {
+public:
+    virtual ~clNBServerOwner() {}
+    virtual int getServerId() const = 0;
+    virtual bool isConnect(int member) = 0;
+    virtual void connect(int member) = 0;
+    virtual void inconnect(int member) = 0;
+    virtual void disconnect(int member) = 0;
+    // After a member is lost: the server moves to the highest other member
+    // that is still connected (it stays when there is none).
+    virtual void moveServerFrom(int member) = 0;
+    // A member's received bytes, to be cut into packets.
+    virtual void receive(int member, const char* data, int size) = 0;
+    virtual bool takeAppInfoRequest(int member) = 0;
+    // This cabinet's application info, as the reply to a request carries it.
+    virtual void makeAppInfo(clNBGPGNAppInfo& info) const = 0;
 };
 
 // The link server: one send and one receive socket per member, a send buffer
@@ -35,7 +53,7 @@ public:
 
     enum emSocketStatus { SS_NO, SS_CONNECT_REQUEST, SS_CONNECT_WAIT, SS_OK, SS_TERMINAL };
 
-    clNBServer(clNBGameNet& receiver, const stNBConfig& config, clClock& clock);
+    clNBServer(clNBServerOwner& receiver, const stNBConfig& config, clClock& clock);
     ~clNBServer();
     clNBServer(const clNBServer&) = delete;
     clNBServer& operator=(const clNBServer&) = delete;
@@ -66,6 +84,8 @@ private:
     };
     struct stRecvSocket {
         bool m_used = false;
+        // Only the own member's socket is bound; the others never have mail.
+        bool m_bound = false;
         teNBUDP m_socket;
         char m_buffer[RECV_BUFFER_SIZE];
         int m_size = 0;
@@ -84,7 +104,7 @@ private:
     void answerInfoRequests_();
     int memberOf_(const sockaddr_in& address) const;
 
-    clNBGameNet& m_receiver;
+    clNBServerOwner& m_receiver;
     stNBConfig m_config;
     sockaddr_in m_own_address{};
     std::array<bool, MEMBER> m_listed{};

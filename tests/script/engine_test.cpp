@@ -20,11 +20,15 @@ struct Outcome {
     std::string error;
 };
 
-// Runs a script, then reads `expr` evaluated after it as "type text".
-Outcome run(const std::string& script, const std::string& expr)
+// Runs a script, then reads `expr` evaluated after it as "type text";
+// with a heap cap in bytes when `limit` is set.
+Outcome run(const std::string& script, const std::string& expr, unsigned long limit = 0)
 {
     std::string text = script + "\n::__r <- (function(v) { return typeof v + \" \" + v })(" + expr + ");\n";
     HSQUIRRELVM v = sq_open(1024);
+    if (limit != 0) {
+        sq_setmemorylimit(v, limit);
+    }
     Outcome out;
     sq_pushroottable(v);
     if (SQ_SUCCEEDED(sq_compilebuffer(v, text.data(), static_cast<SQInteger>(text.size()), "fixture.nut", SQFalse))) {
@@ -159,7 +163,9 @@ const Case l_values[] = {
     {"delegate", "local p = { hello = function() { return \"hi\" + x } }; local t = delegate p : { x = 1 }", "t.hello()",
      "string hi1"},
     {"setdelegate", "local t = {}.setdelegate({ y = 5 })", "t.y", "integer 5"},
-    {"const and enum", "const K = 5; enum E { A, B = 10, C }", "K + E.C + E.A", "integer 16"},
+    {"const and enum", "const K = 5; enum E { A, B = 10, C }", "K + E.B + E.C + E.A", "integer 16"},
+    {"enum counter ignores explicit values", "enum E { A, B, C = 5, D, S = \"s\", F }",
+     "\"\" + E.A + E.B + E.C + E.D + E.S + E.F", "string 0152s3"},
     {"negative const", "const N = -2.5", "N", "float -2.5"},
     {"comments", "local a = 1 // one\n# two\n/* three\n */ local b = 2", "a + b", "integer 3"},
     {"line and file", "", "__FILE__ + __LINE__", "string fixture.nut2"},
@@ -396,6 +402,162 @@ TEST(ScriptEngine, VmsOnSeveralThreadsShareNothing)
     std::thread b(reads);
     a.join();
     b.join();
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts that run long in one VM: what they drop is freed as they go, so a
+// small cap holds them, cycles included.
+const Case l_longRuns[] = {
+    {"temporaries of calls", "function f(x) { return [x, {a = x}, \"s\" + x] }\nlocal n = 0\n"
+                             "for (local i = 0; i < 200000; i++) n += f(i)[1].a",
+     "n", "integer -1474936480"},
+    {"a table that holds itself", "for (local i = 0; i < 100000; i++) { local t = {n = i}; t.self <- t }", "1",
+     "integer 1"},
+    {"a pair of arrays", "for (local i = 0; i < 100000; i++) { local a = [i]; local b = [a]; a.push(b) }", "1",
+     "integer 1"},
+    {"a closure that holds its own table",
+     "for (local i = 0; i < 100000; i++) { local t = {}; t.f <- function() : (t) { return t } }", "1", "integer 1"},
+    {"classes and their methods",
+     "for (local i = 0; i < 20000; i++) { local C = class { x = i; function get() { return x } }; C().get() }", "1",
+     "integer 1"},
+    {"an instance in its own field", "class N { next = null }\nfor (local i = 0; i < 100000; i++) { local n = N(); n.next = n }",
+     "1", "integer 1"},
+    {"a queue in a global array",
+     "::q <- []\nfor (local i = 0; i < 200000; i++) { q.push(\"item\" + i); if (q.len() > 10) q.remove(0) }", "q[0]",
+     "string item199990"},
+};
+
+TEST(ScriptEngine, LongRunsFreeWhatTheyDropUnderASmallCap)
+{
+    for (const Case& c : l_longRuns) {
+        Outcome o = run(c.script, c.expr, 2u * 1024 * 1024);
+        EXPECT_TRUE(o.ok) << c.name << ": " << o.error;
+        EXPECT_EQ(o.value, c.expected) << c.name;
+    }
+}
+
+TEST(ScriptEngine, AStringOfAHundredThousandAppendsBuilds)
+{
+    Outcome o = run("local s = \"\"\nfor (local i = 0; i < 100000; i++) s += \"x\"", "s.len()");
+    EXPECT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.value, "integer 100000");
+}
+
+TEST(ScriptEngine, CollectGarbageAnswersTheObjectsItFreed)
+{
+    Outcome o = run("local a = {}; local b = {}; a.b <- b; b.a <- a; a = null; b = null\n"
+                    "::first <- collectgarbage()",
+                    "first + \" \" + collectgarbage()");
+    EXPECT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.value, "string 2 0");
+}
+
+// A collection in the middle of an expression keeps every value that a
+// caller, a frame or a closure still holds; freeing one shows under ASan.
+TEST(ScriptEngine, CollectionKeepsWhatIsStillHeld)
+{
+    const char* setup =
+        "function gc() { collectgarbage(); return 1 }\n"
+        "function cyclic(v) { local t = {v = v}; t.me <- t; return t }\n";
+    const Case cases[] = {
+        {"left operand of a call in flight", "", "cyclic(1).me.v + gc()", "integer 2"},
+        {"arguments before a call", "function three(a, b, c) { return a.v + b + c.me.v }",
+         "three(cyclic(1), gc(), cyclic(3))", "integer 5"},
+        {"array literal being filled", "", "[cyclic(2), gc()][0].me.v", "integer 2"},
+        {"table literal being filled", "", "{ a = cyclic(3), b = gc() }.a.me.v", "integer 3"},
+        {"free variable", "local t = cyclic(4); local fv = function() : (t) { gc(); return t.me.v }; t = null", "fv()",
+         "integer 4"},
+        {"array under sort", "",
+         "[cyclic(3), cyclic(1), cyclic(2)].sort(function(a, b) { gc(); return a.v <=> b.v })[2].me.v", "integer 3"},
+        {"this of a method",
+         "function withMethod() { local t = cyclic(6); t.m <- function() { gc(); return this.me.v }; return t }",
+         "withMethod().m()", "integer 6"},
+        {"a class only its instance holds",
+         "function mk() { local C = class { k = 7; function get() { gc(); return k } }; return C() }", "mk().get()",
+         "integer 7"},
+        {"caught error value", "local r; try { throw cyclic(8) } catch (e) { gc(); r = e.me.v }", "r", "integer 8"},
+        {"foreach over a dropped table", "local s = 0; foreach (k, v in cyclic(9)) { gc(); if (k == \"v\") s = v }", "s",
+         "integer 9"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(std::string(setup) + c.script, c.expr);
+        EXPECT_TRUE(o.ok) << c.name << ": " << o.error;
+        EXPECT_EQ(o.value, c.expected) << c.name;
+    }
+}
+
+// Compiles text and runs it with the root table on the stack as 'this';
+// leaves only the root table on the stack.
+bool runText(HSQUIRRELVM v, const char* text, const char* name, SQBool raiseerror)
+{
+    sq_settop(v, 0);
+    sq_pushroottable(v);
+    bool ok = SQ_SUCCEEDED(sq_compilebuffer(v, text, static_cast<SQInteger>(strlen(text)), name, SQFalse));
+    if (ok) {
+        sq_push(v, -2);
+        ok = SQ_SUCCEEDED(sq_call(v, 1, SQFalse, raiseerror));
+    }
+    sq_settop(v, 1);
+    return ok;
+}
+
+// The handler is held by the call that runs it, not only by the VM's slot.
+TEST(ScriptEngine, AnErrorHandlerMayReplaceItselfWhileItRuns)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    const char* text = "local t = {v = 3}; t.me <- t\n"
+                       "seterrorhandler(function(e) : (t) { seterrorhandler(null); collectgarbage(); ::seen <- t.me.v })\n"
+                       "t = null\n"
+                       "throw \"boom\"\n";
+    EXPECT_FALSE(runText(v, text, "handler.nut", SQTrue));
+    sq_pushstring(v, "seen", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, 1)));
+    SQInteger seen = 0;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &seen)));
+    EXPECT_EQ(seen, 3);
+    sq_close(v);
+}
+
+// The program holds values on the API stack while scripts run and collect.
+TEST(ScriptEngine, CollectionKeepsWhatTheApiStackHolds)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    const char* text = "::keep <- {v = 11}; keep.me <- keep\n"
+                       "function drop() { delete ::keep; return collectgarbage() }\n"
+                       "function collect() { return collectgarbage() }\n";
+    ASSERT_TRUE(runText(v, text, "held.nut", SQFalse));
+
+    sq_pushstring(v, "keep", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, 1)));  // stack: root, keep
+    sq_pushstring(v, "drop", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, 1)));
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
+    SQInteger freed = -1;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &freed)));
+    EXPECT_EQ(freed, 0);
+    sq_settop(v, 2);
+
+    sq_pushstring(v, "me", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, 2)));
+    sq_pushstring(v, "v", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    SQInteger x = 0;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &x)));
+    EXPECT_EQ(x, 11);
+
+    // Once the stack lets go, the next collection frees it.
+    sq_settop(v, 1);
+    sq_pushstring(v, "collect", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, 1)));
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &freed)));
+    EXPECT_EQ(freed, 1);
+    sq_close(v);
 }
 
 }  // namespace

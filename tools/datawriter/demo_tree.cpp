@@ -2,6 +2,7 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
@@ -60,7 +61,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
            writeSoundData(dir, error) &&
-           writeSpriteSet(dir, error);
+           writeSpriteSet(dir, error) &&
+           writePostShaders(dir, error);
 }
 
 }  // namespace demodata

@@ -53,6 +53,7 @@ typedef void(APIENTRYP PFNGLMULTITEXCOORD2FVPROC)(GLenum target, const GLfloat* 
     X("ARB shader objects", glGetObjectParameterivARB, GLGETOBJECTPARAMETERIVARB)     \
     X("ARB shader objects", glGetInfoLogARB, GLGETINFOLOGARB)                         \
     X("ARB shader objects", glGetUniformLocationARB, GLGETUNIFORMLOCATIONARB)         \
+    X("ARB shader objects", glGetAttribLocationARB, GLGETATTRIBLOCATIONARB)           \
     X("ARB shader objects", glUniform1fARB, GLUNIFORM1FARB)                           \
     X("ARB shader objects", glUniform1iARB, GLUNIFORM1IARB)                           \
     X("ARB shader objects", glUniform1fvARB, GLUNIFORM1FVARB)                         \

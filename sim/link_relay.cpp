@@ -1,0 +1,168 @@
+#include "sim/link_relay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+sockaddr_in addressOf(const std::string& host, int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+    return a;
+}
+
+std::string hostOf(int base, int viewer, int member)
+{
+    return "127.39." + std::to_string(base + viewer) + "." + std::to_string(member + 1);
+}
+
+}  // namespace
+
+clLinkRelay::clLinkRelay(int base, uint32_t seed, int port) : m_base(base), m_port(port), m_random(seed)
+{
+    for (auto& row : m_face) {
+        for (int& fd : row) {
+            fd = -1;
+        }
+    }
+}
+
+clLinkRelay::~clLinkRelay()
+{
+    stop();
+    for (auto& row : m_face) {
+        for (int& fd : row) {
+            if (fd >= 0) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+}
+
+std::array<std::string, clLinkRelay::CABINET> clLinkRelay::listFor(int base, int v)
+{
+    std::array<std::string, CABINET> list;
+    for (int m = 0; m < CABINET; ++m) {
+        list[m] = hostOf(base, v, m);
+    }
+    return list;
+}
+
+bool clLinkRelay::start()
+{
+    for (int v = 0; v < CABINET; ++v) {
+        for (int m = 0; m < CABINET; ++m) {
+            if (v == m) {
+                continue;
+            }
+            int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+            sockaddr_in a = addressOf(hostOf(m_base, v, m), m_port);
+            if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                std::fprintf(stderr, "linkrelay: cannot bind %s (%s)\n", hostOf(m_base, v, m).c_str(),
+                             std::strerror(errno));
+                if (fd >= 0) close(fd);
+                return false;
+            }
+            m_face[v][m] = fd;
+        }
+    }
+    m_thread = std::thread(&clLinkRelay::run_, this);
+    return true;
+}
+
+void clLinkRelay::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void clLinkRelay::setLoss(double share)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loss = share;
+}
+
+void clLinkRelay::cut(int cabinet, bool cut)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (cabinet >= 0 && cabinet < CABINET) {
+        m_cut[cabinet] = cut;
+    }
+}
+
+void clLinkRelay::split(unsigned group_mask)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_split = group_mask;
+}
+
+bool clLinkRelay::passes_(int from, int to)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_cut[from] || m_cut[to]) {
+        return false;
+    }
+    if (m_split != 0 && ((m_split >> from) & 1) != ((m_split >> to) & 1)) {
+        return false;
+    }
+    return m_loss <= 0.0 || std::uniform_real_distribution<double>(0.0, 1.0)(m_random) >= m_loss;
+}
+
+void clLinkRelay::run_()
+{
+    pollfd fds[CABINET * (CABINET - 1)];
+    int viewer[CABINET * (CABINET - 1)];
+    int member[CABINET * (CABINET - 1)];
+    int n = 0;
+    for (int v = 0; v < CABINET; ++v) {
+        for (int m = 0; m < CABINET; ++m) {
+            if (v != m) {
+                fds[n] = {m_face[v][m], POLLIN, 0};
+                viewer[n] = v;
+                member[n] = m;
+                ++n;
+            }
+        }
+    }
+    char datagram[2048];
+    while (!m_stop) {
+        if (poll(fds, static_cast<nfds_t>(n), 10) <= 0) {
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!(fds[i].revents & POLLIN)) {
+                continue;
+            }
+            for (;;) {
+                const ssize_t got = recv(fds[i].fd, datagram, sizeof datagram, 0);
+                if (got <= 0) {
+                    break;
+                }
+                // From viewer v to member m: out of m's face for v.
+                const int v = viewer[i];
+                const int m = member[i];
+                if (!passes_(v, m)) {
+                    ++m_dropped;
+                    continue;
+                }
+                sockaddr_in to = addressOf(hostOf(m_base, m, m), m_port);
+                sendto(m_face[m][v], datagram, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&to),
+                       sizeof to);
+                ++m_forwarded;
+            }
+        }
+    }
+}

@@ -1,0 +1,351 @@
+// Four linkbench processes, one cabinet each, through the relay: a clean
+// game, one at 10 % loss each way, one cabinet killed mid-race and the
+// cabinets split in two; and the clean game again with each cabinet in a
+// network namespace of its own. Every run is under a deadline: a hang fails.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/clock.h"
+#include "sim/link_relay.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Event {
+    int frame;
+    long long ms;
+    std::string what;
+    int a;
+    int b;
+};
+
+class Bench {
+public:
+    // base < 0: no relay; every cabinet lists hosts 1 to 4 of NAMESPACE_NET.
+    Bench(int base, int race_frames, uint32_t seed = 39) : m_relay(base < 0 ? 0 : base, seed)
+    {
+        for (int v = 0; v < 4; ++v) {
+            const std::string root = m_dir / ("cab" + std::to_string(v));
+            std::filesystem::create_directories(root + "/etc/kelmor");
+            std::ofstream list(root + "/etc/kelmor/link_ip_list");
+            for (int m = 0; m < 4; ++m) {
+                list << (base < 0 ? NAMESPACE_NET + std::to_string(m + 1) : clLinkRelay::listFor(base, v)[m]) << "\n";
+            }
+            m_roots.push_back(root);
+        }
+        m_race_frames = race_frames;
+    }
+    static constexpr const char* NAMESPACE_NET = "10.39.0.";
+    ~Bench()
+    {
+        for (pid_t p : m_pids) {
+            if (p > 0) {
+                kill(p, SIGKILL);
+                waitpid(p, nullptr, 0);
+            }
+        }
+    }
+    clLinkRelay& relay() { return m_relay; }
+
+    void start()
+    {
+        ASSERT_TRUE(m_relay.start());
+        for (int v = 0; v < 4; ++v) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                exec(v);
+            }
+            m_pids.push_back(pid);
+        }
+    }
+    // In a child: becomes cabinet v.
+    [[noreturn]] void exec(int v)
+    {
+        const std::string trace = tracePath(v);
+        const std::string machine = std::to_string(v);
+        const std::string frames = std::to_string(m_race_frames);
+        const std::string log = m_dir / ("cab" + std::to_string(v) + ".log");
+        freopen(log.c_str(), "w", stdout);
+        freopen(log.c_str(), "a", stderr);
+        execl(LINKBENCH_PATH, "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(), frames.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    void adopt(pid_t pid) { m_pids.push_back(pid); }
+    // Waits for every process still running; false (all killed) after the deadline.
+    bool finish(int seconds = 120)
+    {
+        const int64_t deadline = clClock::system().monotonicUs() + seconds * 1000000LL;
+        bool all = true;
+        for (pid_t& p : m_pids) {
+            while (p > 0) {
+                int status = 0;
+                if (waitpid(p, &status, WNOHANG) == p) {
+                    all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                    p = 0;
+                } else if (clClock::system().monotonicUs() > deadline) {
+                    return false;
+                } else {
+                    clClock::system().sleepUs(20000);
+                }
+            }
+        }
+        return all;
+    }
+    // Waits until cabinet v's trace shows the event; its time, or -1 after the deadline.
+    long long waitFor(int v, const std::string& what, int seconds = 90)
+    {
+        const int64_t deadline = clClock::system().monotonicUs() + seconds * 1000000LL;
+        while (clClock::system().monotonicUs() < deadline) {
+            for (const Event& e : events(v)) {
+                if (e.what == what) return e.ms;
+                if (e.what == "exit") return -1;
+            }
+            clClock::system().sleepUs(20000);
+        }
+        return -1;
+    }
+    long long kill9(int v)
+    {
+        const long long ms = clClock::system().monotonicUs() / 1000;
+        kill(m_pids[v], SIGKILL);
+        waitpid(m_pids[v], nullptr, 0);
+        m_pids[v] = 0;
+        return ms;
+    }
+    std::vector<Event> events(int v)
+    {
+        std::vector<Event> list;
+        std::ifstream in(tracePath(v));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            Event e{0, 0, "", -1, -1};
+            s >> e.frame >> e.ms >> e.what;
+            s >> e.a >> e.b;
+            list.push_back(e);
+        }
+        return list;
+    }
+    std::vector<Event> find(int v, const std::string& what)
+    {
+        std::vector<Event> out;
+        for (const Event& e : events(v)) {
+            if (e.what == what) out.push_back(e);
+        }
+        return out;
+    }
+    std::string tracePath(int v) { return m_dir / ("trace" + std::to_string(v)); }
+    std::string dump(int v)
+    {
+        std::ifstream in(tracePath(v));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    testsupport::TempDir m_dir;
+    clLinkRelay m_relay;
+    std::vector<std::string> m_roots;
+    std::vector<pid_t> m_pids;
+    int m_race_frames = 120;
+};
+
+// Every cabinet played the whole game to one outcome without a match error.
+void expectOneOutcome(Bench& b)
+{
+    int stage = -2;
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        auto stages = b.find(v, "stage");
+        ASSERT_EQ(stages.size(), 1u);
+        if (stage == -2) stage = stages[0].a;
+        EXPECT_EQ(stages[0].a, stage);
+        EXPECT_EQ(b.find(v, "finish").size(), 1u);
+        EXPECT_TRUE(b.find(v, "match_error").empty());
+        EXPECT_TRUE(b.find(v, "sync_limit").empty());
+        EXPECT_TRUE(b.find(v, "lost").empty());
+    }
+    // Cabinets 0 and 1 voted for the ice stage, 2 and 3 for their own.
+    EXPECT_EQ(stage, 2);
+}
+
+}  // namespace
+
+TEST(NetboxLinkbench, FourCabinetsPlayOneGameThroughTheRelay)
+{
+    Bench b(50, 120);
+    b.start();
+    ASSERT_TRUE(b.finish()) << b.dump(0);
+    expectOneOutcome(b);
+    EXPECT_EQ(b.relay().getDropped(), 0u);
+}
+
+TEST(NetboxLinkbench, TenPercentLossEachWayStillGivesOneOutcome)
+{
+    Bench b(54, 120, 7);
+    b.relay().setLoss(0.10);
+    b.start();
+    ASSERT_TRUE(b.finish()) << b.dump(0);
+    expectOneOutcome(b);
+    EXPECT_GT(b.relay().getDropped(), 0u);
+}
+
+TEST(NetboxLinkbench, KilledCabinetIsDroppedEverywhere)
+{
+    Bench b(58, 900);
+    b.start();
+    ASSERT_GE(b.waitFor(2, "race"), 0) << b.dump(2);
+    for (int v : {0, 1, 3}) {
+        ASSERT_GE(b.waitFor(v, "race"), 0) << b.dump(v);
+    }
+    const long long killed = b.kill9(2);
+    ASSERT_TRUE(b.finish()) << b.dump(0);
+    for (int v : {0, 1, 3}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        auto lost = b.find(v, "lost");
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].a, 2);
+        // 241 ticks and a frame, with room for a loaded machine's scheduler.
+        EXPECT_LE(lost[0].ms - killed, 2009 + 17 + 250);
+        EXPECT_EQ(b.find(v, "match_error").size(), 1u);
+        EXPECT_EQ(b.find(v, "finish").size(), 1u);
+    }
+}
+
+TEST(NetboxLinkbench, SplitCabinetsEachKeepAServerAndEndEverySync)
+{
+    Bench b(62, 900);
+    b.start();
+    for (int v = 0; v < 4; ++v) {
+        ASSERT_GE(b.waitFor(v, "race"), 0) << b.dump(v);
+    }
+    b.relay().split(0x3);  // {0, 1} | {2, 3}
+    ASSERT_TRUE(b.finish()) << b.dump(0);
+    int server[4];
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        auto servers = b.find(v, "server");
+        ASSERT_FALSE(servers.empty());
+        server[v] = servers.back().a;
+        EXPECT_EQ(b.find(v, "match_error").size(), 1u);
+        EXPECT_EQ(b.find(v, "finish").size(), 1u);
+        EXPECT_EQ(b.find(v, "lost").size(), 2u);
+        // The race-end and result syncs both ended, each side agreeing
+        // without the other once the other was dropped (or by the limit).
+        int ended = 0;
+        for (const Event& e : b.events(v)) {
+            ended += (e.what == "sync" || e.what == "sync_limit") && (e.a == 27 || e.a == 28);
+        }
+        EXPECT_EQ(ended, 2);
+    }
+    // Each side has its own server, one of its own.
+    EXPECT_EQ(server[0], server[1]);
+    EXPECT_EQ(server[2], server[3]);
+    EXPECT_LE(server[0], 1);
+    EXPECT_GE(server[2], 2);
+}
+
+namespace {
+
+// Runs ip with arguments (no shell); true when it exits 0.
+bool ip(std::vector<std::string> args)
+{
+    const char* program = nullptr;
+    for (const char* p : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (access(p, X_OK) == 0) {
+            program = p;
+            break;
+        }
+    }
+    if (program == nullptr) return false;
+    args.insert(args.begin(), "ip");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The switch: a process in a namespace of its own with a bridge, and a veth
+// from it into each cabinet's namespace. Exits 0 when every cabinet ended
+// well, 2 when namespaces cannot be made here.
+[[noreturn]] void runSwitch(Bench& b)
+{
+    if (unshare(CLONE_NEWNET) != 0 || !ip({"link", "add", "br0", "type", "bridge"}) ||
+        !ip({"link", "set", "br0", "up"})) {
+        _exit(2);
+    }
+    for (int v = 0; v < 4; ++v) {
+        int ready[2], go[2];
+        if (pipe(ready) != 0 || pipe(go) != 0) _exit(1);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            char c = 0;
+            if (unshare(CLONE_NEWNET) != 0 || write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1 || c != 1) {
+                _exit(1);
+            }
+            const std::string own = Bench::NAMESPACE_NET + std::to_string(v + 1) + "/24";
+            if (!ip({"addr", "add", own, "dev", "eth0"}) || !ip({"link", "set", "eth0", "up"}) ||
+                !ip({"link", "set", "lo", "up"})) {
+                _exit(1);
+            }
+            b.exec(v);
+        }
+        char c = 0;
+        if (pid < 0 || read(ready[0], &c, 1) != 1) _exit(1);
+        const std::string veth = "veth" + std::to_string(v);
+        const bool wired = ip({"link", "add", veth, "type", "veth", "peer", "name", "eth0", "netns",
+                               std::to_string(pid)}) &&
+                           ip({"link", "set", veth, "master", "br0"}) && ip({"link", "set", veth, "up"});
+        c = wired ? 1 : 0;
+        if (write(go[1], &c, 1) != 1 || !wired) _exit(1);
+        b.adopt(pid);
+    }
+    _exit(b.finish() ? 0 : 1);
+}
+
+}  // namespace
+
+TEST(NetboxLinkbench, CleanGameInFourNetworkNamespaces)
+{
+    Bench b(-1, 120);
+    const pid_t sw = fork();
+    if (sw == 0) {
+        setpgid(0, 0);
+        runSwitch(b);
+    }
+    ASSERT_GT(sw, 0);
+    const int64_t deadline = clClock::system().monotonicUs() + 150 * 1000000LL;
+    int status = 0;
+    while (waitpid(sw, &status, WNOHANG) != sw) {
+        if (clClock::system().monotonicUs() > deadline) {
+            kill(-sw, SIGKILL);
+            waitpid(sw, &status, 0);
+            FAIL() << "the cabinets did not finish in time\n" << b.dump(0);
+        }
+        clClock::system().sleepUs(20000);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0) << b.dump(0);
+    expectOneOutcome(b);
+}
