@@ -281,7 +281,7 @@ bool clSpriteAnime::isImageId_(int id) const
 
 void clSpriteAnime::draw(nsSprite::emBlendMode blend_mode, float alpha_scale)
 {
-    if (header_ == nullptr || manager_ == nullptr || (flag_ & FLAG_ERASE) || draw_frame_ < 0 ||
+    if (header_ == nullptr || (flag_ & FLAG_ERASE) || draw_frame_ < 0 ||
         draw_frame_ >= header_->getFrames()) {
         return;
     }
@@ -334,7 +334,7 @@ void clSpriteAnime::draw(nsSprite::emBlendMode blend_mode, float alpha_scale)
             if (_bRotateUV) {
                 e.setRotateUV(_fRotateUV);
             }
-            manager_->entry(e);
+            enter_(e);
             continue;
         }
         if (!isImageId_(id)) {
@@ -356,6 +356,15 @@ void clSpriteAnime::draw(nsSprite::emBlendMode blend_mode, float alpha_scale)
         if (_bRotateUV) {
             e.setRotateUV(_fRotateUV);
         }
+        enter_(e);
+    }
+}
+
+// Without a batcher (no graphics frame) the entries are dropped, as a full
+// batcher drops them; replacement objects are still driven.
+void clSpriteAnime::enter_(clSpriteRootEntry& e)
+{
+    if (manager_ != nullptr) {
         manager_->entry(e);
     }
 }

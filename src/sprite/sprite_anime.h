@@ -150,6 +150,7 @@ private:
     void replaceImage_(int src_imgid, int dst);
     void referenceSprites_(bool load);
     bool isImageId_(int id) const;
+    void enter_(class clSpriteRootEntry& e);
 
     clSpriteManager* manager_;
     std::vector<char> buffer_;

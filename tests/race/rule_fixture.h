@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -23,10 +22,6 @@ protected:
 
     void SetUp() override
     {
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        m_old_cwd = buf;
-        ASSERT_EQ(chdir(m_dir.path().c_str()), 0);
         std::string error;
         ASSERT_TRUE(demodata::writeRaceScripts(m_dir.path(), &error) &&
                     demodata::writeCarTuneScripts(m_dir.path(), &error)) << error;
@@ -38,7 +33,6 @@ protected:
         raceharness::leaveLink();
         clGameIo::destroy();
         clBookkeeping::destroy();
-        ASSERT_EQ(chdir(m_old_cwd.c_str()), 0);
     }
 
     void write(const std::string& rel, const std::string& text)
@@ -77,5 +71,5 @@ protected:
     clBookkeeping& books() { return clBookkeeping::getInstance(); }
 
     testsupport::TempDir m_dir;
-    std::string m_old_cwd;
+    testsupport::WorkingFolder m_in{m_dir.path()};
 };

@@ -1,22 +1,25 @@
 #include "sprite_fixture.h"
 
 #include <GL/gl.h>
+#include <png.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/sprite_set.h"
+#include "kernel/graphics.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 
 namespace spritetest {
 
 namespace {
-testsupport::GlWindow* l_window = nullptr;
+testsupport::FakeClock* l_clock = nullptr;
 }
 
 std::string baseName(const char* path)
@@ -48,11 +51,16 @@ std::vector<uint8_t> solidDds(int w, int h, uint32_t argb)
 
 void SpriteGl::SetUp()
 {
-    if (l_window == nullptr) {
-        l_window = new testsupport::GlWindow();
-    }
-    if (!l_window->isOpen()) {
-        ASSERT_TRUE(l_window->open(1280, 768)) << "needs an X display (scripts/with-display)";
+    // One graphics frame for the whole test program: Mesa keeps memory of a
+    // context that has drawn textures past the context's end, so none is
+    // ever closed here.
+    if (!clGraphics::isLive()) {
+        ASSERT_TRUE(testsupport::keepDisplayServer()) << "needs an X display (scripts/with-display)";
+        l_clock = new testsupport::FakeClock();
+        testing::internal::CaptureStderr();  // the screen-mode message
+        bool made = clGraphics::create(clGraphicParam(1280, 768, 60, true), *l_clock);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(made);
     }
     SpriteLanguageUnlatch();
     ASSERT_TRUE(mmCreateTextureControler());
@@ -112,6 +120,46 @@ void SpriteGl::useDemoSet(int language)
 uint32_t SpriteGl::probe(int x, int y)
 {
     return testsupport::GlWindow::readPixel(x, 767 - y);
+}
+
+Picture readBackBuffer(int w, int h)
+{
+    Picture p;
+    p.w = w;
+    p.h = h;
+    std::vector<uint8_t> up(size_t(w) * h * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
+    p.rgb.resize(up.size());
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(&up[size_t(h - 1 - y) * w * 3], size_t(w) * 3, &p.rgb[size_t(y) * w * 3]);
+    }
+    return p;
+}
+
+bool readPng(const std::string& path, Picture* out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    out->w = int(image.width);
+    out->h = int(image.height);
+    out->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+}
+
+bool writePng(const std::string& path, const Picture& p)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(p.w);
+    image.height = png_uint_32(p.h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, p.rgb.data(), 0, nullptr) != 0;
 }
 
 void SpriteGl::clear(float r, float g, float b, float a)

@@ -37,7 +37,7 @@ std::vector<uint8_t> solidDds(int w, int h, uint32_t argb);
 // first stored row first.
 std::vector<uint8_t> bandDds(int w, int h, const std::vector<uint32_t>& argb);
 
-// A 1280 x 768 GL window held for the whole test program, an empty texture
+// The graphics frame's 1280 x 768 window held for the whole test program, an empty texture
 // table for each test, and an image manager bound to files of the test's
 // own folder (rows 2 and up, in the order given).
 class SpriteGl : public ::testing::Test {
@@ -69,6 +69,16 @@ protected:
     std::vector<std::string> m_names;
     std::vector<clImageResourceManager::stFileData> m_rows;
 };
+
+// RGB images for reference pictures, top row first.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+};
+// The back buffer's w x h pixels from the bottom-left corner, top row first.
+Picture readBackBuffer(int w, int h);
+bool readPng(const std::string& path, Picture* out);
+bool writePng(const std::string& path, const Picture& p);
 
 // The channel c (0 red .. 3 alpha) of a probed pixel.
 inline int channel(uint32_t rgba, int c)

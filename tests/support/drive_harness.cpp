@@ -205,8 +205,7 @@ void DriveHarness::step(const Inputs& hplayer)
 void DriveHarness::drive(int hsteps)
 {
     for (int i = 0; i < hsteps; ++i) {
-        int station = m_player_station;
-        step(driverInputs(m_player->m_tns, m_player->m_dir, m_player->m_speed, &station));
+        step(playerInputs());
     }
 }
 

@@ -70,6 +70,13 @@ public:
     // The centre-line driver's inputs for a car at hpos with heading hdir.
     Inputs driverInputs(const stVector3& hpos, float hdir, float hspeed_kmh, int* hstation) const;
 
+    // The driver's inputs for the player truck now.
+    Inputs playerInputs() const
+    {
+        int station = m_player_station;
+        return driverInputs(m_player->m_tns, m_player->m_dir, m_player->m_speed, &station);
+    }
+
     // One step of every car: the player with the given inputs, the computer
     // cars with the driver.
     void step(const Inputs& hplayer);

@@ -1,7 +1,5 @@
 #include "support/race_harness.h"
 
-#include <unistd.h>
-
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -49,15 +47,8 @@ void leaveLink() { clNetwork::destroy(); }
 
 RaceHarness::RaceHarness(const Setup& hsetup)
 {
-    // The race reads its scripts by names relative to the working folder.
-    char buf[4096];
-    if (getcwd(buf, sizeof buf) == nullptr) {
-        throw std::runtime_error("race harness: no working folder");
-    }
-    m_old_cwd = buf;
     std::string error;
-    bool written = demodata::writeRaceScripts(m_dir.path(), &error) && demodata::writeCarTuneScripts(m_dir.path(), &error);
-    if (!written || chdir(m_dir.path().c_str()) != 0) {
+    if (!demodata::writeRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error)) {
         throw std::runtime_error("race harness: " + error);
     }
 
@@ -98,9 +89,6 @@ RaceHarness::~RaceHarness()
     m_drive.reset();
     clNetwork::destroy();
     clGameIo::destroy();
-    if (chdir(m_old_cwd.c_str()) != 0) {
-        ADD_FAILURE() << "race harness: cannot return to " << m_old_cwd;
-    }
 }
 
 clGameRule& RaceHarness::rule() { return clRaceService::getInstance().getGameRule(); }
@@ -123,7 +111,13 @@ void RaceHarness::writeRecords()
 
 void RaceHarness::frame(bool htime_dec)
 {
-    m_drive->drive(1);
+    frameWith(m_drive->playerInputs(), htime_dec);
+}
+
+void RaceHarness::frameWith(const driveharness::Inputs& hinputs, bool htime_dec)
+{
+    m_inputs = hinputs;
+    m_drive->step(hinputs);
     writeRecords();
     clGameRule& r = rule();
     r.update(htime_dec);
@@ -131,6 +125,23 @@ void RaceHarness::frame(bool htime_dec)
     r.setSpeed(static_cast<int>(m_drive->player().m_speed));
     r.updateSpeed(clGameIo::getInstance().getStageId(), r.getLapNum(m_own, true));
     ++m_frames;
+}
+
+stDriveLogFrameData_ RaceHarness::driveLogRecord() const
+{
+    const clPlayerCar& p = m_drive->player();
+    const clGameRule& r = clRaceService::getInstance().getGameRule();
+    stDriveLogFrameData_ d{};
+    d.fSteer = m_inputs.steer;
+    d.fAccel = m_inputs.accel;
+    d.fBrake = m_inputs.brake;
+    d.vecX = p.m_posture.list[12];
+    d.vecY = p.m_posture.list[13];
+    d.vecZ = p.m_posture.list[14];
+    EularcalculateYZX(p.m_posture, &d.rotX, &d.rotY, &d.rotZ);
+    d.iBoost = r.isBoostNow(m_own) ? 2 : 0;
+    d.fBoostPower = r.getBoostPower(m_own);
+    return d;
 }
 
 void RaceHarness::run(int hframes, bool htime_dec)

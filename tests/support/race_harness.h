@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "kelmor/car_drive_log.h"
 #include "kelmor/game_def-kelmor.h"
 #include "kelmor/race/game_rule.h"
 #include "support/drive_harness.h"
@@ -40,15 +41,21 @@ public:
     // referee's frame with the clock running or held.
     void frame(bool htime_dec);
     void run(int hframes, bool htime_dec);
+    // The same with the player truck on these inputs (a replay).
+    void frameWith(const driveharness::Inputs& hinputs, bool htime_dec);
+    // The own car's drive-log record of the last frame, as the race fills it.
+    stDriveLogFrameData_ driveLogRecord() const;
 
 private:
     void writeRecords();
 
     testsupport::TempDir m_dir;
-    std::string m_old_cwd;
+    // The race reads its scripts by names relative to the working folder.
+    testsupport::WorkingFolder m_in{m_dir.path()};
     std::unique_ptr<driveharness::DriveHarness> m_drive;
     nsKelmorGameDef::emPlayerId m_own = nsKelmorGameDef::PLAYER_ID_1;
     int m_frames = 0;
+    driveharness::Inputs m_inputs = {0.0f, 0.0f, 0.0f};
 };
 
 // Makes (or reuses) the link's singleton with the first hentered cabinets

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,6 +44,23 @@ void RootedTest::SetUp()
 void RootedTest::TearDown()
 {
     SetRootPath("");
+}
+
+WorkingFolder::WorkingFolder(const std::string& hpath)
+{
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) == nullptr || chdir(hpath.c_str()) != 0) {
+        ADD_FAILURE() << "cannot work in " << hpath;
+        return;
+    }
+    m_old = buf;
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    if (!m_old.empty() && chdir(m_old.c_str()) != 0) {
+        ADD_FAILURE() << "cannot return to " << m_old;
+    }
 }
 
 }  // namespace testsupport

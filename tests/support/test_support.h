@@ -36,6 +36,19 @@ private:
     std::string m_old;
 };
 
+// Works in a folder while it lives: scripts and data are opened by names
+// relative to the working folder. The old folder is restored at the end.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& hpath);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::string m_old;
+};
+
 // A clock that moves only when told (or when code sleeps on it).
 class FakeClock : public clClock {
 public:

@@ -342,11 +342,9 @@ void emit(const Catalogue& c, std::ostream& out)
             if (u.image > 1 && region == 0) {
                 throw Failure{l.code + ": uv record " + std::to_string(rec) + " cuts an absent image"};
             }
-            out << "    {" << region;
-            for (int k = 0; k < 8; ++k) {
-                out << ", " << u.v[k] << ".0f / 256.0f";
-            }
-            out << "},\n";
+            auto v = [&](int k) { return std::to_string(u.v[k]) + ".0f / 256.0f"; };
+            out << "    {" << region << ", {{" << v(0) << ", " << v(1) << "}, {" << v(2) << ", " << v(3) << "}}, " << v(4)
+                << ", " << v(5) << ", " << v(6) << ", " << v(7) << "},\n";
         }
         out << "};\n\n";
         std::vector<int> uvtrans(UV_RECORDS);

@@ -1,0 +1,224 @@
+#include "kelmor/playdemo/ghost_car_manager.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "kelmor/race/game_io.h"
+#include "kernel/root_path.h"
+
+using namespace nsKelmorGameDef;
+
+namespace nsGameReplay {
+
+namespace {
+
+std::unique_ptr<clCarDriveLog4GhostCar> s_pGhostCarPlayData;
+std::unique_ptr<clCarDriveLog4GhostCar> s_pGhostCarRecData;
+int s_iGhostCarPlayFrame = 0;
+int s_iGhostCarPlayFrameMax = 0;
+float s_fGhostCarTotalTime = 0.0f;
+bool s_bGhostCarMode = false;
+
+const char* const GHOST_FOLDER = "/home/disk9/ghost";
+
+bool validStage(int hstage) { return hstage >= STAGE_ID_TOP && hstage <= STAGE_ID_END; }
+
+// A ghost without a usable time could never be beaten, and would keep every
+// later run from being saved: it counts as no ghost.
+bool loadGhost(const std::string& hfile)
+{
+    if (hfile.empty() || !GhostCar_LoadReplayFile(hfile.c_str())) {
+        return false;
+    }
+    float t = s_pGhostCarPlayData->m_fTotalTime;
+    if (!std::isfinite(t) || t <= 0.0f) {
+        std::fprintf(stderr, "ghost: \"%s\" has no usable time; not used\n", hfile.c_str());
+        s_pGhostCarPlayData.reset();
+        s_iGhostCarPlayFrameMax = 0;
+        return false;
+    }
+    return true;
+}
+
+// Removes everything in the folder open as hdir: files and links are
+// unlinked (a link is never followed), folders emptied and removed.
+bool emptyFolder(int hdir)
+{
+    DIR* d = fdopendir(hdir);
+    if (d == nullptr) {
+        close(hdir);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) {
+            continue;
+        }
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            bool emptied = sub >= 0 && emptyFolder(sub);
+            if (!emptied || unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR) != 0) {
+                std::fprintf(stderr, "ghost: cannot remove \"%s\"\n", e->d_name);
+                ok = false;
+            }
+        } else if (unlinkat(dirfd(d), e->d_name, 0) != 0) {
+            std::fprintf(stderr, "ghost: cannot remove \"%s\": %s\n", e->d_name, std::strerror(errno));
+            ok = false;
+        }
+    }
+    closedir(d);
+    return ok;
+}
+
+}  // namespace
+
+std::string GhostCar_SavedFile(int hstage)
+{
+    if (!validStage(hstage)) {
+        return std::string();
+    }
+    return RootPath(GHOST_FOLDER) + "/ghost_car_stage" + std::to_string(hstage + 1) + ".log";
+}
+
+std::string GhostCar_ShippedFile(int hstage)
+{
+    if (!validStage(hstage)) {
+        return std::string();
+    }
+    return "./data-kelmor/ghost_car/ghost_car_stage" + std::to_string(hstage + 1) + ".log";
+}
+
+void GhostCar_Initialize(unsigned hframe_max)
+{
+    s_bGhostCarMode = true;
+    s_iGhostCarPlayFrame = 0;
+    s_iGhostCarPlayFrameMax = 0;
+    s_fGhostCarTotalTime = 0.0f;
+    const clGameIo& io = clGameIo::getInstance();
+    GhostCar_RecEntry(io.getCarId(io.getActiveMachineId()), hframe_max);
+    int stage = io.getStageId();
+    if (!loadGhost(GhostCar_SavedFile(stage))) {
+        loadGhost(GhostCar_ShippedFile(stage));
+    }
+}
+
+void GhostCar_Finalize(bool)
+{
+    float best = s_pGhostCarPlayData != nullptr ? s_pGhostCarPlayData->m_fTotalTime : GHOST_NO_TIME;
+    std::string path = GhostCar_SavedFile(clGameIo::getInstance().getStageId());
+    if (best > s_fGhostCarTotalTime && s_pGhostCarRecData != nullptr && s_fGhostCarTotalTime > 0.0f &&
+        !path.empty()) {
+        s_pGhostCarRecData->endSaveLog(path.c_str(), s_fGhostCarTotalTime);
+    }
+    s_bGhostCarMode = false;
+    s_iGhostCarPlayFrame = 0;
+    s_iGhostCarPlayFrameMax = 0;
+    s_fGhostCarTotalTime = 0.0f;
+    s_pGhostCarRecData.reset();
+    s_pGhostCarPlayData.reset();
+}
+
+bool GhostCar_RecEntry(int hcar, unsigned hframe_max)
+{
+    s_pGhostCarRecData.reset(new clCarDriveLog4GhostCar());
+    s_pGhostCarRecData->InitLog(static_cast<int>(hframe_max), hcar, 0.0f);
+    if (!s_pGhostCarRecData->StartRec()) {
+        s_pGhostCarRecData.reset();
+        return false;
+    }
+    return true;
+}
+
+bool GhostCar_LoadReplayFile(const char* hfile)
+{
+    s_iGhostCarPlayFrame = 0;
+    s_iGhostCarPlayFrameMax = 0;
+    s_pGhostCarPlayData.reset(new clCarDriveLog4GhostCar());
+    if (!s_pGhostCarPlayData->LoadLogFile(clCarDriveLog4GhostCar::VERSION, hfile)) {
+        s_pGhostCarPlayData.reset();
+        return false;
+    }
+    s_iGhostCarPlayFrameMax = static_cast<int>(s_pGhostCarPlayData->getFrame());
+    return true;
+}
+
+bool GhostCar_SaveRecFile(const char* hfile, float htotal_time)
+{
+    if (s_pGhostCarRecData == nullptr || !(htotal_time > 0.0f)) {
+        return false;
+    }
+    return s_pGhostCarRecData->endSaveLog(hfile, htotal_time);
+}
+
+bool GhostCar_SetRecFrame(stDriveLogFrameData_& hrecord)
+{
+    return s_pGhostCarRecData != nullptr && s_pGhostCarRecData->updateSaveLog(hrecord);
+}
+
+void GhostCar_SetRecTotalTime(float hseconds) { s_fGhostCarTotalTime = hseconds; }
+
+bool GhostCar_GetReplayFrame(stDriveLogFrameData_& hrecord, bool hadvance)
+{
+    const clCarDriveLog4GhostCar* g = s_pGhostCarPlayData.get();
+    if (g == nullptr || g->getHeader() == nullptr || s_iGhostCarPlayFrame >= static_cast<int>(g->getFrame())) {
+        return false;
+    }
+    bool ok = g->ReadLog(static_cast<unsigned>(s_iGhostCarPlayFrame), &hrecord);
+    if (hadvance) {
+        ++s_iGhostCarPlayFrame;
+    }
+    return ok;
+}
+
+bool GhostCar_IsEffective() { return s_bGhostCarMode; }
+
+bool GhostCar_IsReplayEnd()
+{
+    const clCarDriveLog4GhostCar* g = s_pGhostCarPlayData.get();
+    return g == nullptr || s_iGhostCarPlayFrame >= s_iGhostCarPlayFrameMax || g->getHeader() == nullptr ||
+           s_iGhostCarPlayFrame >= static_cast<int>(g->getFrame());
+}
+
+bool GhostCar_GetReplayCarId(int* hcar)
+{
+    if (s_pGhostCarPlayData == nullptr || hcar == nullptr) {
+        return false;
+    }
+    *hcar = s_pGhostCarPlayData->m_iCarId;
+    return true;
+}
+
+bool GhostCar_GetReplayTotalTime(float* hseconds)
+{
+    if (s_pGhostCarPlayData == nullptr || hseconds == nullptr) {
+        return false;
+    }
+    *hseconds = s_pGhostCarPlayData->m_fTotalTime;
+    return true;
+}
+
+emDirectoryError ghostDestory()
+{
+    std::string folder = RootPath(GHOST_FOLDER);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "ghost: cannot open \"%s\": %s\n", folder.c_str(), std::strerror(errno));
+        return DIRECTORY_NG;
+    }
+    return emptyFolder(fd) ? DIRECTORY_OK : DIRECTORY_NG;
+}
+
+}  // namespace nsGameReplay

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "playdemo_fixture.h"
+
+using namespace nsGameReplay;
+using namespace nsKelmorGameDef;
+
+class GhostTest : public PlaydemoTest {
+protected:
+    void SetUp() override
+    {
+        PlaydemoTest::SetUp();
+        makeDirs("home/disk9/ghost");
+        makeDirs("data-kelmor/ghost_car");
+        io().setGameMode(GAME_MODE_TIMEATTACK);
+        io().setStageId(STAGE_ID_JUNGLE_MOUNTAIN);
+        io().setCarId(PLAYER_ID_1, CAR_ID_Q2_A);
+    }
+    std::string saved() { return GhostCar_SavedFile(STAGE_ID_JUNGLE_MOUNTAIN); }
+    std::string shipped() { return m_dir / GhostCar_ShippedFile(STAGE_ID_JUNGLE_MOUNTAIN).substr(2); }
+    // One time-attack race: a run of hframes frames finishing in htime (0: no goal).
+    void race(float htime, int hframes = 10)
+    {
+        GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+        for (int i = 0; i < hframes; ++i) {
+            stDriveLogFrameData_ r = record(static_cast<float>(i));
+            GhostCar_SetRecFrame(r);
+        }
+        GhostCar_SetRecTotalTime(htime);
+        GhostCar_Finalize(false);
+    }
+    float savedTime()
+    {
+        clCarDriveLog4GhostCar g;
+        return g.LoadLogFile(clCarDriveLog4GhostCar::VERSION, saved().c_str()) ? g.m_fTotalTime : -1.0f;
+    }
+};
+
+TEST_F(GhostTest, SavesOnlyAFasterRun)
+{
+    EXPECT_EQ(saved(), m_dir.path() + "/home/disk9/ghost/ghost_car_stage2.log");
+    EXPECT_TRUE(GhostCar_SavedFile(4).empty());
+
+    struct Step {
+        float time;
+        float saved_after;
+    };
+    // No ghost yet: anything finished beats 9999.999 s; a time-out never saves.
+    const Step steps[] = {{0.0f, -1.0f}, {96.0f, 96.0f}, {95.5f, 95.5f}, {95.5f, 95.5f}, {97.0f, 95.5f},
+                          {NAN, 95.5f},  {95.0f, 95.0f}};
+    for (const Step& s : steps) {
+        race(s.time);
+        EXPECT_EQ(savedTime(), s.saved_after) << s.time;
+    }
+    EXPECT_FALSE(GhostCar_IsEffective());
+    stDriveLogFrameData_ r;
+    EXPECT_FALSE(GhostCar_GetReplayFrame(r, true));
+    EXPECT_TRUE(GhostCar_IsReplayEnd());
+}
+
+TEST_F(GhostTest, SavedBeforeShippedAndDamagedFilesFallBack)
+{
+    writeGhost(shipped(), CAR_ID_Q1_B, 120.0f, 6);
+    // Only the shipped one.
+    GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+    int car = -1;
+    float t = 0.0f;
+    ASSERT_TRUE(GhostCar_GetReplayCarId(&car));
+    EXPECT_EQ(car, CAR_ID_Q1_B);
+    GhostCar_Finalize(false);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make_saved;
+        float want;
+    };
+    const Case cases[] = {
+        {"a saved ghost", [&] { writeGhost(saved(), CAR_ID_Q3_B, 99.0f); }, 99.0f},
+        {"a saved file of the replay version",
+         [&] { writeReplay("home/disk9/ghost/ghost_car_stage2.log", 1, 1, 2, 0, 5); }, 120.0f},
+        {"a saved ghost without time", [&] { writeGhost(saved(), CAR_ID_Q3_B, 0.0f); }, 120.0f},
+        {"a saved ghost whose time is not a number", [&] { writeGhost(saved(), CAR_ID_Q3_B, NAN); }, 120.0f},
+    };
+    for (const Case& c : cases) {
+        c.make_saved();
+        testing::internal::CaptureStderr();
+        GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(GhostCar_GetReplayTotalTime(&t)) << c.what;
+        EXPECT_EQ(t, c.want) << c.what;
+        EXPECT_FALSE(GhostCar_GetReplayTotalTime(nullptr));
+        GhostCar_Finalize(false);
+    }
+
+    // A damaged saved ghost no longer blocks a save; neither file: 9999.999 s.
+    writeGhost(saved(), CAR_ID_Q3_B, 0.0f);
+    unlink(shipped().c_str());
+    testing::internal::CaptureStderr();
+    race(500.0f);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(savedTime(), 500.0f);
+}
+
+TEST_F(GhostTest, ARunPastTheCapacityKeepsItsFirstFramesAndItsTime)
+{
+    GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+    stDriveLogFrameData_ r = record(3.0f);
+    for (unsigned i = 0; i < GHOST_REC_FRAME_MAX; ++i) ASSERT_TRUE(GhostCar_SetRecFrame(r));
+    EXPECT_FALSE(GhostCar_SetRecFrame(r));
+    GhostCar_SetRecTotalTime(301.25f);
+    GhostCar_Finalize(false);
+    clCarDriveLog4GhostCar g;
+    ASSERT_TRUE(g.LoadLogFile(clCarDriveLog4GhostCar::VERSION, saved().c_str()));
+    EXPECT_EQ(g.getFrame(), GHOST_REC_FRAME_MAX);
+    EXPECT_EQ(g.m_fTotalTime, 301.25f);
+    EXPECT_EQ(g.m_iCarId, CAR_ID_Q2_A);
+}
+
+TEST_F(GhostTest, PlaysOneRecordAFrame)
+{
+    writeGhost(saved(), CAR_ID_Q1_A, 80.0f, 3);
+    GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+    EXPECT_TRUE(GhostCar_IsEffective());
+    stDriveLogFrameData_ r;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(GhostCar_IsReplayEnd());
+        ASSERT_TRUE(GhostCar_GetReplayFrame(r, false));
+        EXPECT_EQ(r.fSteer, static_cast<float>(i));
+        ASSERT_TRUE(GhostCar_GetReplayFrame(r, true));
+        EXPECT_EQ(r.fSteer, static_cast<float>(i));
+    }
+    EXPECT_TRUE(GhostCar_IsReplayEnd());
+    EXPECT_FALSE(GhostCar_GetReplayFrame(r, true));
+}
+
+// A cabinet switched off while it saves: every later read finds the old
+// ghost or the new one, whole.
+TEST_F(GhostTest, ASaveCutAtAnyMomentLeavesOneWholeGhost)
+{
+    writeGhost(saved(), CAR_ID_Q1_A, 200.0f, 100);
+    for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            // Saves over and over: 18000 frames, a new time each round.
+            for (int k = 0;; ++k) {
+                GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+                stDriveLogFrameData_ r = record(static_cast<float>(k));
+                for (unsigned i = 0; i < GHOST_REC_FRAME_MAX; ++i) GhostCar_SetRecFrame(r);
+                GhostCar_SetRecTotalTime(150.0f - 0.001f * static_cast<float>(k));
+                char b = 1;
+                if (write(ready[1], &b, 1) != 1) _exit(1);
+                GhostCar_Finalize(false);
+            }
+        }
+        close(ready[1]);
+        // Let it get a varying way into its saves, then cut it.
+        char b;
+        for (int k = 0; k < 1 + round % 4; ++k) ASSERT_EQ(read(ready[0], &b, 1), 1);
+        kill(child, SIGKILL);
+        int status;
+        waitpid(child, &status, 0);
+        close(ready[0]);
+
+        clCarDriveLog4GhostCar g;
+        ASSERT_TRUE(g.LoadLogFile(clCarDriveLog4GhostCar::VERSION, saved().c_str())) << "round " << round;
+        if (g.m_fTotalTime == 200.0f) {
+            EXPECT_EQ(g.getFrame(), 100u);
+        } else {
+            EXPECT_EQ(g.getFrame(), GHOST_REC_FRAME_MAX) << "round " << round;
+            EXPECT_LT(g.m_fTotalTime, 150.001f);
+            stDriveLogFrameData_ first, last;
+            ASSERT_TRUE(g.ReadLog(0, &first));
+            ASSERT_TRUE(g.ReadLog(GHOST_REC_FRAME_MAX - 1, &last));
+            EXPECT_EQ(first.fSteer, last.fSteer);
+        }
+    }
+}
+
+TEST_F(GhostTest, DestroyEmptiesTheFolderAndNothingElse)
+{
+    std::string folder = m_dir / "home/disk9/ghost";
+    writeGhost(saved(), CAR_ID_Q1_A, 80.0f);
+    makeDirs("home/disk9/ghost/old/deeper");
+    std::ofstream(folder + "/old/deeper/x.log") << "x";
+    std::ofstream(folder + "/.hidden") << "x";
+    makeDirs("outside");
+    std::ofstream(m_dir / "outside/keep.log") << "keep";
+    ASSERT_EQ(symlink((m_dir / "outside").c_str(), (folder + "/link_to_outside").c_str()), 0);
+    ASSERT_EQ(symlink((m_dir / "outside/keep.log").c_str(), (folder + "/link_to_file").c_str()), 0);
+
+    EXPECT_EQ(ghostDestory(), DIRECTORY_OK);
+    EXPECT_EQ(rmdir(folder.c_str()), 0) << "the folder is left empty";
+    std::ifstream keep(m_dir / "outside/keep.log");
+    std::string text;
+    keep >> text;
+    EXPECT_EQ(text, "keep");
+
+    // No folder at all.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ghostDestory(), DIRECTORY_NG);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(GhostTest, DestroyReportsAnEntryItCannotRemove)
+{
+    std::string folder = m_dir / "home/disk9/ghost";
+    makeDirs("home/disk9/ghost/locked");
+    std::ofstream(folder + "/locked/x.log") << "x";
+    writeGhost(saved(), CAR_ID_Q1_A, 80.0f);
+    ASSERT_EQ(chmod((folder + "/locked").c_str(), 0555), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(m_dir.path().c_str(), 0755), 0);
+    // As root every entry can go; run the removal as an ordinary user.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        fclose(stderr);
+        _exit(ghostDestory() == DIRECTORY_NG ? 0 : 1);
+    }
+    int status;
+    waitpid(child, &status, 0);
+    chmod((folder + "/locked").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st;
+    EXPECT_EQ(stat((folder + "/locked/x.log").c_str(), &st), 0);
+    // It got into the folder: what it could remove is gone.
+    EXPECT_NE(stat(saved().c_str(), &st), 0);
+}
