@@ -21,14 +21,15 @@ sockaddr_in addressOf(const std::string& host, int port)
     return a;
 }
 
-std::string hostOf(int base, int viewer, int member)
+std::string hostOf(int second, int base, int viewer, int member)
 {
-    return "127.39." + std::to_string(base + viewer) + "." + std::to_string(member + 1);
+    return "127." + std::to_string(second) + "." + std::to_string(base + viewer) + "." + std::to_string(member + 1);
 }
 
 }  // namespace
 
-clLinkRelay::clLinkRelay(int base, uint32_t seed, int port) : m_base(base), m_port(port), m_random(seed)
+clLinkRelay::clLinkRelay(int second, int base, uint32_t seed, int port)
+    : m_second(second), m_base(base), m_port(port), m_random(seed)
 {
     for (auto& row : m_face) {
         for (int& fd : row) {
@@ -50,11 +51,11 @@ clLinkRelay::~clLinkRelay()
     }
 }
 
-std::array<std::string, clLinkRelay::CABINET> clLinkRelay::listFor(int base, int v)
+std::array<std::string, clLinkRelay::CABINET> clLinkRelay::listFor(int second, int base, int v)
 {
     std::array<std::string, CABINET> list;
     for (int m = 0; m < CABINET; ++m) {
-        list[m] = hostOf(base, v, m);
+        list[m] = hostOf(second, base, v, m);
     }
     return list;
 }
@@ -67,9 +68,9 @@ bool clLinkRelay::start()
                 continue;
             }
             int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-            sockaddr_in a = addressOf(hostOf(m_base, v, m), m_port);
+            sockaddr_in a = addressOf(hostOf(m_second, m_base, v, m), m_port);
             if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                std::fprintf(stderr, "linkrelay: cannot bind %s (%s)\n", hostOf(m_base, v, m).c_str(),
+                std::fprintf(stderr, "linkrelay: cannot bind %s (%s)\n", hostOf(m_second, m_base, v, m).c_str(),
                              std::strerror(errno));
                 if (fd >= 0) close(fd);
                 return false;
@@ -158,7 +159,7 @@ void clLinkRelay::run_()
                     ++m_dropped;
                     continue;
                 }
-                sockaddr_in to = addressOf(hostOf(m_base, m, m), m_port);
+                sockaddr_in to = addressOf(hostOf(m_second, m_base, m, m), m_port);
                 sendto(m_face[m][v], datagram, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&to),
                        sizeof to);
                 ++m_forwarded;

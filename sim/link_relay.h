@@ -10,7 +10,7 @@
 
 // A UDP relay between linked cabinets on one machine, standing in for the
 // cabinets' Ethernet so that tests can lose, cut and split it (this kernel has
-// no netem). Cabinet v lives on 127.39.<base+v>.0/24: its own address is host
+// no netem). Cabinet v lives on 127.<second>.<base+v>.0/24: its own address is host
 // v+1 and hosts m+1 (m != v) are the relay's faces for the other cabinets. A
 // datagram v sends to its face for m leaves m's face for v towards m, so each
 // cabinet sees the others at the addresses its list names.
@@ -18,11 +18,11 @@ class clLinkRelay {
 public:
     static constexpr int CABINET = 4;
 
-    clLinkRelay(int base, uint32_t seed, int port = 10001);
+    clLinkRelay(int second, int base, uint32_t seed, int port = 10001);
     ~clLinkRelay();
 
     // The address list of cabinet v.
-    static std::array<std::string, CABINET> listFor(int base, int v);
+    static std::array<std::string, CABINET> listFor(int second, int base, int v);
 
     // Binds the faces and starts forwarding; false when a face cannot be bound.
     bool start();
@@ -43,6 +43,7 @@ private:
     void run_();
     bool passes_(int from, int to);
 
+    int m_second;
     int m_base;
     int m_port;
     int m_face[CABINET][CABINET];  // [viewer][member], -1 where viewer == member

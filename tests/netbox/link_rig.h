@@ -16,7 +16,33 @@
 
 namespace linkrig {
 
-inline std::string host(int net, int host) { return "127.39." + std::to_string(net) + "." + std::to_string(host); }
+// The second octet of this process's loopback networks. It is claimed by
+// binding 127.<s>.255.254:10001 without sharing, so test programs running at
+// the same time (ctest -j, other checkouts) never meet on one address: a
+// shared receive socket would quietly take the other's datagrams.
+inline int second()
+{
+    static const int s = [] {
+        for (int s = 40; s < 255; ++s) {
+            const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(10001);
+            inet_pton(AF_INET, ("127." + std::to_string(s) + ".255.254").c_str(), &a.sin_addr);
+            if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                return s;  // the socket stays open: the claim lasts as long as the process
+            }
+            if (fd >= 0) close(fd);
+        }
+        return 40;
+    }();
+    return s;
+}
+
+inline std::string host(int net, int host)
+{
+    return "127." + std::to_string(second()) + "." + std::to_string(net) + "." + std::to_string(host);
+}
 
 inline stNBConfig config(int net, int machine, int total = 4)
 {

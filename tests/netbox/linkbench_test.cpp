@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/clock.h"
+#include "netbox/link_rig.h"
 #include "sim/link_relay.h"
 #include "support/test_support.h"
 
@@ -32,14 +33,14 @@ struct Event {
 class Bench {
 public:
     // base < 0: no relay; every cabinet lists hosts 1 to 4 of NAMESPACE_NET.
-    Bench(int base, int race_frames, uint32_t seed = 39) : m_relay(base < 0 ? 0 : base, seed)
+    Bench(int base, int race_frames, uint32_t seed = 39) : m_relay(linkrig::second(), base < 0 ? 0 : base, seed)
     {
         for (int v = 0; v < 4; ++v) {
             const std::string root = m_dir / ("cab" + std::to_string(v));
             std::filesystem::create_directories(root + "/etc/kelmor");
             std::ofstream list(root + "/etc/kelmor/link_ip_list");
             for (int m = 0; m < 4; ++m) {
-                list << (base < 0 ? NAMESPACE_NET + std::to_string(m + 1) : clLinkRelay::listFor(base, v)[m]) << "\n";
+                list << (base < 0 ? NAMESPACE_NET + std::to_string(m + 1) : clLinkRelay::listFor(linkrig::second(), base, v)[m]) << "\n";
             }
             m_roots.push_back(root);
         }
@@ -217,8 +218,10 @@ TEST(NetboxLinkbench, KilledCabinetIsDroppedEverywhere)
         auto lost = b.find(v, "lost");
         ASSERT_EQ(lost.size(), 1u);
         EXPECT_EQ(lost[0].a, 2);
-        // 241 ticks and a frame, with room for a loaded machine's scheduler.
-        EXPECT_LE(lost[0].ms - killed, 2009 + 17 + 250);
+        // 241 ticks and a frame (the exact count is the transport test's), with
+        // room for a machine busy with other test programs.
+        EXPECT_GE(lost[0].ms - killed, 2009 - 17 - 17);
+        EXPECT_LE(lost[0].ms - killed, 2009 + 17 + 500);
         EXPECT_EQ(b.find(v, "match_error").size(), 1u);
         EXPECT_EQ(b.find(v, "finish").size(), 1u);
     }

@@ -117,8 +117,8 @@ TEST_F(NetboxNetwork, AddressIsSetAndReleasedThroughThePlatform)
         Link link(30, 1, 4);
         EXPECT_FALSE(link[0].isDispError());
         ASSERT_EQ(m_host.addresses.size(), 1u);
-        EXPECT_EQ(m_host.addresses[0], "127.39.30.1/255.255.255.0");
-        EXPECT_STREQ(link[0].getCheckConflictCommand(), "./check_ip.sh 127.39.30.1");
+        EXPECT_EQ(m_host.addresses[0], linkrig::host(30, 1) + "/255.255.255.0");
+        EXPECT_EQ(std::string(link[0].getCheckConflictCommand()), "./check_ip.sh " + linkrig::host(30, 1));
     }
     ASSERT_EQ(m_host.addresses.size(), 2u);
     EXPECT_EQ(m_host.addresses[1], "0.0.0.0/255.255.255.255");
@@ -176,7 +176,7 @@ TEST_F(NetboxNetwork, AddressCheckRunsTheCheckerWithoutAShell)
         bool conflict;
     };
     const Case cases[] = {
-        {"free", "#!/bin/sh\n[ \"$1\" = 127.39.33.1 ] && exit 0\nexit 3\n", false},
+        {"free", "#!/bin/sh\n[ \"$1\" = ADDRESS ] && exit 0\nexit 3\n", false},
         {"taken", "#!/bin/sh\nexit 1\n", true},
         {"no answer", "#!/bin/sh\nexec sleep 60\n", true},
         {"missing checker", nullptr, true},
@@ -197,7 +197,10 @@ TEST_F(NetboxNetwork, AddressCheckRunsTheCheckerWithoutAShell)
         const std::string path = m_dir / "check_ip.sh";
         std::filesystem::remove(path);
         if (c.script != nullptr) {
-            std::ofstream(path) << c.script;
+            std::string script = c.script;
+            const size_t at = script.find("ADDRESS");
+            if (at != std::string::npos) script.replace(at, 7, linkrig::host(33, 1));
+            std::ofstream(path) << script;
             chmod(path.c_str(), 0755);
         }
         link[0].setCheckProgram(path);

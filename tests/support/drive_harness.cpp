@@ -36,14 +36,6 @@ std::string coursePath(const char* hst)
 }
 
 const int ENEMY_GRID_FIRST = 4;  // places 0 to 3 are the players'
-const float LOOK_AHEAD = 220.0f;
-
-float wrapDeg(float a)
-{
-    while (a > 180.0f) a -= 360.0f;
-    while (a < -180.0f) a += 360.0f;
-    return a;
-}
 
 }  // namespace
 
@@ -118,22 +110,7 @@ DriveHarness::~DriveHarness()
 
 int DriveHarness::nearestStation(const stVector3& hpos, int hfrom) const
 {
-    int n = static_cast<int>(m_built.stations.size());
-    int best = 0;
-    float best_d = 1e30f;
-    // A car only moves forward a few stations a step: search near the last one.
-    int first = hfrom < 0 ? 0 : hfrom - 3;
-    int count = hfrom < 0 ? n : 24;
-    for (int k = 0; k < count; ++k) {
-        int i = ((first + k) % n + n) % n;
-        const course::Station& s = m_built.stations[i];
-        float d = std::hypot(s.x - hpos.x, s.z - hpos.z);
-        if (d < best_d) {
-            best_d = d;
-            best = i;
-        }
-    }
-    return best;
+    return course::nearestStation(m_built, hpos.x, hpos.z, hfrom);
 }
 
 bool DriveHarness::onGrid(const stVector3& hpos) const
@@ -144,27 +121,8 @@ bool DriveHarness::onGrid(const stVector3& hpos) const
 
 Inputs DriveHarness::driverInputs(const stVector3& hpos, float hdir, float hspeed_kmh, int* hstation) const
 {
-    int n = static_cast<int>(m_built.stations.size());
-    *hstation = nearestStation(hpos, *hstation);
-    // Aim at the centre line a little way ahead.
-    int k = *hstation;
-    float s0 = m_built.stations[k].s;
-    for (int guard = 0; guard < n; ++guard) {
-        int next = (k + 1) % n;
-        float ds = m_built.stations[next].s - s0;
-        if (ds < 0.0f) ds += m_built.length;
-        k = next;
-        if (ds >= LOOK_AHEAD) break;
-    }
-    const course::Station& aim = m_built.stations[k];
-    float want = static_cast<float>(std::atan2(aim.x - hpos.x, aim.z - hpos.z) * 57.29577951308232);
-    float err = wrapDeg(want - hdir);
-    Inputs in;
-    // A heading to the left (larger) needs the wheel turned left (negative).
-    in.steer = std::max(-1.0f, std::min(1.0f, -err / 12.0f));
-    in.accel = std::fabs(err) > 35.0f && hspeed_kmh > 60.0f ? 0.3f : 1.0f;
-    in.brake = std::fabs(err) > 60.0f && hspeed_kmh > 40.0f ? 0.3f : 0.0f;
-    return in;
+    course::DriverInputs in = course::centreLineDriver(m_built, hpos.x, hpos.z, hdir, hspeed_kmh, hstation);
+    return {in.steer, in.accel, in.brake};
 }
 
 void DriveHarness::step(const Inputs& hplayer)

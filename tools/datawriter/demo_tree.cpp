@@ -1,11 +1,13 @@
 #include "datawriter/demo_tree.h"
 
 #include "datawriter/car_tune.h"
+#include "datawriter/drive_logs.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/std_shader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -60,9 +62,11 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
+           writeDriveLogs(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
-           writePostShaders(dir, error);
+           writePostShaders(dir, error) &&
+           writeStandardShader(dir, error);
 }
 
 }  // namespace demodata
