@@ -80,6 +80,14 @@ public:
     template <class TCar, class TOther>
     static bool teCheckHitOBB(TCar& hcar, const TOther& hother, clVector3f* hcoll_point);
 
+    // The bounding-sphere pre-test: true (go on to the boxes) unless the
+    // centres are further apart than the sum of the radii.
+    static bool chkSphere(const clOBB& ha, const clOBB& hb)
+    {
+        float rsum = ha.getRadius() + hb.getRadius();
+        return (hb.getPositionRef() - ha.getPositionRef()).calcLength2() <= rsum * rsum;
+    }
+
     // Crossing of the lines a0-a1 and b0-b1 on the ground plane; false only
     // when they are parallel. point.y is not touched.
     static bool calcIntersectionPoint(const clVector3f& a0, const clVector3f& a1, const clVector3f& b0,
@@ -193,9 +201,7 @@ bool teCarCollision<TPlayer, TEnemy>::teCheckHitOBB(TCar& hcar, const TOther& ho
 {
     const clOBB& box1 = *hcar.getObbPtr_();
     const clOBB& box2 = *hother.getObbPtr_();
-    clVector3f between = box2.getPositionRef() - box1.getPositionRef();
-    float rsum = box1.getRadius() + box2.getRadius();
-    if (between.calcLength2() > rsum * rsum) {
+    if (!chkSphere(box1, box2)) {
         return false;
     }
 

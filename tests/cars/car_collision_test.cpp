@@ -73,6 +73,22 @@ TEST_F(CarCollision, TouchesThatAreNotHits)
     }
 }
 
+TEST_F(CarCollision, CentresExactlyTheRadiusSumApartGoOnToTheBoxes)
+{
+    // Half-lengths 3, 0, 4: a radius of exactly 5.
+    PlayerCar a, b;
+    a.place(V(0, 0, 0), LEFT, UP, AT, 3.0f, 0.0f, 4.0f);
+    struct Case {
+        float x;
+        bool on;
+    } cases[] = {{10.0f, true}, {9.5f, true}, {10.001f, false}};
+    for (const Case& c : cases) {
+        b.place(V(c.x, 0, 0), LEFT, UP, AT, 3.0f, 0.0f, 4.0f);
+        ASSERT_FLOAT_EQ(b.obb.getRadius(), 5.0f);
+        EXPECT_EQ(Collision::chkSphere(a.obb, b.obb), c.on) << c.x;
+    }
+}
+
 TEST_F(CarCollision, WallRule)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelmor/race/jump_action_area_manager.h"
+#include "rule_fixture.h"
 
 namespace {
 
@@ -91,6 +92,22 @@ TEST(JumpActionArea, CarFrontPointRule)
     ASSERT_TRUE(jam.chkCarFrontPoint(now, prev, hit, normal, &distance));
     EXPECT_TRUE(clJumpActionAreaManager::isJumpStart(normal, now, prev));
     EXPECT_FALSE(jam.chkCarFrontPoint(prev, now, hit, normal, &distance));
+}
+
+// The race service builds the stage's panels at its step 7, and the
+// collision reactions last, from the race folder's scripts.
+class RaceManagers : public RuleTest {};
+
+TEST_F(RaceManagers, JumpPanelsAndReactionsOfTheStage)
+{
+    const int panels[] = {3, 5, 4, 7};
+    for (int s = 0; s < 4; ++s) {
+        start(nsKelmorGameDef::GAME_MODE_SINGLE, static_cast<nsKelmorGameDef::emStageId>(s));
+        clRaceService& service = clRaceService::getInstance();
+        EXPECT_EQ(service.getJumpActionAreaManager().getPlaneNum(), panels[s]) << s;
+        EXPECT_EQ(service.getRaceCarCollitionReaction().getParam(CAR_COLLITION_MODE_PP_FORWARD).speed_scale_time, 20);
+        EXPECT_FLOAT_EQ(service.getRaceCarOperationManager().getSearchFan(0).getOutRange(), 400.0f);
+    }
 }
 
 }  // namespace

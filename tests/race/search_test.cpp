@@ -192,6 +192,14 @@ TEST_F(Search, OperationManagerIsInertDuringARace)
     // Its update, were it called, would see car 5 ahead of car 0.
     mm.update();
     EXPECT_EQ(mm.getSearchAnotherCar(P(0)), SD_RIGHT);
+
+    // Without its script it says so, and its fans of radius 0 find nothing.
+    testing::internal::CaptureStderr();
+    clRaceCarOperationManager none((m_dir / "absent.nut").c_str());
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("absent.nut"), std::string::npos);
+    none.update();
+    EXPECT_EQ(none.getSearchAnotherCar(P(0)), SD_NON);
 }
 
 }  // namespace
