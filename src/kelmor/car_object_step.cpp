@@ -280,8 +280,10 @@ void clCarObject::updateWallCrash_()
     }
     clPlayerCar& car = *m_car_logic;
     const float angle = car.m_wall_hit_angle;
-    const float force = car.m_force.length();
-    const float speed = force * 3.6f;
+    // The speed the step met the wall with: by now the wall has taken the
+    // push into it, which leaves a head-on car standing.
+    const float speed = car.m_speed;
+    const float force = speed / 3.6f;
     const bool grounded = !car.m_fly && !car.m_bTireOnJumpBoard;
     clRaceSound* sound = m_sound ? raceSound() : nullptr;
     if (isBoostNow_()) {

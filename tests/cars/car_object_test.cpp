@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "kelmor/car_object.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/sq_app_conf.h"
+#include "carcore/grdcoll.h"
+#include "service/UtilDefs.h"
 #include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
@@ -22,6 +25,33 @@ typedef nsSystem::nsMath::clVector3f V;
 struct In {
     float steer = 0.0f, accel = 0.0f, brake = 0.0f;
     bool boost = false;
+};
+
+// Every actor reads the car scripts into the program-wide records; the
+// other tests of this program expect the compiled-in values back.
+class SavedCarRecord {
+public:
+    explicit SavedCarRecord(stCarStatus& hrec)
+        : m_rec(hrec), m_saved(hrec), m_engine(*hrec.m_engine_status),
+          m_curve(hrec.m_engine_status->m_list, hrec.m_engine_status->m_list + hrec.m_engine_status->m_member)
+    {
+    }
+    ~SavedCarRecord()
+    {
+        stEngine1* engine = m_rec.m_engine_status;
+        m_rec = m_saved;
+        m_rec.m_engine_status = engine;
+        stCurve* list = engine->m_list;
+        *engine = m_engine;
+        engine->m_list = list;
+        std::copy(m_curve.begin(), m_curve.end(), list);
+    }
+
+private:
+    stCarStatus& m_rec;
+    stCarStatus m_saved;
+    stEngine1 m_engine;
+    std::vector<stCurve> m_curve;
 };
 
 // A race on a real stage with player car actors in the race frame's order:
@@ -75,7 +105,7 @@ public:
         }
         for (auto& c : m_cars) c->update_();
         for (auto& c : m_cars) c->updateHit();
-        rule().update(true);
+        rule().update(m_clock);
     }
     void frame(const In& hin = In{}) { frame(std::vector<In>{hin}); }
 
@@ -91,7 +121,10 @@ public:
         return in;
     }
 
+    SavedCarRecord m_normal{nsCarData::CarStatusCarData};
+    SavedCarRecord m_boost{nsCarData::BoostCarStatusCarData};
     std::unique_ptr<raceharness::RaceHarness> m_race;
+    bool m_clock = true;  // false: the clock stands, so no race times out
     std::vector<std::unique_ptr<clCarObject>> m_cars;
 };
 
@@ -418,4 +451,171 @@ TEST(CarObject, ComputerCarTakedownOncePerWindow)
     EXPECT_EQ(r.getOtherCarTakeDownCount(PLAYER_ID_1, -1), 1);
     EXPECT_EQ(clBoostBonusManager::sm_orbs.size(), 1u);
     EXPECT_GE(r.getBoostPower(PLAYER_ID_1), before);
+}
+
+namespace {
+
+struct WallRun {
+    clCarCrash<clPlayerCar>::emCrashMode mode = clCarCrash<clPlayerCar>::CRASH_MODE_NOTHING;
+    bool hit = false;
+    float angle = 0.0f;
+    int voices = 0;
+    bool boosting_after = false;
+};
+
+// Turns the car off the course toward the stage's side wall and holds its
+// speed until it meets the wall.
+WallRun driveIntoWall(float hturn, float hkmh, bool hboost)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    clPlayerCar& p = *car.getCarLogic_();
+    race.frame();
+    p.setDirection(p.m_dir + hturn);
+    if (hboost) {
+        race.rule().setBoostPower(PLAYER_ID_1, 1.0f);
+    }
+    race.frame({0.0f, 1.0f, 0.0f, hboost});
+    WallRun w;
+    for (int i = 0; i < 300 && !car.isHitWall_(); ++i) {
+        setSpeed(car, hkmh);
+        race.frame({0.0f, 1.0f, 0.0f, false});
+    }
+    w.hit = car.isHitWall_();
+    w.angle = p.m_wall_hit_angle;
+    w.mode = car.getCarCrash_().getMode();
+    w.voices = race.sound().m_voice_spin;
+    w.boosting_after = race.rule().isBoostNow(PLAYER_ID_1);
+    return w;
+}
+
+}  // namespace
+
+TEST(CarObject, WallCrashStartsASpinOrARoadRecovery)
+{
+    typedef clCarCrash<clPlayerCar> C;
+    struct Case {
+        float turn;  // degrees off the course, toward the wall
+        float kmh;
+        bool boost;
+        C::emCrashMode mode;
+        int voices;
+    } cases[] = {
+        {90.0f, 120.0f, true, C::CRASH_MODE_SPIN, 1},
+        {90.0f, 60.0f, false, C::CRASH_MODE_RECOVER_ROAD, 0},
+        {50.0f, 120.0f, true, C::CRASH_MODE_SPIN, 1},
+        {50.0f, 120.0f, false, C::CRASH_MODE_NOTHING, 0},
+    };
+    for (const Case& c : cases) {
+        WallRun w = driveIntoWall(c.turn, c.kmh, c.boost);
+        ASSERT_TRUE(w.hit) << c.turn;
+        EXPECT_EQ(w.mode, c.mode) << c.turn << " " << c.kmh << " angle " << w.angle;
+        EXPECT_EQ(w.voices, c.voices) << c.turn;
+        EXPECT_FALSE(w.boosting_after) << c.turn;
+    }
+}
+
+TEST(CarObject, RacesEveryStageWithGradedJumps)
+{
+    for (int stage = STAGE_ID_TOP; stage <= STAGE_ID_END; ++stage) {
+        ActorRace race(stage);
+        race.m_clock = false;
+        clCarObject& car = race.car();
+        clGameRule& r = race.rule();
+        const int nan_start = NaNcounter.load();
+        int station = -1;
+        int starts = 0;
+        bool was_jumping = false;
+        int frames = 0;
+        int lap_frames = 0;
+        for (; frames < 30000 && r.getRaceStatus(PLAYER_ID_1) != RACE_STATUS_GOAL; ++frames) {
+            In in = race.driver(0, &station);
+            in.boost = r.isBoostPowerFull(PLAYER_ID_1);
+            race.frame(in);
+            if (car.isJumpAction_() && !was_jumping) {
+                ++starts;
+            }
+            was_jumping = car.isJumpAction_();
+        }
+        ASSERT_EQ(r.getRaceStatus(PLAYER_ID_1), RACE_STATUS_GOAL) << stage << " lap " << r.getLap(PLAYER_ID_1, true);
+        EXPECT_GT(r.getBoostUseCount(PLAYER_ID_1), 0) << stage;
+        EXPECT_GT(starts, 0) << stage;
+        // Every start is booked: graded, landed without grade, or (a wall in
+        // the start frame included) aborted.
+        EXPECT_GE(r.getSpecialJumpCount(PLAYER_ID_1, true) + r.getSpecialJumpCount(PLAYER_ID_1, false), starts)
+            << stage;
+        EXPECT_GT(r.getSpecialJumpCount(PLAYER_ID_1, true), 0) << stage;
+        EXPECT_FALSE(car.isJumpAction_()) << stage;
+        EXPECT_GT(frames, 1000) << stage;
+        // After the goal the car is driven for it.
+        for (int i = 0; i < 600; ++i) race.frame();
+        EXPECT_TRUE(car.isAutoDrive_());
+        float h = 0.0f;
+        EXPECT_TRUE(clGroundColl::chkPoint(&car.getCarLogic_()->m_tns, &h, nullptr, nullptr)) << stage;
+        EXPECT_EQ(NaNcounter.load() - nan_start, 0) << stage;
+        (void)lap_frames;
+    }
+}
+
+namespace {
+
+struct Pose {
+    float m[16];
+    float tns[3];
+};
+
+// 600 frames of two player cars; car 2 leans into car 1 at the start.
+std::vector<std::vector<Pose>> runTwoCars(std::vector<std::vector<In>>* hinputs, int* hcontacts)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    const bool replay = !hinputs->empty();
+    int stations[2] = {-1, -1};
+    std::vector<std::vector<Pose>> poses;
+    for (int f = 0; f < 600; ++f) {
+        std::vector<In> in;
+        if (replay) {
+            in = (*hinputs)[f];
+        } else {
+            in = {race.driver(0, &stations[0]), race.driver(1, &stations[1])};
+            if (f < 120) in[1].steer = -0.6f;
+            hinputs->push_back(in);
+        }
+        race.frame(in);
+        std::vector<Pose> row;
+        for (int i = 0; i < 2; ++i) {
+            const clPlayerCar& p = *race.car(i).getCarLogic_();
+            Pose q;
+            std::memcpy(q.m, p.m_posture.list, sizeof q.m);
+            q.tns[0] = p.m_tns.x;
+            q.tns[1] = p.m_tns.y;
+            q.tns[2] = p.m_tns.z;
+            row.push_back(q);
+            *hcontacts += race.car(i).isHitCar_() ? 1 : 0;
+        }
+        poses.push_back(row);
+    }
+    return poses;
+}
+
+}  // namespace
+
+TEST(CarObject, ReplayedInputsGiveTheSameRaceBitForBit)
+{
+    std::vector<std::vector<In>> inputs;
+    int contacts = 0;
+    std::vector<std::vector<Pose>> first = runTwoCars(&inputs, &contacts);
+    ASSERT_GT(contacts, 0);
+    {
+        ActorRace other(STAGE_ID_END, 2);
+        int station = -1;
+        for (int i = 0; i < 200; ++i) other.frame({other.driver(0, &station)});
+    }
+    int again = 0;
+    std::vector<std::vector<Pose>> second = runTwoCars(&inputs, &again);
+    EXPECT_EQ(again, contacts);
+    for (size_t f = 0; f < first.size(); ++f) {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(std::memcmp(&first[f][i], &second[f][i], sizeof(Pose)), 0) << "frame " << f << " car " << i;
+        }
+    }
 }
