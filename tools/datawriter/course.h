@@ -5,6 +5,7 @@
 
 #include "carcore/grdcoll_def.h"
 #include "datawriter/course_grid.h"
+#include "kelmor/coll/jump_action_plane_def.h"
 
 // Course descriptions (courses/<st>.course): a closed centre line through
 // control points, road width, heights and banking, ground kinds by stretch,
@@ -34,6 +35,13 @@ struct JumpRun {
 };
 
 enum { SIDE_LEFT = 1, SIDE_RIGHT = 2 };
+
+// A jump panel across the road at centre-line parameter u (a ramp's lip),
+// with its reference jump distance.
+struct Panel {
+    float u;
+    float distance;
+};
 
 struct WallRun {
     float from, to;
@@ -68,6 +76,7 @@ struct Course {
     std::vector<ControlPoint> points;
     std::vector<KindRun> kinds;  // later entries win
     std::vector<JumpRun> jumps;
+    std::vector<Panel> panels;  // in the stage's order
     std::vector<WallRun> walls;
     std::vector<WallRun> camwalls;
     std::vector<Gate> gates;  // gate 0 is the start and finish line
@@ -94,6 +103,7 @@ struct Built {
     std::vector<coursegrid::Triangle> mesh;  // in mesh order
     std::vector<stPlane> walls;
     std::vector<stPlane> camwalls;
+    std::vector<stJumpActionPlane> panels;
     float length = 0.0f;  // the whole lap along the centre line
 };
 
@@ -132,7 +142,11 @@ const float kChaseCameraBack = 300.0f;
 const float kRoadAhead = 600.0f;
 std::string checkDrawingAreas(const Course& c, const Built& b);
 
-// Gates, grid, section lengths, ground kinds, drawing areas and the grid rules. Empty when
+// The number of jump panels each stage carries.
+int panelCount(int hstage);
+
+// Gates, grid, section lengths, jump panels, ground kinds, drawing areas and
+// the grid rules. Empty when
 // all hold, else one line per breach.
 std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeader& grid);
 
