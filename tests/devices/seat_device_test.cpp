@@ -380,7 +380,9 @@ TEST_F(SeatDevice, TitleCallEndsAfter570StepsWithTheServoOff)
     Start();
     Bringup();
     Seat().setGameStatus(KSGS_ADVERTISE_TITLE_CALL, true);
-    Step(570);
+    Step(300);
+    Seat().setGameStatus(KSGS_ADVERTISE_TITLE_CALL, true);  // repeated: the call runs on, not afresh
+    Step(270);
     EXPECT_EQ(Seat().getGameStatus(), KSGS_ADVERTISE_TITLE_CALL);
     EXPECT_TRUE(m_sim->servo());
     Step();
@@ -434,4 +436,29 @@ TEST_F(SeatDevice, BaseSeatAnswersSoTheParkEndsAtOnce)
     EXPECT_TRUE(s.wait(KSGS_EXIT_TEST_MODE));
     EXPECT_FALSE(s.getReceiveData().m_motion_stop);
     EXPECT_EQ(s.getReceiveGameStatus(), KSGS_ERROR);
+}
+
+TEST_F(SeatDevice, BoostShakesTheSeatInPlay)
+{
+    Start();
+    Bringup();
+    devicetest::TestRaceService* race = devicetest::TestRaceService::install(0, 1);
+    clGameRule& rule = race->getGameRule();
+    const nsKelmorGameDef::emPlayerId own = clGameIo::getInstance().getActiveMachineId();
+    rule.mimp_car_list[own].m_boost_now = true;
+    rule.mimp_car_list[own].m_boost_power = 1.0f;
+    Seat().motorDevice().setUpLimit(200);
+    Seat().motorDevice().setDownLimit(50);
+    m_sim->setVolumeOverride(125);  // the middle
+    Step(2);
+    Seat().setAngle(0.0f, 0.0f, 0.0f);
+    Seat().setGameStatus(KSGS_PLAY_WAIT, true);
+    Seat().setGameStatus(KSGS_PLAY, true);
+    Step(2);
+    // The first boost step: 0.4 x (1 + 0.2) x sin(2 pi / 7) above the seat.
+    const float b = 0.4f * 1.2f * std::sin(6.2831853f / 7.0f);
+    EXPECT_EQ(m_sim->torque(), -static_cast<int>(b * 4.0f * 64.0f));
+    rule.mimp_car_list[own].m_boost_now = false;
+    Step(2);
+    EXPECT_EQ(std::abs(m_sim->torque()), 6) << "without boost the seat holds the middle";
 }
