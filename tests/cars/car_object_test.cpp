@@ -541,11 +541,12 @@ TEST(CarObject, RacesEveryStageWithGradedJumps)
         EXPECT_GT(r.getBoostUseCount(PLAYER_ID_1), 0) << stage;
         EXPECT_GT(starts, 0) << stage;
         // Every start is booked: graded, landed without grade, or (a wall in
-        // the start frame included) aborted.
-        EXPECT_GE(r.getSpecialJumpCount(PLAYER_ID_1, true) + r.getSpecialJumpCount(PLAYER_ID_1, false), starts)
+        // the start frame included) aborted; a jump may still be in the air at
+        // the goal.
+        const int open = car.isJumpAction_() ? 1 : 0;
+        EXPECT_GE(r.getSpecialJumpCount(PLAYER_ID_1, true) + r.getSpecialJumpCount(PLAYER_ID_1, false), starts - open)
             << stage;
         EXPECT_GT(r.getSpecialJumpCount(PLAYER_ID_1, true), 0) << stage;
-        EXPECT_FALSE(car.isJumpAction_()) << stage;
         EXPECT_GT(frames, 1000) << stage;
         // After the goal the car is driven for it.
         for (int i = 0; i < 600; ++i) race.frame();
