@@ -77,3 +77,24 @@ const stKSResutlData& clKelmorSheetDevice::getReceiveData()
     static const stKSResutlData l_zero{};
     return l_zero;
 }
+
+int KelmorSheetPark(clClock& clock)
+{
+    if (!clKelmorSheetDevice::isLive()) {
+        return 0;
+    }
+    clKelmorSheetDevice& s = clKelmorSheetDevice::getInstance();
+    s.setLamp(false);
+    s.setGameStatus(KSGS_EXIT_TEST_MODE, true);
+    s.transData();
+    clock.sleepUs(1000000);
+    int polls = 0;
+    for (; polls < 300; ++polls) {
+        if (s.wait(KSGS_EXIT_TEST_MODE) || s.isSendError() || s.isReceiveError() || s.getReceiveServoError() ||
+            s.getReceiveCanError() || s.getReceiveCommandError() != KSCDE_NO) {
+            break;
+        }
+        clock.sleepUs(16666);
+    }
+    return polls;
+}

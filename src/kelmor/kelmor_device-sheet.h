@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kernel/clock.h"
 #include "kernel/singleton.h"
 
 // The motion seat as the whole game sees it: a game status that the flow,
@@ -306,3 +307,9 @@ protected:
     bool m_error = false;
     bool m_used;
 };
+
+// Parks the seat (start-up's exit, the attract loop after its demo race, the
+// test mode): lamp off, the exit status, one second, then polls until the
+// seat has reached it or reports an error, at most five seconds more.
+// Returns the polls made; nothing without a seat.
+int KelmorSheetPark(clClock& clock = clClock::system());

@@ -436,6 +436,25 @@ TEST_F(SeatDevice, BaseSeatAnswersSoTheParkEndsAtOnce)
     EXPECT_TRUE(s.wait(KSGS_EXIT_TEST_MODE));
     EXPECT_FALSE(s.getReceiveData().m_motion_stop);
     EXPECT_EQ(s.getReceiveGameStatus(), KSGS_ERROR);
+    testsupport::FakeClock clock;
+    EXPECT_EQ(KelmorSheetPark(clock), 0);
+    EXPECT_EQ(clock.slept(), 1000000) << "one second, then no poll";
+    EXPECT_EQ(s.getGameStatus(), KSGS_EXIT_TEST_MODE);
+}
+
+TEST_F(SeatDevice, ParkPowersTheSeatDownAndEndsAtOnce)
+{
+    Start();
+    Bringup();
+    Seat().setGameStatus(KSGS_ADVERTISE_TITLE_CALL, true);
+    Seat().setLamp(true);
+    Seat().transData();
+    Step(2);
+    ASSERT_TRUE(clJVS::isSeatLock());
+    EXPECT_EQ(KelmorSheetPark(m_clock), 0);
+    EXPECT_FALSE(clJVS::isSeatLock());
+    EXPECT_EQ(clJVS::getGOut(0x40), 0) << "lamp off";
+    EXPECT_EQ(Seat().getGameStatus(), KSGS_GB_MCB_DISCONNECT);
 }
 
 TEST_F(SeatDevice, BoostShakesTheSeatInPlay)
