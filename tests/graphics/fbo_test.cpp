@@ -31,10 +31,10 @@ protected:
 
 uint32_t rgba(int r, int g, int b, int a) { return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a; }
 
-// Channel by channel within tol.
+// Red, green and blue within tol (the graphics frame's window keeps no alpha).
 ::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 2)
 {
-    for (int s = 0; s < 32; s += 8) {
+    for (int s = 8; s < 32; s += 8) {
         int d = int((got >> s) & 0xFF) - int((want >> s) & 0xFF);
         if (d > tol || d < -tol) {
             return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
@@ -160,6 +160,8 @@ void drawSceneIntoMain1()
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    _glUseProgram(0);
     glBegin(GL_QUADS);
     glColor4f(1, 0, 0, 1);
     glVertex2f(-1, -1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/screen_shot.h"
+#include "kernel/tallowmir/glprocs_link.h"
 #include "graphics/held_window.h"
 #include "support/gl_window.h"
 #include "support/test_support.h"
@@ -44,6 +45,9 @@ TEST(ScreenShot, BmpFilesOfPaddedAndUnpaddedWidthsHoldWhatWasDrawn)
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    _glUseProgram(0);
     glBegin(GL_QUADS);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 17; ++x) {
