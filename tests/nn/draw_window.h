@@ -4,9 +4,12 @@
 
 namespace nntest {
 
-// One window for every drawing test of this program, open until it ends:
-// Mesa keeps a few driver blocks of a drawn-to context that closing it loses.
+constexpr int kDrawW = 64, kDrawH = 48;
+
+// One kDrawW x kDrawH window for the drawing tests of this program, left
+// open: Mesa keeps a few driver blocks of a drawn-to context that closing it
+// loses. A new one is opened when another test's window took the context.
 // Configures the system for its size and clears to black.
-void openDrawWindow(int w, int h);
+void openDrawWindow();
 
 }  // namespace nntest

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int W = 64, H = 48;
+constexpr int W = nntest::kDrawW, H = nntest::kDrawH;
 
 // RGBA of screen pixel (x, y), y growing downwards.
 uint32_t pixel(int x, int y)
@@ -27,7 +27,7 @@ class NnPrimitive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        nntest::openDrawWindow(W, H);
+        nntest::openDrawWindow();
         NNS_MATRIX44 proj;
         nnMakePerspectiveMatrix(&proj, 0x2000, Float(W) / H, 1.0f, 1000.0f);
         nnSetProjection(&proj, NNE_PROJECTION_TYPE_PERSPECTIVE);

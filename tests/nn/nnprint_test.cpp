@@ -113,7 +113,7 @@ TEST(NnPrint, LongLinesAreCutAt255Characters)
 
 TEST(NnPrint, TheBuiltInFontDrawsAReadableA)
 {
-    nntest::openDrawWindow(64, 64);
+    nntest::openDrawWindow();
     std::vector<NNS_PRINT_VERTEX> buf(4 * 4);
     nnInitPrint(buf.data(), 4, nullptr);
     ASSERT_NE(nnsPrintTexName, 0u);
@@ -136,7 +136,7 @@ TEST(NnPrint, TheBuiltInFontDrawsAReadableA)
             int index = nngPrintTex[(4 * 8 + ty) * NND_PRINT_TEX_SIZE + 1 * 8 + tx];
             uint32_t want = index == 2 ? 0xFFFFFFFFu : index == 1 ? 0x000000FFu : 0x0000FFFFu;
             // Screen y grows downwards; GL rows count from the bottom.
-            uint32_t got = testsupport::GlWindow::readPixel(16 + 2 * tx + 1, 64 - (16 + 2 * ty + 1) - 1);
+            uint32_t got = testsupport::GlWindow::readPixel(16 + 2 * tx + 1, nntest::kDrawH - (16 + 2 * ty + 1) - 1);
             EXPECT_EQ(got | 0xFF, want) << "texel " << tx << "," << ty;
             glyph += index == 2;
             shadow += index == 1;
