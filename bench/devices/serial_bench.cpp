@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "kelmor/kelmor_device-sheetMDX.h"
+#include "kelmor/steer_dual.h"
 #include "kernel/root_path.h"
 #include "kernel/sheet_motor_device.h"
 #include "kernel/sq_app_conf.h"
@@ -87,5 +89,50 @@ void BM_SeatServiceStep(benchmark::State& state)
     seat.stop();
 }
 BENCHMARK(BM_SeatServiceStep);
+
+// One race frame of device work: the force feedback's update and the seat's
+// race step, with both simulated units answering on their own threads.
+void BM_RaceFrameDevices(benchmark::State& state)
+{
+    BenchRoot root;
+    SimSteerUnits units(2);
+    SimSeat seat(nullptr);
+    if (!root.ok() || !units.open("/dev/tts/0") || !seat.open("/dev/tts/1")) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    units.start();
+    seat.start();
+    clSqAppConf::create("/nonexistent/kernel.nut");
+    clSteerDualDevice::create();
+    clKelmorSheetDeviceMDX::create(KSGS_NO, true);
+    {
+        clSteerDual ffb;
+        clSteerDualDevice& d = clSteerDualDevice::getInstance();
+        for (int i = 0; i < 2000 && !ffb.checkStatus(); ++i) {
+            ffb.update();
+            d.serviceStep();
+        }
+        clKelmorSheetDeviceMDX& s = static_cast<clKelmorSheetDeviceMDX&>(clKelmorSheetDevice::getInstance());
+        s.setAngle(10.0f, 0.0f, 0.0f);
+        for (auto _ : state) {
+            ffb.update();
+            s.raceSheetDrive();
+            state.PauseTiming();
+            d.serviceStep();  // the service thread's share, not the frame's
+            state.ResumeTiming();
+        }
+        if (!ffb.checkStatus()) {
+            state.SkipWithError("the force feedback did not come up");
+        }
+        d.stop();  // the parking sequence then ends at once
+    }
+    clKelmorSheetDevice::destroy();
+    clSteerDualDevice::destroy();
+    clSqAppConf::destroy();
+    seat.stop();
+    units.stop();
+}
+BENCHMARK(BM_RaceFrameDevices);
 
 }  // namespace

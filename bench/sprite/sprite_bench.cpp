@@ -61,8 +61,9 @@ Scene& scene()
 
 }  // namespace
 
-// 1024 sprites in runs of 64 of one file: entered, then drawn in 16 batches.
-static void BM_SpriteEnterAndDraw1024(benchmark::State& state)
+// 1024 sprites in runs of 64 of one file, entered each iteration; with
+// draw, drawn in 16 batches. The CPU figure is the calling thread's.
+static void enterAndDraw(benchmark::State& state, bool draw)
 {
     if (!scene().ok) {
         state.SkipWithError("no display or no graphics frame");
@@ -80,29 +81,21 @@ static void BM_SpriteEnterAndDraw1024(benchmark::State& state)
             manager.entry(e);
         }
         manager.end();
-        manager.draw();
+        if (draw) {
+            manager.draw();
+        }
     }
     state.counters["draw_calls"] = manager.getDrawCalls();
+}
+
+static void BM_SpriteEnterAndDraw1024(benchmark::State& state)
+{
+    enterAndDraw(state, true);
 }
 BENCHMARK(BM_SpriteEnterAndDraw1024)->Unit(benchmark::kMicrosecond);
 
 static void BM_SpriteEnter1024(benchmark::State& state)
 {
-    if (!scene().ok) {
-        state.SkipWithError("no display or no graphics frame");
-        return;
-    }
-    clSpriteManager manager(1024);
-    std::vector<clSpriteEntry> sprites;
-    for (int i = 0; i < 1024; ++i) {
-        sprites.emplace_back(2 + i / RUN, false);
-    }
-    for (auto _ : state) {
-        manager.begin();
-        for (clSpriteEntry& e : sprites) {
-            manager.entry(e);
-        }
-        manager.end();
-    }
+    enterAndDraw(state, false);
 }
 BENCHMARK(BM_SpriteEnter1024)->Unit(benchmark::kMicrosecond);

@@ -23,6 +23,10 @@ public:
         m_last_jump_status = hspecial_jump_status;
     }
 
+    // The seat counts, 16 bits, held at 65535.
+    void addMotionStopCount() { hold(m_motion_stop_count); }
+    void addMotionStopResumeCount() { hold(m_motion_resume_count); }
+
     int m_boost_full = 0;
     int m_boost_use = 0;
     int m_driver_change = 0;
@@ -30,4 +34,14 @@ public:
     int m_other_takedown = 0;
     int m_jump_action = 0;
     int m_last_jump_status = 0;
+    unsigned short m_motion_stop_count = 0;
+    unsigned short m_motion_resume_count = 0;
+
+private:
+    static void hold(unsigned short& n)
+    {
+        if (n < 65535) {
+            ++n;
+        }
+    }
 };

@@ -2,8 +2,8 @@
 
 #include "kernel/singleton.h"
 
-// Declarations the frame loop needs until the lamps, menu force feedback,
-// seat alerts and device-recovery display are built.
+// Declarations the frame loop needs until the lamps and menu force feedback
+// are built.
 class clHeadLed : public teSingleton<clHeadLed> {
 public:
     void run() {}
@@ -19,16 +19,4 @@ public:
     void exec() {}
     bool m_steer_use = false;
     bool m_on_sw = false;
-};
-
-class clMotionControlAlert : public teSingleton<clMotionControlAlert> {
-public:
-    void draw() {}
-    void run() {}
-};
-
-class clKelmorDeviceRecoverMotion : public teSingleton<clKelmorDeviceRecoverMotion> {
-public:
-    void draw() {}
-    void run() {}
 };

@@ -102,9 +102,11 @@ public:
     void setPosture(clMatrix* hm);
     void setPostureWithTranslate(clMatrix* hm);
     void setTranslate(const clVector3* hv) { m_tns.init(hv); }
+    // The vertical part stays: a computer car keeps falling.
     void clearForce(bool)
     {
-        m_force.zero();
+        m_force.x = 0.0f;
+        m_force.z = 0.0f;
         m_contact.init();
     }
     void addMoveVector(clVector3* hv) { m_direct_move_vector.init(hv); }

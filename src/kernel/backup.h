@@ -16,8 +16,12 @@ struct stGameIo {
 // catalogue need until the backup image is built.
 class clBackup : public teSingleton<clBackup> {
 public:
+    struct stHardSetting {
+        int m_motion_level = 0;  // the cabinet motion level; 0: no motion
+    };
     struct stData {
         stGameIo m_game_io;
+        stHardSetting m_hard_setting;
     };
 
     void update() {}

@@ -7,7 +7,7 @@
 
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnlight.h"
-#include "nn/nnshaderbind.h"
+#include "nn/nnstdshader.h"
 
 Float nngNormalLength = 1.0f, nngTangentLength = 1.0f, nngBinormalLength = 1.0f;
 NNS_RGBA nngNormalColor = {1, 1, 1, 1};

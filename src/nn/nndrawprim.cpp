@@ -4,7 +4,7 @@
 
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnlight.h"
-#include "nn/nnshaderbind.h"
+#include "nn/nnstdshader.h"
 #include "nn/nnsystem.h"
 
 const NNS_MATRIX nngEnvMtx = {{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}};

@@ -8,7 +8,7 @@
 
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnlight.h"
-#include "nn/nnshaderbind.h"
+#include "nn/nnstdshader.h"
 #include "nn/nnsystem.h"
 
 NNS_PRINT_VERTEX* nnsPrintBuf = nullptr;

@@ -177,48 +177,48 @@ bool anyRGB(const NNS_RGBA& c)
     return c.r != 0.0f || c.g != 0.0f || c.b != 0.0f;  // a NaN counts as set
 }
 
-// One standard-shader texture by kind; k is the coordinate slot.
-void addStdTexture(NNS_SHADER_PROFILE* p, const NNS_MATERIAL_STDSHADER_TEXTURE& t, Uint32 mask, Sint32* k)
+// Marks the texture of one kind bit in the profile; false for a kind that
+// takes no coordinate slot (dual paraboloid) or none at all.
+bool markKind(NNS_SHADER_PROFILE* p, Uint32 kind, Uint32 typeWord)
 {
-    const Uint32 kind = t.fType & mask;
     NNE_BOOL* user = &p->bUser1Map;
     switch (kind) {
     case 0x1:
-        p->NormalMapType = (t.fType & 0x10000000) ? 2 : 1;
-        break;
+        p->NormalMapType = (typeWord & 0x10000000) ? 2 : 1;
+        return true;
     case 0x2:
         p->bBaseMap = NNE_TRUE;
-        break;
+        return true;
     case 0x4:
         p->nDecalMap = 1;
-        break;
+        return true;
     case 0x80:
         p->nDecalMap = 2;
-        break;
+        return true;
     case 0x100:
         p->nDecalMap = 3;
-        break;
+        return true;
     case 0x8:
         p->bSpecularMap = NNE_TRUE;
-        break;
+        return true;
     case 0x200:
         p->bShininessMap = NNE_TRUE;
-        break;
+        return true;
     case 0x800:
         p->bEnvMaskMap = NNE_TRUE;
-        break;
+        return true;
     case 0x10:
         p->bModulateMap = NNE_TRUE;
-        break;
+        return true;
     case 0x20:
         p->bAddMap = NNE_TRUE;
-        break;
+        return true;
     case 0x40:
         p->bOpacityMap = NNE_TRUE;
-        break;
+        return true;
     case 0x400:
-        p->bDualParaboloidMap = NNE_TRUE;  // takes no coordinate slot
-        return;
+        p->bDualParaboloidMap = NNE_TRUE;
+        return false;
     default:
         if (kind >= 0x1000 && kind <= 0x80000 && (kind & (kind - 1)) == 0) {
             int u = 0;
@@ -226,11 +226,18 @@ void addStdTexture(NNS_SHADER_PROFILE* p, const NNS_MATERIAL_STDSHADER_TEXTURE& 
                 ++u;
             }
             user[u] = NNE_TRUE;
-            break;
+            return true;
         }
-        return;  // none, several bits, or masked out
+        return false;  // none, several bits, or masked out
     }
-    p->TexCoord[(*k)++] = t.TexCoord;
+}
+
+// One standard-shader texture; k is the coordinate slot.
+void addStdTexture(NNS_SHADER_PROFILE* p, const NNS_MATERIAL_STDSHADER_TEXTURE& t, Uint32 mask, Sint32* k)
+{
+    if (markKind(p, t.fType & mask, t.fType)) {
+        p->TexCoord[(*k)++] = t.TexCoord;
+    }
 }
 
 void addGLTexture(NNS_SHADER_PROFILE* p, const NNS_MATERIAL_GL_TEXMAP& t, bool first, Uint32 mask, Sint32* k)
@@ -256,20 +263,7 @@ void addGLTexture(NNS_SHADER_PROFILE* p, const NNS_MATERIAL_GL_TEXMAP& t, bool f
     default:
         return;  // no kind of its own: the texture adds nothing
     }
-    switch (kind & mask) {
-    case 0x2:
-        p->bBaseMap = NNE_TRUE;
-        break;
-    case 0x4:
-        p->nDecalMap = 1;
-        break;
-    case 0x10:
-        p->bModulateMap = NNE_TRUE;
-        break;
-    case 0x20:
-        p->bAddMap = NNE_TRUE;
-        break;
-    default:
+    if (!markKind(p, kind & mask, 0)) {
         return;
     }
     const Uint32 f = t.fType;

@@ -187,3 +187,21 @@ Sint32 nnMakeCompileFragmentShaderCommandForCgcGL(char* pCommandBuffer, const NN
 
 // The built record with that name, or null (only with at least one built).
 NNS_SHADER_MANAGER* nnSearchShaderManager(NNS_SHADER_NAME name);
+
+// Binding and uniform upload.
+struct NNS_DRAWCALLBACK_VAL;
+
+extern NNS_SHADER_MANAGER* nngCurrentShaderManager;
+extern NNS_SHADER_NAME nngPreShaderName;  // all ones: none
+extern Float nngUserUniform[256][4];
+
+void nnResetPreShaderName();
+void nnBindShaderGL(const NNS_DRAWCALLBACK_VAL* val);
+void nnPutShaderUniformMatrices(NNS_MATRIX* pMtxPal, const Uint16* pMtxIdx, Sint32 nMtxIdx);
+void nnBindFixedShaderGL();
+void nnBindPrintShaderGL();
+void nnBindPrimitive2DShaderGL(NNE_BOOL bTexture);
+void nnBindPrimitive3DShaderGL(NNE_BOOL bLighting, NNE_BOOL bTexture, NNE_PRIM_TEXCOORD texcoord);
+void nnSetUserUniformGL(Sint32 idx, Float x, Float y, Float z, Float w);
+void nnPutUserUniformGL(const NNS_DRAWCALLBACK_VAL* val);
+void nnPutColorShader(const NNS_DRAWCALLBACK_VAL* val);

@@ -5,6 +5,9 @@
 
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/coin.h"
+#include "kelmor/kelmor_device-motion_stop.h"
+#include "kelmor/kelmor_device-recovery_motion.h"
+#include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/menu_core.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
@@ -13,7 +16,6 @@
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
-#include "kernel/sheet_device.h"
 #include "kernel/sound_manager.h"
 #include "netbox/network.h"
 #include "service/input_double_core.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/tallowmir/glprocs_link.h"
 #include "kernel/tallowmir/smptex.h"
 
 clMMTEXCTRL* mm_control_texture = nullptr;
@@ -98,6 +99,7 @@ void clMMTEXCTRL::initWork_()
     std::memset(m_pending_size, 0, sizeof m_pending_size);
     m_pending_count = 0;
     m_delete.clear();
+    m_delete_buffers.clear();
     texture_search_index = 0;
 }
 
@@ -220,6 +222,10 @@ void clMMTEXCTRL::execPending()
     if (!m_delete.empty()) {
         glDeleteTextures(GLsizei(m_delete.size()), m_delete.data());
         m_delete.clear();
+    }
+    if (!m_delete_buffers.empty()) {
+        _glDeleteBuffers(GLsizei(m_delete_buffers.size()), m_delete_buffers.data());
+        m_delete_buffers.clear();
     }
     for (int i = 0; i < TEXTURE_MAX && m_pending_count > 0; ++i) {
         if (!m_pending[i]) {

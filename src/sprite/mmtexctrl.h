@@ -66,7 +66,11 @@ public:
 
     // Carries out the GL work recorded on other threads. Owning thread only.
     void execPending();
-    bool hasPending() const { return m_pending_count > 0 || !m_delete.empty(); }
+    bool hasPending() const { return m_pending_count > 0 || !m_delete.empty() || !m_delete_buffers.empty(); }
+    // The thread that owns the GL work of the sprite system.
+    bool isOwnerThread() const { return onOwner_(); }
+    // A sprite batcher's buffer object released off the owning thread.
+    void deleteBufferLater(unsigned int buffer) { m_delete_buffers.push_back(buffer); }
     bool isPending(stMMTEXTUREID id) const { return m_pending[id]; }
 
     const sTextureCtrl& getSlot(stMMTEXTUREID id) const { return texture_ctrl[id]; }
@@ -87,6 +91,7 @@ private:
     int m_pending_size[TEXTURE_MAX];   // bytes of its data
     int m_pending_count = 0;
     std::vector<unsigned int> m_delete;  // GL names to delete
+    std::vector<unsigned int> m_delete_buffers;
 };
 
 extern clMMTEXCTRL* mm_control_texture;

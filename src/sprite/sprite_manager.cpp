@@ -74,13 +74,23 @@ void setBlend(nsSprite::emBlendMode mode)
     }
 }
 
+// GL belongs to the thread that owns the texture table (the main thread); a
+// batcher that a screen builds on its fiber makes its buffer object at its
+// first draw instead.
+bool onGlThread()
+{
+    return mm_control_texture == nullptr || mm_control_texture->isOwnerThread();
+}
+
 }  // namespace
 
 nsSpriteManager::clSpriteEnvironmentManager::clSpriteEnvironmentManager() {}
 
 nsSpriteManager::clSpriteEnvironmentManager::~clSpriteEnvironmentManager()
 {
-    resetUnit1();
+    if (onGlThread()) {
+        resetUnit1();
+    }
 }
 
 bool clSpriteManager::clPacket_::isEqualStatus(const clPacket_& o) const
@@ -90,6 +100,13 @@ bool clSpriteManager::clPacket_::isEqualStatus(const clPacket_& o) const
 }
 
 clSpriteManager::clVBO::clVBO()
+{
+    if (onGlThread()) {
+        create_();
+    }
+}
+
+void clSpriteManager::clVBO::create_()
 {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -105,13 +122,21 @@ clSpriteManager::clVBO::clVBO()
 
 clSpriteManager::clVBO::~clVBO()
 {
-    if (m_bind_id != 0) {
+    if (m_bind_id == 0) {
+        return;
+    }
+    if (onGlThread()) {
         _glDeleteBuffers(1, &m_bind_id);
+    } else {
+        mm_control_texture->deleteBufferLater(m_bind_id);
     }
 }
 
 void clSpriteManager::clVBO::trans(const clPoint3f* vertex, const clPoint2f* uv, int corners)
 {
+    if (m_bind_id == 0) {
+        create_();
+    }
     _glBindBuffer(GL_ARRAY_BUFFER, m_bind_id);
     _glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(corners) * 12, vertex);
     _glBufferSubData(GL_ARRAY_BUFFER, GLintptr(corners) * 12, GLsizeiptr(corners) * 8, uv);

@@ -43,6 +43,7 @@ public:
         virtual ~clVBO();
         void trans(const clPoint3f* vertex, const clPoint2f* uv, int corners);
         void draw();
+        void create_();
 
         GLuint m_bind_id = 0;
         const void* m_vertex = nullptr;

@@ -12,7 +12,13 @@
 #include "jvs/jvs_rig.h"
 #include "kernel/serial_tallowmir.h"
 #include "kernel/signal_service.h"
+#include <functional>
+
+#include "kelmor/kelmor_device-sheetMDX.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
 #include "kernel/sq_app_conf.h"
+#include "sim/seat_controller.h"
 
 namespace devicetest {
 
@@ -48,6 +54,12 @@ public:
         ++m_permits;
         m_cv.notify_all();
         m_cv.wait_for(l, std::chrono::seconds(30), [&] { return m_sleeps >= target && m_waiting; });
+    }
+    // Returns once the thread has finished its first tick and waits for the next.
+    void settle()
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_cv.wait_for(l, std::chrono::seconds(30), [this] { return m_waiting && m_sleeps >= 2; });
     }
     // From now on the thread runs freely (so it can see it is to end).
     void release()
@@ -120,9 +132,99 @@ protected:
     {
         m_step = std::make_unique<StepClock>();
         clSignalService::create(*m_step);
+        // The service's first tick ends after its constructor returns: let it
+        // end before a device registers, so every later tick is one of ours.
+        m_step->settle();
     }
 
     std::unique_ptr<StepClock> m_step;
+};
+
+// The seat's rig: the service thread with the JVS manager and the seat on it,
+// as start-up makes them, and the simulated seat on the seat line.
+class SeatRig : public DeviceRig {
+protected:
+    void TearDown() override
+    {
+        clKelmorSheetDevice::destroy();
+        m_sim.reset();
+        DeviceRig::TearDown();
+    }
+
+    void StartSeat(const std::string& kernel_nut)
+    {
+        Configure(kernel_nut);
+        StartService();
+        JvsRig::Start(1);
+        m_sim = std::make_unique<SimSeat>(&Board());
+        ASSERT_TRUE(m_sim->open("/dev/tts/1"));
+        // As at start-up, the I/O board has answered before the seat is made.
+        m_sim->step();
+        Step(3);
+        clKelmorSheetDeviceMDX::create(KSGS_NO, true, m_clock);
+    }
+    clKelmorSheetDeviceMDX& Seat()
+    {
+        return static_cast<clKelmorSheetDeviceMDX&>(clKelmorSheetDevice::getInstance());
+    }
+    // One service step: the JVS manager and the seat on the service thread,
+    // then the frame loop's copy of the I/O state and its input read, then
+    // the controller.
+    void Step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            m_step->tick();
+            clJVS::update();
+            clInputDevice::getInstance().exec();
+            if (m_sim) {
+                m_sim->step();
+            }
+        }
+    }
+    // Steps until done() holds; false after limit steps.
+    bool StepUntil(const std::function<bool()>& done, int limit = 5000)
+    {
+        for (int i = 0; i < limit && !done(); ++i) {
+            Step();
+        }
+        return done();
+    }
+    // The board check and the limit search, as the boot runs them.
+    void Bringup()
+    {
+        Seat().setGameStatus(KSGS_MOTIONBD_COMMUNICATION_CHECK, true);
+        ASSERT_TRUE(StepUntil([&] { return Seat().getReceiveActuatorStatus() == KSAS_UNIT_INITIALIZED; }));
+        Seat().setGameStatus(KSGS_MOTIONBD_NEUTRAL_POSITION, true);
+        ASSERT_TRUE(StepUntil([&] { return Seat().getReceiveActuatorStatus() == KSAS_NEUTRAL_POSITION; }));
+        ASSERT_EQ(Seat().getMDXErrorCode(), KSME_NONE);
+    }
+
+    std::unique_ptr<SimSeat> m_sim;
+};
+
+// A race service with only its constants and its referee, installed as the
+// process's one: what the seat and the force feedback read of a race.
+class TestRaceService : public clRaceService {
+public:
+    static TestRaceService* install(int current_player, int play_member)
+    {
+        clRaceService::destroy();
+        TestRaceService* s = new TestRaceService();
+        sm_instance = s;
+        if (!clGameIo::isLive()) {
+            clGameIo::create();
+        }
+        const std::vector<clGameRule::clVector3f> line = {clGameRule::clVector3f(0.0f, 0.0f, 0.0f),
+                                                          clGameRule::clVector3f(10.0f, 0.0f, 0.0f)};
+        s->m_game_rule = std::make_unique<clGameRule>(line, current_player, play_member, 0);
+        return s;
+    }
+    static void remove()
+    {
+        clRaceService::destroy();
+        clGameIo::destroy();
+    }
+    clSqRaceConf& conf() { return *m_race_conf; }
 };
 
 }  // namespace devicetest

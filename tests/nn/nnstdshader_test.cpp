@@ -447,3 +447,17 @@ TEST(NnShaderProfile, BuildCompilesEveryWaitingProfileAndStopsAtAnError)
     EXPECT_EQ(nngBuildShaderCurrentNum, 0);
     nnClearShaderProfilesGL();
 }
+
+TEST(NnShaderProfile, RecordingWithoutRoomIsRefused)
+{
+    Manager m(6);
+    NNS_SHADER_PROFILE p = nngFixedShaderProfile;
+    p.nShadowMap = 2;
+    const NNS_COMPILED_SHADER compiled = {NNE_SHADERTYPE_VP_FP, 0, 0, 0};
+    testing::internal::CaptureStderr();
+    nnRegistCompiledShaderProfileGL(&compiled, &p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("shader manager is full"), std::string::npos) << err;
+    EXPECT_EQ(nngBuildShaderCurrentNum, 0);
+    EXPECT_EQ(nnGetCurrentShaderProfileNumberGL(), 6);
+}

@@ -168,6 +168,7 @@ TEST_F(GameIoTest, EveryGridPlaceIsOnTheRoadFacingAlongIt)
 TEST_F(GameIoTest, StageConstants)
 {
     const char* const names[] = {"GRAND CANYON", "JUNGLE MOUNTAIN", "ICE SNOW", "FACTORY"};
+    const int panels[] = {3, 5, 4, 7};
     for (int s = 0; s < STAGE_ID_TERMINAL; ++s) {
         io().setStageId(static_cast<emStageId>(s));
         EXPECT_STREQ(clGameIo::getStageParam(s)->m_stage_name, names[s]);
@@ -176,7 +177,8 @@ TEST_F(GameIoTest, StageConstants)
         EXPECT_NE(io().getStageColl(), nullptr);
         EXPECT_NE(io().getStageWall(), nullptr);
         EXPECT_NE(io().getStageCameraWall(), nullptr);
-        EXPECT_EQ(io().getJumpActionParam(), nullptr);
+        ASSERT_NE(io().getJumpActionParam(), nullptr);
+        EXPECT_EQ(io().getJumpActionParam()->m_member, panels[s]);
     }
     io().setStageId(STAGE_ID_FACTORY);
     EXPECT_FLOAT_EQ(io().getLapLine(3).m_1[0], 6000.0f);

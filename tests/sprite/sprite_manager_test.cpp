@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <thread>
 
+#include "sprite/mmtexctrl.h"
 #include "sprite/sprite_manager.h"
 #include "sprite_fixture.h"
 
@@ -211,4 +213,19 @@ TEST_F(SpriteBatcher, QuadsOfAFileWithoutATextureAreNotDrawn)
     EXPECT_EQ(drawFrame(), 1);
     EXPECT_EQ(channel(probe(10, 10), 0), 0);
     EXPECT_EQ(channel(probe(50, 10), 0), 255);
+}
+
+TEST_F(SpriteBatcher, ABatcherBuiltAndDroppedOnAFiberMakesNoGlCallThere)
+{
+    bindFiles({{solidDds(4, 4, 0xFF00FF00), 20, 20, true}});
+    clear(0, 0, 0, 1);
+    std::thread([&] { m_manager.reset(new clSpriteManager(16)); }).join();
+    m_manager->begin();
+    enter(2, 0, 0, 20);
+    EXPECT_EQ(drawFrame(), 1);
+    EXPECT_EQ(channel(probe(10, 10), 1), 255) << "its buffer object was made at its first draw";
+    std::thread([&] { m_manager.reset(); }).join();
+    EXPECT_TRUE(mm_control_texture->hasPending()) << "its delete waits for the main thread";
+    mm_control_texture->execPending();
+    EXPECT_FALSE(mm_control_texture->hasPending());
 }

@@ -107,10 +107,20 @@ std::string emitCollisionUnit(const course::Course& c, const course::Built& b, c
     }
     o << "};\n\n";
     emitPlanes(o, "wall_list", b.walls);
+    if (!b.panels.empty()) {
+        o << "\nconst stJumpActionPlane jap_list[] = {\n";
+        for (const stJumpActionPlane& p : b.panels) {
+            o << "{{" << V(p.m_p[0]) << "," << V(p.m_p[1]) << "," << V(p.m_p[2]) << "," << V(p.m_p[3]) << "},"
+              << F(p.m_distance) << "},\n";
+        }
+        o << "};\n";
+    }
     o << "\n}  // namespace\n\n";
     const stGroundCollHeader& h = g.m_header;
     emitHeader(o, "cgrd_" + c.st + "_data", h, h.split_x, h.split_z, "cell_list");
     o << "extern const stPlaneHeader cgrdw_" << c.st << "_data = {wall_list," << b.walls.size() << "};\n";
+    o << "extern const stJumpActionPlaneHeader jap_" << c.st << "_data = {"
+      << (b.panels.empty() ? std::string("nullptr") : std::string("jap_list")) << "," << b.panels.size() << "};\n";
     return o.str();
 }
 

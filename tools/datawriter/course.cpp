@@ -12,6 +12,9 @@ namespace course {
 namespace {
 
 const float kDegToRad = 0.017453292f;
+// A jump panel reaches this far above and below the ramp's lip.
+const float PANEL_ABOVE = 140.0f;
+const float PANEL_BELOW = 40.0f;
 
 bool toFloat(const std::string& s, float* out)
 {
@@ -187,7 +190,39 @@ void wallQuads(const Course& c, const Built& b, const std::vector<float>& lift, 
     }
 }
 
+// An upright panel across the road at the station nearest to the panel's u.
+// Corners: top left, top right, bottom right, bottom left, seen along the
+// course; that order faces the panel so that driving along the course passes
+// its edge test, and driving the other way is turned away by its side test.
+stJumpActionPlane panelAt(const Built& b, const std::vector<float>& lift, const Panel& pn)
+{
+    // The last station at or before u: the lip's own height, not the drop.
+    size_t best = 0;
+    for (size_t j = 0; j < b.stations.size(); ++j) {
+        float uj = b.stations[j].u;
+        if (uj <= pn.u && (b.stations[best].u > pn.u || uj > b.stations[best].u)) best = j;
+    }
+    const Station& st = b.stations[best];
+    float half = st.width * 0.5f + 10.0f;
+    float y = st.y + lift[best];
+    float rx = -st.tz, rz = st.tx;  // to the right of the travel direction
+    float top = y + PANEL_ABOVE, bottom = y - PANEL_BELOW;
+    stJumpActionPlane p{};
+    p.m_p[0] = {st.x - rx * half, top, st.z - rz * half};
+    p.m_p[1] = {st.x + rx * half, top, st.z + rz * half};
+    p.m_p[2] = {st.x + rx * half, bottom, st.z + rz * half};
+    p.m_p[3] = {st.x - rx * half, bottom, st.z - rz * half};
+    p.m_distance = pn.distance;
+    return p;
+}
+
 }  // namespace
+
+int panelCount(int hstage)
+{
+    static const int counts[4] = {3, 5, 4, 7};
+    return hstage >= 0 && hstage < 4 ? counts[hstage] : 0;
+}
 
 bool parseCourse(const std::string& text, const std::string& source, Course* out, std::string* error)
 {
@@ -249,6 +284,9 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
             tdGroundAttribute a;
             if (n != 5 || !nums(1, 3) || !toAttr(w[4], &a)) return fail("jump <from> <to> <rise> <kind>");
             c.jumps.push_back({f[1], f[2], f[3], a});
+        } else if (k == "panel") {
+            if (n != 3 || !nums(1, 2)) return fail("panel <u> <distance>");
+            c.panels.push_back({f[1], f[2]});
         } else if (k == "wall" || k == "camwall") {
             size_t want = k == "wall" ? 5 : 6;
             int sides = n > 3 ? sidesOf(w[3]) : 0;
@@ -379,6 +417,7 @@ Built buildCourse(const Course& c)
             b.mesh.push_back({{a0, z1, a1}, attr});
         }
     }
+    for (const Panel& pn : c.panels) b.panels.push_back(panelAt(b, lift, pn));
     for (const WallRun& w : c.walls) wallQuads(c, b, lift, w, 3.0f, &b.walls);
     for (const WallRun& w : c.camwalls) wallQuads(c, b, lift, w, 0.0f, &b.camwalls);
     return b;
@@ -583,6 +622,20 @@ std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeade
             err << src << ": triangle " << t << " has kind 0x" << std::hex << b.mesh[t].attr << std::dec
                 << ", not one of the stage's kinds\n";
             break;
+        }
+    }
+
+    // Jump panels: the stage's count, each on a ramp's top, a distance in range.
+    if (static_cast<int>(c.panels.size()) != panelCount(c.stage)) {
+        err << src << ": " << c.panels.size() << " jump panels, the stage carries " << panelCount(c.stage) << "\n";
+    }
+    for (size_t i = 0; i < c.panels.size(); ++i) {
+        const Panel& pn = c.panels[i];
+        bool onRamp = false;
+        for (const JumpRun& r : c.jumps) onRamp = onRamp || (pn.u >= r.from && pn.u <= r.to);
+        if (!onRamp) err << src << ": jump panel " << i << " at u " << pn.u << " is on no ramp\n";
+        if (!(pn.distance >= 175.0f && pn.distance <= 1100.0f)) {
+            err << src << ": jump panel " << i << " has distance " << pn.distance << ", outside 175 to 1100\n";
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include "carcore/grdcoll_def.h"
 #include "datawriter/course_grid.h"
+#include "kelmor/coll/jump_action_plane_def.h"
 
 // Course descriptions (courses/<st>.course): a closed centre line through
 // control points, road width, heights and banking, ground kinds by stretch,
@@ -35,6 +36,13 @@ struct JumpRun {
 
 enum { SIDE_LEFT = 1, SIDE_RIGHT = 2 };
 
+// A jump panel across the road at centre-line parameter u (a ramp's lip),
+// with its reference jump distance.
+struct Panel {
+    float u;
+    float distance;
+};
+
 struct WallRun {
     float from, to;
     int sides;
@@ -62,6 +70,7 @@ struct Course {
     std::vector<ControlPoint> points;
     std::vector<KindRun> kinds;  // later entries win
     std::vector<JumpRun> jumps;
+    std::vector<Panel> panels;  // in the stage's order
     std::vector<WallRun> walls;
     std::vector<WallRun> camwalls;
     std::vector<Gate> gates;  // gate 0 is the start and finish line
@@ -87,6 +96,7 @@ struct Built {
     std::vector<coursegrid::Triangle> mesh;  // in mesh order
     std::vector<stPlane> walls;
     std::vector<stPlane> camwalls;
+    std::vector<stJumpActionPlane> panels;
     float length = 0.0f;  // the whole lap along the centre line
 };
 
@@ -117,7 +127,10 @@ struct DriverInputs {
 };
 DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float speed_kmh, int* hstation);
 
-// Gates, grid, section lengths, ground kinds and the grid rules. Empty when
+// The number of jump panels each stage carries.
+int panelCount(int hstage);
+
+// Gates, grid, section lengths, jump panels, ground kinds and the grid rules. Empty when
 // all hold, else one line per breach.
 std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeader& grid);
 

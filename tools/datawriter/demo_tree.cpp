@@ -7,6 +7,7 @@
 #include "datawriter/race_scripts.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/std_shader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,7 +65,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeDriveLogs(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
-           writePostShaders(dir, error);
+           writePostShaders(dir, error) &&
+           writeStandardShader(dir, error);
 }
 
 }  // namespace demodata

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "datawriter/car_hit_scripts.h"
 #include "datawriter/demo_tree.h"
 
 namespace demodata {
@@ -98,7 +99,8 @@ std::string teamworkTableNutText()
 bool writeRaceScripts(const std::string& dir, std::string* error)
 {
     return writeFile(dir + "/data-kelmor/config/race_conf.nut", raceConfNutText(), error) &&
-           writeFile(dir + "/data-kelmor/config/teamwork_table.nut", teamworkTableNutText(), error);
+           writeFile(dir + "/data-kelmor/config/teamwork_table.nut", teamworkTableNutText(), error) &&
+           writeCarHitScripts(dir, error);
 }
 
 }  // namespace demodata

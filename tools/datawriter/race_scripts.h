@@ -9,7 +9,8 @@ namespace demodata {
 std::string raceConfNutText();
 std::string teamworkTableNutText();
 
-// Writes dir/data-kelmor/config/race_conf.nut and teamwork_table.nut.
+// Writes dir/data-kelmor/config/race_conf.nut and teamwork_table.nut, and
+// the car-to-car scripts beside them.
 bool writeRaceScripts(const std::string& dir, std::string* error);
 
 }  // namespace demodata

@@ -8,12 +8,15 @@
 
 class clRaceEnamyCarStatusManager {};
 class clRaceEnemyCarCommManager {};
-class clDrive {};
-class clRaceCarOperationManager {};
-class clJumpActionAreaManager {};
+
+// The course routes; without route data no plane lies ahead of any place.
+class clDrive {
+public:
+    int getForwardPlaneIndex_(const nsSystem::nsMath::clVector3f&) const { return -1; }
+    nsSystem::nsMath::clVector3f getPlaneNormal(int) const { return nsSystem::nsMath::clVector3f(0.0f, 0.0f, 1.0f); }
+};
 class clRaceEvent {};
 class clRaceCarBattleManager {};
-class clRaceCarCollitionReaction {};
 
 // The course mileage; without data it is not initialised and measures
 // nothing.

@@ -95,8 +95,9 @@ bool clRaceService::init(bool his_race)
     emStageId stage = io.getStageId();
     emGameMode mode = io.getGameMode();
 
-    // The status and link managers, the course routes and mileage and the car
-    // operation manager come first when they are built.
+    // The status and link managers, the course routes and mileage come first
+    // when they are built.
+    m_race_car_operation_manager.reset(new clRaceCarOperationManager());
 
     std::vector<nsSystem::nsMath::clVector3f> points;
     if (!makeGatePoints(*clGameIo::getStageParam(stage), &points)) {
@@ -106,11 +107,16 @@ bool clRaceService::init(bool his_race)
         new clGameRule(points, io.getMainPlayer(), io.getPlayMember(), versusPlayerNum(mode)));
     m_game_rule = std::move(rule);
 
-    // The jump action areas and the environment zones come here when built.
+    const stJumpActionPlaneHeader* jap = clGameIo::getStageParam(stage)->m_jap_header;
+    m_jump_action_area_manager.reset(jap != nullptr ? new clJumpActionAreaManager(*jap, 0)
+                                                    : new clJumpActionAreaManager(0));
+
+    // The environment zones come here when built.
 
     std::unique_ptr<clRaceSound> sound(new clRaceSound(mode, stage, io.getActiveMachineId(), his_race));
     m_race_sound = std::move(sound);
 
-    // Then the battle manager and the collision reactions.
+    // The battle manager comes here when built; the collision reactions last.
+    m_race_car_collition_reaction.reset(new clRaceCarCollitionReaction());
     return true;
 }

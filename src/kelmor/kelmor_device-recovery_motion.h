@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "kernel/singleton.h"
+
+class clSpriteManager;
+class clSpriteAnime;
+
+// The notice shown while the seat returns to its rest after a race.
+class clKelmorDeviceRecoverMotion : public teSingleton<clKelmorDeviceRecoverMotion> {
+public:
+    static bool create();
+    ~clKelmorDeviceRecoverMotion() override;
+
+    // The seat's service step lowers the flag; the main thread raises it.
+    void setFlag(bool b);
+    bool getFlag() const { return m_flag; }
+    void draw();
+    void run();
+
+private:
+    clKelmorDeviceRecoverMotion();
+
+    std::unique_ptr<clSpriteManager> m_sprite_manager;
+    std::unique_ptr<clSpriteAnime> m_stop;
+    std::unique_ptr<clSpriteAnime> m_move;
+    std::atomic<bool> m_flag{false};
+    std::atomic<int> m_disp{-1};
+    int m_main_loop_wait = 0;
+    int m_safty_wait = 90;
+    int m_draw_time = 90;
+};

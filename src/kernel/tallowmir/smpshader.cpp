@@ -1,0 +1,177 @@
+#include "kernel/tallowmir/smpshader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/tallowmir/glprocs_link.h"
+
+namespace {
+
+const char* const l_vertexSource = "./data-global/nnstdshader/nnstdshader.vert";
+const char* const l_fragmentSource = "./data-global/nnstdshader/nnstdshader.frag";
+const char* const l_compiledDir = "./data-global/nncompiledshader/";
+
+bool readWhole(const char* path, std::vector<char>* out)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        return false;
+    }
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out->resize(size_t(size));
+        ok = std::fread(out->data(), 1, out->size(), f) == out->size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void writeFile(const char* path, const void* data, size_t size)
+{
+    if (FILE* f = std::fopen(path, "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+}
+
+std::vector<char> infoLog(GLhandleARB object)
+{
+    GLint length = 0;
+    _glGetObjectParameterivARB(object, GL_OBJECT_INFO_LOG_LENGTH_ARB, &length);
+    std::vector<char> log(size_t(length > 0 ? length : 0));
+    if (length > 0) {
+        _glGetInfoLogARB(object, length, nullptr, log.data());
+        if (log.back() == '\0') {
+            log.pop_back();
+        }
+    }
+    return log;
+}
+
+bool readSources(std::vector<char>* vert, std::vector<char>* frag)
+{
+    if (!readWhole(l_vertexSource, vert) || !readWhole(l_fragmentSource, frag)) {
+        std::fprintf(stderr, "the standard shader sources %s and %s cannot be read\n", l_vertexSource,
+                     l_fragmentSource);
+        return false;
+    }
+    return true;
+}
+
+GLint compiled(GLhandleARB object, GLenum which)
+{
+    GLint v = 0;
+    _glGetObjectParameterivARB(object, which, &v);
+    return v;
+}
+
+}  // namespace
+
+Sint32 smpBuildShader()
+{
+    std::vector<char> vert, frag;
+    if (!readSources(&vert, &frag)) {
+        return -1;
+    }
+    std::vector<char> work(nnCalcBuildShaderWorkBufferSizeGL(Uint32(vert.size()), Uint32(frag.size())));
+    Sint32 r = nnBuildShaderGL(work.data(), vert.data(), Uint32(vert.size()), frag.data(), Uint32(frag.size()));
+    if (r >= 0) {
+        return 1;
+    }
+    const char* headline = "Link error in shader program.\n";
+    GLhandleARB failed = nnGetErrorShaderProgramObjectGL();
+    if (r == -1) {
+        headline = "Compile error in vertex shader.\n";
+        failed = nnGetErrorVertexShaderObjectGL();
+    } else if (r == -2) {
+        headline = "Compile error in fragment shader.\n";
+        failed = nnGetErrorFragmentShaderObjectGL();
+    }
+    std::vector<char> log = infoLog(failed);
+    _glDeleteObjectARB(failed);
+    std::string text = std::string(headline) + std::string(log.begin(), log.end());
+    writeFile("error.log", text.data(), text.size());
+    const char* vs = nnGetErrorVertexShaderSourceGL();
+    const char* fs = nnGetErrorFragmentShaderSourceGL();
+    writeFile("error.vert", vs, std::strlen(vs));
+    writeFile("error.frag", fs, std::strlen(fs));
+    std::fprintf(stderr, "%s", headline);
+    return -1;
+}
+
+Sint32 smpBuildShaderGLSL()
+{
+    std::vector<char> vert, frag;
+    if (!readSources(&vert, &frag)) {
+        return -1;
+    }
+    // The header area in front of each text, a terminating zero behind it.
+    std::vector<char> vtext(NND_SHADER_HEADER_SIZE + vert.size() + 1, '\0');
+    std::vector<char> ftext(NND_SHADER_HEADER_SIZE + frag.size() + 1, '\0');
+    std::copy(vert.begin(), vert.end(), vtext.begin() + NND_SHADER_HEADER_SIZE);
+    std::copy(frag.begin(), frag.end(), ftext.begin() + NND_SHADER_HEADER_SIZE);
+    NNS_SHADER_PROFILE profile;
+    while (nnGetUnbuildShaderProfileOneGL(&profile) > 0) {
+        nnMakeStdShaderHeaderGL(vtext.data(), &profile);
+        nnMakeStdShaderHeaderGL(ftext.data(), &profile);
+        GLhandleARB program = _glCreateProgramObjectARB();
+        struct Stage {
+            GLenum type;
+            const char* text;
+        };
+        for (const Stage& s : {Stage{GL_VERTEX_SHADER_ARB, vtext.data()}, Stage{GL_FRAGMENT_SHADER_ARB, ftext.data()}}) {
+            GLhandleARB object = _glCreateShaderObjectARB(s.type);
+            const GLcharARB* text = s.text;
+            _glShaderSourceARB(object, 1, &text, nullptr);
+            _glCompileShaderARB(object);
+            if (!compiled(object, GL_OBJECT_COMPILE_STATUS_ARB)) {
+                _glDeleteObjectARB(object);
+                _glDeleteObjectARB(program);
+                return -1;
+            }
+            _glAttachObjectARB(program, object);
+            _glDeleteObjectARB(object);
+        }
+        nnBindVertexAttributeGL(program);
+        _glLinkProgramARB(program);
+        if (!compiled(program, GL_OBJECT_LINK_STATUS_ARB)) {
+            _glDeleteObjectARB(program);
+            return -1;
+        }
+        const NNS_COMPILED_SHADER record = {NNE_SHADERTYPE_GLSL, program, 0, 0};
+        nnRegistCompiledShaderProfileGL(&record, &profile);
+    }
+    return 0;
+}
+
+Sint32 smpBuildShaderCgc(NNE_BOOL /*recompile*/)
+{
+    std::fprintf(stderr, "smpBuildShaderCgc: the offline shader compiler is not available; nothing is built\n");
+    return -1;
+}
+
+namespace {
+
+void compiledName(char* fname, const NNS_SHADER_PROFILE* profile, const char* ext)
+{
+    NNS_SHADER_NAME n = nnGetShaderNameGL(profile);
+    std::sprintf(fname, "%s/nnstdshader_%08x%08x%08x%08x.%s", l_compiledDir, unsigned(n.high >> 32),
+                 unsigned(n.high & 0xFFFFFFFF), unsigned(n.low >> 32), unsigned(n.low & 0xFFFFFFFF), ext);
+}
+
+}  // namespace
+
+void smpMakeVertexShaderFileName(char* fname, const NNS_SHADER_PROFILE* profile)
+{
+    compiledName(fname, profile, "vert");
+}
+
+void smpMakeFragmentShaderFileName(char* fname, const NNS_SHADER_PROFILE* profile)
+{
+    compiledName(fname, profile, "frag");
+}
