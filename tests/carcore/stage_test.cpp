@@ -239,10 +239,10 @@ TEST_P(CarcoreStage, PointsOnTriangleEdgesFindTheirRoad)
     }
     if (std::string(GetParam().st) == "jun") {
         // On the road's border beneath the bridge.
-        stVector3 under = {101.365799f, 14.4791946f, -2136.79834f};
+        stVector3 under = {806.467285f, 34.45f, -2399.410156f};
         float h = 0;
         EXPECT_TRUE(clGroundColl::chkPointHeightDifference(&under, 5.0f, &h, nullptr, nullptr));
-        EXPECT_NEAR(h, 9.5f, 0.5f);
+        EXPECT_NEAR(h, 29.45f, 0.5f);
     }
 }
 
