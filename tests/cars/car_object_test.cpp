@@ -697,3 +697,24 @@ TEST(CarObject, LinkedEngineRecordMustBeFinite)
     car.getPlayerCarData_(&after);
     EXPECT_EQ(after.m_rpm, 2500.0f);
 }
+
+TEST(CarObject, WallInTheAirAbortsTheJump)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    clGameRule& r = race.rule();
+    int station = -1;
+    for (int f = 0; f < 20000 && !car.isJumpAction_(); ++f) race.frame(race.driver(0, &station));
+    ASSERT_TRUE(car.isJumpAction_());
+    clPlayerCar& p = *car.getCarLogic_();
+    p.setDirection(p.m_dir + 90.0f);
+    for (int i = 0; i < 300 && car.isJumpAction_() && !car.isHitWall_(); ++i) {
+        setSpeed(car, 120.0f);
+        race.frame({0.0f, 1.0f, 0.0f, false});
+    }
+    ASSERT_TRUE(car.isHitWall_()) << "landed first";
+    EXPECT_FALSE(car.isJumpAction_());
+    EXPECT_EQ(r.getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_CRASH);
+    EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, false), 1);
+    EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, true), 0);
+}
