@@ -3,6 +3,8 @@
 #include <GL/glu.h>
 
 #include "kernel/fbo.h"
+#include "kernel/graphics.h"
+#include "nn/nndrawprim.h"
 #include "kernel/tallowmir/glprocs_link.h"
 
 namespace {
@@ -79,7 +81,38 @@ void drawFBOTexture(GLuint texture, float hsize, float hx, float hy)
     popMatrices();
 }
 
+// The primitive settings both lines share: a white material, alpha
+// blending, and the camera of the current view.
+void setLineState()
+{
+    const NNS_RGBA diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    const NNS_RGB ambient = {1.0f, 1.0f, 1.0f};
+    nnSetPrimitive3DMaterial(&diffuse, &ambient, 1.0f);
+    nnSetPrimitiveBlend(NNE_PRIM_BLEND_BLEND);
+    nnSetPrimitive3DMatrix(&clGraphics::getInstance().getView().getCameraMatrix());
+}
+
 }  // namespace
+
+void drawLine(float hsx, float hsy, float hsz, float hex, float hey, float hez)
+{
+    setLineState();
+    const NNS_RGBA green = {0.0f, 1.0f, 0.0f, 1.0f};
+    const NNS_PRIM3D_P line[2] = {{{hsx, hsy, hsz}}, {{hex, hey, hez}}};
+    nnBeginDrawPrimitiveLine3D(&green, NNE_PRIM_ALPHABLEND_OFF);
+    nnDrawPrimitiveLine3D(NNE_PRIM_LINE_LIST, line, 2);
+    nnEndDrawPrimitiveLine3D();
+}
+
+void drawLine2D(float hsx, float hsy, float hex, float hey, float r, float g, float b, float a)
+{
+    setLineState();
+    const NNS_RGBA color = {r, g, b, a};
+    const NNS_PRIM2D_P line[2] = {{{hsx, hsy}}, {{hex, hey}}};
+    nnBeginDrawPrimitiveLine2D(&color, NNE_PRIM_ALPHABLEND_OFF);
+    nnDrawPrimitiveLine2D(NNE_PRIM_LINE_LIST, line, 2, -1.0f);
+    nnEndDrawPrimitiveLine2D();
+}
 
 void drawTexture2D(GLuint texture_id, float hsize_x, float hsize_y, float hx, float hy, bool hreset_shader, float u0,
                    float v0, float u1, float v1)

@@ -4,11 +4,16 @@
 
 #include "kernel/fbo_id.h"
 
-// One thing each, drawn with a fully stated fixed-function state: a
-// texture as a screen quad, and a frame buffer's colour or depth texture as
+// One thing each, drawn with a fully stated fixed-function state: debug
+// lines, a texture as a screen quad, and a frame buffer's colour or depth texture as
 // a quad. The 2D ones work in the unit square of the viewport,
 // origin bottom left. Each restores the matrices it pushed and leaves the
 // switches its comment names for the next drawer. Main thread only.
+
+// A green 3D line under the camera of the current view.
+void drawLine(float hsx, float hsy, float hsz, float hex, float hey, float hez);
+// A 2D line in screen pixels, in the given colour.
+void drawLine2D(float hsx, float hsy, float hex, float hey, float r, float g, float b, float a);
 
 // Leaves alpha test on and back faces culled.
 void drawTexture2D(GLuint texture_id, float hsize_x, float hsize_y, float hx, float hy, bool hreset_shader,

@@ -11,6 +11,7 @@
 #include "kernel/tallowmir/smptex.h"
 #include "kernel/timer.h"
 #include "nn/nnlight.h"
+#include "nn/nnprint.h"
 #include "nn/nnsystem.h"
 #include "sprite/sprite_manager.h"
 
@@ -194,6 +195,10 @@ void clGraphics::end()
     if (sprites != nullptr) {
         sprites->end();
         sprites->draw();
+    }
+    nnFlushPrint();
+    nnPrint(0, 0, " ");
+    if (sprites != nullptr) {
         sprites->begin();
     }
     nnSystem_end();

@@ -620,3 +620,130 @@ TEST(CarObject, ReplayedInputsGiveTheSameRaceBitForBit)
         }
     }
 }
+
+TEST(CarObject, JumpActionFromStartToBookedLanding)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    clGameRule& r = race.rule();
+    int station = -1;
+    int f = 0;
+    for (; f < 20000 && !car.isJumpAction_(); ++f) race.frame(race.driver(0, &station));
+    ASSERT_TRUE(car.isJumpAction_()) << "no jump on the stage";
+    EXPECT_GT(speedKmh(car), 90.0f);
+    EXPECT_EQ(car.getRoadStatus_(false), KSRS_JUMP);
+    EXPECT_EQ(r.getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_NOW);
+
+    // Full wheel in the air: the car never leans past 44 degrees.
+    int flight = 0;
+    for (; flight < 600 && car.isJumpAction_(); ++flight) {
+        In in = race.driver(0, &station);
+        in.steer = 1.0f;
+        race.frame(in);
+        if (car.isJumpAction_() && car.getCarLogic_()->m_fly) {
+            EXPECT_GT(car.getCarLogic_()->m_posture.list[5], 0.7193f - 1e-3f) << "frame " << flight;
+        }
+    }
+    ASSERT_FALSE(car.isJumpAction_());
+    EXPECT_GT(flight, 1);
+    EXPECT_TRUE(clCarObject::isLandingFlag());
+    EXPECT_NE(r.getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_NOW);
+    EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, true) + r.getSpecialJumpCount(PLAYER_ID_1, false), 1);
+
+    // The seat feels the landing for two frames.
+    std::vector<bool> landing;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) race.frame(race.driver(0, &station));
+        landing.push_back(car.getRoadStatus_(false) == KSRS_LANDING && car.getRoadStatus_(true) == KSRS_LANDING);
+    }
+    EXPECT_EQ(landing, std::vector<bool>({true, true, false}));
+}
+
+TEST(CarObject, NoJumpActionBelowAHundred)
+{
+    ActorRace race;
+    race.m_clock = false;
+    clCarObject& car = race.car();
+    int station = -1;
+    int jumps = 0;
+    for (int f = 0; f < 8000; ++f) {
+        In in = race.driver(0, &station);
+        if (speedKmh(car) > 90.0f) in.accel = 0.0f;
+        race.frame(in);
+        jumps += car.isJumpAction_() ? 1 : 0;
+    }
+    EXPECT_GT(race.rule().getLap(PLAYER_ID_1, true), 0);
+    EXPECT_EQ(jumps, 0);
+}
+
+TEST(CarObject, LinkedEngineRecordMustBeFinite)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    stPlayerCarPacket before;
+    car.getPlayerCarData_(&before);
+    stPlayerCarPacket bad = before;
+    bad.m_rpm = std::nanf("");
+    EXPECT_FALSE(car.setPlayerCarData_(bad));
+    bad = before;
+    bad.m_torque = INFINITY;
+    EXPECT_FALSE(car.setPlayerCarData_(bad));
+    stPlayerCarPacket after;
+    car.getPlayerCarData_(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    stPlayerCarPacket good = before;
+    good.m_rpm = 2500.0f;
+    EXPECT_TRUE(car.setPlayerCarData_(good));
+    car.getPlayerCarData_(&after);
+    EXPECT_EQ(after.m_rpm, 2500.0f);
+}
+
+TEST(CarObject, WallInTheAirAbortsTheJump)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    clGameRule& r = race.rule();
+    int station = -1;
+    for (int f = 0; f < 20000 && !car.isJumpAction_(); ++f) race.frame(race.driver(0, &station));
+    ASSERT_TRUE(car.isJumpAction_());
+    clPlayerCar& p = *car.getCarLogic_();
+    p.setDirection(p.m_dir + 90.0f);
+    for (int i = 0; i < 300 && car.isJumpAction_() && !car.isHitWall_(); ++i) {
+        setSpeed(car, 120.0f);
+        race.frame({0.0f, 1.0f, 0.0f, false});
+    }
+    ASSERT_TRUE(car.isHitWall_()) << "landed first";
+    EXPECT_FALSE(car.isJumpAction_());
+    EXPECT_EQ(r.getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_CRASH);
+    EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, false), 1);
+    EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, true), 0);
+}
+
+TEST(CarObject, NoBodyPushWhilePressedAgainstAWall)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    clCarObject& car = race.car(0);
+    clPlayerCar& p = *car.getCarLogic_();
+    race.frame();
+    // In the open the other car's body pushes this one.
+    const clVector3 open = p.m_tns;
+    car.resetCarHitResult_();
+    car.setCarHitState_(clOBB::OBB_ID_L, PLAYER_ID_2, V(0.0f), V(1.0f, 0.0f, 0.0f));
+    car.updateCarHitResult_();
+    EXPECT_TRUE(car.isHitOtherCar_());
+    EXPECT_FLOAT_EQ(p.m_tns.x, open.x - 0.8f);
+
+    p.setDirection(p.m_dir + 50.0f);
+    for (int i = 0; i < 300 && !car.isHitWall_(); ++i) {
+        setSpeed(car, 60.0f);
+        race.frame({0.0f, 1.0f, 0.0f, false});
+    }
+    ASSERT_TRUE(car.isHitWall_());
+    const clVector3 at = p.m_tns;
+    car.resetCarHitResult_();
+    car.setCarHitState_(clOBB::OBB_ID_L, PLAYER_ID_2, V(0.0f), V(3.0f, 0.0f, 3.0f));
+    car.updateCarHitResult_();
+    EXPECT_TRUE(car.isHitCar_());
+    EXPECT_FALSE(car.isHitOtherCar_());
+    EXPECT_EQ(std::memcmp(&at, &p.m_tns, sizeof(stVector3)), 0);
+}

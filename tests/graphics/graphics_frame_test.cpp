@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "graphics/held_window.h"
+#include "kernel/debug_font.h"
+#include "kernel/draw_line.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
 #include "kernel/nn_system.h"
 #include "kernel/view.h"
 #include "nn/nnlight.h"
 #include "nn/nnmath.h"
+#include "nn/nnprint.h"
 #include "nn/nnsystem.h"
 #include "sprite/sprite_entry.h"
 #include "sprite/sprite_id.h"
@@ -339,4 +342,125 @@ TEST_F(GraphicsFrame, LayersStackSceneSpritesCallbackSpritesThenFader)
         }
     }
     g.setCallback(old);
+}
+
+namespace {
+
+// The characters entered since the last flush, as text.
+std::string printed()
+{
+    std::string s;
+    for (int i = 0; i < nnsDebugNum; ++i) {
+        const NNS_PRINT_VERTEX& v = nnsPrintBuf[i * 4];
+        s += char(int(v.s / 0.0625f + 0.5f) | (int(v.t / 0.0625f + 0.5f) << 4));
+    }
+    return s;
+}
+
+class DebugText : public GraphicsFrame {
+protected:
+    void SetUp() override
+    {
+        GraphicsFrame::SetUp();
+        ASSERT_TRUE(clDebugFont::create(16, 16));
+        clDebugFont::getInstance().setDisp(true);
+        clDebugFont::getInstance().setId(0);
+        nnFlushPrint();
+    }
+};
+
+}  // namespace
+
+TEST_F(DebugText, ShowsByIdAndDisplayFlagAndPrintsTheFormattedTextAsItStands)
+{
+    clDebugFont& font = clDebugFont::getInstance();
+    struct Case {
+        int font_id;
+        bool disp;
+        int call_id;  // -1: the call without an id
+        bool shown;
+    } cases[] = {
+        {0, true, -1, true}, {3, true, -1, false}, {0, false, -1, false},
+        {3, true, 3, true},  {0, true, 3, false},  {3, false, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.font_id) + " " + std::to_string(c.disp) + " " + std::to_string(c.call_id));
+        nnFlushPrint();
+        font.setId(c.font_id);
+        font.setDisp(c.disp);
+        if (c.call_id < 0) {
+            DebugString(1, 2, "AB%d", 7);
+        } else {
+            DebugString(c.call_id, 1, 2, "AB%d", 7);
+        }
+        EXPECT_EQ(printed(), c.shown ? "AB7" : "");
+    }
+    font.setId(0);
+    font.setDisp(true);
+    nnFlushPrint();
+    DebugString(0, 0, "%d%% %s", 50, "a%db");
+    EXPECT_EQ(printed(), "50% a%db");
+    nnFlushPrint();
+    font.setDisp(false);
+    font.setStringForce(0, 0, "W");
+    EXPECT_EQ(printed(), "W");
+    nnFlushPrint();
+    font.setDisp(true);
+
+    // A long line is printed whole, column after column.
+    const std::string line(600, 'x');
+    DebugString(0, 0, "%s", line.c_str());
+    EXPECT_EQ(nnsDebugNum, 600);
+    EXPECT_FLOAT_EQ(nnsPrintBuf[599 * 4].x, 599 * 16.0f);
+    nnFlushPrint();
+}
+
+TEST_F(DebugText, IsDrawnAboveTheFader)
+{
+    clGraphics& g = clGraphics::getInstance();
+    g.getFader().setFade(0.0f, 0.0f, 0.0f, true);  // covered in black
+    DebugString(0, 0, "MMMM");
+    g.clearGraphicBuffer();
+    g.begin();
+    g.draw();
+    g.end();
+    EXPECT_EQ(printed(), " ");  // the frame's blank that leads the next one
+    int lit = 0;
+    for (int y = 48; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            lit += (testsupport::GlWindow::readPixel(x, y) >> 8) != 0;
+        }
+    }
+    EXPECT_GT(lit, 20);
+    nnFlushPrint();
+}
+
+TEST_F(GraphicsFrame, DebugLinesLandOnTheirPixelsUnderTheCurrentView)
+{
+    clGraphics& g = clGraphics::getInstance();
+    clView& v = g.getView();
+    v.setDrawRect(0, 0, 64, 64);
+    v.setAspect(1.0f);
+    v.setFov(90.0f);
+    NNS_MATRIX cam;
+    nnMakeUnitMatrix(&cam);
+    v.setCameraMatrix(cam);
+    v.setup();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A 2D line in screen pixels, top-left origin: row 10 from the top.
+    drawLine2D(0.0f, 10.5f, 64.0f, 10.5f, 1.0f, 0.0f, 0.0f, 1.0f);
+    // A 3D line down the middle, ten units in front of the camera.
+    drawLine(0.0f, -5.0f, -10.0f, 0.0f, 5.0f, -10.0f);
+    using testsupport::GlWindow;
+    EXPECT_TRUE(near(GlWindow::readPixel(20, 63 - 10), rgb(255, 0, 0)));
+    EXPECT_TRUE(near(GlWindow::readPixel(20, 63 - 20), rgb(0, 0, 0)));
+    bool green = false;
+    for (int x = 30; x <= 33; ++x) {
+        green |= near(GlWindow::readPixel(x, 16), rgb(0, 255, 0));
+    }
+    EXPECT_TRUE(green);
+    EXPECT_TRUE(near(GlWindow::readPixel(10, 16), rgb(0, 0, 0)));
+    v.setAspect(1.0f);
+    v.setFov(45.0f);
 }
