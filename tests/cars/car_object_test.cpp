@@ -718,3 +718,32 @@ TEST(CarObject, WallInTheAirAbortsTheJump)
     EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, false), 1);
     EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, true), 0);
 }
+
+TEST(CarObject, NoBodyPushWhilePressedAgainstAWall)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    clCarObject& car = race.car(0);
+    clPlayerCar& p = *car.getCarLogic_();
+    race.frame();
+    // In the open the other car's body pushes this one.
+    const clVector3 open = p.m_tns;
+    car.resetCarHitResult_();
+    car.setCarHitState_(clOBB::OBB_ID_L, PLAYER_ID_2, V(0.0f), V(1.0f, 0.0f, 0.0f));
+    car.updateCarHitResult_();
+    EXPECT_TRUE(car.isHitOtherCar_());
+    EXPECT_FLOAT_EQ(p.m_tns.x, open.x - 0.8f);
+
+    p.setDirection(p.m_dir + 50.0f);
+    for (int i = 0; i < 300 && !car.isHitWall_(); ++i) {
+        setSpeed(car, 60.0f);
+        race.frame({0.0f, 1.0f, 0.0f, false});
+    }
+    ASSERT_TRUE(car.isHitWall_());
+    const clVector3 at = p.m_tns;
+    car.resetCarHitResult_();
+    car.setCarHitState_(clOBB::OBB_ID_L, PLAYER_ID_2, V(0.0f), V(3.0f, 0.0f, 3.0f));
+    car.updateCarHitResult_();
+    EXPECT_TRUE(car.isHitCar_());
+    EXPECT_FALSE(car.isHitOtherCar_());
+    EXPECT_EQ(std::memcmp(&at, &p.m_tns, sizeof(stVector3)), 0);
+}
