@@ -98,8 +98,11 @@ bool clRaceService::init(bool his_race)
     // The computer cars' tuning first: the course routes read its route ids.
     m_race_enemycar_status_manager.reset(new clRaceEnamyCarStatusManager(stage, mode, io.getPlayMember()));
     m_race_enemycar_comm_manager.reset(new clRaceEnemyCarCommManager());
-    // The course routes and mileage come here when built.
+    // The course routes come here when built. A new mileage is built before
+    // the old one goes.
     m_race_car_operation_manager.reset(new clRaceCarOperationManager());
+    std::unique_ptr<clDriveMileage> mileage(new clDriveMileage(stage));
+    m_drive_mileage = std::move(mileage);
 
     std::vector<nsSystem::nsMath::clVector3f> points;
     if (!makeGatePoints(*clGameIo::getStageParam(stage), &points)) {
