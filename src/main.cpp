@@ -1,8 +1,9 @@
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <string>
 
+#include "kernel/debug_font.h"
+#include "kernel/fader.h"
+#include "kernel/graphics.h"
 #include "kernel/input_device.h"
 #include "kelmor/sound/race_sound_loader.h"
 #include "kernel/jvs.h"
@@ -13,6 +14,9 @@
 #include "kernel/system_sound.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smputil.h"
+#include "sprite/image_resource_manager.h"
+#include "sprite/mmtexctrl.h"
+#include "sprite/sprite_data.h"
 #include "standin/audio/adx.h"
 #ifndef KELMOR_CABINET_HARDWARE
 // Off the cabinet, the simulated I/O board answers on the JVS bus.
@@ -44,9 +48,10 @@ std::string names(tdSwitch s)
 
 }  // namespace
 
-// Until start-up and the game flow exist, a run opens a small window and
-// prints each switch of input device 0 as the game sees it, so a person at
-// the keyboard can check the whole input chain.
+// Until start-up and the game flow exist, a run opens the game's window,
+// fades in from black and shows each switch of input device 0 as the game
+// sees it, in debug text and on standard output, so a person at the
+// keyboard can check the whole input chain.
 static int inputEchoRun()
 {
 #ifndef KELMOR_CABINET_HARDWARE
@@ -64,18 +69,19 @@ static int inputEchoRun()
         seat.start();
     }
 #endif
-    if (!smpGlxInit()) {
+    clSqAppConf::create();
+    const clSqAppConf& conf = clSqAppConf::getInstance();
+    if (!clGraphics::create(clGraphicParam(conf.m_screen_xsize, conf.m_screen_ysize, 60, true))) {
         std::fprintf(stderr, "kelmor: no display\n");
         return 1;
     }
-    smpGlxInitDisplayMode(SMPGLX_DOUBLE);
-    smpGlxInitWindowSize(320, 120);
-    SMPGLX_WINDOW* window = smpGlxAllocateWindow();
-    if (!smpGlxCreateWindow(window, "kelmor")) {
-        return 1;
-    }
+    clGraphics& graphics = clGraphics::getInstance();
+    clDebugFont::create(conf.m_font_xsize, conf.m_font_ysize);
+    // The fader's mask images come from the sprite set of the data tree.
+    mmCreateTextureControler();
+    clImageResourceManager::create(ImageListGet(), ImageListMemberGet());
+    graphics.getFader().setFade(0.0f, 1.0f, 1.0f, true);
     smpPadInit();
-    smpGlxMainInit();
     // The sound singletons in start-up's order, so a coin is heard.
     clSoundManager::create(clSoundManager::HEAP_SIZE);
     clSystemSound::create();
@@ -85,7 +91,6 @@ static int inputEchoRun()
         std::fprintf(stderr, "kelmor: the I/O board did not start\n");
     }
     clInputDevice::create(false);
-    clSqAppConf::create();
     clSteerDualDevice::create();
     clSteerDualDevice& steer = clSteerDualDevice::getInstance();
     steer.setUseFlag(true, true);
@@ -94,6 +99,7 @@ static int inputEchoRun()
                 "F1 test, F2 coin\n");
     tdSwitch last = 0;
     int credit = -1;
+    const char* steer_text = "waiting";
     for (;;) {
         smpGlxMainExe();
         smpPadCheck();
@@ -118,13 +124,21 @@ static int inputEchoRun()
         ADXM_ExecMain();
         const emSteerDeviceResultCode r = steer.isError() ? SDRC_NG : steer.wait();
         if (r != steer_result && r != SDRC_WAIT) {
-            std::printf("steering units: %s\n", r == SDRC_OK ? "answering" : "not answering");
+            steer_text = r == SDRC_OK ? "answering" : "not answering";
+            std::printf("steering units: %s\n", steer_text);
             std::fflush(stdout);
             steer_result = r;
         }
-        glClear(GL_COLOR_BUFFER_BIT);
-        smpGlxSwapBuffers();
-        clClock::system().sleepUs(16666);
+        DebugString(2, 2, "INPUT CHECK");
+        DebugString(2, 4, "switches: %s", names(now).c_str());
+        DebugString(2, 5, "wheel %.2f  accel %.2f  brake %.2f", d->getAnalogAX(), d->getAnalogR(), d->getAnalogL());
+        DebugString(2, 6, "credits: %d", c);
+        DebugString(2, 7, "steering units: %s", steer_text);
+        graphics.clearGraphicBuffer();
+        graphics.begin();
+        graphics.draw();
+        graphics.end();
+        graphics.sync();
     }
 }
 

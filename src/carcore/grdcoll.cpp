@@ -31,13 +31,33 @@ const stGroundColl* cellOf(const stGroundCollHeader* g, float x, float z)
     return &g->list[cx + cz * g->split_x];
 }
 
+// An edge's side test measured from its end that comes first in x, then z.
+// Two triangles sharing the edge run it in opposite directions, so they
+// compute the same value with opposite signs: a point on the edge is covered
+// by at least one of them, whatever the rounding.
+inline const stVector3& edgeOrigin(const stGroundCollPlane& p, int i)
+{
+    const stVector3& s = p.v[i];
+    const stVector3& e = p.v[i == 2 ? 0 : i + 1];
+    return (e.x < s.x || (e.x == s.x && e.z < s.z)) ? e : s;
+}
+
+// A wall edge has no neighbour to take a point on it that rounding puts a
+// hair outside: there, outside starts a few float steps of (x, z) away.
+inline bool beyondWallEdge(float side, float x, float z)
+{
+    return side > (std::fabs(x) + std::fabs(z)) * 0x1p-21f;
+}
+
 inline bool covers(const stGroundCollPlane& p, float x, float z)
 {
     if (!(x >= p.rect[0].x && x <= p.rect[1].x && z >= p.rect[0].z && z <= p.rect[1].z)) {
         return false;
     }
     for (int i = 0; i < 3; ++i) {
-        if ((p.v[i].x - x) * p.h[i].z + (z - p.v[i].z) * p.h[i].x > 0.0f) {
+        const stVector3& o = edgeOrigin(p, i);
+        float side = (o.x - x) * p.h[i].z + (z - o.z) * p.h[i].x;
+        if (side > 0.0f && (!(p.wall & (1u << i)) || beyondWallEdge(side, x, z))) {
             return false;
         }
     }

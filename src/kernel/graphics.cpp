@@ -2,8 +2,31 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+
+#include "kernel/fader.h"
+#include "kernel/nn_system.h"
 #include "kernel/tallowmir/glprocs_link.h"
+#include "kernel/tallowmir/smpshader.h"
+#include "kernel/tallowmir/smptex.h"
+#include "kernel/timer.h"
+#include "nn/nnlight.h"
+#include "nn/nnprint.h"
+#include "nn/nnsystem.h"
 #include "sprite/sprite_manager.h"
+
+void (*clGraphics::sm_construct_log)(const char* step) = nullptr;
+
+namespace {
+
+void logStep(const char* step)
+{
+    if (clGraphics::sm_construct_log != nullptr) {
+        clGraphics::sm_construct_log(step);
+    }
+}
+
+}  // namespace
 
 bool clGraphics::create(const clGraphicParam& param, clClock& hclock)
 {
@@ -20,6 +43,7 @@ bool clGraphics::create(const clGraphicParam& param, clClock& hclock)
 
 clGraphics::clGraphics(const clGraphicParam& param, clClock& hclock) : m_graphic_param(param), m_clock(hclock)
 {
+    logStep("window");
     if (!smpGlxInit()) {
         m_error = true;
         return;
@@ -37,34 +61,63 @@ clGraphics::clGraphics(const clGraphicParam& param, clClock& hclock) : m_graphic
     smpGlxSetDisplayFunc(nullptr);
     smpGlxFullScreen(param.m_width, param.m_height, param.m_frame_count);
     smpGlxSetCursor(101);
+    logStep("entry points");
     if (smpGlxSys.CurrentWindow != nullptr) {
         orvaglInitProcAddress(0);
         orvaglRequireProcs();
     }
+    logStep("system set-up");
+    const NNS_CONFIG_GL config = {param.m_width, param.m_height};
+    nnConfigureSystemGL(&config);
     if (smpGlxMainInit() == 0) {
         m_error = true;
         return;
     }
+    logStep("nn system");
+    m_nn_system = new clNNSystem();
+    logStep("path prefixes");
+    smpBinSetFilePath("./");
+    smpTexSetFilePath("./");
+    logStep("clear state");
     glClearColor(0.0f, 0.0f, 0.5f, 0.0f);
     glClearDepth(1.0);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 1.0f);
+    logStep("lights");
+    nnInitLight();
+    logStep("shader build");
+    smpBuildShader();
+    logStep("sprite manager");
     m_sprite_manager_adrs[SPRITE_PRW_0] = new clSpriteManager(SPRITE_PACKET_MAX);
     m_sprite_manager_adrs[SPRITE_PRW_0]->begin();
+    logStep("fader");
+    m_fader = new clFader(m_sprite_manager_adrs[SPRITE_PRW_0]);
+    m_fader->setFade(1.0f, 1.0f, 1.0f, true);
+    logStep("view 0");
+    m_view_stack_index = 0;
+    clView& view = m_view_stack[0];
+    view.setDrawRect(0, 0, param.m_width, param.m_height);
+    view.setFov(45.0f);
+    view.setAspect(float(param.m_width) / float(param.m_height));
+    view.setClip(1.0f, 1000000.0f);
 }
 
 clGraphics::~clGraphics()
 {
-    for (clSpriteManager*& m : m_sprite_manager_adrs) {
-        delete m;
-        m = nullptr;
-    }
     if (smpGlxSys.Display != nullptr) {
         smpGlxDisposeWindow(&m_window);
         smpGlxEnd();
     }
     // Lets the screen settle back to its mode before the process goes on.
     m_clock.sleepUs(1000000);
+    for (clSpriteManager*& m : m_sprite_manager_adrs) {
+        delete m;
+        m = nullptr;
+    }
+    delete m_nn_system;
+    m_nn_system = nullptr;
+    delete m_fader;
+    m_fader = nullptr;
 }
 
 void clGraphics::clearGraphicBuffer()
@@ -91,11 +144,25 @@ void clGraphics::nnSystem_begin()
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
+    if (m_nn_system != nullptr) {
+        m_nn_system->startObjectMeasure();
+        m_nn_system->resetMatrixPalette();
+    }
+}
+
+void clGraphics::nnSystem_end()
+{
+    if (m_nn_system != nullptr) {
+        m_nn_system->endObjectMeasure();
+    }
 }
 
 void clGraphics::begin()
 {
     nnSystem_begin();
+    if (getView().isSetupPending()) {
+        getView().setup();
+    }
     if (m_callback != nullptr) {
         m_callback->begin();
     }
@@ -110,8 +177,8 @@ void clGraphics::draw()
 
 void clGraphics::end()
 {
-    // The screen's sprites, then those entered by the callback's end (and the
-    // fader), each pass over the 3D picture.
+    // Layers from the bottom: the scene, the sprites entered so far, those
+    // the callback's end enters, the fader, the debug text.
     clSpriteManager* sprites = m_sprite_manager_adrs[SPRITE_PRW_0];
     if (sprites != nullptr) {
         sprites->end();
@@ -121,11 +188,42 @@ void clGraphics::end()
     if (m_callback != nullptr) {
         m_callback->end();
     }
+    if (m_fader != nullptr) {
+        m_fader->update();
+        m_fader->draw();
+    }
     if (sprites != nullptr) {
         sprites->end();
         sprites->draw();
+    }
+    nnFlushPrint();
+    nnPrint(0, 0, " ");
+    if (sprites != nullptr) {
         sprites->begin();
     }
+    nnSystem_end();
+}
+
+void clGraphics::pushView(bool hcopy)
+{
+    if (m_view_stack_index + 1 >= VIEW_STACK_MAX) {
+        std::fprintf(stderr, "clGraphics::pushView: all %d views are in use\n", VIEW_STACK_MAX);
+        return;
+    }
+    ++m_view_stack_index;
+    if (hcopy) {
+        m_view_stack[m_view_stack_index] = m_view_stack[m_view_stack_index - 1];
+    }
+}
+
+void clGraphics::popView()
+{
+    if (m_view_stack_index <= 0) {
+        std::fprintf(stderr, "clGraphics::popView: no view to return to\n");
+        return;
+    }
+    --m_view_stack_index;
+    m_view_stack[m_view_stack_index].setup();
 }
 
 void clGraphics::pace_()
@@ -160,6 +258,9 @@ void clGraphics::sync()
     glFlush();
     smpGlxSwapBuffers();
     smpGlxMainExe();
+    const int64_t tod = m_clock.wallUs();
+    clTimer::frameTod.tv_sec = time_t(tod / 1000000);
+    clTimer::frameTod.tv_usec = suseconds_t(tod % 1000000);
 }
 
 float clGraphics::setSyncTime(float hz)

@@ -6,7 +6,10 @@
 #include "kernel/clock.h"
 #include "kernel/singleton.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
+#include "kernel/view.h"
 
+class clFader;
+class clNNSystem;
 class clSpriteManager;
 
 struct clGraphicParam {
@@ -21,10 +24,10 @@ struct clGraphicParam {
     bool m_sync;
 };
 
-// The graphics frame: the window, the draw callback of the running sequence,
-// the shared sprite batcher and frame pacing. Views, the nn system, the fader
-// and debug text are still to come. Main thread only: fibers record state that the callback's draw turns
-// into GL here.
+// The graphics frame: the window, the graphics library's set-up, the draw
+// callback of the running sequence, the stack of sixteen views, the shared
+// sprite batcher, the fader and frame pacing. Main thread only: fibers record
+// state (views, sprites) that the main thread turns into GL when it draws.
 class clGraphics : public teSingleton<clGraphics> {
 public:
     enum emSpritePrw {
@@ -33,6 +36,7 @@ public:
         SPRITE_PRW_TERMINAL = 2,
     };
     static const int SPRITE_PACKET_MAX = 1024;
+    static const int VIEW_STACK_MAX = 16;
 
     class clCallback {
     public:
@@ -65,6 +69,7 @@ public:
     void begin();
     void draw();
     void end();
+    void nnSystem_end();
 
     void sync();
     float setSyncTime(float hz);
@@ -73,6 +78,20 @@ public:
     void noSleep() { m_no_sleep = true; }
 
     clSpriteManager* getSpriteManager(emSpritePrw id) const { return m_sprite_manager_adrs[id]; }
+    clFader& getFader() { return *m_fader; }
+    clNNSystem* getNNSystem() { return m_nn_system; }
+
+    // The next view of the stack becomes current (hcopy: with the current
+    // view's settings). Refused with a message past the last view.
+    void pushView(bool hcopy);
+    // The outer view becomes current again and is applied. Refused with a
+    // message below the first view.
+    void popView();
+    clView& getView() { return m_view_stack[m_view_stack_index]; }
+    int getViewStackIndex() const { return m_view_stack_index; }
+
+    // Called with the name of each construction step as it starts.
+    static void (*sm_construct_log)(const char* step);
 
     int getElapseRemain() const { return m_elapse_remain; }
     int getSyncTimeMicro() const { return m_inv_sync_time_micro; }
@@ -100,6 +119,10 @@ private:
     int m_inv_sync_time_micro = 16666;
     clCallback* m_callback = nullptr;
     clClock& m_clock;
+    clFader* m_fader = nullptr;
+    clView m_view_stack[VIEW_STACK_MAX];
+    int m_view_stack_index = 0;
+    clNNSystem* m_nn_system = nullptr;
 
 public:
     clSpriteManager* m_sprite_manager_adrs[SPRITE_PRW_TERMINAL] = {nullptr, nullptr};

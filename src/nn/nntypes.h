@@ -46,6 +46,13 @@ struct NNS_RGBA {
     Float r, g, b, a;
 };
 
+struct NNS_RGB {
+    Float r, g, b;
+};
+
+// A colour word, red in the high byte: 0xRRGGBBAA.
+typedef Uint32 NNS_RGBA8888;
+
 struct NNS_TEXCOORD {
     Float u, v;
 };

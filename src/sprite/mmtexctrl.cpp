@@ -1,11 +1,12 @@
 #include "sprite/mmtexctrl.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/regular_file.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "kernel/tallowmir/smptex.h"
 
@@ -38,21 +39,20 @@ clKITEXDDS::~clKITEXDDS()
 
 bool clKITEXDDS::read(const char* path)
 {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "sprite texture %s: cannot open\n", path);
+    long long n = 0;
+    bool other = false;
+    int fd = openRegularFile(path, &n, &other);
+    if (fd < 0 || n > 0x7FFFFFFF) {
+        std::fprintf(stderr, "sprite texture %s: %s\n", path,
+                     fd >= 0 ? "too large" : (other ? "not a regular file" : "cannot open"));
+        if (fd >= 0) {
+            close(fd);
+        }
         return false;
     }
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
-        std::fprintf(stderr, "sprite texture %s: not a regular file\n", path);
-        std::fclose(f);
-        return false;
-    }
-    long n = static_cast<long>(st.st_size);
     unsigned char* bytes = new unsigned char[n > 0 ? n : 1];
-    bool whole = std::fread(bytes, 1, size_t(n), f) == size_t(n);
-    std::fclose(f);
+    bool whole = readFully(fd, bytes, size_t(n)) == n;
+    close(fd);
     if (!whole || n < DDS_HEADER_BYTES || std::memcmp(bytes, "DDS ", 4) != 0) {
         std::fprintf(stderr, "sprite texture %s: %s\n", path,
                      !whole ? "cannot be read whole" : "too short or no DDS magic");
@@ -193,7 +193,7 @@ bool clMMTEXCTRL::upload_(sTextureCtrl* slot, int size)
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    Sint32 r = smpTexLoadDDSTexImage2D(slot->data, Uint32(size));
+    Sint32 r = smpTexLoadDDSTexImage2D(slot->data, Uint32(size), slot->fullpath);
     delete[] slot->data;
     slot->data = nullptr;
     if (r >= 0) {

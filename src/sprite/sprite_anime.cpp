@@ -1,6 +1,6 @@
 #include "sprite/sprite_anime.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/graphics.h"
+#include "kernel/regular_file.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_entry.h"
@@ -136,19 +137,18 @@ void clSpriteAnime::setAnime(const char* file_name, ANM anm, int start, int size
 {
     flag_ &= ~FLAG_BOUND;
     std::vector<char> bytes;
-    FILE* f = std::fopen(file_name, "rb");
-    struct stat st;
-    if (f == nullptr || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 8 ||
-        st.st_size > INT_MAX) {
-        if (f != nullptr) {
-            std::fclose(f);
+    long long n = 0;
+    int fd = openRegularFile(file_name, &n);
+    if (fd < 0 || n <= 8 || n > INT_MAX) {
+        if (fd >= 0) {
+            close(fd);
         }
         flag_ |= FLAG_LOAD_ERROR;
         return;
     }
-    bytes.assign(size_t(st.st_size), 0);
-    bool whole = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    std::fclose(f);
+    bytes.assign(size_t(n), 0);
+    bool whole = readFully(fd, bytes.data(), bytes.size()) == n;
+    close(fd);
     if (!whole || !checkData_(bytes.data(), int(bytes.size()))) {
         if (whole) {
             std::fprintf(stderr, "sprite animation %s: damaged frame table or records\n", file_name);

@@ -8,7 +8,7 @@
 
 namespace {
 
-int l_language = -1;  // latched language; -1 until the first lookup
+int l_language = -1;  // the language of the run; -1 until the image manager latches it
 
 #define KELMOR_SPRITE_TABLES(ns, folder)                                                                  \
     {folder, ns::ImageList, ns::ImageListMember, ns::l_trans_sprite_table, ns::uv_datas, ns::l_trans_uv_table, \
@@ -29,9 +29,11 @@ int regionLanguage()
     return nsKelmorGameDef::LANGUAGE_MODE_JP;
 }
 
+// Before the image manager exists (the start-up's own calls that bind it)
+// lookups follow the setting as it stands.
 const nsSpriteData::stLanguageTables& current()
 {
-    return l_tables[SpriteLanguageLatch()];
+    return l_tables[l_language >= 0 ? l_language : SpriteLanguageSetting()];
 }
 
 }  // namespace

@@ -7,10 +7,9 @@
 // ids the code uses into rows (region ids) of one language. The tables are
 // generated at build time from catalogue/catalogue.txt.
 //
-// Lookups answer for the language latched at the first lookup or when the
-// image resource manager is created, so that the manager's file list and
-// every later lookup agree for the whole run; a changed setting takes effect
-// at the next start.
+// Lookups answer for the language latched when the image resource manager
+// is created, so that the manager's file list and every later lookup agree
+// for the whole run; a changed setting takes effect at the next start.
 
 namespace nsSpriteData {
 const int IMAGE_GLOBAL_MAX = 2729;
@@ -43,7 +42,8 @@ KELMOR_SPRITE_LANGUAGE_TABLES
 // the region's (JP -> JP, US and export -> US). A stored value outside 0 to 2
 // falls back to the region's with a message.
 int SpriteLanguageSetting();
-// Latches the setting for the lookups (once; later calls return the latch).
+// Latches the setting for the lookups (once; later calls return the latch);
+// the image manager's creation does it.
 int SpriteLanguageLatch();
 // Forgets the latch; the next lookup or manager reads the setting anew.
 void SpriteLanguageUnlatch();

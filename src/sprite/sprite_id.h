@@ -10,7 +10,9 @@
 
 #define KELMOR_SPRITE_IMAGES(X)                               \
     X(IMAGE_ID_SEL_TIPS_SPARK, 2, "sel_tips_spark")           \
+    X(IMAGE_ID_WHITE_MASK, 542, "white_mask")                 \
     X(IMAGE_ID_SEL_ERROR_MESSAGE, 765, "sel_error_message")   \
+    X(IMAGE_ID_BLACK_MASK, 920, "black_mask")                 \
     X(IMAGE_ID_COS_LAP, 1236, "cos_lap")                      \
     X(IMAGE_ID_COS_MAP, 1237, "cos_map")                      \
     X(IMAGE_ID_ATR_ROCK, 1238, "atr_rock")                    \

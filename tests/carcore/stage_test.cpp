@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
 #include <set>
+#include <tuple>
 
 #include "carcore/grdcoll.h"
 #include "carcore/planehitmanager.h"
@@ -186,6 +191,59 @@ TEST_P(CarcoreStage, CentreLineAlwaysHasGroundOfTheStageKinds)
         seen.insert(a);
     }
     EXPECT_GE(seen.size(), 5u);
+}
+
+TEST_P(CarcoreStage, PointsOnTriangleEdgesFindTheirRoad)
+{
+    // Each edge of the mesh by the bits of its ends: shared by two triangles,
+    // or a border edge of one.
+    auto key = [](const stVector3& v) {
+        uint32_t b[3];
+        std::memcpy(b, &v, sizeof b);
+        return std::make_tuple(b[0], b[1], b[2]);
+    };
+    typedef std::tuple<uint32_t, uint32_t, uint32_t> Key;
+    std::map<std::pair<Key, Key>, std::pair<int, std::pair<stVector3, stVector3>>> edges;
+    for (const coursegrid::Triangle& t : m_built.mesh) {
+        for (int i = 0; i < 3; ++i) {
+            const stVector3 &a = t.v[i], &b = t.v[(i + 1) % 3];
+            auto& e = edges[std::minmax(key(a), key(b))];
+            e.first += 1;
+            e.second = {a, b};
+        }
+    }
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> along(0.05f, 0.95f);
+    int points[3] = {}, missed[3] = {}, wrongHeight[3] = {};
+    for (const auto& entry : edges) {
+        int uses = std::min(entry.second.first, 2);
+        const stVector3 &p = entry.second.second.first, &q = entry.second.second.second;
+        for (int n = 0; n < 20; ++n) {
+            float t = along(rng);
+            stVector3 at = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t};
+            float h;
+            ++points[uses];
+            if (!clGroundColl::chkPointHeightDifference(&at, 5.0f, &h, nullptr, nullptr)) {
+                ++missed[uses];
+            } else if (std::fabs(h - at.y) > 0.05f) {
+                ++wrongHeight[uses];
+            }
+        }
+    }
+    ASSERT_GT(points[2], 20000);
+    ASSERT_GT(points[1], 2000);
+    for (int uses : {1, 2}) {
+        SCOPED_TRACE(uses == 2 ? "shared edges" : "border edges");
+        EXPECT_EQ(missed[uses], 0) << "of " << points[uses] << " points";
+        EXPECT_EQ(wrongHeight[uses], 0) << "answered another layer";
+    }
+    if (std::string(GetParam().st) == "jun") {
+        // On the road's border beneath the bridge.
+        stVector3 under = {806.467285f, 34.45f, -2399.410156f};
+        float h = 0;
+        EXPECT_TRUE(clGroundColl::chkPointHeightDifference(&under, 5.0f, &h, nullptr, nullptr));
+        EXPECT_NEAR(h, 29.45f, 0.5f);
+    }
 }
 
 TEST_P(CarcoreStage, WallsCatchCarsDrivingOffTheRoad)

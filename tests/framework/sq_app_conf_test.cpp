@@ -25,33 +25,39 @@ TEST_F(FrameworkSqAppConf, MissingFileRunsOnTheDemoTreeValues)
     EXPECT_FALSE(missing.m_network);
     EXPECT_EQ(missing.m_machine_id, nsKelmorGameDef::PLAYER_ID_1);
 
-    // The demo tree's kernel.nut says what the program assumes without one.
+    // The demo tree's kernel.nut says what the program assumes without one;
+    // both are held to the values written out here, not to the constants
+    // they are made from.
     std::string error;
     ASSERT_TRUE(demodata::writeDemoTree(m_dir.path(), &error)) << error;
     clSqAppConf demo((m_dir / "data-kelmor/config/kernel.nut").c_str());
     EXPECT_TRUE(demo.m_network);
-    const clSqAppConf& a = missing;
-    const clSqAppConf& b = demo;
-    EXPECT_EQ(a.m_screen_xsize, b.m_screen_xsize);
-    EXPECT_EQ(a.m_screen_ysize, b.m_screen_ysize);
-    EXPECT_EQ(a.m_main_screen_xsize, b.m_main_screen_xsize);
-    EXPECT_EQ(a.m_main_screen_ysize, b.m_main_screen_ysize);
-    EXPECT_EQ(a.m_font_xsize, b.m_font_xsize);
-    EXPECT_EQ(a.m_font_ysize, b.m_font_ysize);
-    EXPECT_EQ(a.m_test_mode_xsize, b.m_test_mode_xsize);
-    EXPECT_EQ(a.m_test_mode_ysize, b.m_test_mode_ysize);
-    EXPECT_EQ(a.m_test_mode_font_xsize, b.m_test_mode_font_xsize);
-    EXPECT_EQ(a.m_test_mode_cn_font_ysize, b.m_test_mode_cn_font_ysize);
-    EXPECT_EQ(a.m_use_steer_motor, b.m_use_steer_motor);
-    EXPECT_EQ(a.m_sheet, b.m_sheet);
-    EXPECT_EQ(a.m_frame_count, b.m_frame_count);
-    EXPECT_EQ(a.m_frame_per, b.m_frame_per);
-    EXPECT_EQ(a.m_motion_gravity, b.m_motion_gravity);
-    EXPECT_EQ(a.m_advertize_recover_positon_timer, b.m_advertize_recover_positon_timer);
-    EXPECT_EQ(a.m_global_aspect_scale, b.m_global_aspect_scale);
-    EXPECT_EQ(a.m_machine_max, b.m_machine_max);
-    EXPECT_EQ(a.m_num_handles, b.m_num_handles);
-    EXPECT_EQ(b.m_frame_per, 1.0f / 60.0f);
+    for (const clSqAppConf* c : {&missing, &demo}) {
+        SCOPED_TRACE(c == &demo ? "demo kernel.nut" : "no kernel.nut");
+        EXPECT_EQ(c->m_screen_xsize, 1280);
+        EXPECT_EQ(c->m_screen_ysize, 768);
+        EXPECT_EQ(c->m_main_screen_xsize, 960);
+        EXPECT_EQ(c->m_main_screen_ysize, 576);
+        EXPECT_EQ(c->m_font_xsize, 16);
+        EXPECT_EQ(c->m_font_ysize, 16);
+        EXPECT_EQ(c->m_test_mode_xsize, 1280);
+        EXPECT_EQ(c->m_test_mode_ysize, 768);
+        EXPECT_EQ(c->m_test_mode_font_xsize, 16);
+        EXPECT_EQ(c->m_test_mode_font_ysize, 16);
+        EXPECT_EQ(c->m_test_mode_cn_font_xsize, 16);
+        EXPECT_EQ(c->m_test_mode_cn_font_ysize, 16);
+        EXPECT_TRUE(c->m_use_steer_motor);
+        EXPECT_TRUE(c->m_sheet);
+        EXPECT_EQ(c->m_frame_count, 60);
+        EXPECT_EQ(c->m_frame_per, 1.0f / 60.0f);
+        EXPECT_EQ(c->m_motion_gravity, 9.8f);
+        EXPECT_EQ(c->m_advertize_recover_positon_timer, 600);
+        EXPECT_EQ(c->m_global_aspect_scale, 1.0f);
+        EXPECT_EQ(c->m_machine_max, 1);
+        EXPECT_EQ(c->m_num_handles, 2);
+        EXPECT_FALSE(c->m_screen_shot);
+        EXPECT_FALSE(c->m_jump_to_master);
+    }
 }
 
 TEST_F(FrameworkSqAppConf, PartialFileReadsMissingKeysAsZero)

@@ -13,6 +13,7 @@
 
 #include "datawriter/std_shader.h"
 #include "kernel/tallowmir/glprocs_link.h"
+#include "nn/nndrawdivcolor.h"
 #include "nn/nnlight.h"
 #include "nn/nnmath.h"
 #include "nn/nnmaterial.h"
@@ -341,4 +342,24 @@ TEST_F(NnShaderBind, PrimitiveProfilesLightTextureAndFogAQuad)
     nnPutFogSwitchGL(NNE_FALSE);
     expectColour(drawQuad(0, 0, 1), 0, 0, 1, "fog off");
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(NnShaderBind, SeededColoursRepeat)
+{
+    auto colour = [](Sint32 n, const Uint32* seeds) {
+        nnSetDivColorRandomA(n, seeds);
+        std::vector<GLfloat> c(4);
+        glGetFloatv(GL_CURRENT_COLOR, c.data());
+        return c;
+    };
+    const Uint32 a[4] = {1, 2, 3, 4}, b[4] = {1, 2, 3, 5};
+    std::vector<GLfloat> first = colour(4, a);
+    EXPECT_EQ(colour(4, a), first);
+    EXPECT_NE(colour(4, b), first);
+    std::vector<GLfloat> none = colour(0, a);
+    EXPECT_EQ(none[0] + none[1] + none[2], 0.0f) << "no seed: black";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(first[i], 0.0f);
+        EXPECT_LE(first[i], 1.0f);
+    }
 }

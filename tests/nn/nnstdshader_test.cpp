@@ -301,15 +301,32 @@ TEST(NnShaderProfile, HeaderIsExactlyTheAreaAndReadsAsWritten)
     p.UserProfileDrawobj = 200;
     std::string h = header(p);
     ASSERT_EQ(h.size(), 2800u);
-    for (const char* line :
-         {"NNGLD_PROF_NORMALIZE_VTX_NORMAL (1)", "NNGLD_PROF_MAX_PARALLEL_LIGHT ( 2)", "NNGLD_PROF_LIGHT_AMBIENT (1)",
-          "NNGLD_PROF_MAX_USER_UNIFORM (2)", "NNGLD_PROF_HALF_FLOAT (0)", "NNGLD_OPT_LIGHTING (1)",
-          "NNGLD_OPT_TEX_BASE ( 0)", "NNGLD_OPT_TEXCOORD_BASE ( 1)", "NNGLD_OPT_TEX_DECAL ( 1)",
-          "NNGLD_OPT_TEXCOORD_DECAL (-1)", "NNGLD_OPT_TEX_DECAL2 ( 2)", "NNGLD_OPT_TEXCOORD_DECAL2 ( 0)",
-          "NNGLD_OPT_TEX_DECAL3 (-1)", "NNGLD_OPT_TEX_SHADOW ( 3)", "NNGLD_OPT_TEX_SHADOW2 (-1)",
-          "NNGLD_OPT_TEX_SAMPLERCUBE2 ( 4)", "NNGLD_USER_PROFILE_DRAWOBJ ( 200)", "NNGLD_OPT_VERTEX_BLEND ( 4)"}) {
-        EXPECT_TRUE(hasLine(h, line)) << line;
+    // The fixed profile's text with these lines changed, and nothing else.
+    std::string want = golden;
+    const char* const changed[][2] = {
+        {"NNGLD_PROF_NORMALIZE_VTX_NORMAL (0)", "NNGLD_PROF_NORMALIZE_VTX_NORMAL (1)"},
+        {"NNGLD_PROF_MAX_PARALLEL_LIGHT ( 0)", "NNGLD_PROF_MAX_PARALLEL_LIGHT ( 2)"},
+        {"NNGLD_PROF_LIGHT_AMBIENT (0)", "NNGLD_PROF_LIGHT_AMBIENT (1)"},
+        {"NNGLD_PROF_MAX_USER_UNIFORM (0)", "NNGLD_PROF_MAX_USER_UNIFORM (2)"},
+        {"NNGLD_PROF_HALF_FLOAT (1)", "NNGLD_PROF_HALF_FLOAT (0)"},
+        {"NNGLD_OPT_LIGHTING (0)", "NNGLD_OPT_LIGHTING (1)"},
+        {"NNGLD_OPT_TEX_BASE (-1)", "NNGLD_OPT_TEX_BASE ( 0)"},
+        {"NNGLD_OPT_TEXCOORD_BASE ( 0)", "NNGLD_OPT_TEXCOORD_BASE ( 1)"},
+        {"NNGLD_OPT_TEX_DECAL (-1)", "NNGLD_OPT_TEX_DECAL ( 1)"},
+        {"NNGLD_OPT_TEXCOORD_DECAL ( 0)", "NNGLD_OPT_TEXCOORD_DECAL (-1)"},
+        {"NNGLD_OPT_TEX_DECAL2 (-1)", "NNGLD_OPT_TEX_DECAL2 ( 2)"},
+        {"NNGLD_OPT_TEX_SHADOW (-1)", "NNGLD_OPT_TEX_SHADOW ( 3)"},
+        {"NNGLD_OPT_TEX_SAMPLERCUBE2 (-1)", "NNGLD_OPT_TEX_SAMPLERCUBE2 ( 4)"},
+        {"NNGLD_USER_PROFILE_DRAWOBJ ( 0)", "NNGLD_USER_PROFILE_DRAWOBJ ( 200)"},
+        {"NNGLD_OPT_VERTEX_BLEND ( 0)", "NNGLD_OPT_VERTEX_BLEND ( 4)"},
+    };
+    for (const auto& c : changed) {
+        size_t at = want.find(std::string(c[0]) + "\n");
+        ASSERT_NE(at, std::string::npos) << c[0];
+        want.replace(at, std::strlen(c[0]), c[1]);
     }
+    EXPECT_EQ(h.substr(0, want.size()), want);
+    EXPECT_EQ(h.find_first_not_of(' ', want.size()), 2799u);
 
     // The largest configuration values still leave the area intact.
     c.nMaxParallelLight = c.nMaxPointLight = c.nMaxSpotLight = -2147483647;
@@ -446,4 +463,18 @@ TEST(NnShaderProfile, BuildCompilesEveryWaitingProfileAndStopsAtAnError)
     nnReleaseShaderGL();
     EXPECT_EQ(nngBuildShaderCurrentNum, 0);
     nnClearShaderProfilesGL();
+}
+
+TEST(NnShaderProfile, RecordingWithoutRoomIsRefused)
+{
+    Manager m(6);
+    NNS_SHADER_PROFILE p = nngFixedShaderProfile;
+    p.nShadowMap = 2;
+    const NNS_COMPILED_SHADER compiled = {NNE_SHADERTYPE_VP_FP, 0, 0, 0};
+    testing::internal::CaptureStderr();
+    nnRegistCompiledShaderProfileGL(&compiled, &p);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("shader manager is full"), std::string::npos) << err;
+    EXPECT_EQ(nngBuildShaderCurrentNum, 0);
+    EXPECT_EQ(nnGetCurrentShaderProfileNumberGL(), 6);
 }

@@ -42,7 +42,8 @@ TEST_F(SpineGlLoader, MissingEntryPointsStayNullAndAreReportedInTableOrderOnlyWi
               "WARNING: glBindFramebufferEXT: 0 address.\n"
               "WARNING: glDeleteFramebuffersEXT: 0 address.\n"
               "WARNING: glGenFramebuffersEXT: 0 address.\n"
-              "WARNING: glFramebufferTexture2DEXT: 0 address.\n");
+              "WARNING: glFramebufferTexture2DEXT: 0 address.\n"
+              "WARNING: glCheckFramebufferStatusEXT: 0 address.\n");
     EXPECT_EQ(_glUseProgram, nullptr);
     EXPECT_NE(_glBlendColor, nullptr);
 

@@ -2,11 +2,13 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
+#include "kernel/timer.h"
 #include "service/application.h"
 #include "spine/spine_support.h"
 #include "support/gl_window.h"
@@ -191,4 +193,33 @@ TEST_F(SpineGraphicsFrame, ThreeSequencesChainThroughFiberSlotsAndShowWhatTheirF
     clApplication::destroy();
     clInputDevice::destroy();
     clErrorDisp::destroy();
+}
+
+TEST_F(SpineGraphicsFrame, EachSwapStampsTheTimeOfDayButASkippedSyncDoesNot)
+{
+    clGraphics& g = clGraphics::getInstance();
+    m_clock.setWall(1700000123LL * 1000000 + 250000);
+    g.sync();
+    EXPECT_EQ(clTimer::frameTod.tv_sec, 1700000123 + 0);
+    EXPECT_EQ(clTimer::frameTod.tv_usec, 250000 + 16666);
+    const timeval stamped = clTimer::frameTod;
+    m_clock.advance(5000);
+    m_clock.m_sleeps.clear();
+    g.skipSync();
+    g.sync();
+    EXPECT_TRUE(m_clock.m_sleeps.empty());
+    EXPECT_EQ(clTimer::frameTod.tv_sec, stamped.tv_sec);
+    EXPECT_EQ(clTimer::frameTod.tv_usec, stamped.tv_usec);
+}
+
+TEST(SpineGraphicsCreate, AWindowThatCannotOpenLeavesNoInstance)
+{
+    testsupport::FakeClock clock;
+    const std::string display = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(clGraphics::create(clGraphicParam(64, 48, 60, true), clock));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(clGraphics::isLive());
+    setenv("DISPLAY", display.c_str(), 1);
 }

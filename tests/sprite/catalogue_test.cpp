@@ -201,7 +201,10 @@ TEST_F(SpriteCatalogue, RegisteredIdsNameTheirFilesInEveryLanguage)
 
 TEST_F(SpriteCatalogue, LanguageIsLatchedWhenTheManagerIsCreated)
 {
-    spritetest::LanguageBackup* backup = spritetest::LanguageBackup::install(1);
+    spritetest::LanguageBackup* backup = spritetest::LanguageBackup::install(0);
+    EXPECT_EQ(GlobalImageIdToRegionImageId(2), 590);
+    backup->m_data.m_game_io.m_language_mode = 1;
+    EXPECT_EQ(GlobalImageIdToRegionImageId(2), 582) << "before the manager, lookups follow the setting";
     ASSERT_NE(clImageResourceManager::create(ImageListGet(), ImageListMemberGet()), nullptr);
     EXPECT_EQ(clImageResourceManager::getInstance().getFileListSize(), 2680);
     backup->m_data.m_game_io.m_language_mode = 0;  // the test mode changes it

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -151,6 +153,10 @@ TEST_F(SpriteAnimeFile, CountsSizesAndTablesOutsideTheFileAreRefused)
     EXPECT_EQ(a.getFlag() & LOAD_ERROR, LOAD_ERROR);
     a.setAnime(m_dir.path().c_str(), ANM_FLOOP, 0, 0, 1);
     EXPECT_EQ(a.getFlag() & LOAD_ERROR, LOAD_ERROR) << "a folder";
+    std::string pipe = m_dir / "pipe.anm";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    a.setAnime(pipe.c_str(), ANM_FLOOP, 0, 0, 1);
+    EXPECT_EQ(a.getFlag() & LOAD_ERROR, LOAD_ERROR) << "a FIFO without a writer, refused without waiting";
 }
 
 TEST_F(SpriteAnimeFile, AnimationIdsAreCheckedAndNameTheLanguagesFile)

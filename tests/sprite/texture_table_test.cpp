@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,12 @@ protected:
 };
 
 using SpriteImageManager = SpriteTextureTable;
+
+std::string fifo(const std::string& path)
+{
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
 
 }  // namespace
 
@@ -115,6 +122,7 @@ TEST_F(SpriteTextureTable, RefusedFilesLeaveAFreeSlotAndAMessageNamingThem)
         {write("unknown.dds", unknown), "unknown pixel format"},
         {write("truncated.dds", truncated), "levels beyond the end"},
         {m_dir.path() + "/", "a folder"},
+        {fifo(m_dir / "pipe.dds"), "a FIFO without a writer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,5 +1,7 @@
 #include "datawriter/course.h"
 
+#include "datawriter/course_areas.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -310,6 +312,9 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
             if (n != 4 || !nums(1, 3)) return fail(k + " <x> <y> <z>");
             (k == "gridcol" ? c.gridcol : c.gridrow) = {f[1], f[2], f[3], 0.0f};
             (k == "gridcol" ? haveCol : haveRow) = true;
+        } else if (k == "road") {
+            if (n != 4 || !nums(1, 2) || w[3].empty()) return fail("road <from> <to> <road part>");
+            c.roadparts.push_back({f[1], f[2], w[3]});
         } else if (k == "kinds") {
             for (size_t i = 1; i < n; ++i) {
                 tdGroundAttribute a;
@@ -529,6 +534,60 @@ DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float
     return in;
 }
 
+std::string checkDrawingAreas(const Course& c, const Built& b)
+{
+    const std::vector<RoadArea>& areas = roadAreas(c.stage);
+    size_t n = b.stations.size();
+    std::vector<const std::string*> part(n, nullptr);
+    for (size_t j = 0; j < n; ++j) {
+        for (const RoadPart& r : c.roadparts) {
+            if (inRun(b.stations[j].u, r.from, r.to)) part[j] = &r.node;
+        }
+    }
+    auto lists = [&](int area, const std::string* node) {
+        if (area < 0 || node == nullptr) return false;
+        const std::vector<std::string>& road = areas[static_cast<size_t>(area)].road;
+        return std::find(road.begin(), road.end(), *node) != road.end();
+    };
+    std::ostringstream err;
+    int bad = 0;
+    int shown = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const Station& st = b.stations[j];
+        const std::string* miss = part[j];
+        bool ok = part[j] != nullptr;
+        for (int look = 0; ok && look < 2; ++look) {
+            float x = st.x - (look ? st.tx * kChaseCameraBack : 0.0f);
+            float z = st.z - (look ? st.tz * kChaseCameraBack : 0.0f);
+            int area = roadAreaAt(c.stage, x, z);
+            for (size_t k = j, guard = 0; guard < n; k = (k + 1) % n, ++guard) {
+                float ahead = b.stations[k].s - st.s;
+                if (ahead < 0.0f) ahead += b.length;
+                if (ahead > kRoadAhead) break;
+                if (!lists(area, part[k])) {
+                    ok = false;
+                    miss = part[k];
+                    if (shown < 6) {
+                        err << c.source << ": u " << st.u << " (" << st.x << ", " << st.z << "): "
+                            << (look ? "the camera" : "the car");
+                        if (area < 0) {
+                            err << " is in no drawing area\n";
+                        } else {
+                            err << " is in " << areas[static_cast<size_t>(area)].name << ", which does not show "
+                                << (miss ? *miss : std::string("an unnamed road part")) << " " << ahead << " ahead\n";
+                        }
+                        ++shown;
+                    }
+                    break;
+                }
+            }
+        }
+        bad += ok ? 0 : 1;
+    }
+    if (bad > 0) err << c.source << ": " << bad << " of " << n << " stations leave the road undrawn\n";
+    return err.str();
+}
+
 std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeader& grid)
 {
     std::ostringstream err;
@@ -638,6 +697,8 @@ std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeade
             err << src << ": jump panel " << i << " has distance " << pn.distance << ", outside 175 to 1100\n";
         }
     }
+
+    err << checkDrawingAreas(c, b);
 
     std::string rules = coursegrid::checkGroundGrid(grid, b.mesh);
     if (!rules.empty()) err << src << ": " << rules << "\n";

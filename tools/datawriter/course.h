@@ -54,6 +54,12 @@ struct Gate {
     float x1, z1, x2, z2;
 };
 
+// The road model part under a stretch of the centre line.
+struct RoadPart {
+    float from, to;
+    std::string node;
+};
+
 struct GridSetting {
     float x, y, z, dir;
 };
@@ -80,6 +86,7 @@ struct Course {
     GridSetting gridcol{};
     GridSetting gridrow{};
     std::vector<tdGroundAttribute> allowed;
+    std::vector<RoadPart> roadparts;  // later entries win
 };
 
 struct Station {
@@ -127,10 +134,19 @@ struct DriverInputs {
 };
 DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float speed_kmh, int* hstation);
 
+// The race draws only the road parts that the drawing area holding the
+// camera lists: every station and the chase camera behind it must lie in an
+// area that lists the road under the car and kRoadAhead ahead of it. Empty
+// when all hold, else a count and the first few stretches that do not.
+const float kChaseCameraBack = 300.0f;
+const float kRoadAhead = 600.0f;
+std::string checkDrawingAreas(const Course& c, const Built& b);
+
 // The number of jump panels each stage carries.
 int panelCount(int hstage);
 
-// Gates, grid, section lengths, jump panels, ground kinds and the grid rules. Empty when
+// Gates, grid, section lengths, jump panels, ground kinds, drawing areas and
+// the grid rules. Empty when
 // all hold, else one line per breach.
 std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeader& grid);
 

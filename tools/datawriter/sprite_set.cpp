@@ -125,8 +125,13 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
         for (int id : l_registered_images) {
             const auto& row = t.m_image_list[region(language, id)];
             named.insert(region(language, id));
+            // The fader's masks are plain black and white, not cards.
+            const bool mask = id == nsSpriteId::IMAGE_ID_BLACK_MASK || id == nsSpriteId::IMAGE_ID_WHITE_MASK;
+            const uint32_t ink = id == nsSpriteId::IMAGE_ID_BLACK_MASK ? 0xFF000000u : 0xFFFFFFFFu;
             if (!writeFile(dir + "/" + row.m_file_name,
-                           spriteCard(id, int(row.m_use_size_x), int(row.m_use_size_y)), error)) {
+                           mask ? checkerDds(uint32_t(row.m_use_size_x), ink, ink)
+                                : spriteCard(id, int(row.m_use_size_x), int(row.m_use_size_y)),
+                           error)) {
                 return false;
             }
         }

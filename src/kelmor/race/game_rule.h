@@ -99,6 +99,8 @@ public:
             emPlayerId m_takedown_log[TAKEDOWN_LOG_MAX];
             int m_num_playercar_takedown = 0;
             int m_num_othercar_takedown = 0;
+            // Takedowns of each car of the race by this member.
+            int m_takedown_count[nsKelmorGameDef::PLAYER_ALL_ID_TERMINAL] = {};
 
             stSoloWork()
             {

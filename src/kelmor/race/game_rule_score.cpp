@@ -287,6 +287,9 @@ void clGameRule::addPlayerCarTakeDownCount(emPlayerId id, emPlayerId htarget)
         s.m_takedown_log[s.m_num_playercar_takedown] = htarget;
     }
     ++s.m_num_playercar_takedown;
+    if (validId(htarget)) {
+        ++s.m_takedown_count[htarget];
+    }
     ++w.m_boost_hit_combo;
     if (id == ownId() && bookkeeping() != nullptr) {
         bookkeeping()->addRivalTakedownCount();

@@ -12,8 +12,11 @@ class clRaceEnemyCarCommManager {};
 // The course routes; without route data no plane lies ahead of any place.
 class clDrive {
 public:
+    int getRearPlaneIndex_(const nsSystem::nsMath::clVector3f&) const { return -1; }
     int getForwardPlaneIndex_(const nsSystem::nsMath::clVector3f&) const { return -1; }
     nsSystem::nsMath::clVector3f getPlaneNormal(int) const { return nsSystem::nsMath::clVector3f(0.0f, 0.0f, 1.0f); }
+    int getPlaneNum() const { return 0; }
+    bool m_initialized = false;
 };
 class clRaceEvent {};
 class clRaceCarBattleManager {};
@@ -28,5 +31,8 @@ public:
     {
         return 0;
     }
+    int getForwardPlaneIndex_(const nsSystem::nsMath::clVector3f&) const { return -1; }
+    nsSystem::nsMath::clVector3f getPlaneNormal(int) const { return nsSystem::nsMath::clVector3f(0.0f, 0.0f, 1.0f); }
+    int getPlaneNum() const { return 0; }
     bool m_initialized = false;
 };

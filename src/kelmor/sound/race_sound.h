@@ -11,10 +11,30 @@ public:
                 nsKelmorGameDef::emPlayerId hactive_machine, bool his_race);
     virtual ~clRaceSound();
 
+    // The car sounds the race actors ask for, counted until the race sound
+    // plays them. A car's handle is its slot.
+    int createCarSE(int, int hplayer_id, bool) { return hplayer_id; }
+    void playEngine(int) { ++m_engine_play; }
+    void stopEngine(int) { ++m_engine_stop; }
+    void stopSqueal(int) {}
+    void setPosition(int, float, float, float) {}
+    void playBoost(int) { ++m_boost_play; }
+    void stopBoost(int) { ++m_boost_stop; }
+    void playVoiceSpin() { ++m_voice_spin; }
+    void playEnemyAttack() { ++m_enemy_attack; }
+    void playAttackedByEnemy() { ++m_attacked_by_enemy; }
+
     nsKelmorGameDef::emGameMode m_mode;
     nsKelmorGameDef::emStageId m_stage;
     nsKelmorGameDef::emPlayerId m_active_machine;
     bool m_is_race;
     bool m_built_after_game_rule;
+    int m_engine_play = 0;
+    int m_engine_stop = 0;
+    int m_boost_play = 0;
+    int m_boost_stop = 0;
+    int m_voice_spin = 0;
+    int m_enemy_attack = 0;
+    int m_attacked_by_enemy = 0;
     static inline bool sm_game_rule_alive_at_destroy = false;
 };

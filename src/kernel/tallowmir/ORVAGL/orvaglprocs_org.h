@@ -67,6 +67,7 @@ typedef void(APIENTRYP PFNGLMULTITEXCOORD2FVPROC)(GLenum target, const GLfloat* 
     X("EXT", glDeleteFramebuffersEXT, GLDELETEFRAMEBUFFERSEXT)                        \
     X("EXT", glGenFramebuffersEXT, GLGENFRAMEBUFFERSEXT)                              \
     X("EXT", glFramebufferTexture2DEXT, GLFRAMEBUFFERTEXTURE2DEXT)                    \
+    X("EXT", glCheckFramebufferStatusEXT, GLCHECKFRAMEBUFFERSTATUSEXT)                \
     X("EXT", glGenerateMipmapEXT, GLGENERATEMIPMAPEXT)
 
 // One pointer per entry point, named after its function with a leading

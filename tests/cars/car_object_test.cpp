@@ -1,0 +1,749 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "kelmor/car_collision.h"
+#include "kelmor/car_data.h"
+#include "kelmor/car_enemy_object.h"
+#include "kelmor/car_object.h"
+#include "kelmor/race/race_service.h"
+#include "kernel/sq_app_conf.h"
+#include "carcore/grdcoll.h"
+#include "service/UtilDefs.h"
+#include "support/race_harness.h"
+
+using namespace nsKelmorGameDef;
+
+namespace {
+
+typedef nsSystem::nsMath::clVector3f V;
+
+struct In {
+    float steer = 0.0f, accel = 0.0f, brake = 0.0f;
+    bool boost = false;
+};
+
+// Every actor reads the car scripts into the program-wide records; the
+// other tests of this program expect the compiled-in values back.
+class SavedCarRecord {
+public:
+    explicit SavedCarRecord(stCarStatus& hrec)
+        : m_rec(hrec), m_saved(hrec), m_engine(*hrec.m_engine_status),
+          m_curve(hrec.m_engine_status->m_list, hrec.m_engine_status->m_list + hrec.m_engine_status->m_member)
+    {
+    }
+    ~SavedCarRecord()
+    {
+        stEngine1* engine = m_rec.m_engine_status;
+        m_rec = m_saved;
+        m_rec.m_engine_status = engine;
+        stCurve* list = engine->m_list;
+        *engine = m_engine;
+        engine->m_list = list;
+        std::copy(m_curve.begin(), m_curve.end(), list);
+    }
+
+private:
+    stCarStatus& m_rec;
+    stCarStatus m_saved;
+    stEngine1 m_engine;
+    std::vector<stCurve> m_curve;
+};
+
+// A race on a real stage with player car actors in the race frame's order:
+// input and step for every actor, then their hit pass, then the referee.
+class ActorRace {
+public:
+    explicit ActorRace(int hstage = STAGE_ID_GRAND_CANYON, int hplayers = 1)
+    {
+        raceharness::Setup s;
+        s.stage = hstage;
+        s.computer_cars = 0;
+        m_race = std::make_unique<raceharness::RaceHarness>(s);
+        clCarCollision::clear();
+        clBoostBonusManager::sm_orbs.clear();
+        clFragileManager::sm_pending.clear();
+        for (int i = 0; i < hplayers; ++i) {
+            add(static_cast<emPlayerId>(i));
+        }
+    }
+    ~ActorRace()
+    {
+        clCarCollision::clear();
+        m_cars.clear();
+    }
+
+    clCarObject& add(emPlayerId hid)
+    {
+        stGridSetting g = clGameIo::getInstance().getGridSettingParam(hid);
+        clCarObjectParam p;
+        p.m_player_id = hid;
+        p.m_car_id = CAR_ID_Q2_A;
+        p.m_x = g.m_x;
+        p.m_z = g.m_z;
+        p.m_dir = g.m_dir;
+        m_cars.push_back(std::make_unique<clCarObject>(hid, p, true));
+        clCarCollision::addRegistCar(m_cars.back().get());
+        rule().setRaceStatus(hid, RACE_STATUS_RUNNING);
+        return *m_cars.back();
+    }
+
+    clCarObject& car(int i = 0) { return *m_cars[i]; }
+    clGameRule& rule() { return m_race->rule(); }
+    clRaceSound& sound() { return clRaceService::getInstance().getRaceSound(); }
+
+    void frame(const std::vector<In>& hin)
+    {
+        for (size_t i = 0; i < m_cars.size(); ++i) {
+            In in = i < hin.size() ? hin[i] : In{};
+            m_cars[i]->setIdleFlag_(false);
+            m_cars[i]->input_(in.steer, in.accel, in.brake, in.boost);
+        }
+        for (auto& c : m_cars) c->update_();
+        for (auto& c : m_cars) c->updateHit();
+        rule().update(m_clock);
+    }
+    void frame(const In& hin = In{}) { frame(std::vector<In>{hin}); }
+
+    // The centre-line driver's inputs for car i.
+    In driver(int i, int* hstation)
+    {
+        const clPlayerCar& p = *m_cars[i]->getCarLogic_();
+        driveharness::Inputs d = m_race->drive().driverInputs(p.m_tns, p.m_dir, p.m_speed, hstation);
+        In in;
+        in.steer = d.steer;
+        in.accel = d.accel;
+        in.brake = d.brake;
+        return in;
+    }
+
+    SavedCarRecord m_normal{nsCarData::CarStatusCarData};
+    SavedCarRecord m_boost{nsCarData::BoostCarStatusCarData};
+    std::unique_ptr<raceharness::RaceHarness> m_race;
+    bool m_clock = true;  // false: the clock stands, so no race times out
+    std::vector<std::unique_ptr<clCarObject>> m_cars;
+};
+
+float speedKmh(const clCarObject& hcar) { return hcar.getCarLogic_()->m_force.length() * 3.6f; }
+
+void setSpeed(clCarObject& hcar, float hkmh)
+{
+    clPlayerCar& p = *hcar.getCarLogic_();
+    clVector3 f(p.m_posture.list[8], 0.0f, p.m_posture.list[10]);
+    f.normalize();
+    f *= hkmh / 3.6f;
+    p.setForce(&f);
+}
+
+bool samePose(const clPlayerCar& ha, const clPlayerCar& hb)
+{
+    return std::memcmp(ha.m_posture.list, hb.m_posture.list, sizeof(ha.m_posture.list)) == 0 &&
+           std::memcmp(&ha.m_force, &hb.m_force, sizeof(stVector3)) == 0;
+}
+
+}  // namespace
+
+TEST(CarObject, BrakeDeadZoneAndRecoveryOverride)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    struct Case {
+        float pedal;
+        float brake;
+    } cases[] = {{0.0f, 0.0f}, {0.2f, 0.0f}, {0.6f, 0.5f}, {1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        car.input_(0.3f, 0.5f, c.pedal, false);
+        race.frame({0.3f, 0.5f, c.pedal, false});
+        EXPECT_FLOAT_EQ(car.getCarLogic_()->m_exec_brake, c.brake) << c.pedal;
+        EXPECT_EQ(car.getCarLogic_()->m_exec_steer, 0.3f);
+    }
+
+    // During a road recovery the controls are replaced and the boost button
+    // does nothing.
+    race.rule().setBoostPower(PLAYER_ID_1, 1.0f);
+    car.getCarCrash_().setRecoverRoad(clVector3(0.0f, 0.0f, 1.0f), clVector3(1.0f, 0.0f, 0.0f));
+    car.setIdleFlag_(false);
+    car.input_(-1.0f, 0.0f, 1.0f, true);
+    EXPECT_FALSE(race.rule().isBoostNow(PLAYER_ID_1));
+    EXPECT_EQ(race.sound().m_boost_play, 0);
+}
+
+TEST(CarObject, BoostStartsOnlyWithAFullGaugeForThisCabinetsCar)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    clGameRule& r = race.rule();
+    ASSERT_EQ(clGameIo::getInstance().getActiveMachineId(), PLAYER_ID_1);
+
+    r.setBoostPower(PLAYER_ID_1, 0.99f);
+    race.car(0).input_(0.0f, 1.0f, 0.0f, true);
+    EXPECT_FALSE(r.isBoostNow(PLAYER_ID_1));
+
+    r.setBoostPower(PLAYER_ID_2, 1.0f);
+    race.car(1).input_(0.0f, 1.0f, 0.0f, true);
+    EXPECT_FALSE(r.isBoostNow(PLAYER_ID_2)) << "a linked cabinet's car";
+
+    r.setBoostPower(PLAYER_ID_1, 1.0f);
+    race.car(0).input_(0.0f, 1.0f, 0.0f, true);
+    EXPECT_TRUE(r.isBoostNow(PLAYER_ID_1));
+    EXPECT_EQ(race.sound().m_boost_play, 1);
+    EXPECT_EQ(r.getBoostUseCount(PLAYER_ID_1), 1);
+
+    r.setBoostPower(PLAYER_ID_1, 1.0f);
+    race.car(0).input_(0.0f, 1.0f, 0.0f, true);
+    EXPECT_EQ(r.getBoostUseCount(PLAYER_ID_1), 1) << "already boosting";
+    EXPECT_EQ(race.sound().m_boost_play, 1);
+}
+
+TEST(CarObject, ReverseRunTurnsBackTowardTheCourse)
+{
+    struct Case {
+        float deg;  // the car's heading away from the course
+        float turn;
+    } cases[] = {{180.0f, 130.1f}, {70.0f, 0.0f}, {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        float a = c.deg * 0.017453292f;
+        float t = clCarObject::calcReverseRunTurn(std::sin(a), std::cos(a), 0.0f, 1.0f);
+        EXPECT_NEAR(t, c.turn, 0.05f) << c.deg;
+    }
+    // Facing 100 degrees off to either side, the turn goes back toward the
+    // course the short way.
+    float left = clCarObject::calcReverseRunTurn(std::sin(1.745f), std::cos(1.745f), 0.0f, 1.0f);
+    float right = clCarObject::calcReverseRunTurn(-std::sin(1.745f), std::cos(1.745f), 0.0f, 1.0f);
+    EXPECT_NE(left, 0.0f);
+    EXPECT_FLOAT_EQ(left, -right);
+}
+
+TEST(CarObject, FrameRateSetsThePhysicsStepsPerFrame)
+{
+    // The same inputs: one frame at 30 frames a second is two at 60.
+    std::vector<float> at60;
+    {
+        ActorRace race;
+        for (int i = 0; i < 4; ++i) race.frame({0.1f, 1.0f, 0.0f, false});
+        const clVector3& p = race.car().getCarLogic_()->m_tns;
+        at60 = {p.x, p.y, p.z};
+    }
+    clSqAppConf::create();
+    struct Case {
+        int fps;
+        int frames;
+        bool same;
+    } cases[] = {{30, 2, true}, {120, 4, true}};
+    for (const Case& c : cases) {
+        const_cast<clSqAppConf&>(clSqAppConf::getInstance()).m_frame_count = c.fps;
+        ActorRace race;
+        for (int i = 0; i < c.frames; ++i) race.frame({0.1f, 1.0f, 0.0f, false});
+        const clVector3& p = race.car().getCarLogic_()->m_tns;
+        // Above 60 frames a second the car still steps once a frame.
+        EXPECT_EQ(std::vector<float>({p.x, p.y, p.z}), at60) << c.fps;
+    }
+    clSqAppConf::destroy();
+}
+
+TEST(CarObject, BoostBlendTakesTenFramesUpAndThirtyDown)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    const stEngine1& normal = *nsCarData::CarStatusCarData.m_engine_status;
+    const stEngine1& boost = *nsCarData::BoostCarStatusCarData.m_engine_status;
+    // The demo scripts differ in the engine's torque curve.
+    int k = 0;
+    while (k < std::min(normal.m_member, boost.m_member) && normal.m_list[k].value == boost.m_list[k].value) ++k;
+    ASSERT_LT(k, std::min(normal.m_member, boost.m_member));
+    auto value = [&] { return car.getCarStatus_().m_engine_status->m_list[k].value; };
+    race.rule().setBoostPower(PLAYER_ID_1, 1.0f);
+    race.frame({0.0f, 1.0f, 0.0f, true});
+    for (int i = 1; i < 9; ++i) race.frame({0.0f, 1.0f, 0.0f, false});
+    EXPECT_LT(car.getBoostPer_(), 1.0f);
+    EXPECT_NE(value(), boost.m_list[k].value);
+    race.frame({0.0f, 1.0f, 0.0f, false});
+    ASSERT_TRUE(race.rule().isBoostNow(PLAYER_ID_1));
+    EXPECT_FLOAT_EQ(car.getBoostPer_(), 1.0f);
+    // The blend covers the points both curves have.
+    const stEngine1& e = *car.getCarStatus_().m_engine_status;
+    EXPECT_EQ(e.m_member, std::min(normal.m_member, boost.m_member));
+    for (int i = 0; i < e.m_member; ++i) {
+        EXPECT_FLOAT_EQ(e.m_list[i].value, boost.m_list[i].value) << i;
+    }
+
+    // The engine leaves its boost table on the first frame after the end.
+    race.rule().endBoost(PLAYER_ID_1);
+    race.frame();
+    EXPECT_NE(value(), boost.m_list[k].value);
+    EXPECT_NE(value(), normal.m_list[k].value);
+    for (int i = 1; i < 29; ++i) race.frame();
+    EXPECT_GT(car.getBoostPer_(), 0.0f);
+    race.frame();
+    EXPECT_EQ(car.getBoostPer_(), 0.0f);
+    EXPECT_FLOAT_EQ(value(), normal.m_list[k].value);
+}
+
+TEST(CarObject, TwoBreakablesAddBothAndSlowOnceByTheSmallerFactor)
+{
+    const int frames = 30;
+    auto run = [&](bool hhits, float* hforce, int* hpoints, float* hgauge, int* hhud) {
+        ActorRace race;
+        for (int i = 0; i < frames; ++i) {
+            if (hhits && i == frames - 1) {
+                clFragileManager::sm_pending = {
+                    {false, clVector3(0.0f, 0.0f, 0.0f), 100, 0.1f, 0.5f, false},
+                    {false, clVector3(0.0f, 0.0f, 0.0f), 250, 0.2f, 0.8f, false},
+                };
+            }
+            race.frame({0.0f, 1.0f, 0.0f, false});
+        }
+        *hforce = race.car().getCarLogic_()->m_force.length();
+        *hpoints = race.rule().getPoint(PLAYER_ID_1, -1);
+        *hgauge = race.rule().getBoostPower(PLAYER_ID_1);
+        *hhud = race.car().getFragileHitBoostPoint_();
+    };
+    float f0, f1, g0, g1;
+    int p0, p1, h0, h1;
+    run(false, &f0, &p0, &g0, &h0);
+    run(true, &f1, &p1, &g1, &h1);
+    ASSERT_GT(f0, 0.0f);
+    EXPECT_FLOAT_EQ(f1, f0 * 0.5f);
+    EXPECT_GT(p1, p0);
+    EXPECT_GT(g1, g0);
+    EXPECT_EQ(h1, 30);
+}
+
+TEST(LandingJudge, GradesFromSteadinessAndDistance)
+{
+    ActorRace race;
+    clPlayerCar& car = *race.car().getCarLogic_();
+    struct Case {
+        float distance;   // along the plane normal, in reference distances
+        float roll;       // radians of roll before landing
+        emSpecialJumpStatus grade;
+    } cases[] = {
+        {1.0f, 0.0f, SPECIAL_JUMP_STATUS_SUCCESS_LV3},
+        {1.05f, 0.0f, SPECIAL_JUMP_STATUS_SUCCESS_LV4},
+        {1.0f, 0.5f, SPECIAL_JUMP_STATUS_SUCCESS_LV1},
+        {2.0f, 0.6f, SPECIAL_JUMP_STATUS_NO},
+    };
+    for (const Case& c : cases) {
+        clCarLandingJudge judge(car);
+        const clVector3 start = car.m_tns;
+        judge.start(clVector3(0.0f, 0.0f, 1.0f), 100.0f);
+        for (int i = 0; i < 8; ++i) judge.update(false);
+        clMatrix keep = car.m_posture;
+        if (c.roll != 0.0f) {
+            car.m_posture.rotateAZ(c.roll);
+        }
+        car.m_tns.z += c.distance * 100.0f;
+        judge.end();
+        EXPECT_EQ(judge.getJudge(), c.grade) << c.distance;
+        car.m_tns = start;
+        car.m_posture = keep;
+    }
+}
+
+TEST(CarObject, HitsBetweenPlayerCarsTakeOneFaceInOrder)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    clCarObject& a = race.car(0);
+    race.frame();
+    clRaceCarCollitionReaction& react = clRaceService::getInstance().getRaceCarCollitionReaction();
+    const V zero(0.0f), push(0.5f, 0.0f, 0.0f);
+
+    // Left and front together: only the side-by-side push, no reaction.
+    const clRaceCarCollitionReaction::sReaction before = react.getReaction(PLAYER_ID_1);
+    a.resetCarHitResult_();
+    a.setCarHitState_(clOBB::OBB_ID_F, PLAYER_ID_2, zero, push);
+    a.setCarHitState_(clOBB::OBB_ID_L, PLAYER_ID_2, zero, push);
+    a.updateCarHitResult_();
+    EXPECT_EQ(a.getPrevHitSurface_(), clOBB::OBB_ID_L);
+    EXPECT_TRUE(a.isHitCar_());
+    EXPECT_EQ(react.getReaction(PLAYER_ID_1).mode, before.mode);
+    EXPECT_EQ(react.getReaction(PLAYER_ID_1).time, before.time);
+
+    // A held back contact is evaluated on alternate frames.
+    std::vector<int> faces;
+    for (int i = 0; i < 4; ++i) {
+        a.resetCarHitResult_();
+        a.setCarHitState_(clOBB::OBB_ID_B, PLAYER_ID_2, zero, push);
+        a.updateCarHitResult_();
+        faces.push_back(a.getPrevHitSurface_());
+        EXPECT_TRUE(a.isHitCar_());
+    }
+    EXPECT_EQ(faces, std::vector<int>({clOBB::OBB_ID_B, 6, clOBB::OBB_ID_B, 6}));
+
+    // A face above 5 is ignored.
+    a.resetCarHitResult_();
+    a.setCarHitState_(static_cast<clOBB::emObbSurfaceIndex>(9), PLAYER_ID_2, zero, push);
+    a.updateCarHitResult_();
+    EXPECT_FALSE(a.isHitCar_());
+}
+
+TEST(CarObject, BoostingRamSpinsTheVictimAndBooksOneTakedown)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    clCarObject& own = race.car(0);
+    clCarObject& victim = race.car(1);
+    race.frame();
+    clGameRule& r = race.rule();
+    r.setBoostPower(PLAYER_ID_1, 1.0f);
+    ASSERT_TRUE(r.startBoost(PLAYER_ID_1));
+    r.setCarForce(PLAYER_ID_1, V(0.0f, 0.0f, 30.0f));
+    const V zero(0.0f), push(0.0f, 0.0f, -0.5f);
+
+    victim.resetCarHitResult_();
+    victim.setCarHitState_(clOBB::OBB_ID_B, PLAYER_ID_1, zero, push);
+    victim.updateCarHitResult_();
+    EXPECT_EQ(victim.getCarCrash_().getMode(), clCarCrash<clPlayerCar>::CRASH_MODE_SPIN);
+    EXPECT_EQ(r.getPlayerCarTakeDownCount(PLAYER_ID_1, -1), 1);
+    EXPECT_EQ(r.mimp_car_list[PLAYER_ID_1].m_solo_work[0].m_takedown_count[PLAYER_ID_2], 1);
+    EXPECT_EQ(clBoostBonusManager::sm_orbs.size(), 1u);
+    EXPECT_TRUE(clCarObject::isTakeDownFlag());
+    EXPECT_EQ(race.sound().m_enemy_attack, 1);
+
+    // Within 26 frames the same car is not taken down again.
+    for (int i = 0; i < 25; ++i) {
+        own.update_();
+        victim.resetCarHitResult_();
+        victim.setCarHitState_(clOBB::OBB_ID_B, PLAYER_ID_1, zero, push);
+        victim.updateCarHitResult_();
+    }
+    EXPECT_EQ(r.getPlayerCarTakeDownCount(PLAYER_ID_1, -1), 1);
+    own.update_();
+    own.update_();
+    EXPECT_EQ(clCarObject::getTakeDownLastTarget(), -1);
+}
+
+TEST(CarObject, BothBoostingNeitherSpins)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    clCarObject& victim = race.car(1);
+    race.frame();
+    clGameRule& r = race.rule();
+    for (emPlayerId id : {PLAYER_ID_1, PLAYER_ID_2}) {
+        r.setBoostPower(id, 1.0f);
+        ASSERT_TRUE(r.startBoost(id));
+    }
+    victim.resetCarHitResult_();
+    victim.setCarHitState_(clOBB::OBB_ID_B, PLAYER_ID_1, V(0.0f), V(0.0f, 0.0f, -0.5f));
+    victim.updateCarHitResult_();
+    EXPECT_EQ(victim.getCarCrash_().getMode(), clCarCrash<clPlayerCar>::CRASH_MODE_NOTHING);
+    EXPECT_FALSE(clRaceService::getInstance().getRaceCarCollitionReaction().getReaction(PLAYER_ID_2).mode !=
+                 CAR_COLLITION_MODE_TERMINAL);
+    EXPECT_EQ(r.getPlayerCarTakeDownCount(PLAYER_ID_1, -1), 0);
+}
+
+TEST(CarObject, ComputerCarTakedownOncePerWindow)
+{
+    ActorRace race;
+    clCarObject& own = race.car();
+    race.frame();
+    clGameRule& r = race.rule();
+    r.setBoostPower(PLAYER_ID_1, 1.0f);
+    ASSERT_TRUE(r.startBoost(PLAYER_ID_1));
+    const float before = r.getBoostPower(PLAYER_ID_1);
+    for (int i = 0; i < 3; ++i) {
+        own.resetCarHitResult_();
+        own.setCarHitState_(clOBB::OBB_ID_F, static_cast<emPlayerId>(PLAYER_COM_TOP), V(0.0f), V(0.0f));
+        own.updateCarHitResult_();
+    }
+    EXPECT_EQ(r.getOtherCarTakeDownCount(PLAYER_ID_1, -1), 1);
+    EXPECT_EQ(clBoostBonusManager::sm_orbs.size(), 1u);
+    EXPECT_GE(r.getBoostPower(PLAYER_ID_1), before);
+}
+
+namespace {
+
+struct WallRun {
+    clCarCrash<clPlayerCar>::emCrashMode mode = clCarCrash<clPlayerCar>::CRASH_MODE_NOTHING;
+    bool hit = false;
+    float angle = 0.0f;
+    int voices = 0;
+    bool boosting_after = false;
+};
+
+// Turns the car off the course toward the stage's side wall and holds its
+// speed until it meets the wall.
+WallRun driveIntoWall(float hturn, float hkmh, bool hboost)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    clPlayerCar& p = *car.getCarLogic_();
+    race.frame();
+    p.setDirection(p.m_dir + hturn);
+    if (hboost) {
+        race.rule().setBoostPower(PLAYER_ID_1, 1.0f);
+    }
+    race.frame({0.0f, 1.0f, 0.0f, hboost});
+    WallRun w;
+    for (int i = 0; i < 300 && !car.isHitWall_(); ++i) {
+        setSpeed(car, hkmh);
+        race.frame({0.0f, 1.0f, 0.0f, false});
+    }
+    w.hit = car.isHitWall_();
+    w.angle = p.m_wall_hit_angle;
+    w.mode = car.getCarCrash_().getMode();
+    w.voices = race.sound().m_voice_spin;
+    w.boosting_after = race.rule().isBoostNow(PLAYER_ID_1);
+    return w;
+}
+
+}  // namespace
+
+TEST(CarObject, WallCrashStartsASpinOrARoadRecovery)
+{
+    typedef clCarCrash<clPlayerCar> C;
+    struct Case {
+        float turn;  // degrees off the course, toward the wall
+        float kmh;
+        bool boost;
+        C::emCrashMode mode;
+        int voices;
+    } cases[] = {
+        {90.0f, 120.0f, true, C::CRASH_MODE_SPIN, 1},
+        {90.0f, 60.0f, false, C::CRASH_MODE_RECOVER_ROAD, 0},
+        {50.0f, 120.0f, true, C::CRASH_MODE_SPIN, 1},
+        {50.0f, 120.0f, false, C::CRASH_MODE_NOTHING, 0},
+    };
+    for (const Case& c : cases) {
+        WallRun w = driveIntoWall(c.turn, c.kmh, c.boost);
+        ASSERT_TRUE(w.hit) << c.turn;
+        EXPECT_EQ(w.mode, c.mode) << c.turn << " " << c.kmh << " angle " << w.angle;
+        EXPECT_EQ(w.voices, c.voices) << c.turn;
+        EXPECT_FALSE(w.boosting_after) << c.turn;
+    }
+}
+
+TEST(CarObject, RacesEveryStageWithGradedJumps)
+{
+    for (int stage = STAGE_ID_TOP; stage <= STAGE_ID_END; ++stage) {
+        ActorRace race(stage);
+        race.m_clock = false;
+        clCarObject& car = race.car();
+        clGameRule& r = race.rule();
+        const int nan_start = NaNcounter.load();
+        int station = -1;
+        int starts = 0;
+        bool was_jumping = false;
+        int frames = 0;
+        int lap_frames = 0;
+        for (; frames < 30000 && r.getRaceStatus(PLAYER_ID_1) != RACE_STATUS_GOAL; ++frames) {
+            In in = race.driver(0, &station);
+            in.boost = r.isBoostPowerFull(PLAYER_ID_1);
+            race.frame(in);
+            if (car.isJumpAction_() && !was_jumping) {
+                ++starts;
+            }
+            was_jumping = car.isJumpAction_();
+        }
+        ASSERT_EQ(r.getRaceStatus(PLAYER_ID_1), RACE_STATUS_GOAL) << stage << " lap " << r.getLap(PLAYER_ID_1, true);
+        EXPECT_GT(r.getBoostUseCount(PLAYER_ID_1), 0) << stage;
+        EXPECT_GT(starts, 0) << stage;
+        // Every start is booked: graded, landed without grade, or (a wall in
+        // the start frame included) aborted; a jump may still be in the air at
+        // the goal.
+        const int open = car.isJumpAction_() ? 1 : 0;
+        EXPECT_GE(r.getSpecialJumpCount(PLAYER_ID_1, true) + r.getSpecialJumpCount(PLAYER_ID_1, false), starts - open)
+            << stage;
+        EXPECT_GT(r.getSpecialJumpCount(PLAYER_ID_1, true), 0) << stage;
+        EXPECT_GT(frames, 1000) << stage;
+        // After the goal the car is driven for it.
+        for (int i = 0; i < 600; ++i) race.frame();
+        EXPECT_TRUE(car.isAutoDrive_());
+        float h = 0.0f;
+        EXPECT_TRUE(clGroundColl::chkPoint(&car.getCarLogic_()->m_tns, &h, nullptr, nullptr)) << stage;
+        EXPECT_EQ(NaNcounter.load() - nan_start, 0) << stage;
+        (void)lap_frames;
+    }
+}
+
+namespace {
+
+struct Pose {
+    float m[16];
+    float tns[3];
+};
+
+// 600 frames of two player cars; car 2 leans into car 1 at the start.
+std::vector<std::vector<Pose>> runTwoCars(std::vector<std::vector<In>>* hinputs, int* hcontacts)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    const bool replay = !hinputs->empty();
+    int stations[2] = {-1, -1};
+    std::vector<std::vector<Pose>> poses;
+    for (int f = 0; f < 600; ++f) {
+        std::vector<In> in;
+        if (replay) {
+            in = (*hinputs)[f];
+        } else {
+            in = {race.driver(0, &stations[0]), race.driver(1, &stations[1])};
+            if (f < 120) in[1].steer = -0.6f;
+            hinputs->push_back(in);
+        }
+        race.frame(in);
+        std::vector<Pose> row;
+        for (int i = 0; i < 2; ++i) {
+            const clPlayerCar& p = *race.car(i).getCarLogic_();
+            Pose q;
+            std::memcpy(q.m, p.m_posture.list, sizeof q.m);
+            q.tns[0] = p.m_tns.x;
+            q.tns[1] = p.m_tns.y;
+            q.tns[2] = p.m_tns.z;
+            row.push_back(q);
+            *hcontacts += race.car(i).isHitCar_() ? 1 : 0;
+        }
+        poses.push_back(row);
+    }
+    return poses;
+}
+
+}  // namespace
+
+TEST(CarObject, ReplayedInputsGiveTheSameRaceBitForBit)
+{
+    std::vector<std::vector<In>> inputs;
+    int contacts = 0;
+    std::vector<std::vector<Pose>> first = runTwoCars(&inputs, &contacts);
+    ASSERT_GT(contacts, 0);
+    {
+        ActorRace other(STAGE_ID_END, 2);
+        int station = -1;
+        for (int i = 0; i < 200; ++i) other.frame({other.driver(0, &station)});
+    }
+    int again = 0;
+    std::vector<std::vector<Pose>> second = runTwoCars(&inputs, &again);
+    EXPECT_EQ(again, contacts);
+    for (size_t f = 0; f < first.size(); ++f) {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(std::memcmp(&first[f][i], &second[f][i], sizeof(Pose)), 0) << "frame " << f << " car " << i;
+        }
+    }
+}
+
+TEST(CarObject, JumpActionFromStartToBookedLanding)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    clGameRule& r = race.rule();
+    int station = -1;
+    int f = 0;
+    for (; f < 20000 && !car.isJumpAction_(); ++f) race.frame(race.driver(0, &station));
+    ASSERT_TRUE(car.isJumpAction_()) << "no jump on the stage";
+    EXPECT_GT(speedKmh(car), 90.0f);
+    EXPECT_EQ(car.getRoadStatus_(false), KSRS_JUMP);
+    EXPECT_EQ(r.getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_NOW);
+
+    // Full wheel in the air: the car never leans past 44 degrees.
+    int flight = 0;
+    for (; flight < 600 && car.isJumpAction_(); ++flight) {
+        In in = race.driver(0, &station);
+        in.steer = 1.0f;
+        race.frame(in);
+        if (car.isJumpAction_() && car.getCarLogic_()->m_fly) {
+            EXPECT_GT(car.getCarLogic_()->m_posture.list[5], 0.7193f - 1e-3f) << "frame " << flight;
+        }
+    }
+    ASSERT_FALSE(car.isJumpAction_());
+    EXPECT_GT(flight, 1);
+    EXPECT_TRUE(clCarObject::isLandingFlag());
+    EXPECT_NE(r.getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_NOW);
+    EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, true) + r.getSpecialJumpCount(PLAYER_ID_1, false), 1);
+
+    // The seat feels the landing for two frames.
+    std::vector<bool> landing;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) race.frame(race.driver(0, &station));
+        landing.push_back(car.getRoadStatus_(false) == KSRS_LANDING && car.getRoadStatus_(true) == KSRS_LANDING);
+    }
+    EXPECT_EQ(landing, std::vector<bool>({true, true, false}));
+}
+
+TEST(CarObject, NoJumpActionBelowAHundred)
+{
+    ActorRace race;
+    race.m_clock = false;
+    clCarObject& car = race.car();
+    int station = -1;
+    int jumps = 0;
+    for (int f = 0; f < 8000; ++f) {
+        In in = race.driver(0, &station);
+        if (speedKmh(car) > 90.0f) in.accel = 0.0f;
+        race.frame(in);
+        jumps += car.isJumpAction_() ? 1 : 0;
+    }
+    EXPECT_GT(race.rule().getLap(PLAYER_ID_1, true), 0);
+    EXPECT_EQ(jumps, 0);
+}
+
+TEST(CarObject, LinkedEngineRecordMustBeFinite)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    stPlayerCarPacket before;
+    car.getPlayerCarData_(&before);
+    stPlayerCarPacket bad = before;
+    bad.m_rpm = std::nanf("");
+    EXPECT_FALSE(car.setPlayerCarData_(bad));
+    bad = before;
+    bad.m_torque = INFINITY;
+    EXPECT_FALSE(car.setPlayerCarData_(bad));
+    stPlayerCarPacket after;
+    car.getPlayerCarData_(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    stPlayerCarPacket good = before;
+    good.m_rpm = 2500.0f;
+    EXPECT_TRUE(car.setPlayerCarData_(good));
+    car.getPlayerCarData_(&after);
+    EXPECT_EQ(after.m_rpm, 2500.0f);
+}
+
+TEST(CarObject, WallInTheAirAbortsTheJump)
+{
+    ActorRace race;
+    clCarObject& car = race.car();
+    clGameRule& r = race.rule();
+    int station = -1;
+    for (int f = 0; f < 20000 && !car.isJumpAction_(); ++f) race.frame(race.driver(0, &station));
+    ASSERT_TRUE(car.isJumpAction_());
+    clPlayerCar& p = *car.getCarLogic_();
+    p.setDirection(p.m_dir + 90.0f);
+    for (int i = 0; i < 300 && car.isJumpAction_() && !car.isHitWall_(); ++i) {
+        setSpeed(car, 120.0f);
+        race.frame({0.0f, 1.0f, 0.0f, false});
+    }
+    ASSERT_TRUE(car.isHitWall_()) << "landed first";
+    EXPECT_FALSE(car.isJumpAction_());
+    EXPECT_EQ(r.getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_CRASH);
+    EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, false), 1);
+    EXPECT_EQ(r.getSpecialJumpCount(PLAYER_ID_1, true), 0);
+}
+
+TEST(CarObject, NoBodyPushWhilePressedAgainstAWall)
+{
+    ActorRace race(STAGE_ID_GRAND_CANYON, 2);
+    clCarObject& car = race.car(0);
+    clPlayerCar& p = *car.getCarLogic_();
+    race.frame();
+    // In the open the other car's body pushes this one.
+    const clVector3 open = p.m_tns;
+    car.resetCarHitResult_();
+    car.setCarHitState_(clOBB::OBB_ID_L, PLAYER_ID_2, V(0.0f), V(1.0f, 0.0f, 0.0f));
+    car.updateCarHitResult_();
+    EXPECT_TRUE(car.isHitOtherCar_());
+    EXPECT_FLOAT_EQ(p.m_tns.x, open.x - 0.8f);
+
+    p.setDirection(p.m_dir + 50.0f);
+    for (int i = 0; i < 300 && !car.isHitWall_(); ++i) {
+        setSpeed(car, 60.0f);
+        race.frame({0.0f, 1.0f, 0.0f, false});
+    }
+    ASSERT_TRUE(car.isHitWall_());
+    const clVector3 at = p.m_tns;
+    car.resetCarHitResult_();
+    car.setCarHitState_(clOBB::OBB_ID_L, PLAYER_ID_2, V(0.0f), V(3.0f, 0.0f, 3.0f));
+    car.updateCarHitResult_();
+    EXPECT_TRUE(car.isHitCar_());
+    EXPECT_FALSE(car.isHitOtherCar_());
+    EXPECT_EQ(std::memcmp(&at, &p.m_tns, sizeof(stVector3)), 0);
+}

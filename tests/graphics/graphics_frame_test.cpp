@@ -1,0 +1,466 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/held_window.h"
+#include "kernel/debug_font.h"
+#include "kernel/draw_line.h"
+#include "kernel/fader.h"
+#include "kernel/graphics.h"
+#include "kernel/nn_system.h"
+#include "kernel/view.h"
+#include "nn/nnlight.h"
+#include "nn/nnmath.h"
+#include "nn/nnprint.h"
+#include "nn/nnsystem.h"
+#include "sprite/sprite_entry.h"
+#include "sprite/sprite_id.h"
+#include "sprite/sprite_manager.h"
+#include "support/gl_window.h"
+
+namespace {
+
+class GraphicsFrame : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(graphicstest::holdWindow()); }
+    void TearDown() override
+    {
+        clGraphics& g = clGraphics::getInstance();
+        g.getFader().setFade(1, 1, 0, true);
+        while (g.getViewStackIndex() > 0) {
+            g.popView();
+        }
+        g.getSpriteManager(clGraphics::SPRITE_PRW_0)->end();
+        g.getSpriteManager(clGraphics::SPRITE_PRW_0)->begin();
+    }
+};
+
+}  // namespace
+
+TEST_F(GraphicsFrame, ConstructionRunsItsStepsInOrder)
+{
+    EXPECT_EQ(graphicstest::constructLog(),
+              (std::vector<std::string>{"window", "entry points", "system set-up", "nn system", "path prefixes",
+                                        "clear state", "lights", "shader build", "sprite manager", "fader",
+                                        "view 0"}));
+    clGraphics& g = clGraphics::getInstance();
+    EXPECT_NE(g.getNNSystem(), nullptr);
+    EXPECT_EQ(g.getFader().getFade(), 1.0f);
+    EXPECT_FALSE(g.getFader().isAction());
+    EXPECT_EQ(g.getViewStackIndex(), 0);
+    int l, t, w, h;
+    g.getView().getDrawRect(&l, &t, &w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(g.getNNSystem()->getMatrixPalette()->nMtx, 512u);
+    // An existing frame is kept.
+    EXPECT_TRUE(clGraphics::create(clGraphicParam(32, 32, 60, true)));
+    EXPECT_EQ(clGraphics::getInstance().getWidth(), 64);
+}
+
+TEST_F(GraphicsFrame, ViewsRebuildTheirProjectionOnlyWhenAProjectionSettingChanged)
+{
+    clView v;
+    EXPECT_TRUE(v.isMake());
+    NNS_MATRIX44 want;
+    nnMakePerspectiveMatrix(&want, 0x1FFF, 1280.0f / 768.0f, 1.0f, 1000000.0f);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(v.getProjectionMatrix().M[i], want.M[i]) << i;
+    }
+    v.setDrawRect(1, 2, 30, 40);
+    EXPECT_TRUE(v.isMake());
+
+    struct Case {
+        const char* what;
+        void (*change)(clView&);
+    } cases[] = {
+        {"fov", [](clView& x) { x.setFov(60.0f); }},
+        {"aspect", [](clView& x) { x.setAspect(2.0f); }},
+        {"clip", [](clView& x) { x.setClip(2.0f, 500.0f); }},
+        {"centre", [](clView& x) { x.setCenter(0.25f, -0.5f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clView x;
+        NNS_MATRIX44 before = x.getProjectionMatrix();
+        c.change(x);
+        EXPECT_FALSE(x.isMake());
+        x.setup();
+        EXPECT_TRUE(x.isMake());
+        bool changed = false;
+        for (int i = 0; i < 16; ++i) {
+            changed |= x.getProjectionMatrix().M[i] != before.M[i];
+        }
+        EXPECT_TRUE(changed);
+    }
+
+    // The centre shifts the projected picture in device units.
+    clView c;
+    c.setCenter(0.25f, -0.5f);
+    c.make();
+    NNS_MATRIX44 plain = clView().getProjectionMatrix();
+    EXPECT_FLOAT_EQ(c.getProjectionMatrix().M[8], plain.M[8] + 0.25f * plain.M[11]);
+    EXPECT_FLOAT_EQ(c.getProjectionMatrix().M[9], plain.M[9] - 0.5f * plain.M[11]);
+
+    // The global aspect scale applies to setAspect, not to the constructor.
+    clView::setGlobalAspectScale(0.5f);
+    clView s;
+    EXPECT_FLOAT_EQ(s.getAspect(), 1280.0f / 768.0f);
+    s.setAspect(2.0f);
+    EXPECT_FLOAT_EQ(s.getAspect(), 1.0f);
+    clView::setGlobalAspectScale(1.0f);
+}
+
+TEST_F(GraphicsFrame, SetupAppliesViewportProjectionAndClipAndPopRestoresTheOuterView)
+{
+    clGraphics& g = clGraphics::getInstance();
+    clView& outer = g.getView();
+    outer.setDrawRect(0, 0, 64, 64);
+    outer.setup();
+    GLfloat outer_gl[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, outer_gl);
+
+    g.pushView(false);
+    EXPECT_EQ(g.getViewStackIndex(), 1);
+    clView& inner = g.getView();
+    inner.setDrawRect(8, 4, 32, 16);
+    inner.setFov(90.0f);
+    inner.setAspect(2.0f);
+    inner.setClip(0.5f, 100.0f);
+    NNS_MATRIX cam;
+    nnMakeTranslateMatrix(&cam, 1.0f, 2.0f, 3.0f);
+    inner.setCameraMatrix(cam);
+    EXPECT_FLOAT_EQ(inner.getInvertCameraMatrix().M[12], -1.0f);
+    inner.setup();
+
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(std::vector<GLint>(vp, vp + 4), (std::vector<GLint>{8, 4, 32, 16}));
+    GLfloat proj[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, proj);
+    EXPECT_NE(std::vector<GLfloat>(proj, proj + 16), std::vector<GLfloat>(outer_gl, outer_gl + 16));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(nngProjectionMatrix.M[i], inner.getProjectionMatrix().M[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(nngClip3d.n_clip, 0.5f);
+    EXPECT_FLOAT_EQ(nngClip3d.f_clip, 100.0f);
+    EXPECT_FLOAT_EQ(nngLightMtx.M[14], 3.0f);
+
+    g.popView();
+    EXPECT_EQ(g.getViewStackIndex(), 0);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(std::vector<GLint>(vp, vp + 4), (std::vector<GLint>{0, 0, 64, 64}));
+    glGetFloatv(GL_PROJECTION_MATRIX, proj);
+    EXPECT_EQ(std::vector<GLfloat>(proj, proj + 16), std::vector<GLfloat>(outer_gl, outer_gl + 16));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(nngProjectionMatrix.M[i], outer.getProjectionMatrix().M[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(nngClip3d.f_clip, 1000000.0f);
+    EXPECT_FLOAT_EQ(nngLightMtx.M[14], 0.0f);
+}
+
+TEST_F(GraphicsFrame, APushPastTheLastViewOrAPopBelowTheFirstIsRefused)
+{
+    clGraphics& g = clGraphics::getInstance();
+    for (int i = 1; i < clGraphics::VIEW_STACK_MAX; ++i) {
+        g.pushView(false);
+    }
+    EXPECT_EQ(g.getViewStackIndex(), 15);
+    testing::internal::CaptureStderr();
+    g.pushView(false);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("pushView"), std::string::npos);
+    EXPECT_EQ(g.getViewStackIndex(), 15);
+    while (g.getViewStackIndex() > 0) {
+        g.popView();
+    }
+    testing::internal::CaptureStderr();
+    g.popView();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("popView"), std::string::npos);
+    EXPECT_EQ(g.getViewStackIndex(), 0);
+}
+
+TEST_F(GraphicsFrame, AViewSetUpOnAFiberIsAppliedByTheMainThreadAtTheFramesBegin)
+{
+    clGraphics& g = clGraphics::getInstance();
+    glViewport(0, 0, 64, 64);
+    clView& v = g.getView();
+    v.setDrawRect(2, 3, 20, 10);
+    std::thread fiber([&] { v.setup(); });  // no GL on this thread
+    fiber.join();
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[2], 64);
+    EXPECT_TRUE(v.isSetupPending());
+    g.begin();
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(std::vector<GLint>(vp, vp + 4), (std::vector<GLint>{2, 3, 20, 10}));
+    EXPECT_FALSE(v.isSetupPending());
+    g.end();
+    v.setDrawRect(0, 0, 64, 64);
+    v.setup();
+}
+
+TEST_F(GraphicsFrame, MeasuresReportThePreviousFrame)
+{
+    clGraphics& g = clGraphics::getInstance();
+    clNNSystem& nn = *g.getNNSystem();
+    g.begin();
+    g.end();
+    g.begin();
+    EXPECT_EQ(nn.getObjectMeasure().nObj, 0);
+    nn.getNowObjectMeasure()->nObj = 3;
+    nn.getNowObjectMeasure()->nTex = 7;
+    EXPECT_EQ(nn.getObjectMeasure().nObj, 0);
+    g.end();
+    EXPECT_EQ(nn.getObjectMeasure().nObj, 3);
+    EXPECT_EQ(nn.getObjectMeasure().nTex, 7);
+    EXPECT_EQ(nn.getNowObjectMeasure()->nObj, 0);
+    g.begin();
+    g.end();
+    EXPECT_EQ(nn.getObjectMeasure().nObj, 0);
+}
+
+TEST_F(GraphicsFrame, FaderLevelsStepToTheirTargetAndDrawOneMaskSprite)
+{
+    graphicstest::DemoSprites demo;
+    ASSERT_TRUE(demo.ok());
+    clGraphics& g = clGraphics::getInstance();
+    clSpriteManager& sprites = *g.getSpriteManager(clGraphics::SPRITE_PRW_0);
+    clFader fader(&sprites);
+
+    // Half a second to black: covered in exactly 30 frames.
+    fader.setFade(1.0f, 0.0f, 0.5f, true);
+    int frames = 0;
+    while (fader.isAction()) {
+        fader.update();
+        ++frames;
+        ASSERT_LE(frames, 40);
+    }
+    EXPECT_EQ(frames, 30);
+    EXPECT_EQ(fader.getFade(), 0.0f);
+
+    // No time: clear at once, and a clear fader enters nothing.
+    fader.setFade(0.0f, 1.0f, 0.0f, true);
+    EXPECT_EQ(fader.getFade(), 1.0f);
+    EXPECT_FALSE(fader.isAction());
+    const int before = sprites.getPacketCount();
+    fader.draw();
+    EXPECT_EQ(sprites.getPacketCount(), before);
+
+    struct Case {
+        float level;
+        float alpha;
+    } cases[] = {{-0.5f, 1.0f}, {0.0f, 1.0f}, {0.25f, 0.75f}};
+    for (const Case& c : cases) {
+        fader.setFade(c.level, c.level, 0.0f, false);
+        fader.draw();
+        ASSERT_EQ(sprites.getPacketCount(), before + 1);
+        const clSpriteManager::clPacket_& p = sprites.getPacket(before);
+        EXPECT_FLOAT_EQ(p.m_modulate_color.a, c.alpha) << c.level;
+        EXPECT_EQ(p.m_blend_mode, nsSprite::BLEND_MODE_SRC_ALPHA_DES_INVERTSRC_ALPHA);
+        sprites.end();
+        sprites.begin();
+    }
+}
+
+namespace {
+
+void enterMask(int image, float sx, float sy)
+{
+    clSpriteEntry e(image, true);
+    e.setUV(clRect2f{{0.0f, 0.0f}, {1.0f, 1.0f}});
+    e.setModulateColor(1, 1, 1, 1);
+    e.setPosition(0, 0, 0);
+    e.setScale(sx, sy);
+    e.setCenter(0, 0);
+    clGraphics::getInstance().getSpriteManager(clGraphics::SPRITE_PRW_0)->entry(e);
+}
+
+// The scene is red; the callback's end lays the black mask over the top half.
+class LayerScene : public clGraphics::clCallback {
+public:
+    void draw() override
+    {
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void end() override { enterMask(nsSpriteId::IMAGE_ID_BLACK_MASK, 20.0f, 6.0f); }
+};
+
+uint32_t rgb(int r, int g, int b) { return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | 0xFF; }
+
+::testing::AssertionResult near(uint32_t got, uint32_t want)
+{
+    for (int s = 8; s < 32; s += 8) {
+        int d = int((got >> s) & 0xFF) - int((want >> s) & 0xFF);
+        if (d > 3 || d < -3) {
+            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST_F(GraphicsFrame, LayersStackSceneSpritesCallbackSpritesThenFader)
+{
+    graphicstest::DemoSprites demo;
+    ASSERT_TRUE(demo.ok());
+    clGraphics& g = clGraphics::getInstance();
+    LayerScene scene;
+    clGraphics::clCallback* old = g.setCallback(&scene);
+    g.getFader().setFade(0.5f, 0.5f, 0.0f, false);  // half white over everything
+
+    g.clearGraphicBuffer();
+    g.begin();
+    g.draw();
+    enterMask(nsSpriteId::IMAGE_ID_WHITE_MASK, 10.0f, 12.0f);  // the left half, entered during the frame
+    g.end();
+    using testsupport::GlWindow;
+    EXPECT_TRUE(near(GlWindow::readPixel(48, 16), rgb(255, 128, 128)));  // scene
+    EXPECT_TRUE(near(GlWindow::readPixel(16, 16), rgb(255, 255, 255)));  // sprite over the scene
+    EXPECT_TRUE(near(GlWindow::readPixel(16, 48), rgb(128, 128, 128)));  // the callback's sprite over it
+    EXPECT_TRUE(near(GlWindow::readPixel(48, 48), rgb(128, 128, 128)));
+
+    // A fader fading to black covers the whole picture once it gets there.
+    g.getFader().setFade(1.0f, 0.0f, 0.05f, true);
+    for (int frame = 0; frame < 3; ++frame) {
+        g.clearGraphicBuffer();
+        g.begin();
+        g.draw();
+        g.end();
+    }
+    EXPECT_FALSE(g.getFader().isAction());
+    for (int x : {8, 56}) {
+        for (int y : {8, 56}) {
+            EXPECT_TRUE(near(GlWindow::readPixel(x, y), rgb(0, 0, 0))) << x << "," << y;
+        }
+    }
+    g.setCallback(old);
+}
+
+namespace {
+
+// The characters entered since the last flush, as text.
+std::string printed()
+{
+    std::string s;
+    for (int i = 0; i < nnsDebugNum; ++i) {
+        const NNS_PRINT_VERTEX& v = nnsPrintBuf[i * 4];
+        s += char(int(v.s / 0.0625f + 0.5f) | (int(v.t / 0.0625f + 0.5f) << 4));
+    }
+    return s;
+}
+
+class DebugText : public GraphicsFrame {
+protected:
+    void SetUp() override
+    {
+        GraphicsFrame::SetUp();
+        ASSERT_TRUE(clDebugFont::create(16, 16));
+        clDebugFont::getInstance().setDisp(true);
+        clDebugFont::getInstance().setId(0);
+        nnFlushPrint();
+    }
+};
+
+}  // namespace
+
+TEST_F(DebugText, ShowsByIdAndDisplayFlagAndPrintsTheFormattedTextAsItStands)
+{
+    clDebugFont& font = clDebugFont::getInstance();
+    struct Case {
+        int font_id;
+        bool disp;
+        int call_id;  // -1: the call without an id
+        bool shown;
+    } cases[] = {
+        {0, true, -1, true}, {3, true, -1, false}, {0, false, -1, false},
+        {3, true, 3, true},  {0, true, 3, false},  {3, false, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.font_id) + " " + std::to_string(c.disp) + " " + std::to_string(c.call_id));
+        nnFlushPrint();
+        font.setId(c.font_id);
+        font.setDisp(c.disp);
+        if (c.call_id < 0) {
+            DebugString(1, 2, "AB%d", 7);
+        } else {
+            DebugString(c.call_id, 1, 2, "AB%d", 7);
+        }
+        EXPECT_EQ(printed(), c.shown ? "AB7" : "");
+    }
+    font.setId(0);
+    font.setDisp(true);
+    nnFlushPrint();
+    DebugString(0, 0, "%d%% %s", 50, "a%db");
+    EXPECT_EQ(printed(), "50% a%db");
+    nnFlushPrint();
+    font.setDisp(false);
+    font.setStringForce(0, 0, "W");
+    EXPECT_EQ(printed(), "W");
+    nnFlushPrint();
+    font.setDisp(true);
+
+    // A long line is printed whole, column after column.
+    const std::string line(600, 'x');
+    DebugString(0, 0, "%s", line.c_str());
+    EXPECT_EQ(nnsDebugNum, 600);
+    EXPECT_FLOAT_EQ(nnsPrintBuf[599 * 4].x, 599 * 16.0f);
+    nnFlushPrint();
+}
+
+TEST_F(DebugText, IsDrawnAboveTheFader)
+{
+    clGraphics& g = clGraphics::getInstance();
+    g.getFader().setFade(0.0f, 0.0f, 0.0f, true);  // covered in black
+    DebugString(0, 0, "MMMM");
+    g.clearGraphicBuffer();
+    g.begin();
+    g.draw();
+    g.end();
+    EXPECT_EQ(printed(), " ");  // the frame's blank that leads the next one
+    int lit = 0;
+    for (int y = 48; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            lit += (testsupport::GlWindow::readPixel(x, y) >> 8) != 0;
+        }
+    }
+    EXPECT_GT(lit, 20);
+    nnFlushPrint();
+}
+
+TEST_F(GraphicsFrame, DebugLinesLandOnTheirPixelsUnderTheCurrentView)
+{
+    clGraphics& g = clGraphics::getInstance();
+    clView& v = g.getView();
+    v.setDrawRect(0, 0, 64, 64);
+    v.setAspect(1.0f);
+    v.setFov(90.0f);
+    NNS_MATRIX cam;
+    nnMakeUnitMatrix(&cam);
+    v.setCameraMatrix(cam);
+    v.setup();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A 2D line in screen pixels, top-left origin: row 10 from the top.
+    drawLine2D(0.0f, 10.5f, 64.0f, 10.5f, 1.0f, 0.0f, 0.0f, 1.0f);
+    // A 3D line down the middle, ten units in front of the camera.
+    drawLine(0.0f, -5.0f, -10.0f, 0.0f, 5.0f, -10.0f);
+    using testsupport::GlWindow;
+    EXPECT_TRUE(near(GlWindow::readPixel(20, 63 - 10), rgb(255, 0, 0)));
+    EXPECT_TRUE(near(GlWindow::readPixel(20, 63 - 20), rgb(0, 0, 0)));
+    bool green = false;
+    for (int x = 30; x <= 33; ++x) {
+        green |= near(GlWindow::readPixel(x, 16), rgb(0, 255, 0));
+    }
+    EXPECT_TRUE(green);
+    EXPECT_TRUE(near(GlWindow::readPixel(10, 16), rgb(0, 0, 0)));
+    v.setAspect(1.0f);
+    v.setFov(45.0f);
+}

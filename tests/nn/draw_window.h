@@ -1,0 +1,15 @@
+#pragma once
+
+#include "support/gl_window.h"
+
+namespace nntest {
+
+constexpr int kDrawW = 64, kDrawH = 48;
+
+// One kDrawW x kDrawH window for the drawing tests of this program, left
+// open: Mesa keeps a few driver blocks of a drawn-to context that closing it
+// loses. A new one is opened when another test's window took the context.
+// Configures the system for its size and clears to black.
+void openDrawWindow();
+
+}  // namespace nntest
