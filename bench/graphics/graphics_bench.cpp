@@ -1,0 +1,110 @@
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "datawriter/sprite_set.h"
+#include "kernel/debug_font.h"
+#include "kernel/fader.h"
+#include "kernel/graphics.h"
+#include "sprite/image_resource_manager.h"
+#include "sprite/mmtexctrl.h"
+#include "sprite/sprite_data.h"
+#include "sprite/sprite_entry.h"
+#include "sprite/sprite_id.h"
+#include "sprite/sprite_manager.h"
+
+namespace {
+
+// The graphics frame at 1280 x 768 with the debug font and the demo sprite
+// set (for the fader's mask and the sprites), from a folder of its own.
+struct Frame {
+    Frame()
+    {
+        char tmpl[] = "/tmp/kelmor-bench-XXXXXX";
+        dir = mkdtemp(tmpl) != nullptr ? tmpl : "";
+        std::string error;
+        ok = !dir.empty() && demodata::writeSpriteSet(dir, &error) && chdir(dir.c_str()) == 0 &&
+             clGraphics::create(clGraphicParam(1280, 768, 60, true)) && clDebugFont::create(16, 16) &&
+             mmCreateTextureControler() &&
+             clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;
+    }
+    std::string dir;
+    bool ok = false;
+};
+
+Frame& frame()
+{
+    static Frame f;
+    return f;
+}
+
+}  // namespace
+
+// One frame with no scene: 100 sprites, the fader at half and 2,000
+// characters of debug text, from begin to the end of drawing (glFinish);
+// pacing and the swap are left out. Mesa draws on threads of its own, so
+// the figure is wall time.
+static void frameWithoutScene(benchmark::State& state)
+{
+    if (!frame().ok) {
+        state.SkipWithError("no display or no graphics frame");
+        return;
+    }
+    clGraphics& g = clGraphics::getInstance();
+    clSpriteManager& sprites = *g.getSpriteManager(clGraphics::SPRITE_PRW_0);
+    const std::string line(80, 'K');
+    for (auto _ : state) {
+        g.getFader().setFade(0.5f, 0.5f, 0.0f, true);
+        for (int i = 0; i < 100; ++i) {
+            clSpriteEntry e(i % 2 ? nsSpriteId::IMAGE_ID_SEL_TIPS_SPARK : nsSpriteId::IMAGE_ID_COS_LAP, true);
+            e.setPosition(float(i % 10) * 120.0f, float(i / 10) * 70.0f, 0.0f);
+            sprites.entry(e);
+        }
+        for (int row = 0; row < 25; ++row) {
+            DebugString(0, row, "%s", line.c_str());
+        }
+        g.clearGraphicBuffer();
+        g.begin();
+        g.draw();
+        g.end();
+        glFinish();
+    }
+}
+// Parts of that frame: the clear and the frame's steps with nothing entered,
+// then the same with the fader's full-screen mask.
+static void clearOnly(benchmark::State& state)
+{
+    if (!frame().ok) {
+        return;
+    }
+    clGraphics& g = clGraphics::getInstance();
+    g.getFader().setFade(1.0f, 1.0f, 0.0f, true);
+    for (auto _ : state) {
+        g.clearGraphicBuffer();
+        g.begin();
+        g.draw();
+        g.end();
+        glFinish();
+    }
+}
+BENCHMARK(clearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+static void faderOnly(benchmark::State& state)
+{
+    if (!frame().ok) {
+        return;
+    }
+    clGraphics& g = clGraphics::getInstance();
+    for (auto _ : state) {
+        g.getFader().setFade(0.5f, 0.5f, 0.0f, true);
+        g.clearGraphicBuffer();
+        g.begin();
+        g.draw();
+        g.end();
+        glFinish();
+    }
+}
+BENCHMARK(faderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(frameWithoutScene)->Unit(benchmark::kMillisecond)->UseRealTime();

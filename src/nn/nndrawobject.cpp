@@ -1,0 +1,676 @@
+#include "nn/nndrawobject.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "kernel/tallowmir/glprocs_link.h"
+#include "nn/nndrawdivcolor.h"
+#include "nn/nnmath.h"
+#include "nn/nnstdshader.h"
+
+namespace {
+
+constexpr GLuint kAttrWeight = 1, kAttrMtxIdx = 5, kAttrTangent = 6, kAttrBinormal = 7;
+constexpr Float kRandScale = 1.0f / 2147483648.0f;
+
+Uint32 lowF(NNF_DRAWOBJ f)
+{
+    return Uint32(f);
+}
+
+Uint32 highF(NNF_DRAWOBJ f)
+{
+    return Uint32(f >> 32);
+}
+
+bool debugView(Uint32 F)
+{
+    return (F & 0x7000) != 0;
+}
+
+// One message per list and reason, not one a frame.
+void refuse(const void* list, const char* why)
+{
+    static const void* lastList = nullptr;
+    static const char* lastWhy = nullptr;
+    if (list == lastList && why == lastWhy) {
+        return;
+    }
+    lastList = list;
+    lastWhy = why;
+    std::fprintf(stderr, "object drawing: a skinned list is not drawn: %s\n", why);
+}
+
+void attrib(GLuint a, bool on)
+{
+    if (on) {
+        _glEnableVertexAttribArrayARB(a);
+    } else {
+        _glDisableVertexAttribArrayARB(a);
+    }
+}
+
+void clientState(GLenum s, bool on)
+{
+    if (on) {
+        glEnableClientState(s);
+    } else {
+        glDisableClientState(s);
+    }
+}
+
+void texCoordArrays(Uint32 T)
+{
+    for (GLenum unit = 0; unit < 4; ++unit) {
+        _glClientActiveTexture(GL_TEXTURE0 + unit);
+        clientState(GL_TEXTURE_COORD_ARRAY, T & (0x100u << unit));
+    }
+    _glClientActiveTexture(GL_TEXTURE0);
+}
+
+void colourArrays(Uint32 T, Uint32 F)
+{
+    const bool dbg = debugView(F);
+    clientState(GL_COLOR_ARRAY, !dbg && (T & 0x10));
+    clientState(GL_SECONDARY_COLOR_ARRAY, !dbg && (T & 0x20));
+}
+
+void randomColour()
+{
+    const int r = std::rand(), g = std::rand(), b = std::rand();
+    glColor3f(Float(r) * kRandScale, Float(g) * kRandScale, Float(b) * kRandScale);
+}
+
+// A read-only view of a bound buffer (or the null base of client memory).
+struct Mapped {
+    Mapped(GLenum target, Uint32 name, bool bound) : m_target(target)
+    {
+        if (bound) {
+            _glBindBuffer(target, name);
+            base = static_cast<const Uint8*>(_glMapBuffer(target, GL_READ_ONLY));
+            m_mapped = base != nullptr;
+        }
+    }
+    ~Mapped()
+    {
+        if (m_mapped) {
+            _glUnmapBuffer(m_target);
+        }
+    }
+    Mapped(const Mapped&) = delete;
+    Mapped& operator=(const Mapped&) = delete;
+    const Uint8* base = nullptr;
+
+private:
+    GLenum m_target;
+    bool m_mapped = false;
+};
+
+struct BlendArrays {
+    const NNS_VTXARRAY_GL *pos = nullptr, *wgt = nullptr, *idx = nullptr, *nrm = nullptr, *tan = nullptr,
+                          *bin = nullptr;
+};
+
+const Uint8* at(const NNS_VTXARRAY_GL* a, const Uint8* base)
+{
+    return base + reinterpret_cast<uintptr_t>(a->Pointer);
+}
+
+// Element v of a three-component direction array.
+NNS_VECTOR direction(const NNS_VTXARRAY_GL* a, const Uint8* base, Sint32 v)
+{
+    const Uint8* p = at(a, base);
+    NNS_VECTOR r = {0, 0, 0};
+    switch (a->DataType) {
+    case GL_SHORT: {
+        Sint16 s[3];
+        std::memcpy(s, p + 6 * v, sizeof s);
+        r = {(s[0] + 0.5f) / 32767.5f, (s[1] + 0.5f) / 32767.5f, (s[2] + 0.5f) / 32767.5f};
+        break;
+    }
+    case GL_BYTE: {
+        const Sint8* b = reinterpret_cast<const Sint8*>(p + 3 * v);
+        r = {(b[0] + 0.5f) / 127.5f, (b[1] + 0.5f) / 127.5f, (b[2] + 0.5f) / 127.5f};
+        break;
+    }
+    default:
+        std::memcpy(&r, p + 12 * v, sizeof r);
+        break;
+    }
+    return r;
+}
+
+NNS_VECTOR position(const NNS_VTXARRAY_GL* a, const Uint8* base, Sint32 v)
+{
+    const Uint8* p = at(a, base);
+    NNS_VECTOR r = {0, 0, 0};
+    if (a->DataType == GL_SHORT) {
+        Sint16 s[4];
+        std::memcpy(s, p + 8 * v, sizeof s);
+        const Float w = s[3] != 0 ? Float(s[3]) : 1.0f;
+        r = {s[0] / w, s[1] / w, s[2] / w};
+    } else {
+        std::memcpy(&r, p + 12 * v, sizeof r);
+    }
+    return r;
+}
+
+void addScaled(NNS_VECTOR& acc, Float w, const NNS_VECTOR& v)
+{
+    acc.x += w * v.x;
+    acc.y += w * v.y;
+    acc.z += w * v.z;
+}
+
+NNS_VECTOR column(const NNS_MATRIX& m, int c)
+{
+    return {m.M[4 * c], m.M[4 * c + 1], m.M[4 * c + 2]};
+}
+
+void rotate(NNS_VECTOR* dst, const NNS_MATRIX& m, const NNS_VECTOR& v)
+{
+    dst->x = m.M[0] * v.x + m.M[4] * v.y + m.M[8] * v.z;
+    dst->y = m.M[1] * v.x + m.M[5] * v.y + m.M[9] * v.z;
+    dst->z = m.M[2] * v.x + m.M[6] * v.y + m.M[10] * v.z;
+}
+
+// The strip view: each primitive in two alternating random colours.
+struct StripColours {
+    GLfloat c[2][3];
+    void pick(Sint32 k, const NNS_DRAWCALLBACK_VAL& val)
+    {
+        nnPutColorStrip(k, val.iMeshset, val.iSubobject);
+        for (auto& col : c) {
+            for (GLfloat& x : col) {
+                x = Float(std::rand()) * kRandScale;
+            }
+        }
+    }
+};
+
+bool stripView(Uint32 F)
+{
+    return (F & 0x7000) == 0x3000;
+}
+
+void drawStripView(const NNS_PRIMLISTPTR* plistptr)
+{
+    const auto* p = static_cast<const NNS_PRIMLIST_GL_DESC*>(plistptr->pPrimList);
+    if (p->DataType != GL_UNSIGNED_SHORT) {
+        refuse(p, "its indices are not 16-bit");
+        return;
+    }
+    Mapped idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
+    StripColours sc;
+    for (Sint32 k = 0; k < p->nPrim; ++k) {
+        const Uint16* ix = reinterpret_cast<const Uint16*>(idx.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
+        sc.pick(k, nngDrawCallBackVal);
+        glBegin(p->Mode);
+        for (Sint32 i = 0; i < p->pCounts[k]; ++i) {
+            glColor3fv(sc.c[i & 1]);
+            glArrayElement(ix[i]);
+        }
+        glEnd();
+    }
+}
+
+void drawGlVertexList(Sint32 iVtxList, Sint32* locked, const NNS_VTXLISTPTR* vp, const NNS_PRIMLISTPTR* pp,
+                      NNS_MATRIX* pal, Uint32 subType, NNF_DRAWOBJ flag)
+{
+    const Uint32 F = lowF(flag), H = highF(flag);
+    const auto* vd = static_cast<const NNS_VTXLIST_GL_DESC*>(vp->pVtxList);
+    if (F & 0x300) {
+        return;  // normal lines are not drawn by this build
+    }
+    if ((subType & NND_SUBOBJTYPE_SKINNED) && (!(H & 0x2) || debugView(F))) {
+        if (*locked != -1) {
+            _glUnlockArraysEXT();
+        }
+        *locked = -1;
+        nnDrawObjectVertexBlend(vp, pp, pal, flag);
+        return;
+    }
+    if (H & 0x2) {
+        nnPutShaderUniformMatrices(pal, vd->pMatrixIndices, vd->nMatrix);
+    }
+    if (*locked != iVtxList) {
+        if (*locked != -1) {
+            _glUnlockArraysEXT();
+        }
+        nnDrawObjectVertexList(vd, flag);
+        _glLockArraysEXT(0, vd->nVertex);
+        *locked = iVtxList;
+    }
+    nnDrawObjectPrimitiveList(pp, flag);
+}
+
+}  // namespace
+
+void nnDrawObjectVertexList(const NNS_VTXLIST_GL_DESC* d, NNF_DRAWOBJ flag)
+{
+    const Uint32 F = lowF(flag), H = highF(flag), T = d->Type;
+    _glBindBuffer(GL_ARRAY_BUFFER, d->BufferName);
+    clientState(GL_VERTEX_ARRAY, T & 0x1);
+    clientState(GL_NORMAL_ARRAY, T & 0x8);
+    colourArrays(T, F);
+    attrib(kAttrTangent, T & 0x40);
+    attrib(kAttrBinormal, T & 0x80);
+    texCoordArrays(T);
+    if (T & NND_VTXARRAYTYPE_OBJECT_SPACE_NORMAL) {
+        glNormal3f(0, 0, 1);
+        _glVertexAttrib3fARB(kAttrTangent, (T & NND_VTXARRAYTYPE_REVERSE_TANGENT) ? -1.0f : 1.0f, 0, 0);
+        _glVertexAttrib3fARB(kAttrBinormal, 0, 1, 0);
+    }
+    attrib(kAttrWeight, (H & 0x2) && (T & 0x2));
+    attrib(kAttrMtxIdx, (H & 0x2) && (T & 0x4));
+
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    _glVertexAttribPointerARB(kAttrWeight, 1, GL_UNSIGNED_BYTE, GL_TRUE, 0, nullptr);
+    _glVertexAttribPointerARB(kAttrMtxIdx, 1, GL_UNSIGNED_BYTE, GL_FALSE, 0, nullptr);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    _glVertexAttribPointerARB(kAttrTangent, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    _glVertexAttribPointerARB(kAttrBinormal, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glColorPointer(3, GL_FLOAT, 0, nullptr);
+    _glSecondaryColorPointer(3, GL_FLOAT, 0, nullptr);
+    for (GLenum unit = 0; unit < 4; ++unit) {
+        _glClientActiveTexture(GL_TEXTURE0 + unit);
+        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    }
+
+    for (Sint32 i = 0; i < d->nArray; ++i) {
+        const NNS_VTXARRAY_GL& a = d->pArray[i];
+        switch (a.Type) {
+        case NND_VTXARRAYTYPE_GL_POS:
+            glVertexPointer(a.Size, a.DataType, a.Stride, a.Pointer);
+            break;
+        case NND_VTXARRAYTYPE_GL_WGT:
+            if (H & 0x2) {
+                _glVertexAttribPointerARB(kAttrWeight, a.Size, a.DataType, GL_TRUE, a.Stride, a.Pointer);
+            }
+            break;
+        case NND_VTXARRAYTYPE_GL_MTXIDX:
+            if (H & 0x2) {
+                _glVertexAttribPointerARB(kAttrMtxIdx, a.Size, a.DataType, GL_FALSE, a.Stride, a.Pointer);
+            }
+            break;
+        case NND_VTXARRAYTYPE_GL_NRM:
+            glNormalPointer(a.DataType, a.Stride, a.Pointer);
+            break;
+        case NND_VTXARRAYTYPE_GL_COL:
+            if (!debugView(F)) {
+                glColorPointer(a.Size, a.DataType, a.Stride, a.Pointer);
+            }
+            break;
+        case NND_VTXARRAYTYPE_GL_COL2:
+            if (!debugView(F)) {
+                _glSecondaryColorPointer(a.Size, a.DataType, a.Stride, a.Pointer);
+            }
+            break;
+        case NND_VTXARRAYTYPE_GL_TAN:
+            _glVertexAttribPointerARB(kAttrTangent, a.Size, a.DataType, GL_TRUE, a.Stride, a.Pointer);
+            break;
+        case NND_VTXARRAYTYPE_GL_BNRM:
+            _glVertexAttribPointerARB(kAttrBinormal, a.Size, a.DataType, GL_TRUE, a.Stride, a.Pointer);
+            break;
+        case NND_VTXARRAYTYPE_GL_TEX0:
+        case NND_VTXARRAYTYPE_GL_TEX1:
+        case NND_VTXARRAYTYPE_GL_TEX2:
+        case NND_VTXARRAYTYPE_GL_TEX3: {
+            const GLenum unit = a.Type == 0x100 ? 0 : a.Type == 0x200 ? 1 : a.Type == 0x400 ? 2 : 3;
+            _glClientActiveTexture(GL_TEXTURE0 + unit);
+            glTexCoordPointer(a.Size, a.DataType, a.Stride, a.Pointer);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    _glClientActiveTexture(GL_TEXTURE0);
+}
+
+void nnDrawObjectPrimitiveList(const NNS_PRIMLISTPTR* plistptr, NNF_DRAWOBJ flag)
+{
+    const auto* p = static_cast<const NNS_PRIMLIST_GL_DESC*>(plistptr->pPrimList);
+    _glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p->BufferName);
+    if (stripView(lowF(flag))) {
+        drawStripView(plistptr);
+        return;
+    }
+    _glMultiDrawElements(p->Mode, p->pCounts, p->DataType, const_cast<const void**>(p->pIndices), p->nPrim);
+}
+
+bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTPTR* plistptr,
+                             const NNS_MATRIX* mtxpal, NNF_DRAWOBJ flag)
+{
+    const Uint32 F = lowF(flag);
+    const auto* d = static_cast<const NNS_VTXLIST_GL_DESC*>(vlistptr->pVtxList);
+    const auto* p = static_cast<const NNS_PRIMLIST_GL_DESC*>(plistptr->pPrimList);
+    BlendArrays ba;
+    for (Sint32 i = 0; i < d->nArray; ++i) {
+        const NNS_VTXARRAY_GL& a = d->pArray[i];
+        switch (a.Type) {
+        case NND_VTXARRAYTYPE_GL_POS:
+            ba.pos = &a;
+            break;
+        case NND_VTXARRAYTYPE_GL_WGT:
+            ba.wgt = &a;
+            break;
+        case NND_VTXARRAYTYPE_GL_MTXIDX:
+            ba.idx = &a;
+            break;
+        case NND_VTXARRAYTYPE_GL_NRM:
+            ba.nrm = &a;
+            break;
+        case NND_VTXARRAYTYPE_GL_TAN:
+            ba.tan = &a;
+            break;
+        case NND_VTXARRAYTYPE_GL_BNRM:
+            ba.bin = &a;
+            break;
+        default:
+            break;
+        }
+    }
+    if (p->DataType != GL_UNSIGNED_SHORT) {
+        refuse(p, "its indices are not 16-bit");
+        return false;
+    }
+    if (ba.pos == nullptr || ba.idx == nullptr) {
+        refuse(d, "it has no positions or no matrix indices");
+        return false;
+    }
+    const Sint32 n = ba.idx->Size;
+    if (n < 1 || n > NND_CPU_BLEND_MAX_INFLUENCE || (n > 1 && ba.wgt == nullptr)) {
+        refuse(d, "it has more than 16 influences a vertex, or no weights");
+        return false;
+    }
+    if (d->nMatrix < 0 || d->nMatrix > NND_CPU_BLEND_MAX_MATRIX) {
+        refuse(d, "it has more than 16 local matrices");
+        return false;
+    }
+
+    Mapped vtx(GL_ARRAY_BUFFER, d->BufferName, vlistptr->fType & NNF_VTXTYPE_BUFFER_OBJECT);
+    const Uint8* base = vtx.base;
+    _glBindBuffer(GL_ARRAY_BUFFER, 0);
+    clientState(GL_VERTEX_ARRAY, false);
+    clientState(GL_NORMAL_ARRAY, false);
+    for (GLuint a : {kAttrTangent, kAttrBinormal, kAttrWeight, kAttrMtxIdx}) {
+        attrib(a, false);
+    }
+    const Uint32 T = d->Type;
+    colourArrays(T, F);
+    texCoordArrays(T);
+    for (Sint32 i = 0; i < d->nArray; ++i) {
+        const NNS_VTXARRAY_GL& a = d->pArray[i];
+        const void* ptr = at(&a, base);
+        if (a.Type == NND_VTXARRAYTYPE_GL_COL && !debugView(F)) {
+            glColorPointer(a.Size, a.DataType, a.Stride, ptr);
+        } else if (a.Type == NND_VTXARRAYTYPE_GL_COL2 && !debugView(F)) {
+            _glSecondaryColorPointer(a.Size, a.DataType, a.Stride, ptr);
+        } else if (a.Type >= NND_VTXARRAYTYPE_GL_TEX0 && a.Type <= NND_VTXARRAYTYPE_GL_TEX3 &&
+                   (a.Type & (a.Type - 1)) == 0) {
+            const GLenum unit = a.Type == 0x100 ? 0 : a.Type == 0x200 ? 1 : a.Type == 0x400 ? 2 : 3;
+            _glClientActiveTexture(GL_TEXTURE0 + unit);
+            glTexCoordPointer(a.Size, a.DataType, a.Stride, ptr);
+        }
+    }
+    _glClientActiveTexture(GL_TEXTURE0);
+
+    NNS_MATRIX M[NND_CPU_BLEND_MAX_MATRIX], N[NND_CPU_BLEND_MAX_MATRIX];
+    for (Sint32 m = 0; m < d->nMatrix; ++m) {
+        M[m] = mtxpal[d->pMatrixIndices[m]];
+        nnInvertTransposeMatrix33(&N[m], &M[m]);
+    }
+    const bool osn = T & NND_VTXARRAYTYPE_OBJECT_SPACE_NORMAL;
+    const bool strips = stripView(F);
+    Mapped idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
+    StripColours sc;
+    const Uint8* wgt = ba.wgt ? at(ba.wgt, base) : nullptr;
+    const Uint8* mix = at(ba.idx, base);
+    for (Sint32 k = 0; k < p->nPrim; ++k) {
+        const Uint16* ix = reinterpret_cast<const Uint16*>(idx.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
+        if (strips) {
+            sc.pick(k, nngDrawCallBackVal);
+        }
+        glBegin(GL_TRIANGLE_STRIP);
+        for (Sint32 i = 0; i < p->pCounts[k]; ++i) {
+            const Sint32 v = ix[i];
+            if (v >= d->nVertex) {
+                continue;  // names no vertex of the list
+            }
+            glArrayElement(v);
+            if (strips) {
+                glColor3fv(sc.c[i & 1]);
+            }
+            Float w[NND_CPU_BLEND_MAX_INFLUENCE];
+            Float sum = 0.0f;
+            for (Sint32 j = 0; j + 1 < n; ++j) {
+                w[j] = j < ba.wgt->Size ? Float(wgt[ba.wgt->Size * v + j]) / 255.0f : 0.0f;
+                sum += w[j];
+            }
+            w[n - 1] = 1.0f - sum;
+            const NNS_VECTOR p0 = position(ba.pos, base, v);
+            const NNS_VECTOR n0 = ba.nrm ? direction(ba.nrm, base, v) : NNS_VECTOR{0, 0, 0};
+            const NNS_VECTOR t0 = ba.tan ? direction(ba.tan, base, v) : NNS_VECTOR{0, 0, 0};
+            const NNS_VECTOR b0 = ba.bin ? direction(ba.bin, base, v) : NNS_VECTOR{0, 0, 0};
+            NNS_VECTOR P = {0, 0, 0}, Nn = {0, 0, 0}, Tt = {0, 0, 0}, Bb = {0, 0, 0};
+            for (Sint32 j = 0; j < n; ++j) {
+                const Sint32 m = mix[n * v + j];
+                if (m >= d->nMatrix) {
+                    continue;  // names no local matrix
+                }
+                NNS_VECTOR r;
+                nnTransformVector(&r, &M[m], &p0);
+                addScaled(P, w[j], r);
+                if (ba.nrm) {
+                    rotate(&r, N[m], n0);
+                    addScaled(Nn, w[j], r);
+                }
+                if (ba.tan) {
+                    rotate(&r, N[m], t0);
+                    addScaled(Tt, w[j], r);
+                }
+                if (ba.bin) {
+                    rotate(&r, N[m], b0);
+                    addScaled(Bb, w[j], r);
+                }
+                if (osn) {
+                    addScaled(Nn, w[j], column(N[m], 2));
+                    addScaled(Tt, w[j], column(N[m], 0));
+                    addScaled(Bb, w[j], column(N[m], 1));
+                }
+            }
+            if (ba.nrm) {
+                glNormal3fv(&Nn.x);
+            }
+            if (ba.tan) {
+                _glVertexAttrib3fvARB(kAttrTangent, &Tt.x);
+            }
+            if (ba.bin) {
+                _glVertexAttrib3fvARB(kAttrBinormal, &Bb.x);
+            }
+            if (osn) {
+                if (T & NND_VTXARRAYTYPE_REVERSE_TANGENT) {
+                    Tt = {-Tt.x, -Tt.y, -Tt.z};
+                }
+                glNormal3fv(&Nn.x);
+                _glVertexAttrib3fvARB(kAttrTangent, &Tt.x);
+                _glVertexAttrib3fvARB(kAttrBinormal, &Bb.x);
+            }
+            glVertex3fv(&P.x);
+        }
+        glEnd();
+    }
+    return true;
+}
+
+void nnDrawObject(const NNS_OBJECT* obj, NNS_MATRIX* mtxpal, const NNF_NODESTATUS* nodestatlist,
+                  NNF_SUBOBJTYPE subobjtype, NNF_DRAWOBJ flag)
+{
+    const Uint32 F = lowF(flag);
+    if ((F & 0x1) || obj == nullptr || obj->nSubobj < 1) {
+        return;
+    }
+    NNS_DRAWCALLBACK_VAL& val = nngDrawCallBackVal;
+    val.pObject = const_cast<NNS_OBJECT*>(obj);
+    val.pMatrixPalette = mtxpal;
+    val.pNodeStatusList = const_cast<NNF_NODESTATUS*>(nodestatlist);
+    val.DrawSubobjType = subobjtype;
+    val.DrawFlag = flag;
+    val.iPrevMaterial = -1;
+    val.iPrevVtxList = -1;
+    const Uint32 mask = subobjtype == 0x80000000u ? 0x307u : subobjtype;
+
+    glShadeModel(GL_SMOOTH);
+    glPolygonMode(GL_FRONT_AND_BACK, (F & 0x7000) == 0x1000 ? GL_LINE : GL_FILL);
+    glMatrixMode(GL_MODELVIEW);
+
+    Sint32 locked = -1;
+    for (Sint32 i = 0; i < obj->nSubobj; ++i) {
+        const NNS_SUBOBJ& sub = obj->pSubobjList[i];
+        const Uint32 passed = mask & sub.fType;
+        if (!(passed & 0x7) || !(passed & 0x300)) {
+            continue;
+        }
+        val.iSubobject = i;
+        if (sub.fType & NND_SUBOBJTYPE_SKINNED) {
+            glLoadIdentity();
+        }
+        for (Sint32 j = 0; j < sub.nMeshset; ++j) {
+            const NNS_MESHSET& ms = sub.pMeshsetList[j];
+            if (nodestatlist != nullptr && (nodestatlist[ms.iNode] & 0x1)) {
+                continue;
+            }
+            val.iMeshset = j;
+            val.iNode = ms.iNode;
+            val.iMaterial = ms.iMaterial;
+            val.pMaterial = &obj->pMatPtrList[ms.iMaterial];
+            val.iVtxList = ms.iVtxList;
+            val.pVtxListPtr = &obj->pVtxListPtrList[ms.iVtxList];
+            val.bModified = NNE_FALSE;
+            val.bReDraw = NNE_FALSE;
+            if (sub.fType & NND_SUBOBJTYPE_MESHSET_MATRIX) {
+                glLoadMatrixf(mtxpal[ms.iMatrix].M);
+            }
+            const NNS_VTXLISTPTR* vp = &obj->pVtxListPtrList[ms.iVtxList];
+            const NNS_PRIMLISTPTR* pp = &obj->pPrimListPtrList[ms.iPrimList];
+            do {
+                if (!nnPutMaterial(&val)) {
+                    break;
+                }
+                val.iPrevMaterial = val.iMaterial;
+                val.iPrevVtxList = val.iVtxList;
+                if ((vp->fType & NNF_VTXTYPE_GL) && (pp->fType & NNF_PRIMTYPE_GL)) {
+                    drawGlVertexList(ms.iVtxList, &locked, vp, pp, mtxpal, sub.fType, flag);
+                }
+                // Common-format lists are debug data; this build does not draw them.
+            } while (val.bReDraw);
+        }
+    }
+    if (locked != -1) {
+        _glUnlockArraysEXT();
+    }
+}
+
+// Binding.
+
+void nnBindBufferVertexDescGL(NNS_VTXLIST_GL_DESC* vd, NNF_BINDOBJ flag)
+{
+    GLuint name = 0;
+    _glGenBuffers(1, &name);
+    vd->BufferName = name;
+    _glBindBuffer(GL_ARRAY_BUFFER, name);
+    if (flag & NNF_BINDOBJ_SEPARATE_ARRAYS) {
+        _glBufferData(GL_ARRAY_BUFFER, vd->VertexBufferSize, nullptr, GL_STATIC_DRAW);
+        Uint8* dst = static_cast<Uint8*>(_glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+        uintptr_t off = 0;
+        for (Sint32 i = 0; i < vd->nArray; ++i) {
+            NNS_VTXARRAY_GL& a = vd->pArray[i];
+            const size_t bytes = size_t(a.Stride) * size_t(vd->nVertex);
+            off = (off + 3) & ~uintptr_t(3);
+            if (dst != nullptr && off + bytes <= size_t(vd->VertexBufferSize)) {
+                std::memcpy(dst + off, a.Pointer, bytes);
+            }
+            a.Pointer = reinterpret_cast<void*>(off);
+            off += bytes;
+        }
+        _glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        _glBufferData(GL_ARRAY_BUFFER, vd->VertexBufferSize, vd->pVertexBuffer, GL_STATIC_DRAW);
+        for (Sint32 i = 0; i < vd->nArray; ++i) {
+            NNS_VTXARRAY_GL& a = vd->pArray[i];
+            a.Pointer = reinterpret_cast<void*>(static_cast<Uint8*>(a.Pointer) -
+                                                static_cast<Uint8*>(vd->pVertexBuffer));
+        }
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        std::fprintf(stderr, "object drawing: vertex buffer %u was not made\n", name);
+    }
+    _glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void nnBindBufferPrimitiveDescGL(NNS_PRIMLIST_GL_DESC* pd)
+{
+    GLuint name = 0;
+    _glGenBuffers(1, &name);
+    pd->BufferName = name;
+    _glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+    _glBufferData(GL_ELEMENT_ARRAY_BUFFER, pd->IndexBufferSize, pd->pIndexBuffer, GL_STATIC_DRAW);
+    for (Sint32 k = 0; k < pd->nPrim; ++k) {
+        pd->pIndices[k] = reinterpret_cast<void*>(static_cast<Uint8*>(pd->pIndices[k]) -
+                                                  static_cast<Uint8*>(pd->pIndexBuffer));
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        std::fprintf(stderr, "object drawing: index buffer %u was not made\n", name);
+    }
+    _glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+NNS_OBJECT* nnBindBufferObjectDirectGL(NNS_OBJECT* obj, NNF_BINDOBJ flag)
+{
+    if (obj->fType & NNF_OBJECTTYPE_NO_BUFFER_OBJECT) {
+        return obj;
+    }
+    if ((obj->fType & NNF_OBJECTTYPE_ARRAYS_MASK) == NNF_OBJECTTYPE_SEPARATE_ARRAYS) {
+        flag |= NNF_BINDOBJ_SEPARATE_ARRAYS;
+    }
+    for (Sint32 i = 0; i < obj->nVtxList; ++i) {
+        NNS_VTXLISTPTR& e = obj->pVtxListPtrList[i];
+        if ((e.fType & NNF_VTXTYPE_GL) && !(e.fType & NNF_VTXTYPE_BUFFER_OBJECT)) {
+            nnBindBufferVertexDescGL(static_cast<NNS_VTXLIST_GL_DESC*>(e.pVtxList), flag);
+            e.fType |= NNF_VTXTYPE_BUFFER_OBJECT;
+        }
+    }
+    for (Sint32 i = 0; i < obj->nPrimList; ++i) {
+        NNS_PRIMLISTPTR& e = obj->pPrimListPtrList[i];
+        if ((e.fType & NNF_PRIMTYPE_GL) && !(e.fType & NNF_PRIMTYPE_BUFFER_OBJECT)) {
+            nnBindBufferPrimitiveDescGL(static_cast<NNS_PRIMLIST_GL_DESC*>(e.pPrimList));
+            e.fType |= NNF_PRIMTYPE_BUFFER_OBJECT;
+        }
+    }
+    obj->fType |= NNF_OBJECTTYPE_BUFFER_OBJECT;
+    return obj;
+}
+
+void nnDeleteBufferObjectGL(const NNS_OBJECT* obj)
+{
+    for (Sint32 i = 0; i < obj->nVtxList; ++i) {
+        const NNS_VTXLISTPTR& e = obj->pVtxListPtrList[i];
+        if (e.fType & NNF_VTXTYPE_BUFFER_OBJECT) {
+            GLuint name = static_cast<const NNS_VTXLIST_GL_DESC*>(e.pVtxList)->BufferName;
+            _glDeleteBuffers(1, &name);
+        }
+    }
+    for (Sint32 i = 0; i < obj->nPrimList; ++i) {
+        const NNS_PRIMLISTPTR& e = obj->pPrimListPtrList[i];
+        if (e.fType & NNF_PRIMTYPE_BUFFER_OBJECT) {
+            GLuint name = static_cast<const NNS_PRIMLIST_GL_DESC*>(e.pPrimList)->BufferName;
+            _glDeleteBuffers(1, &name);
+        }
+    }
+}

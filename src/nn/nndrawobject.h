@@ -1,0 +1,33 @@
+#pragma once
+
+#include "nn/nnmaterial.h"
+
+// Object drawing: subobjects and meshsets in file order, each placed by its
+// palette matrix, its material applied, its vertex list set up (only when it
+// changes) and its primitive list drawn with one multi-draw; skinned
+// meshsets blended by the shader or on the CPU.
+
+typedef Uint32 NNF_BINDOBJ;
+enum : Uint32 {
+    NNF_BINDOBJ_SKINNED_IN_CLIENT = 0x1,
+    NNF_BINDOBJ_SEPARATE_ARRAYS = 0x2,
+};
+
+// CPU blending limits.
+constexpr Sint32 NND_CPU_BLEND_MAX_INFLUENCE = 16;
+constexpr Sint32 NND_CPU_BLEND_MAX_MATRIX = 16;
+
+void nnDrawObject(const NNS_OBJECT* obj, NNS_MATRIX* mtxpal, const NNF_NODESTATUS* nodestatlist,
+                  NNF_SUBOBJTYPE subobjtype, NNF_DRAWOBJ flag);
+
+void nnDrawObjectVertexList(const NNS_VTXLIST_GL_DESC* vd, NNF_DRAWOBJ flag);
+void nnDrawObjectPrimitiveList(const NNS_PRIMLISTPTR* plistptr, NNF_DRAWOBJ flag);
+// False (with a message) when the lists cannot be blended on the CPU: indices
+// other than 16-bit, too many influences or local matrices.
+bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTPTR* plistptr,
+                             const NNS_MATRIX* mtxpal, NNF_DRAWOBJ flag);
+
+void nnBindBufferVertexDescGL(NNS_VTXLIST_GL_DESC* vd, NNF_BINDOBJ flag);
+void nnBindBufferPrimitiveDescGL(NNS_PRIMLIST_GL_DESC* pd);
+NNS_OBJECT* nnBindBufferObjectDirectGL(NNS_OBJECT* obj, NNF_BINDOBJ flag);
+void nnDeleteBufferObjectGL(const NNS_OBJECT* obj);
