@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "datawriter/course.h"
 #include "kelmor/race/game_io.h"
 #include "support/race_harness.h"
 
@@ -31,9 +33,11 @@ TEST_P(RaceHeadless, PlayerCountsEveryGateAndFinishes)
     int lap_updates = 0;
     std::vector<int> crossed;
     const int limit = 60 * 60 * 8;
+    float start_mileage = 0.0f;
     while (r.getRaceStatus(own) == RACE_STATUS_RUNNING && race.frames() < limit) {
         race.frame(false);
         int now = r.getLapNum(own, true);
+        if (now != last && crossed.empty()) start_mileage = r.mimp_car_list[own].m_mileage;
         if (now != last) {
             ASSERT_EQ(now, last + 1) << "frame " << race.frames();
             // The gate just crossed is the one nearest the truck.
@@ -76,6 +80,19 @@ TEST_P(RaceHeadless, PlayerCountsEveryGateAndFinishes)
     // Each crossing gives back the part of its frame after the line.
     EXPECT_LE(total, race.frames() * dt + 1e-3f);
     EXPECT_GE(total, (race.frames() - static_cast<int>(crossed.size())) * dt - 1e-3f);
+
+    // From the start line to the goal the truck's mileage grows by its laps
+    // times the stage's length.
+    const char* const units[] = {"grd", "jun", "ice", "fac"};
+    course::Course c;
+    std::string error;
+    ASSERT_TRUE(course::loadCourse(std::string(KELMOR_SOURCE_DIR) + "/courses/" + units[s.stage] + ".course", &c,
+                                   &error))
+        << error;
+    float lap_length = 0.0f;
+    for (float m : c.mileage) lap_length += m;
+    float run = r.mimp_car_list[own].m_mileage - start_mileage;
+    EXPECT_NEAR(run, laps * lap_length, 0.02f * laps * lap_length);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, RaceHeadless, ::testing::Range(0, driveharness::STAGE_COUNT),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "datawriter/car_tune.h"
+#include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
@@ -48,7 +49,8 @@ void leaveLink() { clNetwork::destroy(); }
 RaceHarness::RaceHarness(const Setup& hsetup)
 {
     std::string error;
-    if (!demodata::writeRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error)) {
+    if (!demodata::writeRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
+        !demodata::writeDriveModels(m_dir.path(), &error)) {
         throw std::runtime_error("race harness: " + error);
     }
 

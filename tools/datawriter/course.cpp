@@ -312,6 +312,9 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
             if (n != 4 || !nums(1, 3)) return fail(k + " <x> <y> <z>");
             (k == "gridcol" ? c.gridcol : c.gridrow) = {f[1], f[2], f[3], 0.0f};
             (k == "gridcol" ? haveCol : haveRow) = true;
+        } else if (k == "milegates") {
+            if (n != 2 || !nums(1, 1) || !(f[1] >= 20.0f)) return fail("milegates <spacing of 20 or more>");
+            c.milegateSpacing = f[1];
         } else if (k == "road") {
             if (n != 4 || !nums(1, 2) || w[3].empty()) return fail("road <from> <to> <road part>");
             c.roadparts.push_back({f[1], f[2], w[3]});
@@ -534,6 +537,113 @@ DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float
     return in;
 }
 
+Station stationAt(const Built& b, float s)
+{
+    size_t n = b.stations.size();
+    s = std::fmod(s, b.length);
+    if (s < 0.0f) s += b.length;
+    size_t j = 0;
+    while (j + 1 < n && b.stations[j + 1].s <= s) ++j;
+    const Station& a = b.stations[j];
+    const Station& z = b.stations[(j + 1) % n];
+    float seg = (j + 1 < n ? z.s : b.length) - a.s;
+    float t = seg > 0.0f ? (s - a.s) / seg : 0.0f;
+    Station out = a;
+    out.x = a.x + (z.x - a.x) * t;
+    out.y = a.y + (z.y - a.y) * t;
+    out.z = a.z + (z.z - a.z) * t;
+    out.s = s;
+    out.width = a.width + (z.width - a.width) * t;
+    return out;
+}
+
+std::vector<MileageGate> mileageGates(const Course& c, const Built& b)
+{
+    std::vector<MileageGate> out;
+    float s0 = c.gates.empty() ? -1.0f : gateCrossing(b, c.gates[0]);
+    if (c.milegateSpacing <= 0.0f || s0 < 0.0f) return out;
+    const float half = c.milegateSpacing * 0.5f;
+    auto rel = [&](float s) { return std::fmod(s - s0 + 2.0f * b.length, b.length); };
+
+    // The race takes the gate with the nearest centre: where the course
+    // crosses itself, each road gets a gate half a spacing either side of
+    // the crossing, so a point on one road is nearer a gate of its own.
+    std::vector<float> anchors = {0.0f, b.length};
+    size_t n = b.stations.size();
+    for (size_t j = 0; j < n; ++j) {
+        const Station& a = b.stations[j];
+        const Station& z = b.stations[(j + 1) % n];
+        for (size_t k = j + 3; k < n; ++k) {
+            if ((k + 2) % n == j || (k + 1) % n == j) continue;
+            const Station& p = b.stations[k];
+            const Station& q = b.stations[(k + 1) % n];
+            float t = 0.0f, u = 0.0f;
+            if (!segCross(a.x, a.z, z.x, z.z, p.x, p.z, q.x, q.z, &t)) continue;
+            segCross(p.x, p.z, q.x, q.z, a.x, a.z, z.x, z.z, &u);
+            for (float sc : {a.s + t * std::hypot(z.x - a.x, z.z - a.z), p.s + u * std::hypot(q.x - p.x, q.z - p.z)}) {
+                for (float d : {-half, half}) anchors.push_back(rel(sc + d));
+            }
+        }
+    }
+    std::sort(anchors.begin(), anchors.end());
+    std::vector<float> at;
+    for (size_t i = 0; i + 1 < anchors.size(); ++i) {
+        float gap = anchors[i + 1] - anchors[i];
+        if (gap < 1.0f) continue;
+        int parts = std::max(1, static_cast<int>(std::lround(gap / c.milegateSpacing)));
+        for (int k = 0; k < parts; ++k) at.push_back(anchors[i] + gap * static_cast<float>(k) / static_cast<float>(parts));
+    }
+    for (float r : at) {
+        float s = s0 + r;
+        Station st = stationAt(b, s);
+        // A little wider than the road, so a car on the verge still lies between two gates.
+        float w = st.width * 0.5f + 60.0f;
+        float lx = st.tz, lz = -st.tx;
+        stVector3 right = {st.x - lx * w, st.y - 50.0f, st.z - lz * w};
+        stVector3 left = {st.x + lx * w, st.y - 50.0f, st.z + lz * w};
+        MileageGate g;
+        g.p[0] = right;
+        g.p[1] = left;
+        g.p[2] = {right.x, right.y + 350.0f, right.z};
+        g.p[3] = {left.x, left.y + 350.0f, left.z};
+        g.s = std::fmod(s, b.length);
+        out.push_back(g);
+    }
+    return out;
+}
+
+std::vector<float> gateSectionMileage(const Course& c, const Built& b)
+{
+    std::vector<MileageGate> gates = mileageGates(c, b);
+    std::vector<float> out;
+    if (gates.size() < 2) return out;
+    size_t n = gates.size();
+    // Mileage of each gate from the first, along the chain of centres.
+    std::vector<float> at(n + 1, 0.0f);
+    auto cx = [&](size_t k) { return (gates[k % n].p[0].x + gates[k % n].p[1].x) * 0.5f; };
+    auto cz = [&](size_t k) { return (gates[k % n].p[0].z + gates[k % n].p[1].z) * 0.5f; };
+    for (size_t k = 0; k < n; ++k) at[k + 1] = at[k] + std::hypot(cx(k + 1) - cx(k), cz(k + 1) - cz(k));
+    float s0 = gates[0].s;
+    auto relOf = [&](float s) { return std::fmod(s - s0 + 2.0f * b.length, b.length); };
+    auto mileageAt = [&](float s) {
+        float r = relOf(s);
+        size_t k = 0;
+        while (k + 1 < n && relOf(gates[k + 1].s) <= r) ++k;
+        float from = relOf(gates[k].s);
+        float to = k + 1 < n ? relOf(gates[k + 1].s) : b.length;
+        float f = to > from ? (r - from) / (to - from) : 0.0f;
+        return at[k] + (at[k + 1] - at[k]) * f;
+    };
+    std::vector<float> lines;
+    for (const Gate& g : c.gates) lines.push_back(gateCrossing(b, g));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        float from = lines[i] < 0.0f ? 0.0f : mileageAt(lines[i]);
+        float to = i + 1 < lines.size() ? mileageAt(lines[i + 1]) : at[n];
+        out.push_back(to - from);
+    }
+    return out;
+}
+
 std::string checkDrawingAreas(const Course& c, const Built& b)
 {
     const std::vector<RoadArea>& areas = roadAreas(c.stage);
@@ -699,6 +809,17 @@ std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeade
     }
 
     err << checkDrawingAreas(c, b);
+
+    // The race's mileage between lap lines, from the mileage gates.
+    if (c.milegateSpacing > 0.0f) {
+        std::vector<float> gm = gateSectionMileage(c, b);
+        for (size_t i = 0; i < gm.size() && i < c.mileage.size(); ++i) {
+            if (std::fabs(gm[i] - c.mileage[i]) > 0.02f * c.mileage[i]) {
+                err << src << ": the mileage gates measure section " << i << " as " << gm[i] << ", mileage says "
+                    << c.mileage[i] << "\n";
+            }
+        }
+    }
 
     std::string rules = coursegrid::checkGroundGrid(grid, b.mesh);
     if (!rules.empty()) err << src << ": " << rules << "\n";

@@ -87,6 +87,7 @@ struct Course {
     GridSetting gridrow{};
     std::vector<tdGroundAttribute> allowed;
     std::vector<RoadPart> roadparts;  // later entries win
+    float milegateSpacing = 0.0f;     // mileage gates along the centre line; 0: none
 };
 
 struct Station {
@@ -141,6 +142,23 @@ DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float
 const float kChaseCameraBack = 300.0f;
 const float kRoadAhead = 600.0f;
 std::string checkDrawingAreas(const Course& c, const Built& b);
+
+// The centre line at distance s from control point 0 (wrapping): position,
+// travel direction and road width.
+Station stationAt(const Built& b, float s);
+
+// Mileage gates: upright quads across the road, the first on the start
+// line, then every milegateSpacing along the course. Each is four corners
+// in strip order (right low, left low, right high, left high), so that
+// (p2 - p1) x (p0 - p1) points along the course.
+struct MileageGate {
+    stVector3 p[4];
+    float s;  // distance along the centre line
+};
+std::vector<MileageGate> mileageGates(const Course& c, const Built& b);
+// The mileage of each gate section as the race measures it: the sum of the
+// distances between the gate centres, in x-z, from one lap line to the next.
+std::vector<float> gateSectionMileage(const Course& c, const Built& b);
 
 // The number of jump panels each stage carries.
 int panelCount(int hstage);

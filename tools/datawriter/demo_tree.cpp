@@ -2,6 +2,7 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_logs.h"
+#include "datawriter/drive_models.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
@@ -63,6 +64,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
            writeDriveLogs(dir, error) &&
+           writeDriveModels(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writePostShaders(dir, error) &&

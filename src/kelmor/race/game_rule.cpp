@@ -219,7 +219,7 @@ float clGameRule::lapFramePeriod() const
 bool clGameRule::mileageReady() const
 {
     return clRaceService::isLive() && clRaceService::getInstance().m_drive_mileage != nullptr &&
-           clRaceService::getInstance().m_drive_mileage->m_initialized;
+           clRaceService::getInstance().m_drive_mileage->isInitialized();
 }
 
 // --- the frame ---

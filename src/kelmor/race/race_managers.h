@@ -1,6 +1,7 @@
 #pragma once
 
 #include "carcore/vector3f.h"
+#include "kelmor/drive/drive_mileage.h"
 
 // Declarations of the race managers that are not built yet, so the race
 // service can hold its slots in their order. Each is replaced by its own
@@ -20,19 +21,3 @@ public:
 };
 class clRaceEvent {};
 class clRaceCarBattleManager {};
-
-// The course mileage; without data it is not initialised and measures
-// nothing.
-class clDriveMileage {
-public:
-    float calcMileage_(int, const nsSystem::nsMath::clVector3f&) const { return 0.0f; }
-    int chkStartPlaneCross_(const nsSystem::nsMath::clVector3f&, const nsSystem::nsMath::clVector3f&,
-                            nsSystem::nsMath::clVector3f*, float*) const
-    {
-        return 0;
-    }
-    int getForwardPlaneIndex_(const nsSystem::nsMath::clVector3f&) const { return -1; }
-    nsSystem::nsMath::clVector3f getPlaneNormal(int) const { return nsSystem::nsMath::clVector3f(0.0f, 0.0f, 1.0f); }
-    int getPlaneNum() const { return 0; }
-    bool m_initialized = false;
-};

@@ -95,9 +95,11 @@ bool clRaceService::init(bool his_race)
     emStageId stage = io.getStageId();
     emGameMode mode = io.getGameMode();
 
-    // The status and link managers, the course routes and mileage come first
-    // when they are built.
+    // The status and link managers and the course routes come first when
+    // they are built. A new mileage is built before the old one goes.
     m_race_car_operation_manager.reset(new clRaceCarOperationManager());
+    std::unique_ptr<clDriveMileage> mileage(new clDriveMileage(stage));
+    m_drive_mileage = std::move(mileage);
 
     std::vector<nsSystem::nsMath::clVector3f> points;
     if (!makeGatePoints(*clGameIo::getStageParam(stage), &points)) {

@@ -433,6 +433,11 @@ void smpTexSetFilePath(const char* sPath)
     smpsTexturePath = sPath ? sPath : "";
 }
 
+const char* smpBinGetFilePath()
+{
+    return smpsBinaryPath.c_str();
+}
+
 const char* smpTexSetFilePath()
 {
     return smpsTexturePath.c_str();

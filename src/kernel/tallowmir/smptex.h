@@ -37,6 +37,7 @@ struct SMPTEX_EXT4 {
 void smpBinSetFilePath(const char* sPath);
 void smpTexSetFilePath(const char* sPath);
 const char* smpTexSetFilePath();
+const char* smpBinGetFilePath();
 
 // Size of data prefix + sFile on disk, 0 when it does not exist.
 Uint32 smpBinGetFileSize(const char* sFile);

@@ -1,0 +1,240 @@
+#include "kelmor/drive/drive_mileage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "nn/nnnode.h"
+
+using namespace nsKelmorGameDef;
+
+const char* const clDriveMileage::l_stage_drive_mileage_file_name[STAGE_ID_TERMINAL] = {
+    "data-kelmor/drive/stage_1/maileage_grd_Mileage_plane.lno",
+    "data-kelmor/drive/stage_2/Scene_jun_mileage_plane_080419.lno",
+    "data-kelmor/drive/stage_3/scenes_maileage_ice_ice_mileage_plane.lno",
+    "data-kelmor/drive/stage_4/mileage_factory_fac_mileage_plane.lno",
+};
+
+namespace {
+
+typedef nsSystem::nsMath::clVector3f clVector3f;
+
+float lengthOr0(float hsq) { return hsq > 0.0f ? std::sqrt(hsq) : 0.0f; }
+
+// Normalised when the length is usable, unchanged otherwise.
+clVector3f normalised(const clVector3f& v)
+{
+    float sq = v.m_x * v.m_x + v.m_y * v.m_y + v.m_z * v.m_z;
+    float len = sq > 0.0f ? std::sqrt(sq) : 0.0f;
+    if (!(len > 0.0f)) return v;
+    return clVector3f(v.m_x / len, v.m_y / len, v.m_z / len);
+}
+
+// Where the line through P along d meets the gate line through S along V.
+void meet(float px, float pz, float dx, float dz, const clVector3f& s, const clVector3f& v, float* hx, float* hz)
+{
+    float det = v.m_z * dx - dz * v.m_x;
+    if (det == 0.0f) {
+        *hx = 0.0f;
+        *hz = 0.0f;
+        return;
+    }
+    float c = pz * dx - px * dz;
+    float h = s.m_z * v.m_x - s.m_x * v.m_z;
+    *hx = (v.m_x * c - h * dx) / det;
+    *hz = (v.m_z * c - h * dz) / det;
+}
+
+}  // namespace
+
+clDriveMileage::clDriveMileage(emStageId hstage_id) : m_stage_id(hstage_id)
+{
+    if (hstage_id < 0 || hstage_id >= STAGE_ID_TERMINAL) {
+        std::fprintf(stderr, "mileage: no model for stage %d\n", static_cast<int>(hstage_id));
+        return;
+    }
+    build_(l_stage_drive_mileage_file_name[hstage_id]);
+}
+
+clDriveMileage::clDriveMileage(emStageId hstage_id, const char* hmodel_file) : m_stage_id(hstage_id)
+{
+    build_(hmodel_file);
+}
+
+clDriveMileage::~clDriveMileage() = default;
+
+void clDriveMileage::build_(const char* hmodel_file)
+{
+    m_mesh.reset(new clDriveMesh(hmodel_file));
+    if (!m_mesh->isInitialized()) return;
+    const NNS_NODENAMELIST* names = m_mesh->getNodeNameList();
+    int n = m_mesh->getMeshListSize();
+
+    // Gate names to the running count of gate nodes: the k-th gate node owns mesh k.
+    std::map<std::string, int> gates;
+    int count = 0;
+    for (int i = 0; i < names->nNode; ++i) {
+        const char* name = nnGetNodeName(names, i);
+        if (name == nullptr || std::strstr(name, "plane") != nullptr || std::strstr(name, "mileage") == nullptr) {
+            continue;
+        }
+        if (!gates.emplace(name, count).second) {
+            std::fprintf(stderr, "%s: two gates named %s\n", hmodel_file, name);
+            return;
+        }
+        ++count;
+    }
+    if (count != n || count < 2) {
+        std::fprintf(stderr, "%s: %d gates for %d meshes (at least two, one mesh each)\n", hmodel_file, count, n);
+        return;
+    }
+    std::vector<stPlane> planes(static_cast<size_t>(n));
+    size_t i = 0;
+    for (const auto& g : gates) {
+        const clDriveMesh::clMesh& mesh = m_mesh->getMesh(g.second);
+        if (mesh.m_triangle_type != NNE_PRIM_TRIANGLE_STRIP || mesh.m_num_vertex < 4) {
+            std::fprintf(stderr, "%s: gate %s is not a strip of four vertices\n", hmodel_file, g.first.c_str());
+            return;
+        }
+        buildPlane_(mesh, &planes[i++]);
+    }
+
+    float total = 0.0f;
+    for (size_t k = 0; k < planes.size(); ++k) {
+        stPlane& p = planes[k];
+        const stPlane& next = planes[(k + 1) % planes.size()];
+        p.std_mileage = total;
+        clVector3f d(next.center2d.m_x - p.center2d.m_x, next.center2d.m_y - p.center2d.m_y,
+                     next.center2d.m_z - p.center2d.m_z);
+        p.between_centers_length = lengthOr0(d.m_x * d.m_x + d.m_y * d.m_y + d.m_z * d.m_z);
+        p.between_centers_vector = normalised(d);
+        total += p.between_centers_length;
+    }
+    m_stage_mileage = total;
+    m_plane_list = std::move(planes);
+    m_initialized = true;
+}
+
+void clDriveMileage::buildPlane_(const clDriveMesh::clMesh& hmesh, stPlane* hplane)
+{
+    clVector3f p[4];
+    for (int k = 0; k < 4; ++k) {
+        const float* v = hmesh.position(k);
+        p[k] = clVector3f(v[0], v[1], v[2]);
+    }
+    clVector3f a(p[2].m_x - p[1].m_x, p[2].m_y - p[1].m_y, p[2].m_z - p[1].m_z);
+    clVector3f b(p[0].m_x - p[1].m_x, p[0].m_y - p[1].m_y, p[0].m_z - p[1].m_z);
+    clVector3f n(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_x - a.m_x * b.m_z, a.m_x * b.m_y - a.m_y * b.m_x);
+    stPlane& pl = *hplane;
+    pl.normal3d = normalised(n);
+    pl.normal2d = normalised(clVector3f(pl.normal3d.m_x, 0.0f, pl.normal3d.m_z));
+
+    // Greatest first by x, or by z when p0, p1 and p2 share their x.
+    bool by_z = p[0].m_x == p[1].m_x && p[1].m_x == p[2].m_x;
+    clVector3f q[4] = {p[0], p[1], p[2], p[3]};
+    static const int pairs[6] = {0, 1, 2, 0, 1, 0};
+    for (int s : pairs) {
+        float l = by_z ? q[s].m_z : q[s].m_x;
+        float r = by_z ? q[s + 1].m_z : q[s + 1].m_x;
+        if (l < r) std::swap(q[s], q[s + 1]);
+    }
+    pl.segment2d.start = clVector3f(q[0].m_x, 0.0f, q[0].m_z);
+    pl.segment2d.end = clVector3f(q[3].m_x, 0.0f, q[3].m_z);
+    pl.segment2d_vector = clVector3f(pl.segment2d.end.m_x - pl.segment2d.start.m_x, 0.0f,
+                                     pl.segment2d.end.m_z - pl.segment2d.start.m_z);
+    const clVector3f& v = pl.segment2d_vector;
+    pl.segment2d_length = lengthOr0(v.m_x * v.m_x + v.m_y * v.m_y + v.m_z * v.m_z);
+    clVector3f s01(q[0].m_x + q[1].m_x, q[0].m_y + q[1].m_y, q[0].m_z + q[1].m_z);
+    clVector3f s23(q[2].m_x + q[3].m_x, q[2].m_y + q[3].m_y, q[2].m_z + q[3].m_z);
+    pl.center3d = clVector3f((s01.m_x + s23.m_x) * 0.25f, (s01.m_y + s23.m_y) * 0.25f, (s01.m_z + s23.m_z) * 0.25f);
+    pl.center2d = clVector3f(pl.center3d.m_x, 0.0f, pl.center3d.m_z);
+    pl.center_hi = clVector3f(pl.center3d.m_x, (std::max(q[2].m_y, q[3].m_y) + std::max(q[0].m_y, q[1].m_y)) * 0.5f,
+                              pl.center3d.m_z);
+    pl.center_lo = clVector3f(pl.center3d.m_x, (std::min(q[2].m_y, q[3].m_y) + std::min(q[0].m_y, q[1].m_y)) * 0.5f,
+                              pl.center3d.m_z);
+}
+
+int clDriveMileage::getForwardPlaneIndex_(const clVector3f& car_position) const
+{
+    if (!m_initialized) return -1;
+    float px = car_position.m_x, pz = car_position.m_z;
+    float best = 8000000.0f;
+    int cand = 0;
+    for (size_t k = 0; k < m_plane_list.size(); ++k) {
+        const clVector3f& c = m_plane_list[k].center2d;
+        float dx = c.m_x - px, dz = c.m_z - pz;
+        float d = dx * dx + 0.0f * 0.0f + dz * dz;
+        if (d < best) {
+            best = d;
+            cand = static_cast<int>(k);
+        }
+    }
+    const stPlane& p = m_plane_list[static_cast<size_t>(cand)];
+    float ahead = (p.center2d.m_x - px) * p.normal2d.m_x + 0.0f * p.normal2d.m_y + (p.center2d.m_z - pz) * p.normal2d.m_z;
+    if (ahead > 0.0f) return cand;
+    return (cand + 1) % static_cast<int>(m_plane_list.size());
+}
+
+float clDriveMileage::calcMileage_(int lap_count, const clVector3f& car_position) const
+{
+    int n = static_cast<int>(m_plane_list.size());
+    int k = getForwardPlaneIndex_(car_position);
+    int j = (k + n - 1) % n;
+    const stPlane& pj = m_plane_list[static_cast<size_t>(j)];
+    const stPlane& pk = m_plane_list[static_cast<size_t>(k)];
+    float px = car_position.m_x, pz = car_position.m_z;
+    float dx = pj.between_centers_vector.m_x, dz = pj.between_centers_vector.m_z;
+    float ax, az, bx, bz;
+    meet(px, pz, dx, dz, pj.segment2d.start, pj.segment2d_vector, &ax, &az);
+    meet(px, pz, dx, dz, pk.segment2d.start, pk.segment2d_vector, &bx, &bz);
+    float gsq = (bx - ax) * (bx - ax) + (bz - az) * (bz - az);
+    float gap = gsq > 0.0f ? std::sqrt(gsq) : 1.0f;
+    if (gap == 0.0f) gap = 1.0f;
+    float dsq = (ax - px) * (ax - px) + (az - pz) * (az - pz);
+    float dist = dsq > 0.0f ? std::sqrt(dsq) : 0.0f;
+    return (static_cast<float>(lap_count) * m_stage_mileage + pj.std_mileage) + (pj.between_centers_length / gap) * dist;
+}
+
+int clDriveMileage::chkStartPlaneCross_(const clVector3f& car_position_prev, const clVector3f& car_position_now,
+                                        clVector3f* cross_point, float* hdelta) const
+{
+    const clVector3f& prev = car_position_prev;
+    const clVector3f& now = car_position_now;
+    if (std::fabs(prev.m_x - now.m_x) <= 0.001f && std::fabs(prev.m_z - now.m_z) <= 0.001f) return 0;
+    const stPlane& p0 = m_plane_list[0];
+    const clVector3f& s = p0.segment2d.start;
+    const clVector3f& e = p0.segment2d.end;
+    const clVector3f& v = p0.segment2d_vector;
+    const clVector3f& nrm = p0.normal2d;
+    float dx = now.m_x - prev.m_x, dz = now.m_z - prev.m_z;
+    auto side = [&](const clVector3f& q) { return (q.m_x - prev.m_x) * -dz + (q.m_z - prev.m_z) * dx; };
+    float ts = side(s), te = side(e);
+    if ((ts > 0.0f && te > 0.0f) || (ts <= 0.0f && te <= 0.0f)) return 0;
+    float a = (prev.m_x - s.m_x) * nrm.m_x + (prev.m_z - s.m_z) * nrm.m_z;
+    float b = (now.m_x - s.m_x) * nrm.m_x + (now.m_z - s.m_z) * nrm.m_z;
+    if ((a > 0.0f && b > 0.0f) || (a <= 0.0f && b <= 0.0f)) return 0;
+    int result;
+    float fraction;
+    if (a > 0.0f) {
+        result = 2;
+        fraction = a / (a - b != 0.0f ? a - b : 1.0f);
+    } else {
+        // a <= 0 < b; a start exactly on the plane counts as behind it.
+        result = 1;
+        fraction = -a / (b - a != 0.0f ? b - a : 1.0f);
+    }
+    if (hdelta != nullptr) *hdelta = fraction;
+    if (cross_point != nullptr) {
+        float g = dx * v.m_z - dz * v.m_x;
+        if (g != 0.0f) {
+            float jj = dx * prev.m_z - dz * prev.m_x;
+            float kk = v.m_x * s.m_z - s.m_x * v.m_z;
+            *cross_point = clVector3f((v.m_x * jj - dx * kk) / g, 0.0f, (jj * v.m_z - kk * dz) / g);
+        } else {
+            *cross_point = clVector3f(0.0f, 0.0f, 0.0f);
+        }
+    }
+    return result;
+}
