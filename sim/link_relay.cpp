@@ -29,8 +29,14 @@ std::string hostOf(int second, int base, int viewer, int member)
 }  // namespace
 
 clLinkRelay::clLinkRelay(int second, int base, uint32_t seed, int port)
-    : m_second(second), m_base(base), m_port(port), m_random(seed)
+    : m_second(second), m_base(base), m_port(port)
 {
+    for (int from = 0; from < CABINET; ++from) {
+        for (int to = 0; to < CABINET; ++to) {
+            std::seed_seq stream{seed, static_cast<uint32_t>(from), static_cast<uint32_t>(to)};
+            m_random[from][to].seed(stream);
+        }
+    }
     for (auto& row : m_face) {
         for (int& fd : row) {
             fd = -1;
@@ -90,10 +96,11 @@ void clLinkRelay::stop()
     }
 }
 
-void clLinkRelay::setLoss(double share)
+void clLinkRelay::setLoss(double share, int max_run)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_loss = share;
+    m_max_run = max_run;
 }
 
 void clLinkRelay::cut(int cabinet, bool cut)
@@ -119,7 +126,16 @@ bool clLinkRelay::passes_(int from, int to)
     if (m_split != 0 && ((m_split >> from) & 1) != ((m_split >> to) & 1)) {
         return false;
     }
-    return m_loss <= 0.0 || std::uniform_real_distribution<double>(0.0, 1.0)(m_random) >= m_loss;
+    if (m_loss <= 0.0) {
+        return true;
+    }
+    const bool lose = std::uniform_real_distribution<double>(0.0, 1.0)(m_random[from][to]) < m_loss;
+    if (!lose || m_run[from][to] >= m_max_run) {
+        m_run[from][to] = 0;
+        return true;
+    }
+    ++m_run[from][to];
+    return false;
 }
 
 void clLinkRelay::run_()

@@ -28,8 +28,13 @@ public:
     bool start();
     void stop();
 
-    // Drops this share (0 to 1) of the datagrams each way, drawn from the seed.
-    void setLoss(double share);
+    // Drops this share (0 to 1) of the datagrams each way, drawn from the seed
+    // on a stream of each direction's own, so what one direction loses does not
+    // hang on how the others' traffic interleaves. No direction loses more than
+    // max_run datagrams in a row: between two quiet cabinets only keep-alives
+    // flow, and three of them lost in a row are two seconds of silence, which
+    // the link rightly takes for a lost cabinet.
+    void setLoss(double share, int max_run = 2);
     // A cut cabinet neither sends nor hears anything.
     void cut(int cabinet, bool cut);
     // Cabinets whose bit is set hear only each other, and likewise the rest.
@@ -50,8 +55,10 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
-    std::mt19937 m_random;
+    std::mt19937 m_random[CABINET][CABINET];  // [from][to]
+    int m_run[CABINET][CABINET] = {};          // datagrams lost in a row
     double m_loss = 0.0;
+    int m_max_run = 2;
     bool m_cut[CABINET] = {};
     unsigned m_split = 0;
     std::atomic<uint64_t> m_forwarded{0};

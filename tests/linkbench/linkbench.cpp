@@ -6,7 +6,10 @@
 //
 //   linkbench ROOT MACHINE TOTAL TRACE [RACE_FRAMES]
 //
+// After "end" it keeps its link up until SIGTERM.
+//
 // ROOT holds "etc/kelmor/link_ip_list".
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +28,12 @@ using namespace nsKelmorGameDef;
 namespace {
 
 FILE* l_trace = nullptr;
+volatile std::sig_atomic_t l_release = 0;
+
+void release(int)
+{
+    l_release = 1;
+}
 
 class BenchFiber : public clFiber, public clGraphics::clCallback {
 public:
@@ -38,6 +47,12 @@ public:
         m_next = clClock::system().monotonicUs();
         script_();
         log_("end");
+        // The link stays up until the bench lets every cabinet go together: one
+        // that went first would leave the rest waiting on a silent member.
+        m_ended = true;
+        while (l_release == 0) {
+            frame_();
+        }
         clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
         for (;;) {
             frame_();
@@ -47,6 +62,9 @@ public:
 private:
     void log_(const std::string& what, int a = -1, int b = -1)
     {
+        if (m_ended) {
+            return;
+        }
         std::fprintf(l_trace, "%d %lld %s", m_frame, static_cast<long long>(clClock::system().monotonicUs() / 1000),
                      what.c_str());
         if (a >= 0) std::fprintf(l_trace, " %d", a);
@@ -232,6 +250,7 @@ private:
     int64_t m_next = 0;
     bool m_connected[4] = {};
     int m_server = -1;
+    bool m_ended = false;
 };
 
 }  // namespace
@@ -251,6 +270,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "linkbench: bad arguments\n");
         return 2;
     }
+    std::signal(SIGTERM, release);
     clApplication::create();
     clInputDevice::create();
     clGameIo::create();

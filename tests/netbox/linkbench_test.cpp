@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,16 @@ public:
     static constexpr const char* NAMESPACE_NET = "10.39.0.";
     ~Bench()
     {
+        // A failure shows every cabinet's trace and log, not only the one checked.
+        if (::testing::Test::HasFailure()) {
+            for (int v = 0; v < 4; ++v) {
+                std::ifstream log(m_dir / ("cab" + std::to_string(v) + ".log"));
+                std::stringstream s;
+                s << log.rdbuf();
+                std::fprintf(stderr, "--- cabinet %d trace:\n%s--- cabinet %d log:\n%s", v, dump(v).c_str(), v,
+                             s.str().c_str());
+            }
+        }
         for (pid_t p : m_pids) {
             if (p > 0) {
                 kill(p, SIGKILL);
@@ -83,13 +94,16 @@ public:
         _exit(127);
     }
     void adopt(pid_t pid) { m_pids.push_back(pid); }
-    // Waits for every process still running; false (all killed) after the deadline.
+    // Waits for every cabinet still running to end its script, then lets them
+    // all go at once, so none goes while another still hears from it; false
+    // after the deadline or when one fails.
     bool finish(int seconds = 120)
     {
         const int64_t deadline = clClock::system().monotonicUs() + seconds * 1000000LL;
         bool all = true;
-        for (pid_t& p : m_pids) {
-            while (p > 0) {
+        // Waits while busy() holds for a cabinet still running; false after the deadline.
+        auto wait = [&](pid_t& p, auto busy) {
+            while (p > 0 && busy()) {
                 int status = 0;
                 if (waitpid(p, &status, WNOHANG) == p) {
                     all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -100,8 +114,25 @@ public:
                     clClock::system().sleepUs(20000);
                 }
             }
+            return true;
+        };
+        for (size_t v = 0; v < m_pids.size(); ++v) {
+            if (!wait(m_pids[v], [&] { return !ended(static_cast<int>(v)); })) return false;
+        }
+        for (pid_t p : m_pids) {
+            if (p > 0) kill(p, SIGTERM);
+        }
+        for (pid_t& p : m_pids) {
+            if (!wait(p, [] { return true; })) return false;
         }
         return all;
+    }
+    bool ended(int v)
+    {
+        for (const Event& e : events(v)) {
+            if (e.what == "end" || e.what == "exit") return true;
+        }
+        return false;
     }
     // Waits until cabinet v's trace shows the event; its time, or -1 after the deadline.
     long long waitFor(int v, const std::string& what, int seconds = 90)
