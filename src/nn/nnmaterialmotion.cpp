@@ -1,5 +1,7 @@
 #include "nn/nnmaterialmotion.h"
 
+#include "nn/nndrawobject.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -593,4 +595,10 @@ void nnCalcMaterialMotion(NNS_MATMOTOBJ* mmobj, const NNS_OBJECT* obj, const NNS
         }
         writeChannel(dst, src, kind, s, mapped);
     }
+}
+
+void nnDrawMaterialMotionObject(const NNS_MATMOTOBJ* mmobj, NNS_MATRIX* mtxpal, const NNF_NODESTATUS* nodestatlist,
+                                NNF_SUBOBJTYPE subobjtype, NNF_DRAWOBJ flag)
+{
+    nnDrawObject(mmobj, mtxpal, nodestatlist, subobjtype, flag);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "nn/nnmotion.h"
+#include "nn/nnobjectmeasure.h"
+#include "nn/nnsystem.h"
 
 // Material motion: a copy of an object's header and material table in a
 // caller's block, in which every animated material points to a private copy
@@ -47,3 +49,7 @@ NNE_BOOL nnInterpolateFloat2(Float* val, const NNS_SUBMOTION* submot, Float fram
 NNE_BOOL nnInterpolateFloat3(Float* val, const NNS_SUBMOTION* submot, Float frame);
 NNE_BOOL nnInterpolateUint32(Uint32* val, const NNS_SUBMOTION* submot, Float frame);
 NNE_BOOL nnInterpolateSint32(Sint32* val, const NNS_SUBMOTION* submot, Float frame);
+
+// Draws the copy as nnDrawObject draws a model.
+void nnDrawMaterialMotionObject(const NNS_MATMOTOBJ* mmobj, NNS_MATRIX* mtxpal, const NNF_NODESTATUS* nodestatlist,
+                                NNF_SUBOBJTYPE subobjtype, NNF_DRAWOBJ flag);

@@ -13,6 +13,7 @@
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
 #include "kernel/nn_system.h"
+#include "kernel/tallowmir/glprocs_link.h"
 #include "kernel/view.h"
 #include "nn/nnlight.h"
 #include "nn/nnmath.h"
@@ -463,4 +464,44 @@ TEST_F(GraphicsFrame, DebugLinesLandOnTheirPixelsUnderTheCurrentView)
     EXPECT_TRUE(near(GlWindow::readPixel(10, 16), rgb(0, 0, 0)));
     v.setAspect(1.0f);
     v.setFov(45.0f);
+}
+
+TEST_F(GraphicsFrame, TheNNSystemPutsGLIntoItsFixedStateAndACopyingPushKeepsTheView)
+{
+    clGraphics& g = clGraphics::getInstance();
+    g.getNNSystem()->initGLState();
+    GLint v = 0;
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &v);
+    EXPECT_EQ(v, GL_GREATER);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    glGetIntegerv(GL_BLEND_DST, &v);
+    EXPECT_EQ(v, GL_ONE_MINUS_SRC_ALPHA);
+    glGetIntegerv(GL_DEPTH_FUNC, &v);
+    EXPECT_EQ(v, GL_LESS);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+    glGetIntegerv(GL_MATRIX_MODE, &v);
+    EXPECT_EQ(v, GL_MODELVIEW);
+    g.getNNSystem()->initGLTextureState();
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &v);
+    EXPECT_EQ(v, GL_TEXTURE0 + units - 1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    _glActiveTexture(GL_TEXTURE0);
+    _glClientActiveTexture(GL_TEXTURE0);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+
+    g.getView().setDrawRect(1, 2, 3, 4);
+    g.pushView(true);
+    int l, t, w, h;
+    g.getView().getDrawRect(&l, &t, &w, &h);
+    EXPECT_EQ(std::vector<int>({l, t, w, h}), std::vector<int>({1, 2, 3, 4}));
+    g.popView();
+    g.getView().setDrawRect(0, 0, 64, 64);
+    g.getView().setup();
 }

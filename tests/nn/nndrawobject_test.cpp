@@ -8,6 +8,7 @@
 #include "draw_window.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "motion_fixture.h"
+#include "nn/nndrawdivcolor.h"
 #include "nn/nndrawobject.h"
 #include "nn/nnmath.h"
 #include "nn/nnsystem.h"
@@ -191,4 +192,38 @@ TEST_F(NnDrawObject, CpuBlendingRefusesWhatItCannotRead)
     vd->nMatrix = 17;
     EXPECT_FALSE(nnDrawObjectVertexBlend(vp, pp, m_pal, 0)) << "at most 16 local matrices";
     vd->nMatrix = nMatrix;
+}
+
+TEST_F(NnDrawObject, TheWireframeViewDrawsLinesOnly)
+{
+    LoadedObject model(boxModel("box.dds", 1.0f));
+    NNS_MATRIX44 proj;
+    nnMakePerspectiveMatrix(&proj, 0x2000, Float(nntest::kDrawW) / nntest::kDrawH, 1.0f, 100.0f);
+    nnSetProjection(&proj, NNE_PROJECTION_TYPE_PERSPECTIVE);
+    nnSetMaterialCallback(nullptr);
+    nnSetWireColor(1, 0, 0, 1);
+    NNS_MATRIX view;
+    nnMakeUnitMatrix(&view);
+    view.M[14] = -4;
+    m_pal[0] = view;
+    auto redAt = [](int x, int y) { return (testsupport::GlWindow::readPixel(x, y) >> 24) & 0xFF; };
+    const int cx = nntest::kDrawW / 2, cy = nntest::kDrawH / 2;
+    for (Uint32 view1 : {0u, 0x1000u}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        nnDrawObject(model.obj, m_pal, nullptr, 0x80000000u, view1 | 0x80);
+        int edge = 0;
+        for (int x = 0; x < nntest::kDrawW; ++x) {
+            edge += redAt(x, cy) == 255;
+        }
+        if (view1 != 0) {
+            // Off the edges and the strip's diagonal, inside the front face.
+            EXPECT_EQ(redAt(cx + 5, cy - 1), 0u) << "inside a face stays empty";
+            EXPECT_EQ(redAt(cx - 1, cy + 5), 0u) << "inside a face stays empty";
+            EXPECT_GE(edge, 2) << "the front face's edges cross the middle row";
+            EXPECT_LE(edge, 8);
+        } else {
+            EXPECT_GT(edge, 10) << "the filled cube covers the middle row";
+        }
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }

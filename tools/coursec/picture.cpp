@@ -117,6 +117,9 @@ bool writeCoursePicture(const course::Course& c, const course::Built& b, const c
     }
     for (const stPlane& p : b.camwalls) im.line(p.m_p[0].x, p.m_p[0].z, p.m_p[1].x, p.m_p[1].z, 0x4060ff);
     for (const stPlane& p : b.walls) im.line(p.m_p[0].x, p.m_p[0].z, p.m_p[1].x, p.m_p[1].z, 0xff2020);
+    for (const course::MileageGate& mg : course::mileageGates(c, b)) {
+        im.line(mg.p[0].x, mg.p[0].z, mg.p[1].x, mg.p[1].z, 0x30c0c0);
+    }
     for (const course::Gate& gt : c.gates) im.line(gt.x1, gt.z1, gt.x2, gt.z2, 0xffff00);
     for (const stJumpActionPlane& p : b.panels) im.line(p.m_p[0].x, p.m_p[0].z, p.m_p[1].x, p.m_p[1].z, 0xff40ff);
     for (const course::GridSetting& s : course::gridPlaces(c)) im.dot(s.x, s.z, 0xffffff);
