@@ -12,10 +12,12 @@
 
 #include "datawriter/model_writer.h"
 #include "datawriter/std_shader.h"
+#include "support/gl_window.h"
 #include "draw_window.h"
 #include "motion_fixture.h"
 #include "nn/nndrawobject.h"
 #include "nn/nnlight.h"
+#include "nn/nnmaterial.h"
 #include "nn/nnmath.h"
 #include "nn/nnstdshader.h"
 #include "nn/nnsystem.h"
@@ -206,4 +208,58 @@ TEST_F(NnPicture, ALitTexturedCubeMatchesItsReferencePicture)
     }
     EXPECT_GT(lit, 300) << "the cube shows";
     EXPECT_LE(off, int(rgb.size() / 200)) << "channels more than 8 off the reference; worst " << worst;
+}
+
+TEST_F(NnPicture, TheShadowMapControlDarkensTexelsInShadow)
+{
+    Model m = boxModel("box.dds", 1.0f);
+    m.materials[0].textures.clear();
+    LoadedObject model(m);
+    ASSERT_NE(model.obj, nullptr);
+    const NNF_DRAWOBJ shadow = 0x20000000;
+    build(model.obj, {0, shadow});
+
+    // A hand-made 2 x 1 depth map: the left texel in front of everything,
+    // the right one behind; the map's matrix takes eye x to s and puts every
+    // point at depth 0.5.
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const GLfloat depth[2] = {0.0f, 1.0f};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 2, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    NNS_MATRIX44 toMap = {};
+    toMap.M[0] = 0.5f;
+    toMap.M[12] = 0.5f;
+    toMap.M[13] = 0.5f;
+    toMap.M[14] = 0.5f;
+    toMap.M[15] = 1.0f;
+    nnSetMaterialControlShadowMapGL(NNE_SHADOWMAP_1, name, &toMap, 0, 0, 0);
+
+    NNS_MATRIX pal;
+    nnMakeUnitMatrix(&pal);
+    pal.M[14] = -4;
+    auto redAt = [](int x) { return int(testsupport::GlWindow::readPixel(x, nntest::kDrawH / 2) >> 24); };
+    const int left = nntest::kDrawW / 2 - 6, right = nntest::kDrawW / 2 + 6;
+    int lit[2][2];
+    const NNF_DRAWOBJ flags[2] = {0, shadow};
+    for (int i = 0; i < 2; ++i) {
+        glClearColor(0, 0, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, flags[i]);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        lit[i][0] = redAt(left);
+        lit[i][1] = redAt(right);
+    }
+    nnSetMaterialControlShadowMapGL(NNE_SHADOWMAP_1, 0, nullptr, 0, 0, 0);
+    glDeleteTextures(1, &name);
+    EXPECT_GT(lit[0][0], 40) << "without the control the left is lit";
+    EXPECT_NEAR(lit[0][0], lit[0][1], 2);
+    EXPECT_LE(lit[1][0], 2) << "the texel in shadow takes the black shadow colour";
+    EXPECT_NEAR(lit[1][1], lit[0][1], 2) << "the lit texel is left as it was";
 }
