@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "datawriter/model_writer.h"
+#include "datawriter/std_shader.h"
+#include "support/gl_window.h"
+#include "draw_window.h"
+#include "motion_fixture.h"
+#include "nn/nndrawobject.h"
+#include "nn/nnlight.h"
+#include "nn/nnmaterial.h"
+#include "nn/nnmath.h"
+#include "nn/nnstdshader.h"
+#include "nn/nnsystem.h"
+#include "nn/nntexture.h"
+
+namespace {
+
+using namespace demodata;
+
+// A strip of 3 x 2 quads bent between two palette matrices, lit and
+// untextured.
+Model skinnedStrip()
+{
+    Model m = boxModel("box.dds", 1.0f);
+    m.nodes.resize(2);
+    m.nodes[1].parent = 0;
+    m.nodes[1].matrix = 1;
+    m.materials[0].textures.clear();
+    ModelVertexList v;
+    ModelPrimList p;
+    std::vector<uint16_t> strip;
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 1; y >= 0; --y) {  // counter-clockwise
+            v.positions.insert(v.positions.end(), {float(x) - 1.5f, float(y) - 0.5f, 0});
+            v.normals.insert(v.normals.end(), {0, 0, 1});
+            v.weights.push_back(uint8_t(255 - x * 85));
+            v.matrixIndices.insert(v.matrixIndices.end(), {0, 1});
+            strip.push_back(uint16_t(v.vertexCount() - 1));
+        }
+    }
+    v.indicesPerVertex = 2;
+    v.matrices = {0, 1};
+    p.prims = {strip};
+    m.vtxLists = {v};
+    m.primLists = {p};
+    m.subobjs[0].type = 0x201;  // opaque, skinned
+    return m;
+}
+
+std::vector<uint8_t> readBack()
+{
+    std::vector<uint8_t> px(size_t(nntest::kDrawW * nntest::kDrawH * 4));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, nntest::kDrawW, nntest::kDrawH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+// Our standard shader built for an object's profiles under the given draw
+// flags, one parallel light, and a perspective view.
+class NnPicture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        nntest::openDrawWindow();
+        NNS_SHADER_CONFIG config;
+        nnSetUpShaderConfigBasicGL(&config);
+        config.nMaxParallelLight = 1;
+        config.bLightAmbient = NNE_TRUE;
+        m_manager.assign(nnCalcShaderManageBufferSizeGL(16) / 8 + 1, 0);
+        nnConfigureShaderGL(&config, m_manager.data(), 16);
+        NNS_MATRIX44 proj;
+        nnMakePerspectiveMatrix(&proj, 0x2000, Float(nntest::kDrawW) / nntest::kDrawH, 1.0f, 100.0f);
+        nnSetProjection(&proj, NNE_PROJECTION_TYPE_PERSPECTIVE);
+        nnInitLight();
+        nnSetLightMatrix(nullptr);
+        nnSetLightSwitch(0, NNE_TRUE);
+        nnSetLightDirection(0, 0.3f, -0.4f, -1.0f);
+        nnPutLightSettings();
+    }
+    void TearDown() override
+    {
+        nnReleaseShaderGL();
+        nnClearShaderProfilesGL();
+    }
+    void build(const NNS_OBJECT* obj, std::initializer_list<NNF_DRAWOBJ> flags)
+    {
+        ASSERT_GE(nnRegistDefaultShader(), 0);
+        for (NNF_DRAWOBJ f : flags) {
+            ASSERT_GE(nnRegistObjectShaderProfilesGL(obj, f), 0);
+        }
+        const std::string vs = standardVertexShader(), fs = standardFragmentShader();
+        std::vector<char> work(nnCalcBuildShaderWorkBufferSizeGL(Uint32(vs.size()), Uint32(fs.size())));
+        while (nnGetUnbuildShaderProfileNumberGL() > 0) {
+            ASSERT_GE(nnBuildShaderGL(work.data(), vs.data(), Uint32(vs.size()), fs.data(), Uint32(fs.size())), 0);
+        }
+    }
+    std::vector<Uint64> m_manager;
+};
+
+}  // namespace
+
+TEST_F(NnPicture, CpuBlendedAndGpuSkinnedDrawTheSamePicture)
+{
+    LoadedObject model(skinnedStrip());
+    ASSERT_NE(model.obj, nullptr);
+    const NNF_DRAWOBJ gpu = NNF_DRAWOBJ(0x2) << 32;
+    build(model.obj, {0, gpu});
+    NNS_MATRIX pal[2];
+    nnMakeUnitMatrix(&pal[0]);
+    pal[0].M[14] = -5;
+    nnMakeUnitMatrix(&pal[1]);
+    nnRotateYMatrix(&pal[1], &pal[1], 0x1800);
+    pal[1].M[13] = 0.5f;
+    pal[1].M[14] = -5;
+
+    std::vector<uint8_t> pictures[2];
+    const NNF_DRAWOBJ flags[2] = {0, gpu};
+    for (int i = 0; i < 2; ++i) {
+        glClearColor(0, 0, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        nnDrawObject(model.obj, pal, nullptr, 0x80000000u, flags[i]);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        pictures[i] = readBack();
+    }
+    int covered = 0, off = 0, worst = 0;
+    for (size_t i = 0; i < pictures[0].size(); i += 4) {
+        covered += pictures[0][i] > 20;
+        for (size_t c = 0; c < 3; ++c) {
+            const int d = std::abs(int(pictures[0][i + c]) - int(pictures[1][i + c]));
+            worst = std::max(worst, d);
+            off += d > 8;
+        }
+    }
+    EXPECT_GT(covered, 200) << "the strip shows";
+    EXPECT_LE(off, int(pictures[0].size() / 4 / 100)) << "channels more than 8 apart; worst " << worst;
+}
+
+TEST_F(NnPicture, ALitTexturedCubeMatchesItsReferencePicture)
+{
+    LoadedObject model(boxModel("box.dds", 1.0f));
+    ASSERT_NE(model.obj, nullptr);
+    build(model.obj, {0});
+    // A 4 x 4 checker as texture 0 of the current list.
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    uint32_t texels[16];
+    for (int i = 0; i < 16; ++i) {
+        texels[i] = ((i + i / 4) & 1) ? 0xFFFFFFFFu : 0xFF2060E0u;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    NNS_TEXINFO info = {name, 0, 0, 0};
+    NNS_TEXLIST list = {1, &info};
+    const NNS_TEXLIST* old = nullptr;
+    nnGetTextureList(&old);
+    nnSetTextureList(&list);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    NNS_MATRIX pal;
+    nnMakeUnitMatrix(&pal);
+    nnRotateXMatrix(&pal, &pal, 0x0C00);
+    nnRotateYMatrix(&pal, &pal, 0x1400);
+    pal.M[14] = -4;
+    glClearColor(0, 0, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, 0);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<uint8_t> shot = readBack();
+    nnSetTextureList(old);
+    glDeleteTextures(1, &name);
+
+    // The reference: binary PPM, bottom row first as GL reads it.
+    const std::string path = std::string(KELMOR_SOURCE_DIR) + "/tests/nn/reference/lit_cube.ppm";
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < shot.size(); i += 4) {
+        rgb.insert(rgb.end(), shot.begin() + long(i), shot.begin() + long(i) + 3);
+    }
+    const std::string header = "P6\n" + std::to_string(nntest::kDrawW) + " " + std::to_string(nntest::kDrawH) + "\n255\n";
+    if (std::getenv("KELMOR_WRITE_REFERENCE") != nullptr) {
+        std::ofstream out(path, std::ios::binary);
+        out << header;
+        out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << path;
+    std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(want.size(), header.size() + rgb.size());
+    ASSERT_EQ(want.compare(0, header.size(), header), 0);
+    int off = 0, worst = 0, lit = 0;
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        const int d = std::abs(int(uint8_t(want[header.size() + i])) - int(rgb[i]));
+        worst = std::max(worst, d);
+        off += d > 8;
+        lit += i % 3 == 0 && rgb[i] > 60;
+    }
+    EXPECT_GT(lit, 300) << "the cube shows";
+    EXPECT_LE(off, int(rgb.size() / 200)) << "channels more than 8 off the reference; worst " << worst;
+}
+
+TEST_F(NnPicture, TheShadowMapControlDarkensTexelsInShadow)
+{
+    Model m = boxModel("box.dds", 1.0f);
+    m.materials[0].textures.clear();
+    LoadedObject model(m);
+    ASSERT_NE(model.obj, nullptr);
+    const NNF_DRAWOBJ shadow = 0x20000000;
+    build(model.obj, {0, shadow});
+
+    // A hand-made 2 x 1 depth map: the left texel in front of everything,
+    // the right one behind; the map's matrix takes eye x to s and puts every
+    // point at depth 0.5.
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const GLfloat depth[2] = {0.0f, 1.0f};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 2, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    NNS_MATRIX44 toMap = {};
+    toMap.M[0] = 0.5f;
+    toMap.M[12] = 0.5f;
+    toMap.M[13] = 0.5f;
+    toMap.M[14] = 0.5f;
+    toMap.M[15] = 1.0f;
+    nnSetMaterialControlShadowMapGL(NNE_SHADOWMAP_1, name, &toMap, 0, 0, 0);
+
+    NNS_MATRIX pal;
+    nnMakeUnitMatrix(&pal);
+    pal.M[14] = -4;
+    auto redAt = [](int x) { return int(testsupport::GlWindow::readPixel(x, nntest::kDrawH / 2) >> 24); };
+    const int left = nntest::kDrawW / 2 - 6, right = nntest::kDrawW / 2 + 6;
+    int lit[2][2];
+    const NNF_DRAWOBJ flags[2] = {0, shadow};
+    for (int i = 0; i < 2; ++i) {
+        glClearColor(0, 0, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, flags[i]);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        lit[i][0] = redAt(left);
+        lit[i][1] = redAt(right);
+    }
+    nnSetMaterialControlShadowMapGL(NNE_SHADOWMAP_1, 0, nullptr, 0, 0, 0);
+    glDeleteTextures(1, &name);
+    EXPECT_GT(lit[0][0], 40) << "without the control the left is lit";
+    EXPECT_NEAR(lit[0][0], lit[0][1], 2);
+    EXPECT_LE(lit[1][0], 2) << "the texel in shadow takes the black shadow colour";
+    EXPECT_NEAR(lit[1][1], lit[0][1], 2) << "the lit texel is left as it was";
+}
