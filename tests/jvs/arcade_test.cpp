@@ -358,6 +358,12 @@ TEST_F(JvsArcade, ServiceThreadPollsWhileTheMainThreadReads)
     }
     EXPECT_TRUE(seen);
     EXPECT_TRUE(clJVS::checkStartSwitch());
+    // The lamp goes out with the thread's next send, which may not have come
+    // yet when the switch was first seen.
+    while (Board().output(0) != GOUT0_BIT_START_LAMP && std::chrono::steady_clock::now() < deadline) {
+        clJVS::update();
+        std::this_thread::yield();
+    }
     clJVS::destroy();  // leaves the service thread's slot before the thread goes
     clSignalService::destroy();
     EXPECT_EQ(Board().output(0), GOUT0_BIT_START_LAMP);
