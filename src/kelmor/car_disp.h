@@ -18,15 +18,36 @@ public:
         m_tire_rot[1] = hr;
     }
     void setSteer_(float hsteer) { m_steer = hsteer; }
-    void update() { ++m_update_count; }
+    void update()
+    {
+        m_use_bonnet_matrix = false;
+        ++m_update_count;
+    }
     void setImageEffect_(float hbreak, float hdirty)
     {
         m_break = hbreak;
         m_dirty = hdirty;
     }
 
+    void setColor_(float hr, float hg, float hb, float ha)
+    {
+        m_color[0] = hr;
+        m_color[1] = hg;
+        m_color[2] = hb;
+        m_color[3] = ha;
+    }
+    void updateDraw_() { ++m_draw_update_count; }
+    void updateDrawShadow_() { ++m_shadow_update_count; }
+
     clMatrix m_posture;
     int m_posture_count = 0;
+    // The bonnet model's place for this frame, set by the race camera in
+    // its bonnet view and cleared by the actor every frame.
+    bool m_use_bonnet_matrix = false;
+    clMatrix m_bonnet_matrix;
+    float m_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int m_draw_update_count = 0;
+    int m_shadow_update_count = 0;
     float m_sus[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float m_tire_rot[2] = {0.0f, 0.0f};
     float m_steer = 0.0f;

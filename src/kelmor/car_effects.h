@@ -19,6 +19,15 @@ public:
     {
         m_reference.zero();
         for (clVector3& v : m_object_offset) v.zero();
+        m_OldPos.zero();
+        m_posture.identity();
+        m_force.zero();
+    }
+
+    template <class T>
+    void setupStatus(const T&)
+    {
+        ++m_setup_status_count;
     }
 
     int m_generation[4] = {0, 0, 0, 0};
@@ -27,6 +36,17 @@ public:
     int m_object_count[OBJECT_SPARK_NUM] = {0, 0, 0, 0, 0};
     float m_light[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool m_no_effect = false;
+    // The draw-time state the car actor hands over each drawn frame.
+    bool m_brake_light = false;
+    int m_setup_status_count = 0;
+    clVector3 m_OldPos;
+    clMatrix m_posture;
+    clVector3 m_force;
+    int m_BoostCount = 0;
+    float m_camera_length = -1.0f;
+    float m_camera_dot = -1.0f;
+    // Scale of the boost flame being shown, which sets the boost sound's volume.
+    float m_boost_flame_scale = 0.0f;
 };
 
 typedef clCarEffector* clCarEffectorHandle;

@@ -19,4 +19,3 @@ public:
     int getPlaneNum() const { return 0; }
     bool m_initialized = false;
 };
-class clRaceEvent {};

@@ -16,8 +16,39 @@ public:
     int createCarSE(int, int hplayer_id, bool) { return hplayer_id; }
     void playEngine(int) { ++m_engine_play; }
     void stopEngine(int) { ++m_engine_stop; }
-    void stopSqueal(int) {}
-    void setPosition(int, float, float, float) {}
+    void stopSqueal(int) { ++m_squeal_stop; }
+    void setPosition(int, float hx, float hy, float hz)
+    {
+        m_pos[0] = hx;
+        m_pos[1] = hy;
+        m_pos[2] = hz;
+    }
+    void setBoostVolume(int, float hvolume) { m_boost_volume = hvolume; }
+    void setWallHit(int, bool hhit, float hangle)
+    {
+        m_wall_hit = hhit;
+        m_wall_hit_angle = hangle;
+        ++m_wall_hit_calls;
+    }
+    void playOneShot(int hcue, int)
+    {
+        m_one_shot_cue = hcue;
+        ++m_one_shot;
+    }
+    void setGrdAttr(int, unsigned hl, unsigned hr, unsigned, unsigned)
+    {
+        m_grd_attr[0] = hl;
+        m_grd_attr[1] = hr;
+        ++m_grd_attr_calls;
+    }
+    void setCtrlEngine(int, int hctrl, float, float, bool, float, bool, bool)
+    {
+        m_ctrl_engine = hctrl;
+        ++m_ctrl_engine_calls;
+    }
+    void setCtrlGrd(int, int hctrl) { m_ctrl_grd = hctrl; }
+    void playSqueal(int) { ++m_squeal_play; }
+    void setCtrlSqueal(int, int hctrl) { m_ctrl_squeal = hctrl; }
     void playBoost(int) { ++m_boost_play; }
     void stopBoost(int) { ++m_boost_stop; }
     void playVoiceSpin() { ++m_voice_spin; }
@@ -36,5 +67,22 @@ public:
     int m_voice_spin = 0;
     int m_enemy_attack = 0;
     int m_attacked_by_enemy = 0;
+    float m_pos[3] = {0.0f, 0.0f, 0.0f};
+    float m_boost_volume = 0.0f;
+    bool m_wall_hit = false;
+    float m_wall_hit_angle = 0.0f;
+    int m_wall_hit_calls = 0;
+    int m_one_shot_cue = -1;
+    int m_one_shot = 0;
+    unsigned m_grd_attr[2] = {0, 0};
+    int m_grd_attr_calls = 0;
+    int m_ctrl_engine = 0;
+    int m_ctrl_engine_calls = 0;
+    int m_ctrl_grd = 0;
+    int m_squeal_play = 0;
+    int m_squeal_stop = 0;
+    int m_ctrl_squeal = 0;
+    // The listener, (z, y, x) of the watched car, and its heading.
+    float m_lis_x = 0.0f, m_lis_y = 0.0f, m_lis_z = 0.0f, m_lis_dir = 0.0f;
     static inline bool sm_game_rule_alive_at_destroy = false;
 };
