@@ -271,12 +271,12 @@ TEST(CarSound, EngineGroundSquealAndHit)
         setSpeed(car, k.kmh);
         p.m_fly = k.fly;
         car.updateSound_();
-        EXPECT_EQ(s.m_ctrl_engine, k.ctrl) << k.kmh << k.fly;
+        EXPECT_EQ(s.m_engine_ctrl[0], k.ctrl) << k.kmh << k.fly;
         EXPECT_EQ(s.m_ctrl_grd, k.ctrl);
         if (k.fly) EXPECT_EQ(s.m_grd_attr[0], unsigned(JUMP1));
     }
     EXPECT_EQ(s.m_lis_x, p.m_cam_posture.list[14]);
-    EXPECT_EQ(s.m_pos[0], p.m_tns.z);
+    EXPECT_EQ(s.m_position[0][0], p.m_tns.z);
 
     // The squeal starts once per skid; its control runs 850 to 1000 with the grip.
     p.m_fly = false;
@@ -303,6 +303,6 @@ TEST(CarSound, EngineGroundSquealAndHit)
     int walls = s.m_wall_hit_calls;
     other.getCarLogic_()->m_engine.m_rpm = 3000.0f;
     other.updateSound_();
-    EXPECT_EQ(s.m_ctrl_engine, 600);
+    EXPECT_EQ(s.m_engine_ctrl[1], 600);
     EXPECT_EQ(s.m_wall_hit_calls, walls);
 }

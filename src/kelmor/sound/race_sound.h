@@ -17,12 +17,6 @@ public:
     void playEngine(int) { ++m_engine_play; }
     void stopEngine(int) { ++m_engine_stop; }
     void stopSqueal(int) { ++m_squeal_stop; }
-    void setPosition(int, float hx, float hy, float hz)
-    {
-        m_pos[0] = hx;
-        m_pos[1] = hy;
-        m_pos[2] = hz;
-    }
     void setBoostVolume(int, float hvolume) { m_boost_volume = hvolume; }
     void setWallHit(int, bool hhit, float hangle)
     {
@@ -41,14 +35,22 @@ public:
         m_grd_attr[1] = hr;
         ++m_grd_attr_calls;
     }
-    void setCtrlEngine(int, int hctrl, float, float, bool, float, bool, bool)
-    {
-        m_ctrl_engine = hctrl;
-        ++m_ctrl_engine_calls;
-    }
     void setCtrlGrd(int, int hctrl) { m_ctrl_grd = hctrl; }
     void playSqueal(int) { ++m_squeal_play; }
     void setCtrlSqueal(int, int hctrl) { m_ctrl_squeal = hctrl; }
+    void setPosition(int hhandle, float hz, float hy, float hx)
+    {
+        if (hhandle >= 0 && hhandle < 24) {
+            m_position[hhandle][0] = hz;
+            m_position[hhandle][1] = hy;
+            m_position[hhandle][2] = hx;
+        }
+    }
+    // A car's engine control value of the frame.
+    void setCtrlEngine(int hhandle, int hctrl, float, float, bool, float, bool, bool)
+    {
+        if (hhandle >= 0 && hhandle < 24) m_engine_ctrl[hhandle] = hctrl;
+    }
     void playBoost(int) { ++m_boost_play; }
     void stopBoost(int) { ++m_boost_stop; }
     void playVoiceSpin() { ++m_voice_spin; }
@@ -67,7 +69,6 @@ public:
     int m_voice_spin = 0;
     int m_enemy_attack = 0;
     int m_attacked_by_enemy = 0;
-    float m_pos[3] = {0.0f, 0.0f, 0.0f};
     float m_boost_volume = 0.0f;
     bool m_wall_hit = false;
     float m_wall_hit_angle = 0.0f;
@@ -76,13 +77,13 @@ public:
     int m_one_shot = 0;
     unsigned m_grd_attr[2] = {0, 0};
     int m_grd_attr_calls = 0;
-    int m_ctrl_engine = 0;
-    int m_ctrl_engine_calls = 0;
     int m_ctrl_grd = 0;
     int m_squeal_play = 0;
     int m_squeal_stop = 0;
     int m_ctrl_squeal = 0;
     // The listener, (z, y, x) of the watched car, and its heading.
     float m_lis_x = 0.0f, m_lis_y = 0.0f, m_lis_z = 0.0f, m_lis_dir = 0.0f;
+    int m_engine_ctrl[24] = {};
+    float m_position[24][3] = {};
     static inline bool sm_game_rule_alive_at_destroy = false;
 };
