@@ -22,8 +22,6 @@ public:
         m_force.zero();
         for (clVector3& v : m_object_offset) v.zero();
         m_OldPos.zero();
-        m_posture.identity();
-        m_force.zero();
     }
 
     template <class T>
@@ -48,12 +46,10 @@ public:
     int m_object_count[OBJECT_SPARK_NUM] = {0, 0, 0, 0, 0};
     float m_light[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool m_no_effect = false;
-    // The draw-time state the car actor hands over each drawn frame.
-    bool m_brake_light = false;
+    // The draw-time state a player car hands over each drawn frame, with
+    // the brake light, matrix and force above.
     int m_setup_status_count = 0;
     clVector3 m_OldPos;
-    clMatrix m_posture;
-    clVector3 m_force;
     int m_BoostCount = 0;
     float m_camera_length = -1.0f;
     float m_camera_dot = -1.0f;

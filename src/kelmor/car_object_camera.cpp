@@ -92,8 +92,8 @@ void clCarObject::updateDraw_(int)
     clCarEffector& fx = *m_effector;
     fx.m_brake_light = m_brake > 0.0f;
     fx.setupStatus(car);
-    fx.m_posture.getTrans(&fx.m_OldPos);
-    fx.m_posture = car.m_draw_posture;
+    fx.m_matrix.getTrans(&fx.m_OldPos);
+    fx.m_matrix = car.m_draw_posture;
     fx.m_force = car.m_force;
     fx.m_BoostCount = (isBoostNow_() || m_boost_per == 1.0f) ? 1000000 : 0;
 

@@ -236,7 +236,7 @@ TEST(CarDrawUpdate, ColourEffectDriverAndCameraDistance)
     // The car lies ahead of the camera: its view axis (-z of W) points at it.
     EXPECT_LT(car.getCameraVecDot(), 0.0f);
 
-    clVector3 first(fx.m_posture.list[12], fx.m_posture.list[13], fx.m_posture.list[14]);
+    clVector3 first(fx.m_matrix.list[12], fx.m_matrix.list[13], fx.m_matrix.list[14]);
     setSpeed(car, 80.0f);
     race.frame();
     car.updateDraw_(0);
