@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include "kelmor/race/race_camera_view.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/view.h"
+#include "nn/nnmath.h"
+#include "support/gl_window.h"
 
 using namespace nsKelmorGameDef;
 using namespace actorrace;
@@ -305,4 +309,53 @@ TEST(CarSound, EngineGroundSquealAndHit)
     other.updateSound_();
     EXPECT_EQ(s.m_engine_ctrl[1], 600);
     EXPECT_EQ(s.m_wall_hit_calls, walls);
+}
+
+// A lap of every stage with the centre-line driver: the race camera stays
+// finite, above the ground under it, and the view holds the inverse of its
+// matrix, every frame.
+TEST(CarCameraFeed, LapOfEveryStageKeepsTheCameraSound)
+{
+    AppConfScope conf;
+    testsupport::GlWindow win;
+    ASSERT_TRUE(win.open(64, 48));
+    for (int stage = STAGE_ID_TOP; stage <= STAGE_ID_END; ++stage) {
+        ActorRace race(stage);
+        race.m_clock = false;
+        clCarObject& car = race.car();
+        clCamera cam(clRaceService::getInstance().getRaceConf(), CAR_ID_Q2_A, 0, 0, 64, 48);
+        cam.setCarObject(&car);
+        clGameRule& r = race.rule();
+        int station = -1;
+        int frames = 0, below = 0, not_finite = 0, bad_view = 0;
+        for (; frames < 30000 && r.getRaceStatus(PLAYER_ID_1) != RACE_STATUS_GOAL; ++frames) {
+            In in = race.driver(0, &station);
+            in.boost = r.isBoostPowerFull(PLAYER_ID_1);
+            race.frame(in);
+            car.getCamera_(&cam);
+            cam.update(frames % 900 == 450, false);  // the view button now and then
+            cam.setup(frames == 0);
+            const clMatrix& w = cam.getWorldMatrix();
+            stVector3 p = {w.list[12], w.list[13], w.list[14]};
+            bool finite = true;
+            for (float v : w.list) finite = finite && std::isfinite(v);
+            not_finite += finite ? 0 : 1;
+            float h = 0.0f;
+            if (clGroundColl::chkPointHeightDifference(&p, 10.0f, &h, nullptr, nullptr) && p.y < h) ++below;
+            if (frames % 97 == 0) {
+                NNS_MATRIX wm, prod;
+                std::memcpy(wm.M, w.list, sizeof wm.M);
+                nnMultiplyMatrix(&prod, &raceCameraView().getCameraMatrix(), &wm);
+                for (int i = 0; i < 16; ++i) {
+                    if (std::fabs(prod.M[i] - ((i % 5 == 0) ? 1.0f : 0.0f)) > 1e-3f) ++bad_view;
+                }
+            }
+        }
+        EXPECT_EQ(r.getRaceStatus(PLAYER_ID_1), RACE_STATUS_GOAL) << stage;
+        EXPECT_GT(frames, 600) << stage;
+        EXPECT_EQ(not_finite, 0) << stage;
+        EXPECT_EQ(below, 0) << stage;
+        EXPECT_EQ(bad_view, 0) << stage;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << stage;
+    }
 }
