@@ -8,6 +8,7 @@
 #include "datawriter/race_scripts.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/stage_models.h"
 #include "datawriter/std_shader.h"
 
 #include <cerrno>
@@ -65,6 +66,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeRaceScripts(dir, error) &&
            writeDriveLogs(dir, error) &&
            writeDriveModels(dir, error) &&
+           writeRaceTextures(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writePostShaders(dir, error) &&

@@ -19,4 +19,10 @@ public:
     int getPlaneNum() const { return 0; }
     bool m_initialized = false;
 };
-class clRaceEvent {};
+// The stage's event areas; counts its steps until built.
+class clRaceEvent {
+public:
+    void setCarPosition(int, const nsSystem::nsMath::clVector3f&) {}
+    void update() { ++m_update_count; }
+    int m_update_count = 0;
+};
