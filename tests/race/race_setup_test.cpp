@@ -179,9 +179,9 @@ TEST(RaceSetup, SingleRaceOwnCarOnThePlayerOnePlaceWhateverItsSlot)
     for (int i = 0; i < 19; ++i) {
         const clCarEnemyObject& e = *race.getEnemyCars()[i];
         EXPECT_EQ(e.getPlayerId_(), PLAYER_COM_TOP + i);
-        EXPECT_EQ(e.getParam().m_car_id, CAR_ID_OTHER_CAR_TOP + i);
+        EXPECT_EQ(e.getCarParam_().m_car_id, CAR_ID_OTHER_CAR_TOP + i);
         const stGridSetting g = clGameIo::getInstance().getGridSettingParam(static_cast<emPlayerId>(PLAYER_COM_TOP + i));
-        EXPECT_EQ(e.getParam().m_x, g.m_x);
+        EXPECT_EQ(e.getCarParam_().m_x, g.m_x);
     }
     EXPECT_EQ(race.getGhostId(), PLAYER_ID_NO);
     EXPECT_EQ(race.getCount(), 390);
@@ -197,7 +197,7 @@ TEST(RaceSetup, ComputerCarsAreHeldToTwenty)
     World w(s);
     clRace race;
     EXPECT_EQ(race.getEnemyCars().size(), 20u);
-    EXPECT_EQ(race.getEnemyCars().back()->getParam().m_car_id, CAR_ID_Q3_OC6);
+    EXPECT_EQ(race.getEnemyCars().back()->getCarParam_().m_car_id, CAR_ID_Q3_OC6);
 }
 
 TEST(RaceSetup, VersusCarsOfTheEnteredCabinets)
