@@ -31,7 +31,9 @@ void clCarObject::getKSCarData_(stKSCarData* hdata) const
     hdata->m_ang[2] = m_diff_angle.m_old_rz;
 
     // Felt acceleration: the car's acceleration plus the weight, in the car's frame.
-    const clSqAppConf& app = clSqAppConf::getInstance();
+    // Outside a configured run (a bare race test) the defaults hold.
+    static const clSqAppConf defaults("");
+    const clSqAppConf& app = clSqAppConf::isLive() ? clSqAppConf::getInstance() : defaults;
     const float g = app.m_motion_gravity;
     clVector3 a = car.m_nv;
     clVector3 u(cam.list[4], cam.list[5], cam.list[6]);

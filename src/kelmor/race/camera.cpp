@@ -160,7 +160,7 @@ void clCamera::interpolatorCamera(const clMatrix& hnow_cam, const clMatrix& htar
         float dmax = inter_mode == 0 ? c.m_race_camera_delay_max : c.m_race_bonnet_camera_delay_max;
         float x = hper * delay;
         float a = x < dmin ? dmin : std::min(x, dmax);
-        int fc = clSqAppConf::getInstance().m_frame_count;
+        int fc = clSqAppConf::isLive() ? clSqAppConf::getInstance().m_frame_count : clSqAppConf::DEFAULT_FRAME_COUNT;
         // Below 60 frames a second each frame follows by more; above, no less than at 60.
         float k = float(std::max(1, fc > 0 ? 60 / fc : 1));
         for (int row = 0; row < 3; ++row) {

@@ -47,10 +47,14 @@ clMatrix makeLookAtWorld(const clVector3& heye, const clVector3& htarget)
 void putLookAtView(const clVector3& heye, const clVector3& htarget, bool hset_center)
 {
     clView& view = raceCameraView();
-    const clSqAppConf& app = clSqAppConf::getInstance();
-    view.setDrawRect(0, 0, app.m_main_screen_xsize, app.m_main_screen_ysize);
-    if (app.m_main_screen_ysize > 0) {
-        view.setAspect(float(app.m_main_screen_xsize) / float(app.m_main_screen_ysize));
+    int w = clSqAppConf::DEFAULT_MAIN_SCREEN_XSIZE, h = clSqAppConf::DEFAULT_MAIN_SCREEN_YSIZE;
+    if (clSqAppConf::isLive()) {
+        w = clSqAppConf::getInstance().m_main_screen_xsize;
+        h = clSqAppConf::getInstance().m_main_screen_ysize;
+    }
+    view.setDrawRect(0, 0, w, h);
+    if (h > 0) {
+        view.setAspect(float(w) / float(h));
     }
     if (clRaceService::isLive()) {
         view.setFov(clRaceService::getInstance().getRaceConf().m_race_camera_fov);
