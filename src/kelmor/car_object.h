@@ -8,6 +8,7 @@
 #include "kelmor/car_crash.h"
 #include "kelmor/car_disp.h"
 #include "kelmor/car_effects.h"
+#include "kelmor/car_hit_state.h"
 #include "kelmor/car_landing_judge.h"
 #include "kelmor/car_search.h"
 #include "kelmor/game_def-kelmor.h"
@@ -91,15 +92,8 @@ public:
         static float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
     };
 
-    struct _stHitData {
-        nsKelmorGameDef::emPlayerId player_id;
-        clVector3f coll_point;
-        clVector3f overlap;
-    };
-    struct stObbSurfaceHitState {
-        bool is_hit = false;
-        std::list<_stHitData> data_list;
-    };
+    typedef nsCarHitState::_stHitData _stHitData;
+    typedef nsCarHitState::stObbSurfaceHitState stObbSurfaceHitState;
 
     clCarObject(nsKelmorGameDef::emPlayerId hplayer_id, const clCarObjectParam& hparam, bool hsound);
     virtual ~clCarObject();
@@ -139,6 +133,14 @@ public:
     }
 
     nsKelmorGameDef::emPlayerId getPlayerId_() const { return m_player_id; }
+    const clCarObjectParam& getCarParam_() const { return m_car_param; }
+    // This frame's input as input_ left it.
+    void getInput_(float* hsteer, float* haccel, float* hbrake) const
+    {
+        *hsteer = m_steer;
+        *haccel = m_accel;
+        *hbrake = m_brake;
+    }
     clPlayerCar* getCarLogic_() { return m_car_logic.get(); }
     const clPlayerCar* getCarLogic_() const { return m_car_logic.get(); }
     clCarDisp* getCarDispPtr() { return &m_car_disp; }

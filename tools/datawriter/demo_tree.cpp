@@ -6,8 +6,10 @@
 #include "datawriter/kernel_nut.h"
 #include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
+#include "datawriter/shadow_conf.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/stage_models.h"
 #include "datawriter/std_shader.h"
 
 #include <cerrno>
@@ -63,8 +65,10 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
+           writeShadowMapConf(dir, error) &&
            writeDriveLogs(dir, error) &&
            writeDriveModels(dir, error) &&
+           writeRaceTextures(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writePostShaders(dir, error) &&
