@@ -308,6 +308,10 @@ void clRace::inRace()
             r->lockRaceStatus(m_active_machine_id);
         }
     }
+    // After the finish the chase view, and the view button no longer works.
+    if (m_camera != nullptr) {
+        m_camera->setMode(0);
+    }
     m_view_change_enable = false;
     m_input_data_use = false;
 }
