@@ -539,6 +539,13 @@ void referenceCommonImages(bool load)
     referenceImages(image_id_change_landing_tex, 4, load);
 }
 
+void referenceCommentImages(bool load)
+{
+    for (const nsRaceGrade::stCommentSet& set : nsRaceGrade::s_comment_texture_table) {
+        referenceImages(set.m_list, set.m_num, load);
+    }
+}
+
 const clGameRule::clCarWork::stSoloWork& soloWork(int player, int member)
 {
     static const clGameRule::clCarWork::stSoloWork blank;

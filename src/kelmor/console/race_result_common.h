@@ -158,6 +158,8 @@ void referenceImages(const int* images, int n, bool load);
 // The images every single and versus screen holds: digits, grades, position
 // digits and landing levels.
 void referenceCommonImages(bool load);
+// The grade comments, which the single screens draw.
+void referenceCommentImages(bool load);
 
 // Race state reads, safe when the race is not there or an index is out of
 // range (a blank record, slot 0, count 0).

@@ -19,6 +19,7 @@ clRaceResult_Single::clRaceResult_Single(clSpriteManager* pSprManager, nsKelmorG
     referenceAnimes(l_animes, 4, true);
     referenceCommonImages(true);
     referenceImages(l_strip_image, 1, true);
+    referenceCommentImages(true);
     _pRaceRankingCus.reset(new clConsoleAnimObj(pSprManager, 171, ANM_FEND));
     for (int dummy : image_id_change_landing_dummy) {
         replaceImage(*_pRaceRankingCus, dummy, IMAGE_BLANK);
@@ -40,6 +41,7 @@ clRaceResult_Single::~clRaceResult_Single()
         icon.reset();
     }
     _pChemistry.reset();
+    referenceCommentImages(false);
     referenceImages(l_strip_image, 1, false);
     referenceCommonImages(false);
     referenceAnimes(l_animes, 4, false);

@@ -16,6 +16,7 @@ void referenceSprite_2Handle(bool load)
 {
     referenceAnimes(l_animes, 5, load);
     referenceCommonImages(load);
+    referenceCommentImages(load);
 }
 }  // namespace
 
