@@ -219,6 +219,18 @@ int landingNumOf(const cRaceLandData* data, bool left)
     return n;
 }
 
+int memberLandingNum(const cRaceLandData* data, int member)
+{
+    return member == 0 || member == 1 ? landingNumOf(data, member == 0) : 0;
+}
+
+int winnerOf(int left_points, int right_points, const cRaceLandData* data)
+{
+    const long long left = (long long)left_points + landingPointsOf(data, true);
+    const long long right = (long long)right_points + landingPointsOf(data, false);
+    return left < right ? 1 : 0;
+}
+
 void revealLandingIcon(clConsoleAnimObj& icon, clConsoleAnimObj& panel, int anchor, int level, bool animate)
 {
     icon.setOffsetPosY(-6.0f);

@@ -78,6 +78,10 @@ int landingDummyFirst(int n);
 // Points of the landings of one member (true: the left member).
 int landingPointsOf(const cRaceLandData* data, bool left);
 int landingNumOf(const cRaceLandData* data, bool left);
+// Landings of member 0 (left) or 1 (right); 0 for any other member.
+int memberLandingNum(const cRaceLandData* data, int member);
+// 1 when the right member's points and landing points beat the left's.
+int winnerOf(int left_points, int right_points, const cRaceLandData* data);
 
 // The dummy of landing i on a two-member panel (the left member's half from
 // 12, a member with six or fewer landings from the middle of its half), -1

@@ -89,14 +89,12 @@ void clRaceResult_Single_2Handle::changeTexture_point_right(int disp_point)
 
 int clRaceResult_Single_2Handle::getLandingNum(int player) const
 {
-    return player == 0 || player == 1 ? landingNumOf(_pLandingData, player == 0) : 0;
+    return memberLandingNum(_pLandingData, player);
 }
 
 void clRaceResult_Single_2Handle::calcWinner()
 {
-    const int left = _nPlayerPointLeft + landingPointsOf(_pLandingData, true);
-    const int right = _nPlayerPointRight + landingPointsOf(_pLandingData, false);
-    _nWinnerPlayer = left < right ? 1 : 0;
+    _nWinnerPlayer = winnerOf(_nPlayerPointLeft, _nPlayerPointRight, _pLandingData);
 }
 
 void clRaceResult_Single_2Handle::stepPoints_()
