@@ -71,6 +71,8 @@ public:
     }
 
     clCarEnemyObject& car(int i = 0) { return *m_cars[i]; }
+    // Cars made from now on drive by their wall rays.
+    void dropRoute() { clRaceService::getInstance().getDrive().m_initialized = false; }
     clGameRule& rule() { return m_race->rule(); }
 
     // A referee record for a car slot no actor drives.
@@ -211,6 +213,7 @@ TEST(EnemyCar, IdleCarsDoNotTurnAndCrashedCarsGetNoControls)
     EnemyRace race;
     FlatWorld world;
     world.setWalls({FlatWorld::leftWall(40.0f)});  // the fallback steers right at 0.6
+    race.dropRoute();
     clCarEnemyObject& car = race.addAt(static_cast<emPlayerId>(4), 0.0f, 0.0f, 0.0f);
     clEnemyCar& p = *car.getCarLogic_();
 
@@ -746,9 +749,12 @@ TEST(EnemyCarLink, BlocksFromTheDrivingCabinetSteerASecondRace)
             size_t size = 0;
             const uint8_t* b = comm.getPacket(&size);
             blocks.emplace_back(b, b + size);
+            // What was sent: the place after the step, before any push.
             for (int i = 0; i < cars; ++i) {
-                const clVector3& p = race.car(i).getPosition();
-                owner[f].push_back(V(p.x, p.y, p.z));
+                stEnemyCarCommData d;
+                d.player_id = static_cast<emPlayerId>(PLAYER_COM_TOP + i);
+                ASSERT_TRUE(comm.getCommData(&d, false));
+                owner[f].push_back(d.position);
             }
         }
     }
@@ -772,8 +778,8 @@ TEST(EnemyCarLink, BlocksFromTheDrivingCabinetSteerASecondRace)
             }
             const V& r = owner[f - 1][i];
             const clVector3& after = car.getPosition();
-            const float d0 = std::sqrt((r.m_x - before.x) * (r.m_x - before.x) + (r.m_z - before.z) * (r.m_z - before.z));
-            const float d1 = std::sqrt((r.m_x - after.x) * (r.m_x - after.x) + (r.m_z - after.z) * (r.m_z - after.z));
+            const float d0 = (V(before.x, before.y, before.z) - r).calcLength();
+            const float d1 = (V(after.x, after.y, after.z) - r).calcLength();
             EXPECT_NEAR(d1, 0.8f * d0, 1e-3f + d0 * 1e-5f) << f << " " << i;
             worst = std::max(worst, d1);
         }
