@@ -118,6 +118,9 @@ public:
         const float v = hrpm * 0.2f;
         return v >= 800.0f ? 800 : (v > 0.0f ? static_cast<int>(v) : 0);
     }
+    // The steer toward a target from the dot product of the flat left axis
+    // and the direction to it; a target nearly straight ahead gives none.
+    static float steerFromDot_(float hd) { return hd > -0.02f && hd < 0.02f ? 0.0f : -hd; }
     void setDecisions_(float hsteer, float haccel, float hbrake)
     {
         m_steer = hsteer;

@@ -324,15 +324,12 @@ void clCarEnemyObject::updateDrive_()
 
     clVector3f to(m_drive_next_pass_point.m_x - p.m_x, 0.0f, m_drive_next_pass_point.m_z - p.m_z);
     to.normalize();
-    float d = l.dot(to);
-    if (d > -0.02f && d < 0.02f) {
-        d = 0.0f;
-    }
+    const float steer = steerFromDot_(l.dot(to));
     m_steer = 0.0f;
     m_accel = 1.0f;
     m_brake = 0.0f;
     updateSpeedLimit_(m_drive_point_status);
-    m_steer = -d;
+    m_steer = steer;
 
     stEvasionChkWall wall;
     evasionChkWall_(&wall);
