@@ -5,13 +5,6 @@
 #include "kelmor/race/race_camera_decl.h"
 #include "kelmor/race/stage.h"
 
-namespace {
-// The draw-object passes: opaque, translucent, all.
-const int PASS_OPAQUE = 5;
-const int PASS_ALPHA = 2;
-const int PASS_ALL = 7;
-}  // namespace
-
 void clRace::draw()
 {
     if (m_rank_manager_create && m_rank_manager == nullptr) {
@@ -22,9 +15,9 @@ void clRace::draw()
     m_stage->updateDrawStage();
     m_stage->updateDrawSky();
     m_stage->updateStageDropShadow();
-    m_stage->drawSky(PASS_ALL);
-    m_stage->drawStageAndView(PASS_OPAQUE);
-    m_stage->drawStageAndShadow(PASS_OPAQUE, false);
-    m_stage->drawStageAndShadow(PASS_ALPHA, false);
-    m_stage->drawStageAndView(PASS_ALPHA);
+    m_stage->drawSky(DRAW_MODE_ALL);
+    m_stage->drawStageAndView(DRAW_MODE_OPAQUE);
+    m_stage->drawStageAndShadow(DRAW_MODE_OPAQUE, false);
+    m_stage->drawStageAndShadow(DRAW_MODE_ALPHA, false);
+    m_stage->drawStageAndView(DRAW_MODE_ALPHA);
 }
