@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "carcore/mmath.h"
 #include "kelmor/race/race_rule.h"
 
 namespace {
@@ -43,12 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(s.m_steer >= -1.0f && s.m_steer <= 1.0f && s.m_accel >= 0.0f && s.m_accel <= 1.0f &&
                 s.m_brake >= 0.0f && s.m_brake <= 1.0f && finite(s.m_time) && finite(s.m_loss_time));
         // The posture the race builds for the car.
-        clMatrix m;
-        m.identity();
-        m.rotateAY(s.m_rot[1]);
-        m.rotateAZ(s.m_rot[2]);
-        m.rotateAX(s.m_rot[0]);
-        m.setTrans(s.m_pos[0], s.m_pos[1], s.m_pos[2]);
+        const clMatrix m =
+            nsRaceRule::postureOf(s.m_rot[0], s.m_rot[1], s.m_rot[2], s.m_pos[0], s.m_pos[1], s.m_pos[2]);
         for (float v : m.list) require(finite(v));
         for (float v : s.m_force) require(finite(v));
     }

@@ -148,12 +148,8 @@ void clRace::inputPlayer()
                     }
                     client.setInput(s, a, b, k, sample.m_boostPower);
                     client.setRealTime(t);
-                    clMatrix m;
-                    m.identity();
-                    m.rotateAY(sample.m_rot[1]);
-                    m.rotateAZ(sample.m_rot[2]);
-                    m.rotateAX(sample.m_rot[0]);
-                    m.setTrans(sample.m_pos[0], sample.m_pos[1], sample.m_pos[2]);
+                    clMatrix m = nsRaceRule::postureOf(sample.m_rot[0], sample.m_rot[1], sample.m_rot[2],
+                                                       sample.m_pos[0], sample.m_pos[1], sample.m_pos[2]);
                     car->getCarLogic_()->setPostureWithTranslate(&m);
                     const clVector3 force(sample.m_force[0], sample.m_force[1], sample.m_force[2]);
                     car->setForce_(force);

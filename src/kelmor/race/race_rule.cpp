@@ -100,6 +100,17 @@ bool checkLinkedSample(const sPostureBuffer& s)
     return status >= RACE_STATUS_RUNNING && status < RACE_STATUS_TERMINAL;
 }
 
+clMatrix postureOf(float hrx, float hry, float hrz, float hx, float hy, float hz)
+{
+    clMatrix m;
+    m.identity();
+    m.rotateAY(hry);
+    m.rotateAZ(hrz);
+    m.rotateAX(hrx);
+    m.setTrans(hx, hy, hz);
+    return m;
+}
+
 bool clampLogFrame(stDriveLogFrameData_* f)
 {
     const float all[] = {f->fSteer, f->fAccel, f->fBrake, f->vecX, f->vecY, f->vecZ,

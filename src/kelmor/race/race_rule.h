@@ -1,5 +1,6 @@
 #pragma once
 
+#include "carcore/mmath.h"
 #include "kelmor/car_drive_log.h"
 #include "kelmor/game_def-kelmor.h"
 #include "netbox/client_receiver.h"
@@ -28,6 +29,9 @@ float ghostAlpha(float halpha, bool hrise);
 // A linked cabinet's sample made safe to drive a car with: false (and the
 // car keeps its last input) when a value is not finite or out of range.
 bool checkLinkedSample(const sPostureBuffer& hsample);
+// A car's posture from its angles (rotX, rotY, rotZ, applied Y, Z, X) and
+// position, as samples and logs carry them.
+clMatrix postureOf(float hrx, float hry, float hrz, float hx, float hy, float hz);
 // A drive-log frame's inputs held to their ranges; false when not finite.
 bool clampLogFrame(stDriveLogFrameData_* hframe);
 }  // namespace nsRaceRule
