@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "datawriter/console_set.h"
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
 #include "sprite/sprite_data.h"
@@ -21,10 +22,16 @@ const uint8_t l_digits[10][7] = {
     {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
 };
 
-const int l_registered_images[] = {
-#define KELMOR_SPRITE_SET_ID(sym, id, ...) id,
-    KELMOR_SPRITE_IMAGES(KELMOR_SPRITE_SET_ID)
+struct stNamed {
+    int id;
+    const char* name;
 };
+const stNamed l_registered_images[] = {
+#define KELMOR_SPRITE_SET_NAMED(sym, id, name) {id, name},
+    KELMOR_SPRITE_IMAGES(KELMOR_SPRITE_SET_NAMED)
+#undef KELMOR_SPRITE_SET_NAMED
+};
+#define KELMOR_SPRITE_SET_ID(sym, id, ...) id,
 const int l_registered_animes[] = {KELMOR_SPRITE_ANIMES(KELMOR_SPRITE_SET_ID)
 #undef KELMOR_SPRITE_SET_ID
 };
@@ -83,9 +90,13 @@ std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
 
 std::vector<uint8_t> spriteCard(int global_id, int width, int height)
 {
+    return spriteDds(spriteCardPixels(global_id, width, height), width, height);
+}
+
+std::vector<uint8_t> spriteDds(const std::vector<uint8_t>& px, int width, int height)
+{
     // Sprite images are stored bottom row first: the batcher turns v = 0
     // (the top of a sprite) into the last texture row.
-    std::vector<uint8_t> px = spriteCardPixels(global_id, width, height);
     std::vector<uint8_t> flipped(px.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y) {
@@ -103,6 +114,9 @@ std::vector<uint8_t> spritePlaceholder(int width, int height)
 std::vector<AnmFrame> registeredAnime(int anime_id, int language)
 {
     std::vector<AnmFrame> frames;
+    if (isConsoleAnime(anime_id)) {
+        return consoleAnime(anime_id, language);
+    }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
         // The seat notices: frames 0 to 99 show the message box that the
         // recovery display replaces, frames 100 to 199 the motion-stop
@@ -122,15 +136,28 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
     for (int language = 0; language < 3; ++language) {
         const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
         std::set<int> named;
-        for (int id : l_registered_images) {
+        for (const stNamed& n : l_registered_images) {
+            const int id = n.id;
             const auto& row = t.m_image_list[region(language, id)];
+            // Absent in this language, or only a padding row here.
+            const std::string file = row.m_file_name;
+            if (region(language, id) == 0 ||
+                file.size() < std::string(n.name).size() + 5 ||
+                file.compare(file.size() - std::string(n.name).size() - 5, std::string::npos,
+                             std::string("/") + n.name + ".dds") != 0) {
+                continue;
+            }
             named.insert(region(language, id));
             // The fader's masks are plain black and white, not cards.
             const bool mask = id == nsSpriteId::IMAGE_ID_BLACK_MASK || id == nsSpriteId::IMAGE_ID_WHITE_MASK;
             const uint32_t ink = id == nsSpriteId::IMAGE_ID_BLACK_MASK ? 0xFF000000u : 0xFFFFFFFFu;
             if (!writeFile(dir + "/" + row.m_file_name,
                            mask ? checkerDds(uint32_t(row.m_use_size_x), ink, ink)
-                                : spriteCard(id, int(row.m_use_size_x), int(row.m_use_size_y)),
+                           : isConsoleUvSheet(id)
+                               ? spriteDds(consoleUvSheetPixels(id, language, int(row.m_use_size_x),
+                                                                int(row.m_use_size_y)),
+                                           int(row.m_use_size_x), int(row.m_use_size_y))
+                               : spriteCard(id, int(row.m_use_size_x), int(row.m_use_size_y)),
                            error)) {
                 return false;
             }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "kelmor/game_def-kelmor.h"
 
 // Declaration the race service builds until the race sound is built: it
@@ -24,6 +27,22 @@ public:
     void playEnemyAttack() { ++m_enemy_attack; }
     void playAttackedByEnemy() { ++m_attacked_by_enemy; }
 
+    // The HUD's cues and voices, recorded in the order asked.
+    void playOneShot(int hcue, int hsheet) { m_one_shots.push_back({hcue, hsheet}); }
+    void playStreamVoice_Global(int hvoice_id, float) { m_voices.push_back(hvoice_id); }
+    void playCountUp()
+    {
+        if (!m_goal_flag && !m_countup_playing) {
+            m_countup_playing = true;
+            ++m_countup_starts;
+        }
+    }
+    void stopCountUp() { m_countup_playing = false; }
+    void playTimeLimit(int hseconds) { m_time_limit.push_back(hseconds); }
+    void playFinalLap() { ++m_final_lap; }
+    void playNiceCombo() { playStreamVoice_Global(124, 1.0f); }
+    void playJumpShout() { ++m_jump_shout; }
+
     nsKelmorGameDef::emGameMode m_mode;
     nsKelmorGameDef::emStageId m_stage;
     nsKelmorGameDef::emPlayerId m_active_machine;
@@ -36,5 +55,13 @@ public:
     int m_voice_spin = 0;
     int m_enemy_attack = 0;
     int m_attacked_by_enemy = 0;
+    bool m_goal_flag = false;
+    std::vector<std::pair<int, int>> m_one_shots;
+    std::vector<int> m_voices;
+    std::vector<int> m_time_limit;
+    bool m_countup_playing = false;
+    int m_countup_starts = 0;
+    int m_final_lap = 0;
+    int m_jump_shout = 0;
     static inline bool sm_game_rule_alive_at_destroy = false;
 };

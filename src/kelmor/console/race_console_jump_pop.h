@@ -1,0 +1,102 @@
+#pragma once
+
+#include <memory>
+
+#include "kelmor/console/console_object.h"
+#include "kelmor/game_def-kelmor.h"
+#include "kelmor/race/game_rule.h"
+
+class clSpriteManager;
+
+// Grade counters of the landings of a race.
+struct stRaceLandData {
+    int bad = 0;
+    int good = 0;
+    int excellent = 0;
+    int fantastic = 0;
+    int amazing = 0;
+    void init() { *this = stRaceLandData(); }
+};
+
+// The graded landings in the order landed, for the result screens.
+class cRaceLandData {
+public:
+    static const int HISTORY_MAX = 32;
+
+    void init()
+    {
+        _nNum = 0;
+        for (int& h : _aHistory) h = 0;
+    }
+    int getNum() const { return _nNum; }
+    int getHistory(int i) const { return i >= 0 && i < _nNum ? _aHistory[i] : 0; }
+    bool getIsLeftPlayer(int i) const { return i >= 0 && i < _nNum && _aIsLeftPlayer[i]; }
+    void addGood(bool hleft) { add_(1, hleft); }
+    void addExcellent(bool hleft) { add_(2, hleft); }
+    void addFantastic(bool hleft) { add_(3, hleft); }
+    void addAmazing(bool hleft) { add_(4, hleft); }
+
+private:
+    void add_(int hvalue, bool hleft)
+    {
+        if (_nNum < HISTORY_MAX) {
+            _aHistory[_nNum] = hvalue;
+            _aIsLeftPlayer[_nNum] = hleft;
+            ++_nNum;
+        }
+    }
+
+    int _nNum = 0;
+    int _aHistory[HISTORY_MAX] = {};
+    bool _aIsLeftPlayer[HISTORY_MAX] = {};
+};
+
+// Follows the player car's special jump: grades each landing with its voice
+// and boost score, counts the grades, shouts at every jump start, and after
+// bad landings guides the next jump.
+class clRaceConsoleJumpPop {
+public:
+    enum _emNaviAnim {
+        NAVI_ANIM_NONE = -1,
+        NAVI_ANIM_START = 0,
+        NAVI_ANIM_LOOP = 1,
+        NAVI_ANIM_END = 2,
+    };
+    typedef ::stRaceLandData stRaceLandData;
+    typedef ::cRaceLandData cRaceLandData;
+    static const int image_id_change_num[10];
+    static const int image_id_change_num_a[10];
+
+    clRaceConsoleJumpPop(clSpriteManager* hsprite_manager, nsKelmorGameDef::emPlayerId hplayer_id);
+    virtual ~clRaceConsoleJumpPop();
+
+    void update();
+    void draw() const;
+    const stRaceLandData& getLandstatus() const { return m_race_land_status; }
+    stRaceLandData& getLandstatus() { return m_race_land_status; }
+    const cRaceLandData& getLandHistory() const { return m_race_land_history; }
+    bool isSuccessLanding() const { return _bSuccessLanding; }
+
+    _emNaviAnim getNaviState() const { return m_navi_state; }
+    int getCatenaBad() const { return m_catena_bad; }
+    const clConsoleAnimObj& result() const { return *m_anim_landing_result; }
+    const clConsoleAnimObj& score() const { return *m_anim_landing_score; }
+    const clConsoleAnimObj& navi() const { return *m_anim_navi; }
+
+private:
+    void setNavi_(_emNaviAnim hstate);
+    void showScore_(float hboost);
+
+    int m_landing_point = 0;
+    int m_landing_add_point = 0;
+    nsKelmorGameDef::emPlayerId m_player_id;
+    emSpecialJumpStatus m_jump_state = SPECIAL_JUMP_STATUS_NOTHING;
+    _emNaviAnim m_navi_state = NAVI_ANIM_NONE;
+    std::unique_ptr<clConsoleAnimObj> m_anim_landing_result;
+    std::unique_ptr<clConsoleAnimObj> m_anim_landing_score;
+    std::unique_ptr<clConsoleAnimObj> m_anim_navi;
+    int m_catena_bad = 0;
+    stRaceLandData m_race_land_status;
+    cRaceLandData m_race_land_history;
+    bool _bSuccessLanding = false;
+};
