@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "kernel/draw_object.h"
 #include "kernel/fader.h"
 #include "kernel/nn_system.h"
 #include "kernel/tallowmir/glprocs_link.h"
@@ -160,6 +161,7 @@ void clGraphics::nnSystem_end()
 void clGraphics::begin()
 {
     nnSystem_begin();
+    clDrawObject::releasePending();
     if (getView().isSetupPending()) {
         getView().setup();
     }

@@ -7,44 +7,11 @@
 #include <vector>
 
 #include "kernel/tallowmir/glprocs_link.h"
+#include "nn/nncopyblock.h"
 
 namespace {
 
-// Lays pieces out one after another in the caller's block, or only counts
-// them when there is no block.
-struct Block {
-    uint8_t* base;
-    size_t used = 0;
-
-    void* take(size_t bytes)
-    {
-        void* p = base ? base + used : nullptr;
-        used += (bytes + 7) & ~size_t(7);
-        return p;
-    }
-    template <class T>
-    T* copy(const T* src, size_t n = 1)
-    {
-        T* d = static_cast<T*>(take(sizeof(T) * n));
-        if (d && n) {
-            std::memcpy(d, src, sizeof(T) * n);
-        }
-        return d;
-    }
-    void* copyBytes(const void* src, size_t bytes) { return copyBytes(src, bytes, bytes); }
-    // `bytes` laid out, the first `have` of them copied, the rest zeroed.
-    void* copyBytes(const void* src, size_t bytes, size_t have)
-    {
-        void* d = take(bytes);
-        if (d && bytes) {
-            if (have) {
-                std::memcpy(d, src, have);
-            }
-            std::memset(static_cast<uint8_t*>(d) + have, 0, bytes - have);
-        }
-        return d;
-    }
-};
+using Block = NnCopyBlock;
 
 // A new buffer object holding a copy of another's bytes.
 Uint32 copyBufferObject(Uint32 srcName, Sint32 size)
@@ -184,30 +151,7 @@ NNS_VTXLISTPTR* copyVertexLists(Block& b, const NNS_VTXLISTPTR* src, Sint32 n)
                     d->BufferName = copyBufferObject(v->BufferName, v->VertexBufferSize);
                 }
             } else {
-                size_t start = b.used;
-                void* first = nullptr;
-                const uint8_t* srcBuf = static_cast<const uint8_t*>(v->pVertexBuffer);
-                for (Sint32 a = 0; a < v->nArray; ++a) {
-                    const NNS_VTXARRAY_GL& sa = v->pArray[a];
-                    size_t bytes = size_t(sa.Stride) * size_t(v->nVertex);
-                    // An interleaved array ends before its last full stride: read no
-                    // further than its vertex buffer, the copy's tail stays zero.
-                    const uint8_t* from = static_cast<const uint8_t*>(sa.Pointer);
-                    size_t have = bytes;
-                    if (srcBuf && from >= srcBuf && from < srcBuf + v->VertexBufferSize) {
-                        size_t left = size_t(srcBuf + v->VertexBufferSize - from);
-                        have = left < bytes ? left : bytes;
-                    }
-                    void* data = b.copyBytes(from, bytes, have);
-                    if (arrays) {
-                        arrays[a].Pointer = data;
-                    }
-                    first = a == 0 ? data : first;
-                }
-                if (d) {
-                    d->pVertexBuffer = first;
-                    d->VertexBufferSize = Sint32(b.used - start);
-                }
+                nnCopyArraysApart(b, v, d, arrays);
             }
             auto* matrices = b.copy(v->pMatrixIndices, size_t(v->nMatrix));
             if (d) {

@@ -80,26 +80,25 @@ void colourArrays(Uint32 T, Uint32 F)
     clientState(GL_SECONDARY_COLOR_ARRAY, !dbg && (T & 0x20));
 }
 
-void randomColour()
-{
-    const int r = std::rand(), g = std::rand(), b = std::rand();
-    glColor3f(Float(r) * kRandScale, Float(g) * kRandScale, Float(b) * kRandScale);
-}
-
 // A read-only view of a bound buffer (or the null base of client memory).
+// The buffer is unbound while mapped: GL refuses to draw while a mapped
+// buffer is bound as the index buffer.
 struct Mapped {
-    Mapped(GLenum target, Uint32 name, bool bound) : m_target(target)
+    Mapped(GLenum target, Uint32 name, bool bound) : m_target(target), m_name(name)
     {
         if (bound) {
             _glBindBuffer(target, name);
             base = static_cast<const Uint8*>(_glMapBuffer(target, GL_READ_ONLY));
             m_mapped = base != nullptr;
+            _glBindBuffer(target, 0);
         }
     }
     ~Mapped()
     {
         if (m_mapped) {
+            _glBindBuffer(m_target, m_name);
             _glUnmapBuffer(m_target);
+            _glBindBuffer(m_target, 0);
         }
     }
     Mapped(const Mapped&) = delete;
@@ -108,6 +107,7 @@ struct Mapped {
 
 private:
     GLenum m_target;
+    Uint32 m_name;
     bool m_mapped = false;
 };
 
@@ -574,103 +574,5 @@ void nnDrawObject(const NNS_OBJECT* obj, NNS_MATRIX* mtxpal, const NNF_NODESTATU
     }
     if (locked != -1) {
         _glUnlockArraysEXT();
-    }
-}
-
-// Binding.
-
-void nnBindBufferVertexDescGL(NNS_VTXLIST_GL_DESC* vd, NNF_BINDOBJ flag)
-{
-    GLuint name = 0;
-    _glGenBuffers(1, &name);
-    vd->BufferName = name;
-    _glBindBuffer(GL_ARRAY_BUFFER, name);
-    if (flag & NNF_BINDOBJ_SEPARATE_ARRAYS) {
-        _glBufferData(GL_ARRAY_BUFFER, vd->VertexBufferSize, nullptr, GL_STATIC_DRAW);
-        Uint8* dst = static_cast<Uint8*>(_glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
-        uintptr_t off = 0;
-        for (Sint32 i = 0; i < vd->nArray; ++i) {
-            NNS_VTXARRAY_GL& a = vd->pArray[i];
-            const size_t bytes = size_t(a.Stride) * size_t(vd->nVertex);
-            off = (off + 3) & ~uintptr_t(3);
-            if (dst != nullptr && off + bytes <= size_t(vd->VertexBufferSize)) {
-                std::memcpy(dst + off, a.Pointer, bytes);
-            }
-            a.Pointer = reinterpret_cast<void*>(off);
-            off += bytes;
-        }
-        _glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
-        _glBufferData(GL_ARRAY_BUFFER, vd->VertexBufferSize, vd->pVertexBuffer, GL_STATIC_DRAW);
-        for (Sint32 i = 0; i < vd->nArray; ++i) {
-            NNS_VTXARRAY_GL& a = vd->pArray[i];
-            a.Pointer = reinterpret_cast<void*>(static_cast<Uint8*>(a.Pointer) -
-                                                static_cast<Uint8*>(vd->pVertexBuffer));
-        }
-    }
-    if (glGetError() != GL_NO_ERROR) {
-        std::fprintf(stderr, "object drawing: vertex buffer %u was not made\n", name);
-    }
-    _glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void nnBindBufferPrimitiveDescGL(NNS_PRIMLIST_GL_DESC* pd)
-{
-    GLuint name = 0;
-    _glGenBuffers(1, &name);
-    pd->BufferName = name;
-    _glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
-    _glBufferData(GL_ELEMENT_ARRAY_BUFFER, pd->IndexBufferSize, pd->pIndexBuffer, GL_STATIC_DRAW);
-    for (Sint32 k = 0; k < pd->nPrim; ++k) {
-        pd->pIndices[k] = reinterpret_cast<void*>(static_cast<Uint8*>(pd->pIndices[k]) -
-                                                  static_cast<Uint8*>(pd->pIndexBuffer));
-    }
-    if (glGetError() != GL_NO_ERROR) {
-        std::fprintf(stderr, "object drawing: index buffer %u was not made\n", name);
-    }
-    _glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
-NNS_OBJECT* nnBindBufferObjectDirectGL(NNS_OBJECT* obj, NNF_BINDOBJ flag)
-{
-    if (obj->fType & NNF_OBJECTTYPE_NO_BUFFER_OBJECT) {
-        return obj;
-    }
-    if ((obj->fType & NNF_OBJECTTYPE_ARRAYS_MASK) == NNF_OBJECTTYPE_SEPARATE_ARRAYS) {
-        flag |= NNF_BINDOBJ_SEPARATE_ARRAYS;
-    }
-    for (Sint32 i = 0; i < obj->nVtxList; ++i) {
-        NNS_VTXLISTPTR& e = obj->pVtxListPtrList[i];
-        if ((e.fType & NNF_VTXTYPE_GL) && !(e.fType & NNF_VTXTYPE_BUFFER_OBJECT)) {
-            nnBindBufferVertexDescGL(static_cast<NNS_VTXLIST_GL_DESC*>(e.pVtxList), flag);
-            e.fType |= NNF_VTXTYPE_BUFFER_OBJECT;
-        }
-    }
-    for (Sint32 i = 0; i < obj->nPrimList; ++i) {
-        NNS_PRIMLISTPTR& e = obj->pPrimListPtrList[i];
-        if ((e.fType & NNF_PRIMTYPE_GL) && !(e.fType & NNF_PRIMTYPE_BUFFER_OBJECT)) {
-            nnBindBufferPrimitiveDescGL(static_cast<NNS_PRIMLIST_GL_DESC*>(e.pPrimList));
-            e.fType |= NNF_PRIMTYPE_BUFFER_OBJECT;
-        }
-    }
-    obj->fType |= NNF_OBJECTTYPE_BUFFER_OBJECT;
-    return obj;
-}
-
-void nnDeleteBufferObjectGL(const NNS_OBJECT* obj)
-{
-    for (Sint32 i = 0; i < obj->nVtxList; ++i) {
-        const NNS_VTXLISTPTR& e = obj->pVtxListPtrList[i];
-        if (e.fType & NNF_VTXTYPE_BUFFER_OBJECT) {
-            GLuint name = static_cast<const NNS_VTXLIST_GL_DESC*>(e.pVtxList)->BufferName;
-            _glDeleteBuffers(1, &name);
-        }
-    }
-    for (Sint32 i = 0; i < obj->nPrimList; ++i) {
-        const NNS_PRIMLISTPTR& e = obj->pPrimListPtrList[i];
-        if (e.fType & NNF_PRIMTYPE_BUFFER_OBJECT) {
-            GLuint name = static_cast<const NNS_PRIMLIST_GL_DESC*>(e.pPrimList)->BufferName;
-            _glDeleteBuffers(1, &name);
-        }
     }
 }

@@ -27,6 +27,18 @@ void nnDrawObjectPrimitiveList(const NNS_PRIMLISTPTR* plistptr, NNF_DRAWOBJ flag
 bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTPTR* plistptr,
                              const NNS_MATRIX* mtxpal, NNF_DRAWOBJ flag);
 
+// A bound copy of srcobj built in the block at dstobj: the object, its
+// materials, descriptions, nodes and subobjects, with vertex and index data
+// moved into buffer objects (skinned lists kept in the block with flag 0x1).
+// Returns the bytes used; with a null dstobj, the bytes it would use (and no
+// GL work). Common-format lists are not carried over: their entries are empty.
+Uint32 nnBindBufferObjectGL(NNS_OBJECT* dstobj, const NNS_OBJECT* srcobj, NNF_BINDOBJ flag);
+Uint32 nnCalcBindBufferObjectSizeGL(const NNS_OBJECT* obj, NNF_BINDOBJ flag);
+// One table copied and bound the same way; a null destination measures.
+Uint32 nnBindBufferVertexListGL(NNS_VTXLISTPTR* dst, const NNS_VTXLISTPTR* src, Sint32 nVtxList, NNF_BINDOBJ flag);
+Uint32 nnBindBufferPrimitiveListGL(NNS_PRIMLISTPTR* dst, const NNS_PRIMLISTPTR* src, Sint32 nPrimList);
+
+// In place: generate a buffer, upload, and turn the pointers into offsets.
 void nnBindBufferVertexDescGL(NNS_VTXLIST_GL_DESC* vd, NNF_BINDOBJ flag);
 void nnBindBufferPrimitiveDescGL(NNS_PRIMLIST_GL_DESC* pd);
 NNS_OBJECT* nnBindBufferObjectDirectGL(NNS_OBJECT* obj, NNF_BINDOBJ flag);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "datawriter/course.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/drive_models.h"
@@ -42,5 +44,33 @@ inline std::string writeModel(const std::string& base, const demodata::Model& m,
     }
     return base + ".lno";
 }
+
+// A stage's course description and centre line, with the demo tree's drive
+// data written to a folder that is the working folder meanwhile.
+class StageData {
+public:
+    static const char* unit(int hstage)
+    {
+        static const char* const units[] = {"grd", "jun", "ice", "fac"};
+        return units[hstage];
+    }
+    // False (with the reason) when the data cannot be written or read.
+    ::testing::AssertionResult load(int hstage)
+    {
+        std::string error;
+        if (!demodata::writeDriveModels(m_dir.path(), &error) ||
+            !course::loadCourse(std::string(KELMOR_SOURCE_DIR) + "/courses/" + unit(hstage) + ".course", &m_course,
+                                &error)) {
+            return ::testing::AssertionFailure() << error;
+        }
+        m_built = course::buildCourse(m_course);
+        return ::testing::AssertionSuccess();
+    }
+
+    testsupport::TempDir m_dir;
+    testsupport::WorkingFolder m_in{m_dir.path()};
+    course::Course m_course;
+    course::Built m_built;
+};
 
 }  // namespace drivetest

@@ -9,18 +9,11 @@ typedef nsSystem::nsMath::clVector3f V;
 
 namespace {
 
-const char* const kUnits[] = {"grd", "jun", "ice", "fac"};
-
-class DriveStage : public ::testing::TestWithParam<int> {
+class DriveStage : public ::testing::TestWithParam<int>, protected drivetest::StageData {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(demodata::writeDriveModels(m_dir.path(), &error)) << error;
-        ASSERT_TRUE(course::loadCourse(std::string(KELMOR_SOURCE_DIR) + "/courses/" + kUnits[GetParam()] + ".course",
-                                       &m_course, &error))
-            << error;
-        m_built = course::buildCourse(m_course);
+        ASSERT_TRUE(load(GetParam()));
         m_mileage.reset(new clDriveMileage(static_cast<nsKelmorGameDef::emStageId>(GetParam())));
         ASSERT_TRUE(m_mileage->isInitialized());
     }
@@ -29,10 +22,6 @@ protected:
         const course::Station& s = m_built.stations[k % m_built.stations.size()];
         return V(s.x, s.y, s.z);
     }
-    testsupport::TempDir m_dir;
-    testsupport::WorkingFolder m_in{m_dir.path()};
-    course::Course m_course;
-    course::Built m_built;
     std::unique_ptr<clDriveMileage> m_mileage;
 };
 
@@ -76,4 +65,4 @@ TEST_P(DriveStage, MileageFollowsTheCentreLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, DriveStage, ::testing::Range(0, 4),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kUnits[i.param]); });
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(drivetest::StageData::unit(i.param)); });

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,37 @@ std::vector<uint8_t> readBack()
     glReadPixels(0, 0, nntest::kDrawW, nntest::kDrawH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return px;
 }
+
+// A 4 x 4 checker as texture 0 of the current list while it lives.
+struct Checker {
+    Checker()
+    {
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        uint32_t texels[16];
+        for (int i = 0; i < 16; ++i) {
+            texels[i] = ((i + i / 4) & 1) ? 0xFFFFFFFFu : 0xFF2060E0u;
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        info = {name, 0, 0, 0};
+        list = {1, &info};
+        nnGetTextureList(&old);
+        nnSetTextureList(&list);
+    }
+    ~Checker()
+    {
+        nnSetTextureList(old);
+        glDeleteTextures(1, &name);
+    }
+    Checker(const Checker&) = delete;
+    Checker& operator=(const Checker&) = delete;
+    GLuint name = 0;
+    NNS_TEXINFO info;
+    NNS_TEXLIST list;
+    const NNS_TEXLIST* old = nullptr;
+};
 
 // Our standard shader built for an object's profiles under the given draw
 // flags, one parallel light, and a perspective view.
@@ -151,22 +183,7 @@ TEST_F(NnPicture, ALitTexturedCubeMatchesItsReferencePicture)
     LoadedObject model(boxModel("box.dds", 1.0f));
     ASSERT_NE(model.obj, nullptr);
     build(model.obj, {0});
-    // A 4 x 4 checker as texture 0 of the current list.
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    uint32_t texels[16];
-    for (int i = 0; i < 16; ++i) {
-        texels[i] = ((i + i / 4) & 1) ? 0xFFFFFFFFu : 0xFF2060E0u;
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    NNS_TEXINFO info = {name, 0, 0, 0};
-    NNS_TEXLIST list = {1, &info};
-    const NNS_TEXLIST* old = nullptr;
-    nnGetTextureList(&old);
-    nnSetTextureList(&list);
+    Checker checker;
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     NNS_MATRIX pal;
@@ -179,8 +196,6 @@ TEST_F(NnPicture, ALitTexturedCubeMatchesItsReferencePicture)
     nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, 0);
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     const std::vector<uint8_t> shot = readBack();
-    nnSetTextureList(old);
-    glDeleteTextures(1, &name);
 
     // The reference: binary PPM, bottom row first as GL reads it.
     const std::string path = std::string(KELMOR_SOURCE_DIR) + "/tests/nn/reference/lit_cube.ppm";
@@ -262,4 +277,63 @@ TEST_F(NnPicture, TheShadowMapControlDarkensTexelsInShadow)
     EXPECT_NEAR(lit[0][0], lit[0][1], 2);
     EXPECT_LE(lit[1][0], 2) << "the texel in shadow takes the black shadow colour";
     EXPECT_NEAR(lit[1][1], lit[0][1], 2) << "the lit texel is left as it was";
+}
+
+// A bound copy draws what its source drew, after the source's file image is
+// gone: interleaved arrays copied one by one, skinned lists blended on the CPU
+// from the block (flag 0x1) or from a mapped buffer (flag 0), and the GPU path.
+TEST_F(NnPicture, ABoundCopyDrawsItsSourcesPictureWithoutTheFileImage)
+{
+    Model interleaved = boxModel("box.dds", 1.0f);
+    interleaved.objectType = 0;
+    interleaved.vtxLists[0].interleaved = true;
+    const Model strip = skinnedStrip();
+    const NNF_DRAWOBJ gpu = NNF_DRAWOBJ(0x2) << 32;
+    struct Case {
+        const char* name;
+        const Model* model;
+        NNF_BINDOBJ bind;
+        NNF_DRAWOBJ draw;
+    } cases[] = {
+        {"interleaved, array by array", &interleaved, 0x2, 0},
+        {"separate arrays", &strip, 0x1, 0},
+        {"skinned in a buffer, CPU", &strip, 0x0, 0},
+        {"skinned in a buffer, GPU", &strip, 0x0, gpu},
+    };
+    Checker checker;
+    NNS_MATRIX pal[2];
+    nnMakeUnitMatrix(&pal[0]);
+    nnRotateXMatrix(&pal[0], &pal[0], 0x0C00);
+    nnRotateYMatrix(&pal[0], &pal[0], 0x1400);
+    pal[0].M[14] = -5;
+    pal[1] = pal[0];
+    nnRotateYMatrix(&pal[1], &pal[1], 0x1800);
+    auto draw = [&](const NNS_OBJECT* obj, NNF_DRAWOBJ flag) {
+        glClearColor(0, 0, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        nnDrawObject(obj, pal, nullptr, 0x80000000u, flag);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return readBack();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto src = std::make_unique<LoadedObject>(*c.model);
+        ASSERT_NE(src->obj, nullptr);
+        build(src->obj, {c.draw});
+        const std::vector<uint8_t> want = draw(src->obj, c.draw);
+        std::vector<uint64_t> block(nnCalcBindBufferObjectSizeGL(src->obj, c.bind) / 8);
+        auto* copy = reinterpret_cast<NNS_OBJECT*>(block.data());
+        nnBindBufferObjectGL(copy, src->obj, c.bind);
+        src.reset();
+        const std::vector<uint8_t> got = draw(copy, c.draw);
+        nnDeleteBufferObjectGL(copy);
+        int covered = 0, off = 0;
+        for (size_t i = 0; i < want.size(); i += 4) {
+            covered += want[i] != 0 || want[i + 1] != 0;
+            off += std::abs(int(want[i]) - int(got[i])) > 1 || std::abs(int(want[i + 1]) - int(got[i + 1])) > 1 ||
+                   std::abs(int(want[i + 2]) - int(got[i + 2])) > 1;
+        }
+        EXPECT_GT(covered, 200) << "the model shows";
+        EXPECT_EQ(off, 0) << "pixels that differ";
+    }
 }

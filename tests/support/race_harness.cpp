@@ -7,6 +7,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
+#include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "netbox/network.h"
@@ -54,6 +55,9 @@ RaceHarness::RaceHarness(const Setup& hsetup)
         throw std::runtime_error("race harness: " + error);
     }
 
+    // Start-up's node lists, from the tree just written.
+    clDriveLoadNodeList::destroy();
+    clDriveLoadNodeList::create();
     clGameIo::create();
     clGameIo& io = clGameIo::getInstance();
     io.setGameMode(hsetup.mode);
@@ -91,6 +95,7 @@ RaceHarness::~RaceHarness()
     m_drive.reset();
     clNetwork::destroy();
     clGameIo::destroy();
+    clDriveLoadNodeList::destroy();
 }
 
 clGameRule& RaceHarness::rule() { return clRaceService::getInstance().getGameRule(); }

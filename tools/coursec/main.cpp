@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "datawriter/course_routes.h"
 #include "emit.h"
 
 namespace {
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "coursec: %s: the course has no ground\n", argv[1]);
         return 1;
     }
-    std::string bad = course::checkCourse(c, b, *g->header());
+    std::string bad = course::checkCourse(c, b, *g->header()) + course::checkRoutes(c, b, course::buildRoutes(c, b));
     if (!bad.empty()) {
         std::fprintf(stderr, "coursec: %s", bad.c_str());
         return 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "datawriter/course_routes.h"
 #include "emit.h"
 
 namespace {
@@ -119,6 +120,15 @@ bool writeCoursePicture(const course::Course& c, const course::Built& b, const c
     for (const stPlane& p : b.walls) im.line(p.m_p[0].x, p.m_p[0].z, p.m_p[1].x, p.m_p[1].z, 0xff2020);
     for (const course::MileageGate& mg : course::mileageGates(c, b)) {
         im.line(mg.p[0].x, mg.p[0].z, mg.p[1].x, mg.p[1].z, 0x30c0c0);
+    }
+    // Route planes orange (side planes darker), pass points by route.
+    course::RouteData routes = course::buildRoutes(c, b);
+    for (const course::RoutePlane& p : routes.planes) {
+        im.line(p.p[0].x, p.p[0].z, p.p[1].x, p.p[1].z, p.side ? 0x905000 : (p.branch ? 0xffc040 : 0xff9000));
+    }
+    static const unsigned kRouteColour[3] = {0xff0000, 0x00ff00, 0x4080ff};
+    for (size_t r = 0; r < routes.points.size(); ++r) {
+        for (const course::RoutePoint& pt : routes.points[r]) im.dot(pt.at.x, pt.at.z, kRouteColour[r % 3]);
     }
     for (const course::Gate& gt : c.gates) im.line(gt.x1, gt.z1, gt.x2, gt.z2, 0xffff00);
     for (const stJumpActionPlane& p : b.panels) im.line(p.m_p[0].x, p.m_p[0].z, p.m_p[1].x, p.m_p[1].z, 0xff40ff);

@@ -86,6 +86,60 @@ bool words(const std::string& line, std::vector<std::string>* out)
     return true;
 }
 
+int letterOf(const std::string& s)
+{
+    return s.size() == 1 && s[0] >= 'A' && s[0] <= 'T' ? s[0] - 'A' : -1;
+}
+
+// The route statements; empty when the line is sound, else what it should be.
+std::string parseRouteStatement(const std::vector<std::string>& w, Course* c)
+{
+    const std::string& k = w[0];
+    size_t n = w.size();
+    std::vector<float> f(n, 0.0f);
+    for (size_t i = 1; i < n; ++i) toFloat(w[i], &f[i]);
+    auto num = [&](size_t i) { float v; return i < n && toFloat(w[i], &v); };
+    if (k == "routes") {
+        if (n != 3 || !num(1) || !(f[1] >= 50.0f) || !toInt(w[2], 1, 8999, &c->routeFirst) ||
+            c->routeFirst % 10 > 1) {
+            return "routes <spacing of 50 or more> <start plane number ending in 0 or 1>";
+        }
+        c->routeSpacing = f[1];
+    } else if (k == "route") {
+        int letter = n > 1 ? letterOf(w[1]) : -1;
+        if (n < 3 || n > 4 || letter < 0 || !num(2) || (n == 4 && w[3] != "branch")) {
+            return "route <letter A-T> <offset> [branch]";
+        }
+        if (letter != static_cast<int>(c->routes.size())) return "routes are given in letter order from A";
+        c->routes.push_back({letter, f[2], n == 4});
+    } else if (k == "fork") {
+        if (n != 3 || !num(1) || !num(2)) return "fork <from> <to>";
+        if (c->haveFork) return "one fork a course";
+        c->haveFork = true;
+        c->forkFrom = f[1];
+        c->forkTo = f[2];
+    } else if (k == "side") {
+        int side = n > 3 ? sidesOf(w[3]) : 0;
+        if (n != 5 || !num(1) || !num(2) || (side != SIDE_LEFT && side != SIDE_RIGHT) || !num(4) || !(f[4] > 0.0f)) {
+            return "side <from> <to> left|right <width>";
+        }
+        c->sides.push_back({f[1], f[2], side, f[4]});
+    } else if (k == "speed") {
+        int tables = 0;
+        if (n > 1) {
+            tables = w[1] == "1p" ? 1 : w[1] == "2p" ? 2 : w[1] == "vs" ? 4 : w[1] == "all" ? 7 : 0;
+        }
+        int letter = n > 2 ? letterOf(w[2]) : -1;
+        int mode = -1;
+        if (n < 7 || n > 8 || tables == 0 || letter < 0 || !num(3) || !num(4) || !toInt(w[5], 0, 2, &mode) ||
+            !num(6) || (n == 8 && !num(7)) || (mode == 2) != (n == 8)) {
+            return "speed 1p|2p|vs|all <letter> <from> <to> <mode 0-2> <km/h> [low km/h for mode 2]";
+        }
+        c->speeds.push_back({tables, letter, f[3], f[4], mode, f[6], n == 8 ? f[7] : 0.0f});
+    }
+    return std::string();
+}
+
 float catmull(float p0, float p1, float p2, float p3, float t)
 {
     float t2 = t * t;
@@ -94,10 +148,6 @@ float catmull(float p0, float p1, float p2, float p3, float t)
            p2 * (-1.5f * t3 + 2.0f * t2 + 0.5f * t) + p3 * (0.5f * t3 - 0.5f * t2);
 }
 
-bool inRun(float u, float from, float to)
-{
-    return from <= to ? (u >= from && u < to) : (u >= from || u < to);
-}
 
 bool segCross(float ax, float az, float bx, float bz, float px, float pz, float qx, float qz, float* t)
 {
@@ -220,6 +270,11 @@ stJumpActionPlane panelAt(const Built& b, const std::vector<float>& lift, const 
 
 }  // namespace
 
+bool inRun(float u, float from, float to)
+{
+    return from <= to ? (u >= from && u < to) : (u >= from || u < to);
+}
+
 int panelCount(int hstage)
 {
     static const int counts[4] = {3, 5, 4, 7};
@@ -318,6 +373,9 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
         } else if (k == "road") {
             if (n != 4 || !nums(1, 2) || w[3].empty()) return fail("road <from> <to> <road part>");
             c.roadparts.push_back({f[1], f[2], w[3]});
+        } else if (k == "routes" || k == "route" || k == "fork" || k == "side" || k == "speed") {
+            std::string why = parseRouteStatement(w, &c);
+            if (!why.empty()) return fail(why);
         } else if (k == "kinds") {
             for (size_t i = 1; i < n; ++i) {
                 tdGroundAttribute a;

@@ -64,6 +64,33 @@ struct GridSetting {
     float x, y, z, dir;
 };
 
+// A route that computer cars follow: its pass points stand on the main
+// route planes, offset from the centre line (left positive); a route that
+// takes the fork keeps to the branch there.
+struct RouteLine {
+    int letter;  // 0 = A
+    float offset;
+    bool branch;
+};
+
+// Route planes beside the road over a stretch, for cars that run wide.
+struct SideRun {
+    float from, to;
+    int side;  // SIDE_LEFT or SIDE_RIGHT
+    float width;
+};
+
+// A speed limit for the pass points of one route over a stretch, in the
+// tables of some kinds of play (bit 0 single with one member, bit 1 single
+// with two, bit 2 versus).
+struct SpeedRun {
+    int tables;
+    int letter;
+    float from, to;
+    int mode;  // 0 below first, 1 above first, 2 between second and first
+    float first, second;
+};
+
 struct Course {
     std::string source;
     int stage = -1;
@@ -88,6 +115,13 @@ struct Course {
     std::vector<tdGroundAttribute> allowed;
     std::vector<RoadPart> roadparts;  // later entries win
     float milegateSpacing = 0.0f;     // mileage gates along the centre line; 0: none
+    float routeSpacing = 0.0f;        // route planes along the centre line; 0: none
+    int routeFirst = 1;               // number of the start plane; the main line counts on by 10
+    std::vector<RouteLine> routes;
+    bool haveFork = false;
+    float forkFrom = 0.0f, forkTo = 0.0f;  // the main line splits into halves here
+    std::vector<SideRun> sides;
+    std::vector<SpeedRun> speeds;
 };
 
 struct Station {
@@ -107,6 +141,10 @@ struct Built {
     std::vector<stJumpActionPlane> panels;
     float length = 0.0f;  // the whole lap along the centre line
 };
+
+// Whether centre-line parameter u lies in a stretch (wrapping past 0 when
+// to is below from).
+bool inRun(float u, float from, float to);
 
 bool parseCourse(const std::string& text, const std::string& source, Course* out, std::string* error);
 bool loadCourse(const std::string& path, Course* out, std::string* error);

@@ -88,6 +88,13 @@ clDriveMesh::clDriveMesh(const char* hobject_file_name)
     }
     std::string why;
     bool meshes = loadVertexData_(object, &why);
+    if (meshes && object->nNode > 0 && object->pNodeList != nullptr) {
+        std::vector<NNS_TRS> trs(static_cast<size_t>(object->nNode));
+        nnCalcTRSList(trs.data(), object);
+        for (const NNS_TRS& t : trs) {
+            m_node_translation.insert(m_node_translation.end(), {t.Translation.x, t.Translation.y, t.Translation.z});
+        }
+    }
     smpBinReleaseSetUp(file.data());
     if (!meshes) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());

@@ -56,6 +56,13 @@ public:
     const clMesh& getMesh(int hindex) const { return getMesh_(hindex); }
     const clMesh* getMeshList() const { return getMeshList_(); }
     const NNS_NODENAMELIST* getNodeNameList() const { return getNodeNameList_(); }
+    // Each node's translation in its initial pose, by node index (three
+    // floats a node), kept from the set-up model before it is released.
+    int getNodeNum() const { return static_cast<int>(m_node_translation.size() / 3); }
+    const float* getNodeTranslation(int hnode) const
+    {
+        return hnode >= 0 && hnode < getNodeNum() ? &m_node_translation[static_cast<size_t>(hnode) * 3] : nullptr;
+    }
 
     void draw(const float (*)[4], float) const {}
 
@@ -77,6 +84,7 @@ private:
     std::vector<clMesh> m_mesh_list;
     std::vector<uint8_t> m_node_name_buff;
     NNS_NODENAMELIST* m_node_name_list = nullptr;
+    std::vector<float> m_node_translation;
     NNS_VECTOR m_center = {0.0f, 0.0f, 0.0f};
     float m_radius = 0.0f;
 };

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "kelmor/drive/drive_plane_shape.h"
 #include "nn/nnnode.h"
 
 using namespace nsKelmorGameDef;
@@ -124,36 +125,7 @@ void clDriveMileage::buildPlane_(const clDriveMesh::clMesh& hmesh, stPlane* hpla
         const float* v = hmesh.position(k);
         p[k] = clVector3f(v[0], v[1], v[2]);
     }
-    clVector3f a(p[2].m_x - p[1].m_x, p[2].m_y - p[1].m_y, p[2].m_z - p[1].m_z);
-    clVector3f b(p[0].m_x - p[1].m_x, p[0].m_y - p[1].m_y, p[0].m_z - p[1].m_z);
-    clVector3f n(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_x - a.m_x * b.m_z, a.m_x * b.m_y - a.m_y * b.m_x);
-    stPlane& pl = *hplane;
-    pl.normal3d = normalised(n);
-    pl.normal2d = normalised(clVector3f(pl.normal3d.m_x, 0.0f, pl.normal3d.m_z));
-
-    // Greatest first by x, or by z when p0, p1 and p2 share their x.
-    bool by_z = p[0].m_x == p[1].m_x && p[1].m_x == p[2].m_x;
-    clVector3f q[4] = {p[0], p[1], p[2], p[3]};
-    static const int pairs[6] = {0, 1, 2, 0, 1, 0};
-    for (int s : pairs) {
-        float l = by_z ? q[s].m_z : q[s].m_x;
-        float r = by_z ? q[s + 1].m_z : q[s + 1].m_x;
-        if (l < r) std::swap(q[s], q[s + 1]);
-    }
-    pl.segment2d.start = clVector3f(q[0].m_x, 0.0f, q[0].m_z);
-    pl.segment2d.end = clVector3f(q[3].m_x, 0.0f, q[3].m_z);
-    pl.segment2d_vector = clVector3f(pl.segment2d.end.m_x - pl.segment2d.start.m_x, 0.0f,
-                                     pl.segment2d.end.m_z - pl.segment2d.start.m_z);
-    const clVector3f& v = pl.segment2d_vector;
-    pl.segment2d_length = lengthOr0(v.m_x * v.m_x + v.m_y * v.m_y + v.m_z * v.m_z);
-    clVector3f s01(q[0].m_x + q[1].m_x, q[0].m_y + q[1].m_y, q[0].m_z + q[1].m_z);
-    clVector3f s23(q[2].m_x + q[3].m_x, q[2].m_y + q[3].m_y, q[2].m_z + q[3].m_z);
-    pl.center3d = clVector3f((s01.m_x + s23.m_x) * 0.25f, (s01.m_y + s23.m_y) * 0.25f, (s01.m_z + s23.m_z) * 0.25f);
-    pl.center2d = clVector3f(pl.center3d.m_x, 0.0f, pl.center3d.m_z);
-    pl.center_hi = clVector3f(pl.center3d.m_x, (std::max(q[2].m_y, q[3].m_y) + std::max(q[0].m_y, q[1].m_y)) * 0.5f,
-                              pl.center3d.m_z);
-    pl.center_lo = clVector3f(pl.center3d.m_x, (std::min(q[2].m_y, q[3].m_y) + std::min(q[0].m_y, q[1].m_y)) * 0.5f,
-                              pl.center3d.m_z);
+    stDrivePlaneShape(p).copyTo(hplane);
 }
 
 int clDriveMileage::getForwardPlaneIndex_(const clVector3f& car_position) const

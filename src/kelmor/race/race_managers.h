@@ -1,6 +1,7 @@
 #pragma once
 
 #include "carcore/vector3f.h"
+#include "kelmor/drive/drive_manager.h"
 #include "kelmor/drive/drive_mileage.h"
 #include "kelmor/race/race_car_battle_manager.h"
 #include "kelmor/race/race_enemycar_comm_manager.h"
@@ -10,13 +11,4 @@
 // service can hold its slots in their order. Each is replaced by its own
 // header when it is built; until then its slot stays empty.
 
-// The course routes; without route data no plane lies ahead of any place.
-class clDrive {
-public:
-    int getRearPlaneIndex_(const nsSystem::nsMath::clVector3f&) const { return -1; }
-    int getForwardPlaneIndex_(const nsSystem::nsMath::clVector3f&) const { return -1; }
-    nsSystem::nsMath::clVector3f getPlaneNormal(int) const { return nsSystem::nsMath::clVector3f(0.0f, 0.0f, 1.0f); }
-    int getPlaneNum() const { return 0; }
-    bool m_initialized = false;
-};
 class clRaceEvent {};

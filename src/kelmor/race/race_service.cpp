@@ -98,8 +98,13 @@ bool clRaceService::init(bool his_race)
     // The computer cars' tuning first: the course routes read its route ids.
     m_race_enemycar_status_manager.reset(new clRaceEnamyCarStatusManager(stage, mode, io.getPlayMember()));
     m_race_enemycar_comm_manager.reset(new clRaceEnemyCarCommManager());
-    // The course routes come here when built. A new mileage is built before
-    // the old one goes.
+    std::vector<int> routes;
+    for (int i = 0; i < 24; ++i) {
+        routes.push_back(m_race_enemycar_status_manager->getStatus(static_cast<emPlayerId>(i)).m_base_root_id);
+    }
+    // A new route and mileage are built before the old ones go.
+    std::unique_ptr<clDrive> drive(new clDrive(stage, mode, io.getPlayMember(), routes));
+    m_drive = std::move(drive);
     m_race_car_operation_manager.reset(new clRaceCarOperationManager());
     std::unique_ptr<clDriveMileage> mileage(new clDriveMileage(stage));
     m_drive_mileage = std::move(mileage);
