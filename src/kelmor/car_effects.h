@@ -19,10 +19,22 @@ public:
     clCarEffector()
     {
         m_reference.zero();
+        m_matrix.identity();
+        m_force.zero();
         for (clVector3& v : m_object_offset) v.zero();
     }
 
+    // What a computer car hands over each frame.
+    void setBrakeLight(bool hon) { m_brake_light = hon; }
+    void setMatrix(const clMatrix& hm) { m_matrix = hm; }
+    void setForce(const clVector3& hv) { m_force = hv; }
+    void startBoost(int htimer) { m_boost_timer = htimer; }
+
     int m_generation[4] = {0, 0, 0, 0};
+    bool m_brake_light = false;
+    clMatrix m_matrix;
+    clVector3 m_force;
+    int m_boost_timer = 0;
     clVector3 m_reference;
     clVector3 m_object_offset[OBJECT_SPARK_NUM];
     int m_object_count[OBJECT_SPARK_NUM] = {0, 0, 0, 0, 0};

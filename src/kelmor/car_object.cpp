@@ -6,6 +6,7 @@
 #include "carcore/s_util.h"
 #include "kelmor/car_data.h"
 #include "kelmor/car_object_race.h"
+#include "kelmor/race/car_records.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/sq_app_conf.h"
 
@@ -309,13 +310,7 @@ void clCarObject::update_()
 
 void clCarObject::writeRecord_()
 {
-    clGameRule* r = gameRule();
-    if (r == nullptr) {
-        return;
-    }
-    r->setCarPosition(m_player_id, toF(m_car_logic->m_tns));
-    r->setCarPosture(m_player_id, m_car_logic->m_posture);
-    r->setCarForce(m_player_id, toF(m_car_logic->m_force));
+    carRecordWrite(m_player_id, m_car_logic->m_tns, m_car_logic->m_posture, m_car_logic->m_force);
 }
 
 float clCarObject::calcReverseRunTurn(float hfx, float hfz, float hcx, float hcz)

@@ -8,6 +8,7 @@
 #include "kelmor/car_crash.h"
 #include "kelmor/car_disp.h"
 #include "kelmor/car_effects.h"
+#include "kelmor/car_hit_state.h"
 #include "kelmor/car_landing_judge.h"
 #include "kelmor/car_search.h"
 #include "kelmor/game_def-kelmor.h"
@@ -91,15 +92,8 @@ public:
         static float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
     };
 
-    struct _stHitData {
-        nsKelmorGameDef::emPlayerId player_id;
-        clVector3f coll_point;
-        clVector3f overlap;
-    };
-    struct stObbSurfaceHitState {
-        bool is_hit = false;
-        std::list<_stHitData> data_list;
-    };
+    typedef nsCarHitState::_stHitData _stHitData;
+    typedef nsCarHitState::stObbSurfaceHitState stObbSurfaceHitState;
 
     clCarObject(nsKelmorGameDef::emPlayerId hplayer_id, const clCarObjectParam& hparam, bool hsound);
     virtual ~clCarObject();

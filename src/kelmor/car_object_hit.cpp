@@ -53,20 +53,10 @@ bool isAgainstWall(const clCarObject& hcar) { return hcar.isHitWall_(); }
 void clCarObject::setCarHitState_(clOBB::emObbSurfaceIndex hface, emPlayerId hother, const clVector3f& hcoll_point,
                                   const clVector3f& hoverlap)
 {
-    if (hface < clOBB::OBB_ID_START || hface > clOBB::OBB_ID_END) {
-        return;
-    }
-    m_obb_hit_state[hface].data_list.push_back({hother, hcoll_point, hoverlap});
-    m_obb_hit_state[hface].is_hit = true;
+    nsCarHitState::add(m_obb_hit_state, hface, hother, hcoll_point, hoverlap);
 }
 
-void clCarObject::resetCarHitResult_()
-{
-    for (stObbSurfaceHitState& s : m_obb_hit_state) {
-        s.data_list.clear();
-        s.is_hit = false;
-    }
-}
+void clCarObject::resetCarHitResult_() { nsCarHitState::reset(m_obb_hit_state); }
 
 void clCarObject::updateHit()
 {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "carcore/grdcoll.h"
 #include "kelmor/enemycar.h"
 #include "kelmor/playercar.h"
 #include "kelmor/race/car_records.h"
@@ -113,6 +114,48 @@ int clCarSearch<T>::update()
     }
     return m_search_hit_car_num;
 }
+
+namespace nsCarSearch {
+
+namespace {
+
+// The first of the lengths whose segment from hstart along hdir meets a wall.
+void castRay(const clVector3f& hstart, const clVector3f& hdir, clRay* hray)
+{
+    static const float lengths[5] = {200.0f, 400.0f, 600.0f, 800.0f, 1000.0f};
+    const stVector3 s = {hstart.m_x, hstart.m_y, hstart.m_z};
+    for (float len : lengths) {
+        const stVector3 e = {hstart.m_x + hdir.m_x * len, hstart.m_y + hdir.m_y * len, hstart.m_z + hdir.m_z * len};
+        stVector3 hit, normal;
+        if (clGroundColl::chk2Point(&s, &e, &hit, &normal)) {
+            hray->m_start = hstart;
+            hray->m_end = clVector3f(hit.x, hstart.m_y, hit.z);
+            clVector3f d = hray->m_end - hstart;
+            hray->m_length = d.calcLength();
+            d.normalize();
+            hray->m_dir = d;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void measureWallX(emPlayerId hid, clRay* hleft, clRay* hright)
+{
+    clVector3f pos;
+    clMatrix posture;
+    if (!carRecordPosition(hid, &pos) || !carRecordPosture(hid, &posture)) {
+        return;
+    }
+    clVector3f start(pos.m_x, pos.m_y + 15.0f, pos.m_z);
+    clVector3f u(posture.list[0], 0.0f, posture.list[2]);
+    u.normalize();
+    castRay(start, u, hleft);
+    castRay(start, clVector3f(-u.m_x, 0.0f, -u.m_z), hright);
+}
+
+}  // namespace nsCarSearch
 
 template class clCarSearch<clPlayerCar>;
 template class clCarSearch<clEnemyCar>;

@@ -72,6 +72,26 @@ private:
     int m_search_hit_car_num;
 };
 
+namespace nsCarSearch {
+
+// A measured wall: from start to the hit, with the unit direction and the
+// length. All zero until a wall is found.
+class clRay {
+public:
+    typedef nsSystem::nsMath::clVector3f clVector3f;
+    clVector3f m_start{0.0f};
+    clVector3f m_end{0.0f};
+    clVector3f m_dir{0.0f};
+    float m_length = 0.0f;
+};
+
+// The nearest wall on each side of a car, from its referee record: rays of
+// 200 to 1000 units along the flat left axis and against it, 15 above the
+// car. A side where no ray hits keeps its ray as it was.
+void measureWallX(nsKelmorGameDef::emPlayerId hid, clRay* hleft, clRay* hright);
+
+}  // namespace nsCarSearch
+
 class clPlayerCar;
 class clEnemyCar;
 extern template class clCarSearch<clPlayerCar>;

@@ -9,7 +9,7 @@
 
 class clShaderGauss;
 
-enum emShadowMapId {
+enum emShadowMapId : int {
     SHADOW_MAP_ID_DEFAULT = 0,  // car shadows
     SHADOW_MAP_ID_STAGE = 1,
     SHADOW_MAP_ID_SOFT = 2,  // work buffer of the blur

@@ -6,6 +6,7 @@
 #include "datawriter/kernel_nut.h"
 #include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
+#include "datawriter/shadow_conf.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
 #include "datawriter/std_shader.h"
@@ -63,6 +64,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeKernelNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
+           writeShadowMapConf(dir, error) &&
            writeDriveLogs(dir, error) &&
            writeDriveModels(dir, error) &&
            writeSoundData(dir, error) &&

@@ -390,6 +390,10 @@ void main()
     float fog = vFog;
 #endif
     c.rgb = mix(gl_Fog.color.rgb, c.rgb, fog);
+#if NNGLD_USER_PROFILE_DRAWOBJ == 2 || NNGLD_USER_PROFILE_DRAWOBJ == 4
+    // A shadow caster: a light's map holds how lit each texel is.
+    c.rgb = vec3(0.0);
+#endif
     gl_FragColor = c;
 }
 )";

@@ -30,6 +30,27 @@ bool carRecordPosture(emPlayerId hid, clMatrix* hposture)
     return r != nullptr && r->getCarPosture(hid, hposture);
 }
 
+void carRecordWrite(emPlayerId hid, const clVector3& hpos, const clMatrix& hposture, const clVector3& hforce)
+{
+    if (!clRaceService::isLive() || !clRaceService::getInstance().m_game_rule) {
+        return;
+    }
+    clGameRule& r = clRaceService::getInstance().getGameRule();
+    r.setCarPosition(hid, nsSystem::nsMath::clVector3f(hpos.x, hpos.y, hpos.z));
+    r.setCarPosture(hid, hposture);
+    r.setCarForce(hid, nsSystem::nsMath::clVector3f(hforce.x, hforce.y, hforce.z));
+}
+
+clVector3 carRecordForce(emPlayerId hid)
+{
+    const clGameRule* r = liveRule(hid);
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    if (r != nullptr) {
+        r->getCarForce(hid, &x, &y, &z);
+    }
+    return clVector3(x, y, z);
+}
+
 bool courseDirectionAhead(const clVector3& hpos, clVector3* hdir)
 {
     if (!clRaceService::isLive() || !clRaceService::getInstance().m_drive) {

@@ -9,6 +9,12 @@
 // nothing written, for a slot out of range or not in use, or with no race.
 bool carRecordPosition(nsKelmorGameDef::emPlayerId hid, nsSystem::nsMath::clVector3f* hpos);
 bool carRecordPosture(nsKelmorGameDef::emPlayerId hid, clMatrix* hposture);
+// A car writes where it is, how it stands and how it moves; nothing with no
+// race.
+void carRecordWrite(nsKelmorGameDef::emPlayerId hid, const clVector3& hpos, const clMatrix& hposture,
+                    const clVector3& hforce);
+// A car's force; zero for a slot not in use, which stands still.
+clVector3 carRecordForce(nsKelmorGameDef::emPlayerId hid);
 
 // The course direction ahead of a position: the normal of the route plane
 // ahead. False where no route plane lies ahead (or no route is loaded).

@@ -20,7 +20,19 @@ public:
     void playEngine(int) { ++m_engine_play; }
     void stopEngine(int) { ++m_engine_stop; }
     void stopSqueal(int) {}
-    void setPosition(int, float, float, float) {}
+    void setPosition(int hhandle, float hz, float hy, float hx)
+    {
+        if (hhandle >= 0 && hhandle < 24) {
+            m_position[hhandle][0] = hz;
+            m_position[hhandle][1] = hy;
+            m_position[hhandle][2] = hx;
+        }
+    }
+    // A computer car's engine control value of the frame (rpm / 5, 0 to 800).
+    void setCtrlEngine(int hhandle, int hctrl, float, float, bool, float, bool, bool)
+    {
+        if (hhandle >= 0 && hhandle < 24) m_engine_ctrl[hhandle] = hctrl;
+    }
     void playBoost(int) { ++m_boost_play; }
     void stopBoost(int) { ++m_boost_stop; }
     void playVoiceSpin() { ++m_voice_spin; }
@@ -63,5 +75,7 @@ public:
     int m_countup_starts = 0;
     int m_final_lap = 0;
     int m_jump_shout = 0;
+    int m_engine_ctrl[24] = {};
+    float m_position[24][3] = {};
     static inline bool sm_game_rule_alive_at_destroy = false;
 };
