@@ -1,11 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "datawriter/sprite_set.h"
+#include "bench_frame.h"
 #include "kernel/debug_font.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
@@ -16,40 +15,13 @@
 #include "sprite/sprite_id.h"
 #include "sprite/sprite_manager.h"
 
-namespace {
-
-// The graphics frame at 1280 x 768 with the debug font and the demo sprite
-// set (for the fader's mask and the sprites), from a folder of its own.
-struct Frame {
-    Frame()
-    {
-        char tmpl[] = "/tmp/kelmor-bench-XXXXXX";
-        dir = mkdtemp(tmpl) != nullptr ? tmpl : "";
-        std::string error;
-        ok = !dir.empty() && demodata::writeSpriteSet(dir, &error) && chdir(dir.c_str()) == 0 &&
-             clGraphics::create(clGraphicParam(1280, 768, 60, true)) && clDebugFont::create(16, 16) &&
-             mmCreateTextureControler() &&
-             clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;
-    }
-    std::string dir;
-    bool ok = false;
-};
-
-Frame& frame()
-{
-    static Frame f;
-    return f;
-}
-
-}  // namespace
-
 // One frame with no scene: 100 sprites, the fader at half and 2,000
 // characters of debug text, from begin to the end of drawing (glFinish);
 // pacing and the swap are left out. Mesa draws on threads of its own, so
 // the figure is wall time.
 static void frameWithoutScene(benchmark::State& state)
 {
-    if (!frame().ok) {
+    if (!benchFrame().ok) {
         state.SkipWithError("no display or no graphics frame");
         return;
     }
@@ -77,7 +49,7 @@ static void frameWithoutScene(benchmark::State& state)
 // then the same with the fader's full-screen mask.
 static void clearOnly(benchmark::State& state)
 {
-    if (!frame().ok) {
+    if (!benchFrame().ok) {
         return;
     }
     clGraphics& g = clGraphics::getInstance();
@@ -93,7 +65,7 @@ static void clearOnly(benchmark::State& state)
 BENCHMARK(clearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void faderOnly(benchmark::State& state)
 {
-    if (!frame().ok) {
+    if (!benchFrame().ok) {
         return;
     }
     clGraphics& g = clGraphics::getInstance();

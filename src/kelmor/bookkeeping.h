@@ -12,6 +12,11 @@ public:
             sm_instance = new clBookkeeping();
         }
     }
+    void startRace(int hstage)
+    {
+        ++m_race_start;
+        m_last_race_stage = hstage;
+    }
     void addBoostFullCount() { ++m_boost_full; }
     void addBoostUseCount() { ++m_boost_use; }
     void addDispBoostGuideCount() { ++m_disp_boost_guide; }
@@ -28,6 +33,8 @@ public:
     void addMotionStopCount() { hold(m_motion_stop_count); }
     void addMotionStopResumeCount() { hold(m_motion_resume_count); }
 
+    int m_race_start = 0;
+    int m_last_race_stage = -1;
     int m_boost_full = 0;
     int m_boost_use = 0;
     int m_disp_boost_guide = 0;

@@ -79,6 +79,7 @@ public:
     float getCameraVecDot() const { return _fCameraDot; }
 
     // What the race, the tests and the display read.
+    const clCarObjectParam& getCarParam_() const { return m_car_param; }
     clEnemyCar* getCarLogic_() { return m_car_logic.get(); }
     const clEnemyCar* getCarLogic_() const { return m_car_logic.get(); }
     tdCrash& getCarCrash_() { return *m_car_crash; }

@@ -133,6 +133,14 @@ public:
     }
 
     nsKelmorGameDef::emPlayerId getPlayerId_() const { return m_player_id; }
+    const clCarObjectParam& getCarParam_() const { return m_car_param; }
+    // This frame's input as input_ left it.
+    void getInput_(float* hsteer, float* haccel, float* hbrake) const
+    {
+        *hsteer = m_steer;
+        *haccel = m_accel;
+        *hbrake = m_brake;
+    }
     clPlayerCar* getCarLogic_() { return m_car_logic.get(); }
     const clPlayerCar* getCarLogic_() const { return m_car_logic.get(); }
     clCarDisp* getCarDispPtr() { return &m_car_disp; }

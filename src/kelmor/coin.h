@@ -10,4 +10,15 @@ public:
     bool isEnoughCredit() { return false; }
     void setJumpFlag(bool) {}
     void clearJumpMode() {}
+    // The credit notice's layout: centred and large for the attract replay.
+    static void setDispAdFlag(bool h)
+    {
+        if (isLive()) getInstance().m_disp_ad = h;
+    }
+    static void setAdSize(bool h)
+    {
+        if (isLive()) getInstance().m_ad_size = h;
+    }
+    bool m_disp_ad = false;
+    bool m_ad_size = false;
 };

@@ -29,6 +29,12 @@ public:
     clDevice& operator=(const clDevice&) = delete;
 
     void update();
+    // The steering unit has finished its start-up and runs.
+    bool checkStatus() const { return m_steer_device->checkStatus(); }
+    void stop() { m_steer_device->stop(); }
+    // No more car data goes to the seat, and its motion is off.
+    void stopTransData() { m_send_data = false; }
+    void disableMotion() { m_motion_stop = true; }
     clSteerInterface& steer() { return *m_steer_device; }
     int getSteer() const { return m_steer; }
     int getSheetWakeWait() const { return m_sheet_wake_wait; }

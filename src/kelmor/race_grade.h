@@ -30,3 +30,20 @@ inline void getPlayerGrade(nsKelmorGameDef::emStageId hstage, float htime, bool 
 }
 
 }  // namespace nsRaceGrade
+
+// Declaration the race needs until the ranking grades are built: the stage
+// record of each stage's time-attack list, which tests may set.
+struct clTimeAttackParam {
+    int m_race_time = 599999;  // milliseconds
+    nsKelmorGameDef::emCarId m_car_id = nsKelmorGameDef::CAR_ID_DEFAULT;
+};
+
+class clTimeAttackGrade {
+public:
+    static clTimeAttackParam getGradeParam(nsKelmorGameDef::emStageId hstage, int)
+    {
+        return hstage >= nsKelmorGameDef::STAGE_ID_TOP && hstage <= nsKelmorGameDef::STAGE_ID_END ? sm_top[hstage]
+                                                                                                  : clTimeAttackParam();
+    }
+    static inline clTimeAttackParam sm_top[nsKelmorGameDef::STAGE_ID_TERMINAL];
+};

@@ -9,6 +9,7 @@
 #include "datawriter/shadow_conf.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/stage_models.h"
 #include "datawriter/std_shader.h"
 
 #include <cerrno>
@@ -67,6 +68,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeShadowMapConf(dir, error) &&
            writeDriveLogs(dir, error) &&
            writeDriveModels(dir, error) &&
+           writeRaceTextures(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writePostShaders(dir, error) &&

@@ -11,4 +11,10 @@
 // service can hold its slots in their order. Each is replaced by its own
 // header when it is built; until then its slot stays empty.
 
-class clRaceEvent {};
+// The stage's event areas; counts its steps until built.
+class clRaceEvent {
+public:
+    void setCarPosition(int, const nsSystem::nsMath::clVector3f&) {}
+    void update() { ++m_update_count; }
+    int m_update_count = 0;
+};

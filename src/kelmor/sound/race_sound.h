@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,46 @@ public:
     nsKelmorGameDef::emGameMode m_mode;
     nsKelmorGameDef::emStageId m_stage;
     nsKelmorGameDef::emPlayerId m_active_machine;
+    // The race's calls, recorded in order until the race sound plays them.
+    void setEnable(bool h) { m_enable = h; }
+    void setVolumeConfig(float hse, float hstream, float hplayer, float hother, float hground, float hambient,
+                         float hone_shot, float hbgm, float hvoice)
+    {
+        const float v[9] = {hse, hstream, hplayer, hother, hground, hambient, hone_shot, hbgm, hvoice};
+        for (int i = 0; i < 9; ++i) {
+            if (v[i] >= 0.0f) m_volume[i] = v[i];
+        }
+        ++m_volume_config_count;
+    }
+    void createBGM() { m_calls.push_back("createBGM"); }
+    void updateBGM() { ++m_update_bgm_count; }
+    void stopBGM() { m_calls.push_back("stopBGM"); }
+    void update() { ++m_update_count; }
+    void resetResultSE() { m_calls.push_back("resetResultSE"); }
+    void playOneShot(int hcue, int hsheet)
+    {
+        if (m_enable) m_calls.push_back("oneshot " + std::to_string(hcue) + " " + std::to_string(hsheet));
+    }
+    void playCount321(int hn) { m_calls.push_back("count " + std::to_string(hn)); }
+    void playCountGo()
+    {
+        if (!m_count_go_done) m_calls.push_back("go");
+        m_count_go_done = true;
+    }
+    void playStartCall() { m_calls.push_back("startcall"); }
+    void playGoGoGo() { m_calls.push_back("gogogo"); }
+    void playCheckPoint() { ++m_check_point_count; }
+
+    bool m_enable = true;
+    float m_volume[9] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    int m_volume_config_count = 0;
+    int m_update_bgm_count = 0;
+    int m_update_count = 0;
+    int m_check_point_count = 0;
+    bool m_count_go_done = false;
+    int m_h_srm_bgm = -1;  // the loaded music stream; none until the race sound is built
+    std::vector<std::string> m_calls;
+
     bool m_is_race;
     bool m_built_after_game_rule;
     int m_engine_play = 0;

@@ -1,0 +1,438 @@
+#include "kelmor/race/race.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "carcore/grdcoll.h"
+#include "carcore/planehitmanager.h"
+#include "kelmor/cabinet_lamps.h"
+#include "kelmor/car_collision.h"
+#include "kelmor/car_enemy_object.h"
+#include "kelmor/car_object.h"
+#include "kelmor/device.h"
+#include "kelmor/playdemo/ghost_car_manager.h"
+#include "kelmor/playdemo/seq_race_demo.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race_after_decl.h"
+#include "kelmor/race/race_camera_decl.h"
+#include "kelmor/race/race_console_decl.h"
+#include "kelmor/race/race_service.h"
+#include "kelmor/race/stage.h"
+#include "kelmor/race_grade.h"
+#include "kernel/backup.h"
+#include "kernel/fbo.h"
+#include "kernel/sq_app_conf.h"
+#include "kernel/tallowmir/smptex.h"
+#include "kernel/tallowmir/smputil.h"
+#include "netbox/network.h"
+#include "nn/nntexture.h"
+
+using namespace nsKelmorGameDef;
+
+bool l_demo = false;
+bool l_initialize_race = false;
+int l_initialize_count = 0;
+bool l_sheet = false;
+
+namespace {
+
+bool startFlipNow()
+{
+    const clGameIo& io = clGameIo::getInstance();
+    return io.isMirrorMode() && io.m_mirror_mode_start_flip;
+}
+
+clRaceSound* raceSound()
+{
+    return clRaceService::isLive() ? &clRaceService::getInstance().getRaceSound() : nullptr;
+}
+
+emCarType carTypeOf(emCarId hcar)
+{
+    if (hcar <= CAR_ID_PLAYER_CAR_END) {
+        return static_cast<emCarType>(hcar / 2);
+    }
+    return static_cast<emCarType>(std::min(2, (hcar - CAR_ID_OTHER_CAR_TOP) / 7));
+}
+
+}  // namespace
+
+clRace::clRace()
+    : m_car_object_list(PLAYER_ID_TERMINAL, nullptr),
+      m_car_draw_shadow_list(PLAYER_ID_TERMINAL, false),
+      _bMirrorModeGame(startFlipNow())
+{
+    clGameIo& io = clGameIo::getInstance();
+    io.setMirrorModeStartFlip(false);
+    m_accel_voice_wait = 5 * frameRate_() + COUNT_START / nsRaceRule::countStep(frameRate_());
+    clHDR::initParam(&_HDRParam);
+    clHDR::initParam(&_HDRParam_start);
+
+    clRaceSound* sound = raceSound();
+    if (l_demo && !l_initialize_race) {
+        _bAdvUsePointCamera = (std::rand() & 0xff) > 127;
+    }
+    if (sound != nullptr) {
+        sound->setEnable(!l_initialize_race);
+        if (l_initialize_race) {
+            sound->setVolumeConfig(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        } else if (l_demo && clBackup::isLive() && clBackup::getInstance().getGameIo().m_attract_sound) {
+            sound->setVolumeConfig(1, 1, 0, 0, 0, 1, 1, 0, 1);
+        }
+    }
+
+    initRace();
+    switch (io.getGameMode()) {
+    case GAME_MODE_TIMEATTACK:
+        initTimeAttackRace();
+        break;
+    case GAME_MODE_VERSUS:
+        initVersusRace();
+        break;
+    case GAME_MODE_SINGLE:
+        initSingleRace();
+        break;
+    default:
+        break;
+    }
+
+    clCarObject* own = m_car_object_list[m_active_machine_id];
+    m_camera->setCarObject(own);
+    if (clGraphics::isLive()) {
+        clGraphics& g = clGraphics::getInstance();
+        g.pushView(true);
+        m_camera->setup(true);
+        g.popView();
+    }
+
+    m_race_led = std::make_unique<clgameLED>();
+    if (sound != nullptr) {
+        sound->createBGM();
+    }
+    m_race_console->createResult(io.getGameMode());
+
+    int handles = 2;
+    l_sheet = false;
+    if (clSqAppConf::isLive()) {
+        handles = clSqAppConf::getInstance().m_num_handles;
+        l_sheet = clSqAppConf::getInstance().m_sheet;
+    }
+    if (l_demo) {
+        handles = 0;
+        l_sheet = !l_initialize_race && clBackup::isLive() && clBackup::getInstance().m_data.m_hard_setting.m_motion_level != 0 &&
+                  clBackup::getInstance().getGameIo().m_attract_motion;
+    }
+    clKelmorSheetDevice* seat = clKelmorSheetDevice::isLive() ? &clKelmorSheetDevice::getInstance() : nullptr;
+    m_device = std::make_unique<clDevice>(seat, handles, l_sheet && seat != nullptr);
+
+    initLockOn();
+}
+
+clRace::~clRace()
+{
+    if (clGameIo::getInstance().getGameMode() != GAME_MODE_TIMEATTACK && m_lock_on_texture_list != nullptr) {
+        smpTexRelease(m_lock_on_texture_list);
+        smpMemFree(m_lock_on_texture_list_buf);
+        m_lock_on_texture_list = nullptr;
+        m_lock_on_texture_list_buf = nullptr;
+    }
+    clCarCollision::clear();
+    if (clRaceSound* sound = raceSound()) {
+        sound->stopBGM();
+    }
+    if (clGraphics::isLive() && clGraphics::getInstance().getCallback() == this) {
+        clGraphics::getInstance().setCallback(nullptr);
+    }
+    for (clCarObject*& car : m_car_object_list) {
+        delete car;
+        car = nullptr;
+    }
+    for (clCarEnemyObject*& car : m_car_enemy_object_list) {
+        delete car;
+        car = nullptr;
+    }
+    clPlaneHitLayerManager::destroy();
+    clHeadLed::init(LED_GAME_OVER, 0);
+    m_rank_manager.reset();
+    m_name_entry.reset();
+    m_blur.reset();
+    m_race_led.reset();
+    m_hdr.reset();
+    m_stage.reset();
+    m_race_light.reset();
+    m_race_console.reset();
+    m_race_point_camera.reset();
+    m_start_befor_camera.reset();
+    m_start_camera.reset();
+    m_camera.reset();
+    m_device.reset();
+}
+
+int clRace::frameRate_() const
+{
+    return clSqAppConf::isLive() ? clSqAppConf::getInstance().m_frame_count : 60;
+}
+
+void clRace::initRace()
+{
+    _bStartAfterRaceHDR = false;
+    if (clGraphics::isLive()) {
+        clGraphics& g = clGraphics::getInstance();
+        g.setCallback(this);
+        g.setClearBufferFlag(false);
+        if (clFrameBufferObjectManager::isLive()) {
+            clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
+            for (int id = 0; id < 2; ++id) {
+                fbo.bind(static_cast<emDrawBufferId>(id));
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                fbo.unbind();
+            }
+        }
+    }
+
+    clGameIo& io = clGameIo::getInstance();
+    io.setEnding(false);
+    m_PlayerMileage[0] = m_PlayerMileage[1] = 0.0f;
+    m_active_machine_id = io.getActiveMachineId();
+    m_ghost_id = PLAYER_ID_NO;
+
+    if (io.getGameMode() == GAME_MODE_VERSUS) {
+        m_net_info.m_active_machine_id = m_active_machine_id;
+        m_net_info.m_match_server_id = -1;
+        m_net_info.m_live_player_member = 0;
+        if (clNetwork::isLive()) {
+            clNetwork& net = clNetwork::getInstance();
+            m_net_info.m_match_server_id = net.getMatchServer();
+            for (int i = 0; i < PLAYER_ID_TERMINAL; ++i) {
+                const bool live = net.isEntryMatchMember(i);
+                m_net_info.m_players_state[i].m_keep_live = live;
+                m_net_info.m_players_state[i].m_live = live;
+                m_net_info.m_live_player_member += live ? 1 : 0;
+            }
+        }
+        m_net_info.m_match_owner = m_net_info.m_match_server_id == m_active_machine_id;
+        m_net_info.m_race_end = false;
+        m_net_info.m_keep_live_player_member = m_net_info.m_live_player_member;
+    }
+    m_frame = 0;
+    std::fill(std::begin(m_players_power_level), std::end(m_players_power_level), 0.0f);
+
+    // The stage's collision: ground grid, car walls and camera walls.
+    const clGameIo::sStageParam* stage = clGameIo::getStageParam(io.getStageId());
+    clGroundColl::setGround(stage->m_grd_header, nullptr);
+    clPlaneHitLayerManager* layers = clPlaneHitLayerManager::isLive() ? &clPlaneHitLayerManager::getInstance()
+                                                                      : clPlaneHitLayerManager::create();
+    if (stage->m_grdw_header != nullptr) {
+        layers->createLayer(PLANE_LAYER_ID_GROUND, *stage->m_grdw_header, 128);
+    } else {
+        layers->createLayer(PLANE_LAYER_ID_GROUND, 128);
+    }
+    clGroundColl::createWall();
+    if (stage->m_grdw_camera_header != nullptr) {
+        layers->createLayer(PLANE_LAYER_ID_CAMERA, *stage->m_grdw_camera_header, 128);
+    } else {
+        layers->createLayer(PLANE_LAYER_ID_CAMERA, 128);
+    }
+
+    const emGameMode mode = io.getGameMode();
+    int entered = 0;
+    if (mode == GAME_MODE_VERSUS && clNetwork::isLive()) {
+        for (int i = 0; i < PLAYER_ID_TERMINAL; ++i) {
+            entered += clNetwork::getInstance().isEntryMatchMember(i) ? 1 : 0;
+        }
+    }
+    const int computer = io.getOtherCarMember();
+    const int cars = computer + (mode == GAME_MODE_VERSUS ? entered - 1 : 0);
+    m_race_console = std::make_unique<clRaceConsole>(mode, m_active_machine_id, io.getStageId(), cars, 0);
+    m_race_console->setRankAll(mode == GAME_MODE_VERSUS ? entered : computer + 1);
+    if (clRaceService::isLive()) {
+        m_race_console->setLapAll(clRaceService::getInstance().getGameRule().getMaxTrueLap());
+    }
+    m_race_console->setLap(0);
+    m_race_console->setWinNum(io.getContinuedWinCount(m_active_machine_id), false);
+
+    m_race_light = std::make_unique<clRaceLight>(io.getStageId());
+    m_hdr = std::make_unique<clHDR>();
+    m_blur = std::make_unique<clBlur>();
+    m_stage = std::make_unique<clStage>(io.getStageId(), true);
+
+    int width = 1280, height = 768;
+    if (clSqAppConf::isLive()) {
+        width = clSqAppConf::getInstance().m_main_screen_xsize;
+        height = clSqAppConf::getInstance().m_main_screen_ysize;
+    }
+    m_camera = std::make_unique<clCamera>(clRaceService::getInstance().getRaceConf(),
+                                          io.getCarId(m_active_machine_id), 0, 0, width, height);
+    m_camera->setSingleView(true);
+
+    m_start_camera = std::make_unique<clStartCamera>();
+    m_start_befor_camera = std::make_unique<clStartBeforCamera>();
+    m_race_point_camera = std::make_unique<clPointCameraManage>();
+    m_race_point_camera->init(io.getStageId(), clVector3(-1546.1f, 93.4f, -3834.8f));
+
+    if (clRaceService::isLive()) {
+        clRaceService::getInstance().getGameRule().setRaceStartCount(m_cnt);
+    }
+}
+
+clCarObject* clRace::newCar_(emPlayerId hid, emPlayerId hgrid, emCarId hcar, emCabinetColor hcolor, bool hghost)
+{
+    const stGridSetting g = clGameIo::getInstance().getGridSettingParam(hgrid);
+    clCarObjectParam p;
+    p.m_player_id = hid;
+    p.m_car_id = hcar;
+    p.m_car_type = carTypeOf(hcar);
+    p.m_color = hcolor;
+    p.m_x = g.m_x;
+    p.m_z = g.m_z;
+    p.m_dir = g.m_dir;
+    p.m_ghost = hghost;
+    return new clCarObject(hid, p, !l_initialize_race);
+}
+
+clCarObject* clRace::newOwnCar_()
+{
+    // The single start place of player one, whatever this cabinet's slot.
+    clCarObject* own = newCar_(m_active_machine_id, PLAYER_ID_1,
+                               clGameIo::getInstance().getCarId(m_active_machine_id), CABINET_COLOR_TERMINAL, false);
+    m_car_object_list[m_active_machine_id] = own;
+    own->setFocusFlag_(true);
+    return own;
+}
+
+void clRace::initStartCameras_()
+{
+    const clGameIo& io = clGameIo::getInstance();
+    clCarObject* own = m_car_object_list[m_active_machine_id];
+    if (own == nullptr) {
+        return;
+    }
+    m_start_camera->init(io.getGameMode(), own->getPostureMatrix_(), io.getStageId(), io.m_mirror_mode_start_flip,
+                         false);
+    m_start_befor_camera->init(io.getStageId(), io.getGameMode(), own->getPosition_());
+}
+
+void clRace::initComputerCars_()
+{
+    const int asked = clGameIo::getInstance().getOtherCarMember();
+    const int n = std::clamp(asked, 0, OTHER_CAR_MAX);
+    if (n != asked) {
+        std::fprintf(stderr, "race: %d computer cars asked; %d race\n", asked, n);
+    }
+    for (int i = 0; i < n; ++i) {
+        const emPlayerId id = static_cast<emPlayerId>(i + PLAYER_COM_TOP);
+        const stGridSetting g = clGameIo::getInstance().getGridSettingParam(id);
+        clCarObjectParam p;
+        p.m_player_id = id;
+        p.m_car_id = nsRaceRule::computerCarId(i);
+        p.m_car_type = carTypeOf(p.m_car_id);
+        p.m_color = CABINET_COLOR_TERMINAL;
+        p.m_x = g.m_x;
+        p.m_z = g.m_z;
+        p.m_dir = g.m_dir;
+        m_car_enemy_object_list.push_back(new clCarEnemyObject(id, p, !l_initialize_race));
+        clCarCollision::addRegistCar(m_car_enemy_object_list.back());
+    }
+}
+
+void clRace::initSingleRace()
+{
+    clCarCollision::clear();
+    clCarCollision::addRegistCar(newOwnCar_());
+    initStartCameras_();
+    initComputerCars_();
+    clHeadLed::init(l_initialize_race ? LED_NO_ACTION : LED_SINGLE_RACE, 0);
+}
+
+void clRace::initTimeAttackRace()
+{
+    const clGameIo& io = clGameIo::getInstance();
+    clCarCollision::clear();
+    newOwnCar_();  // the time-attack car takes no hits
+
+    if (!nsGameReplay::IsGameReplay()) {
+        m_ghost_id = static_cast<emPlayerId>((m_active_machine_id + 1) % PLAYER_ID_TERMINAL);
+        int ghost_car = io.getCarId(m_active_machine_id);
+        if (!nsGameReplay::GhostCar_GetReplayCarId(&ghost_car)) {
+            ghost_car = io.getCarId(m_active_machine_id);
+        }
+        clCarObject* ghost =
+            newCar_(m_ghost_id, PLAYER_ID_1, static_cast<emCarId>(ghost_car), CABINET_COLOR_TERMINAL, true);
+        m_car_object_list[m_ghost_id] = ghost;
+        if (clRaceService::isLive()) {
+            clRaceService::getInstance().getGameRule().setGhost(m_ghost_id);
+        }
+    }
+    initStartCameras_();
+
+    const clTimeAttackParam top = clTimeAttackGrade::getGradeParam(io.getStageId(), 0);
+    m_race_console->setTopTime(std::min(static_cast<float>(top.m_race_time) * 0.001f, 599.999f));
+    clHeadLed::init(LED_SINGLE_RACE, 0);
+}
+
+void clRace::initVersusRace()
+{
+    const clGameIo& io = clGameIo::getInstance();
+    m_gr_sync = false;
+    clCarCollision::clear();
+    const int own_car = io.getCarId(m_active_machine_id);
+    for (int i = 0; i < PLAYER_ID_TERMINAL; ++i) {
+        if (!clNetwork::isLive() || !clNetwork::getInstance().isEntryMatchMember(i)) {
+            continue;
+        }
+        const emPlayerId id = static_cast<emPlayerId>(i);
+        const emPlayerId grid = static_cast<emPlayerId>(io.getStartingGridTable(i));
+        const emCarId car =
+            nsRaceRule::versusCarId(i, own_car, clNetwork::getInstance().isMatchMember(i), io.getCarId(id));
+        m_car_object_list[i] = newCar_(id, grid, car, io.getCabinetColor(id), false);
+        clCarCollision::addRegistCar(m_car_object_list[i]);
+    }
+    if (clCarObject* own = m_car_object_list[m_active_machine_id]) {
+        own->setFocusFlag_(true);
+    }
+    initStartCameras_();
+    initComputerCars_();
+    clHeadLed::init(LED_NOT_SINGLE_RACE, 0);
+}
+
+void clRace::initLockOn()
+{
+    if (clGameIo::getInstance().getGameMode() == GAME_MODE_TIMEATTACK || !clGraphics::isLive()) {
+        return;
+    }
+    const char* old_path = smpTexSetFilePath();
+    const std::string keep = old_path != nullptr ? old_path : "";
+    smpTexSetFilePath("./data-kelmor/console/navi/");
+    const Uint32 size = nnEstimateTexlistSize(1);
+    m_lock_on_texture_list_buf = smpMemAlloc(size);
+    nnSetUpTexlist(&m_lock_on_texture_list, 1, m_lock_on_texture_list_buf);
+    static char name[] = "target_maker.dds";
+    NNS_TEXFILE file{};
+    file.Filename = name;
+    NNS_TEXFILELIST list{1, &file};
+    if (smpTexLoadFile(m_lock_on_texture_list, &list) < 0) {
+        std::fprintf(stderr, "race: the lock-on marker \"target_maker.dds\" did not load\n");
+    }
+    smpTexSetFilePath(keep.c_str());
+}
+
+void clRace::setTestAutoDrive()
+{
+    if (clCarObject* own = m_car_object_list[m_active_machine_id]) {
+        own->setAutoDrive_(false);
+    }
+}
+
+void clRace::setModelInitMode()
+{
+    if (clCarObject* own = m_car_object_list[m_active_machine_id]) {
+        own->setHighSpeedMoving_();
+        own->setModelInitMode();
+    }
+    for (clCarEnemyObject* car : m_car_enemy_object_list) {
+        car->setHighSpeedMoving();
+    }
+}

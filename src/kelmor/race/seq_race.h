@@ -1,0 +1,21 @@
+#pragma once
+
+#include "kelmor/game_def-kelmor.h"
+#include "service/seqs.h"
+
+class clRace;
+
+// The race sequences: each prepares what its mode needs, runs one race on a
+// fiber through the frame loop and returns the sequence id the race left.
+emSeqId SeqSingleRace();
+emSeqId SeqTimeAttackRace();
+emSeqId SeqVersusRace();
+emSeqId SeqReplayDemoRace(nsKelmorGameDef::emStageId hstage);
+// Builds the start-up automatic drive's race without running it; null when no
+// fiber slot is free.
+clRace* SeqAutoDrive();
+void SeqAfterAutoDrive();
+
+// The attract replay's loading screen, until the menus are built: ready at
+// once (3).
+int SeqReplayDemoRaceLoad();

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <algorithm>
+#include <vector>
+
+#include "carcore/grdcoll.h"
+#include "datawriter/car_tune.h"
+#include "datawriter/drive_models.h"
+#include "datawriter/race_scripts.h"
+#include "datawriter/stage_models.h"
+#include "kelmor/bookkeeping.h"
+#include "kelmor/car_object.h"
+#include "kelmor/playdemo/ghost_car_manager.h"
+#include "kelmor/playdemo/seq_race_demo.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race.h"
+#include "kelmor/race/race_service.h"
+#include "kernel/input_device.h"
+#include "support/race_harness.h"
+#include "support/saved_car_record.h"
+#include "support/test_support.h"
+
+namespace racerig {
+
+// An input device a test drives: analog values it sets and switches that go
+// down for exactly the next frame.
+class Pad : public clInputInterface {
+public:
+    float getAnalogAX() const override { return steer; }
+    float getGameAnalogAX() const override { return game_steer_set ? game_steer : steer; }
+    float getAnalogR() const override { return accel; }
+    float getAnalogL() const override { return brake; }
+    bool chkSW(tdSwitch m) const override { return (pressed & m) != 0; }
+    tdSwitch getSW(tdSwitch m) const override { return pressed & m; }
+    void exec() override
+    {
+        pressed = next;
+        next = 0;
+        if (on_frame) on_frame();
+    }
+
+    float steer = 0.0f, accel = 0.0f, brake = 0.0f;
+    float game_steer = 0.0f;
+    bool game_steer_set = false;
+    tdSwitch pressed = 0;  // down this frame
+    tdSwitch next = 0;     // down in the next frame
+    std::function<void()> on_frame;
+};
+
+// The input device list with two pads in it.
+inline void installPads(Pad** hpad0, Pad** hpad1)
+{
+    clInputDevice::create();
+    clInputDevice& list = clInputDevice::getInstance();
+    for (int i = 0; i < 2; ++i) {
+        delete list.m_device_list[i];
+        Pad* p = new Pad();
+        list.m_device_list[i] = p;
+        (i == 0 ? *hpad0 : *hpad1) = p;
+    }
+    list.m_numMaxDevices = 2;
+}
+
+struct RaceSetupParam {
+    nsKelmorGameDef::emGameMode mode = nsKelmorGameDef::GAME_MODE_SINGLE;
+    nsKelmorGameDef::emStageId stage = nsKelmorGameDef::STAGE_ID_GRAND_CANYON;
+    nsKelmorGameDef::emPlayerId own = nsKelmorGameDef::PLAYER_ID_1;
+    int computer_cars = -1;  // -1: as the mode races
+    int play_member = 1;
+    nsKelmorGameDef::emSubMode2P sub_mode = nsKelmorGameDef::SUBMODE_2P_NO;
+    nsKelmorGameDef::emCarId car = nsKelmorGameDef::CAR_ID_Q2_A;
+    int versus_entered = 0;
+};
+
+// What a race needs around it, in a folder of its own holding the race and
+// car scripts and the mileage models: the game state, the input pads and
+// (unless a sequence makes it) the race service.
+class World {
+public:
+    explicit World(const RaceSetupParam& hs, bool hservice = true)
+    {
+        std::string error;
+        if (!demodata::writeRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
+            !demodata::writeDriveModels(m_dir.path(), &error) || !demodata::writeRaceTextures(m_dir.path(), &error)) {
+            throw std::runtime_error("race world: " + error);
+        }
+        clBookkeeping::create();
+        clGameIo::create();
+        clGameIo& io = clGameIo::getInstance();
+        io.setGameMode(hs.mode);
+        io.setStageId(hs.stage);
+        io.setActiveMachineId(hs.own);
+        io.setPlayMember(hs.play_member);
+        io.setTwoPlayerSubMode(hs.sub_mode);
+        io.setCarId(hs.own, hs.car);
+        if (hs.computer_cars >= 0) {
+            io.setOtherCarMember(hs.computer_cars);
+        }
+        if (hs.mode == nsKelmorGameDef::GAME_MODE_VERSUS) {
+            raceharness::enterMatch(hs.versus_entered);
+        }
+        installPads(&m_pad0, &m_pad1);
+        if (hservice) {
+            clGroundColl::setGround(clGameIo::getStageParam(hs.stage)->m_grd_header, nullptr);
+            if (!clRaceService::create(true)) {
+                throw std::runtime_error("race world: the race service refused the stage");
+            }
+        }
+    }
+    ~World()
+    {
+        clRaceService::destroy();
+        raceharness::leaveLink();
+        clInputDevice::destroy();
+        clGameIo::destroy();
+        clBookkeeping::destroy();
+        nsGameReplay::GameReplayFinal();
+        l_demo = false;
+        l_initialize_race = false;
+        l_initialize_count = 0;
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    clGameRule& rule() { return clRaceService::getInstance().getGameRule(); }
+    clRaceSound& sound() { return clRaceService::getInstance().getRaceSound(); }
+    Pad& pad(int i) { return i == 0 ? *m_pad0 : *m_pad1; }
+    const std::string& dir() const { return m_dir.path(); }
+
+private:
+    testsupport::SavedCarRecord m_normal{nsCarData::CarStatusCarData};
+    testsupport::SavedCarRecord m_boost{nsCarData::BoostCarStatusCarData};
+    testsupport::TempDir m_dir;
+    testsupport::WorkingFolder m_in{m_dir.path()};
+    Pad* m_pad0 = nullptr;
+    Pad* m_pad1 = nullptr;
+};
+
+inline void carInput(const clCarObject& hcar, float* hs, float* ha, float* hb) { hcar.getInput_(hs, ha, hb); }
+
+}  // namespace racerig
