@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,7 @@ protected:
     int fullSounds()
     {
         int n = 0;
-        for (const auto& s : sound().m_one_shots) n += s == std::make_pair(110, 1);
+        for (const auto& s : sound().m_calls) n += s == "oneshot 110 1";
         return n;
     }
     static void frames(B& b, float p, bool on, int n)
@@ -277,7 +278,7 @@ TEST_F(ConsoleBoostPoint, PressBoostGuideAppearsLoopsWithItsSoundAndLeaves)
     EXPECT_EQ(p.getPressBoostButtonState(), 0);
     for (int i = 0; i < 40; ++i) p.update();
     EXPECT_EQ(p.getPressBoostButtonState(), 1);
-    EXPECT_EQ(sound().m_one_shots, (std::vector<std::pair<int, int>>{{110, 1}}));
+    EXPECT_EQ(sound().m_calls, std::vector<std::string>{"oneshot 110 1"});
     p.endPressBoostButton();
     EXPECT_EQ(p.getPressBoostButtonState(), 2);
     for (int i = 0; i < 20; ++i) p.update();

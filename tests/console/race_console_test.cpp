@@ -231,7 +231,7 @@ TEST_F(ConsoleRace, BoostSetterSilencesTheGaugeInDemoIds)
     k->setSoundFlag(true);
     k->setBoostGauge(1.0f, false);
     EXPECT_FALSE(k->boost()->getSoundFlag());
-    EXPECT_TRUE(sound().m_one_shots.empty());
+    EXPECT_TRUE(sound().m_calls.empty());
     EXPECT_EQ(k->boostBonus()->getState(), clRaceConsoleBoostBonus::STATE_FULL);
     // Time extension: the count-up runs while seconds are being added.
     auto r = make(GAME_MODE_SINGLE);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kelmor/game_def-kelmor.h"
@@ -41,7 +40,6 @@ public:
     void playAttackedByEnemy() { ++m_attacked_by_enemy; }
 
     // The HUD's cues and voices, recorded in the order asked.
-    void playOneShot(int hcue, int hsheet) { m_one_shots.push_back({hcue, hsheet}); }
     void playStreamVoice_Global(int hvoice_id, float) { m_voices.push_back(hvoice_id); }
     void playCountUp()
     {
@@ -109,7 +107,6 @@ public:
     int m_enemy_attack = 0;
     int m_attacked_by_enemy = 0;
     bool m_goal_flag = false;
-    std::vector<std::pair<int, int>> m_one_shots;
     std::vector<int> m_voices;
     std::vector<int> m_time_limit;
     bool m_countup_playing = false;
