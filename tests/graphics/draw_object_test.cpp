@@ -4,6 +4,10 @@
 #include <GL/glext.h>
 #include <GL/glx.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -469,4 +473,50 @@ TEST_F(DrawObject, NodeOperationsWalkAndChangeTheSharedNodes)
     EXPECT_EQ(nodes[1].Rotation.x, 0x100);
     EXPECT_FALSE(o.setNodeTranslation(6, t));
     EXPECT_EQ(o.getNodeTranslation(-1), nullptr);
+}
+
+TEST_F(DrawObject, ACustomDrawUploadsItsUniformsAndSamplersBeforeEveryDraw)
+{
+    write("u/modes.lno", writeModelFile(modesModel()));
+    for (int q = 0; q < 4; ++q) {
+        write(std::string("u/") + kQuadTextures[q], plainDds(kQuadColours[q]));
+    }
+    clCustomDraw* custom = new clCustomDraw(9);
+    const unsigned uniforms[] = {3, 200};
+    custom->initUniform(uniforms, 2);
+    const NNE_USER_SAMPLER samplers[] = {NNE_USER_SAMPLER_2D_2};
+    custom->initSampler(samplers, 1);
+    custom->setUniform(1, 1, 2, 3, 4);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, "\xff\xff\xff\xff");
+    custom->setSampler(0, tex);
+    testing::internal::CaptureStderr();
+    custom->setUniform(2, 9, 9, 9, 9);  // no such entry: ignored
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no uniform 2"), std::string::npos);
+
+    // Mesa keeps a small allocation of the user profile's program past the
+    // context's end; it is the driver's, not ours.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    clDrawObject o;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(o.load(path("u/modes.lno").c_str(), custom, nullptr));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(o.getObjectDrawMode() >> 32, 0x08000000u | (9u << 2));
+    nngUserUniform[200][0] = nngUserUniform[3][0] = -1.0f;
+    nngMatCtrlUserSamplerTexName[NNE_USER_SAMPLER_2D_2] = 0;
+    drawn(o, DRAW_MODE_NOALPHA);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    EXPECT_EQ(nngUserUniform[200][0], 1.0f);
+    EXPECT_EQ(nngUserUniform[200][3], 4.0f);
+    EXPECT_EQ(nngUserUniform[3][0], 0.0f);
+    EXPECT_EQ(nngMatCtrlUserSamplerTexName[NNE_USER_SAMPLER_2D_2], tex);
+    nngMatCtrlUserSamplerTexName[NNE_USER_SAMPLER_2D_2] = 0;
+    o.deleteCustomDraw();
+    glDeleteTextures(1, &tex);
 }
