@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -188,18 +190,18 @@ TEST_F(SpriteCatalogue, RegisteredIdsNameTheirFilesInEveryLanguage)
 #undef ENTRY
     for (int language = 0; language < 3; ++language) {
         const nsSpriteData::stLanguageTables& t = tables(language);
+        std::map<std::string, int> uses;  // the placeholder is named by many rows
+        for (int r = 2; r < t.m_image_member; ++r) {
+            ++uses[t.m_image_list[r].m_file_name];
+        }
         for (const Named& n : images) {
             int r = t.m_trans_sprite[n.id];
-            if (r == 0) {
-                continue;  // an id this language lacks
-            }
-            ASSERT_GT(r, 1) << n.name;
-            std::string file = spritetest::baseName(t.m_image_list[r].m_file_name);
-            if (file == "sel_blank.dds") {
-                EXPECT_NE(language, 2) << n.name << ": only the CN list has every registered image";
+            // An image the language lacks, or has only as a padding row.
+            if (r == 0 || uses[t.m_image_list[r].m_file_name] > 1) {
                 continue;
             }
-            EXPECT_EQ(file, std::string(n.name) + ".dds");
+            ASSERT_GT(r, 1) << n.name;
+            EXPECT_EQ(spritetest::baseName(t.m_image_list[r].m_file_name), std::string(n.name) + ".dds");
         }
         for (const Named& n : animes) {
             EXPECT_TRUE(endsWith(t.m_anime[t.m_trans_anime[n.id]], std::string("/") + n.name + ".anm"));

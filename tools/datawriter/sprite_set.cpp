@@ -6,6 +6,7 @@
 #include "datawriter/console_set.h"
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/result_sprites.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
 
@@ -22,16 +23,8 @@ const uint8_t l_digits[10][7] = {
     {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
 };
 
-struct stNamed {
-    int id;
-    const char* name;
-};
-const stNamed l_registered_images[] = {
-#define KELMOR_SPRITE_SET_NAMED(sym, id, name) {id, name},
-    KELMOR_SPRITE_IMAGES(KELMOR_SPRITE_SET_NAMED)
-#undef KELMOR_SPRITE_SET_NAMED
-};
 #define KELMOR_SPRITE_SET_ID(sym, id, ...) id,
+const int l_registered_images[] = {KELMOR_SPRITE_IMAGES(KELMOR_SPRITE_SET_ID)};
 const int l_registered_animes[] = {KELMOR_SPRITE_ANIMES(KELMOR_SPRITE_SET_ID)
 #undef KELMOR_SPRITE_SET_ID
 };
@@ -66,9 +59,12 @@ std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
     std::vector<uint8_t> px(size_t(width) * height * 4);
     std::string digits = std::to_string(global_id);
     // Digits 5 x 7 cells with one cell between them, as large as fit 80 % of the card.
+    // A card that stands for something says so in its lower half.
+    const char* label = resultCardLabel(global_id);
+    const int area = label != nullptr ? height / 2 : height;
     int cellsAcross = int(digits.size()) * 6 - 1;
-    int cell = std::max(1, std::min(width * 8 / 10 / cellsAcross, height * 6 / 10 / 7));
-    int x0 = (width - cellsAcross * cell) / 2, y0 = (height - 7 * cell) / 2;
+    int cell = std::max(1, std::min(width * 8 / 10 / cellsAcross, area * 6 / 10 / 7));
+    int x0 = (width - cellsAcross * cell) / 2, y0 = (area - 7 * cell) / 2;
     int frame = std::max(1, std::min(width, height) / 32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -84,6 +80,9 @@ std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
             p[2] = ink ? 0 : uint8_t(color);
             p[3] = 255;
         }
+    }
+    if (label != nullptr) {
+        drawCardText(px, width, height, area, label);
     }
     return px;
 }
@@ -117,6 +116,9 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
     if (isConsoleAnime(anime_id)) {
         return consoleAnime(anime_id, language);
     }
+    if (resultAnime(anime_id, language, &frames)) {
+        return frames;
+    }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
         // The seat notices: frames 0 to 99 show the message box that the
         // recovery display replaces, frames 100 to 199 the motion-stop
@@ -136,15 +138,17 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
     for (int language = 0; language < 3; ++language) {
         const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
         std::set<int> named;
-        for (const stNamed& n : l_registered_images) {
-            const int id = n.id;
+        // The placeholder is the one file that several rows name.
+        std::set<std::string> seen, shared;
+        for (int r = 2; r < t.m_image_member; ++r) {
+            if (!seen.insert(t.m_image_list[r].m_file_name).second) {
+                shared.insert(t.m_image_list[r].m_file_name);
+            }
+        }
+        for (int id : l_registered_images) {
             const auto& row = t.m_image_list[region(language, id)];
-            // Absent in this language, or only a padding row here.
-            const std::string file = row.m_file_name;
-            if (region(language, id) == 0 ||
-                file.size() < std::string(n.name).size() + 5 ||
-                file.compare(file.size() - std::string(n.name).size() - 5, std::string::npos,
-                             std::string("/") + n.name + ".dds") != 0) {
+            // An image the language lacks, or has only as a padding row, has no card.
+            if (region(language, id) == 0 || shared.count(row.m_file_name)) {
                 continue;
             }
             named.insert(region(language, id));

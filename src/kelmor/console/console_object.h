@@ -51,6 +51,7 @@ public:
     // The range played has ended (a loop sets it once per pass).
     bool isBound() const { return m_anm.isBound(); }
     const clSpriteAnime& anime() const { return m_anm; }
+    clSpriteAnime& anime() { return m_anm; }
     nsSprite::emBlendMode getBlend() const { return m_blend_mode; }
     int getAnimId() const { return m_anim_id; }
 

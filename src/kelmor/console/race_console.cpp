@@ -459,8 +459,8 @@ void clRaceConsole::drawRace_()
         if (m_cnsl_jump_pop) m_cnsl_jump_pop->draw();
         if (m_cnsl_loss_time) m_cnsl_loss_time->draw();
         if (m_cnsl_win_num) {
-            m_cnsl_win_num->update();
-            m_cnsl_win_num->draw();
+            m_cnsl_win_num->update_game();
+            m_cnsl_win_num->draw_game();
         }
         if (m_cnsl_ghost_guide) m_cnsl_ghost_guide->draw();
         if (m_cnsl_takedown) m_cnsl_takedown->draw();
@@ -552,15 +552,6 @@ void clRaceConsole::draw()
     }
 }
 
-clRaceResultRecord* clRaceConsole::result_() const
-{
-    if (_pResult_Single) return _pResult_Single.get();
-    if (_pResult_VS) return _pResult_VS.get();
-    if (_pResult_Single_2Handle) return _pResult_Single_2Handle.get();
-    if (_pResult_VS_2Handle) return _pResult_VS_2Handle.get();
-    return nullptr;
-}
-
 void clRaceConsole::setGoalData(bool goal, int rank, float time, int point, int landing, int attack, int race_mode,
                                 const cRaceLandData* land_data, int rankin_rank)
 {
@@ -577,29 +568,53 @@ void clRaceConsole::setGoalData(bool goal, int rank, float time, int point, int 
 
 void clRaceConsole::setGoalClose()
 {
-    if (clRaceResultRecord* r = result_()) r->setGoalClose();
+    if (_pResult_Single) {
+        _pResult_Single->setGoalClose();
+    } else if (_pResult_VS) {
+        _pResult_VS->setGoalClose();
+    } else if (_pResult_Single_2Handle) {
+        _pResult_Single_2Handle->setGoalClose();
+    } else if (_pResult_VS_2Handle) {
+        _pResult_VS_2Handle->setGoalClose();
+    }
 }
 
 bool clRaceConsole::getCloseFlg() const
 {
-    clRaceResultRecord* r = result_();
-    return r != nullptr && r->getCloseFlg();
+    if (_pResult_Single) return _pResult_Single->getCloseFlg();
+    if (_pResult_VS) return _pResult_VS->getCloseFlg();
+    if (_pResult_Single_2Handle) return _pResult_Single_2Handle->getCloseFlg();
+    if (_pResult_VS_2Handle) return _pResult_VS_2Handle->getCloseFlg();
+    return false;
 }
 
 void clRaceConsole::setGoalRankDate(int rank)
 {
-    if (clRaceResultRecord* r = result_()) r->GoalRankDraw(rank);
+    if (_pResult_Single) {
+        _pResult_Single->GoalRankDraw(rank);
+    } else if (_pResult_VS) {
+        _pResult_VS->GoalRankDraw(rank);
+    } else if (_pResult_Single_2Handle) {
+        _pResult_Single_2Handle->GoalRankDraw(rank);
+    } else if (_pResult_VS_2Handle) {
+        _pResult_VS_2Handle->GoalRankDraw(rank);
+    }
 }
 
 void clRaceConsole::setVSResultSyncFlag()
 {
-    if (clRaceResultRecord* r = result_()) r->setSyncFlag();
+    if (_pResult_VS) {
+        _pResult_VS->setSyncFlag();
+    } else if (_pResult_VS_2Handle) {
+        _pResult_VS_2Handle->setSyncFlag();
+    }
 }
 
 bool clRaceConsole::isVSResultWaitSync() const
 {
-    clRaceResultRecord* r = result_();
-    return r != nullptr && r->isWaitSync();
+    if (_pResult_VS) return _pResult_VS->isWaitSync();
+    if (_pResult_VS_2Handle) return _pResult_VS_2Handle->isWaitSync();
+    return false;
 }
 
 void clRaceConsole::setTAGoalDate(emStageId stage, int lap_num, int lap_max, int rank, float total_time,

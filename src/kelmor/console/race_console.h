@@ -12,7 +12,12 @@
 #include "kelmor/console/race_console_lap_count.h"
 #include "kelmor/console/race_console_laptime.h"
 #include "kelmor/console/race_console_position.h"
-#include "kelmor/console/race_console_result_standin.h"
+#include "kelmor/console/race_console_ghost_guide.h"
+#include "kelmor/console/race_result_single.h"
+#include "kelmor/console/race_result_single_2handle.h"
+#include "kelmor/console/race_result_vs.h"
+#include "kelmor/console/race_result_vs_2handle.h"
+#include "kelmor/console/ta_race_result.h"
 #include "kelmor/console/race_console_start_finish.h"
 #include "kelmor/console/race_console_time.h"
 #include "kelmor/console/race_console_time_extend.h"
@@ -146,7 +151,6 @@ private:
     void drawMirrorSign_();
     void drawResults_(bool hwith_start_finish);
     void flush_();
-    clRaceResultRecord* result_() const;
 
     const emGameMode m_game_mode;
     const emPlayerId m_player_id;

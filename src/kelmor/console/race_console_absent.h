@@ -2,12 +2,14 @@
 
 // The HUD parts that are not built yet: the mini-map, rival and
 // breakable-object navigation, loss time, you lose, takedown, the team-play
-// gauges and the versus win count and positions. The console never creates
+// gauges and the versus positions (the win count is declared in its own
+// file). The console never creates
 // them, so every call to them is skipped as for a mode that lacks them;
 // these declarations give the console their names until they are built.
 
 #include "carcore/mmath.h"
 #include "kelmor/car_effects.h"
+#include "kelmor/console/race_console_win_num.h"
 #include "kelmor/game_def-kelmor.h"
 
 class clRaceConsoleMap {
@@ -69,13 +71,6 @@ public:
     void setCountDownFlag(bool) {}
     float getHandleBounce() const { return 0.0f; }
     int getUnisonState() const { return 0; }
-    void update() {}
-    void draw() {}
-};
-
-class clRaceConsoleWinNum {
-public:
-    void setWinNum(int, bool) {}
     void update() {}
     void draw() {}
 };

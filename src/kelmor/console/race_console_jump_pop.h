@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kelmor/console/console_object.h"
+#include "kelmor/console/race_land_data.h"
 #include "kelmor/game_def-kelmor.h"
 #include "kelmor/race/game_rule.h"
 
@@ -16,39 +17,6 @@ struct stRaceLandData {
     int fantastic = 0;
     int amazing = 0;
     void init() { *this = stRaceLandData(); }
-};
-
-// The graded landings in the order landed, for the result screens.
-class cRaceLandData {
-public:
-    static const int HISTORY_MAX = 32;
-
-    void init()
-    {
-        _nNum = 0;
-        for (int& h : _aHistory) h = 0;
-    }
-    int getNum() const { return _nNum; }
-    int getHistory(int i) const { return i >= 0 && i < _nNum ? _aHistory[i] : 0; }
-    bool getIsLeftPlayer(int i) const { return i >= 0 && i < _nNum && _aIsLeftPlayer[i]; }
-    void addGood(bool hleft) { add_(1, hleft); }
-    void addExcellent(bool hleft) { add_(2, hleft); }
-    void addFantastic(bool hleft) { add_(3, hleft); }
-    void addAmazing(bool hleft) { add_(4, hleft); }
-
-private:
-    void add_(int hvalue, bool hleft)
-    {
-        if (_nNum < HISTORY_MAX) {
-            _aHistory[_nNum] = hvalue;
-            _aIsLeftPlayer[_nNum] = hleft;
-            ++_nNum;
-        }
-    }
-
-    int _nNum = 0;
-    int _aHistory[HISTORY_MAX] = {};
-    bool _aIsLeftPlayer[HISTORY_MAX] = {};
 };
 
 // Follows the player car's special jump: grades each landing with its voice

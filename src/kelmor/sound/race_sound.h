@@ -39,7 +39,7 @@ public:
     void playEnemyAttack() { ++m_enemy_attack; }
     void playAttackedByEnemy() { ++m_attacked_by_enemy; }
 
-    // The HUD's cues and voices, recorded in the order asked.
+    // The HUD's and result screens' cues and voices, recorded in the order asked.
     void playStreamVoice_Global(int hvoice_id, float) { m_voices.push_back(hvoice_id); }
     void playCountUp()
     {
@@ -53,6 +53,9 @@ public:
     void playFinalLap() { ++m_final_lap; }
     void playNiceCombo() { playStreamVoice_Global(124, 1.0f); }
     void playJumpShout() { ++m_jump_shout; }
+    void playResultOneShotSE(int hresult_se_id) { m_result_se.push_back(hresult_se_id); }
+    void playResultScoreSE() { ++m_result_score_play; }
+    void stopResultScoreSE() { ++m_result_score_stop; }
 
     nsKelmorGameDef::emGameMode m_mode;
     nsKelmorGameDef::emStageId m_stage;
@@ -115,5 +118,8 @@ public:
     int m_jump_shout = 0;
     int m_engine_ctrl[24] = {};
     float m_position[24][3] = {};
+    std::vector<int> m_result_se;
+    int m_result_score_play = 0;
+    int m_result_score_stop = 0;
     static inline bool sm_game_rule_alive_at_destroy = false;
 };
