@@ -1,7 +1,13 @@
 #include "console_fixture.h"
 
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "datawriter/car_tune.h"
 #include "datawriter/demo_tree.h"
@@ -38,17 +44,50 @@ public:
 
 }  // namespace
 
+// Every test runs in a process of its own: the data is written once into the
+// build folder, under a lock, and only read afterwards.
 const std::string& consoleDataDir()
 {
-    if (l_data == nullptr) {
+    static std::string dir;
+    if (!dir.empty()) {
+        return dir;
+    }
+    const std::string base = std::string(KELMOR_BINARY_DIR) + "/console-test-data";
+    const std::string done = base + "/.written";
+    int lock = open((base + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock >= 0) {
+        flock(lock, LOCK_EX);
+    }
+    // Written by this very test program, or written anew.
+    struct stat exe {};
+    stat("/proc/self/exe", &exe);
+    const std::string key = std::to_string(exe.st_mtime) + "\n";
+    std::string stamp;
+    if (FILE* f = std::fopen(done.c_str(), "r")) {
+        char buf[64] = {};
+        stamp = std::fgets(buf, sizeof buf, f) != nullptr ? buf : "";
+        std::fclose(f);
+    }
+    if (stamp != key) {
         l_data = new testsupport::TempDir();
         std::string error;
         bool ok = demodata::writeSpriteSet(l_data->path(), &error) &&
                   demodata::writeRaceScripts(l_data->path(), &error) &&
-                  demodata::writeCarTuneScripts(l_data->path(), &error);
+                  demodata::writeCarTuneScripts(l_data->path(), &error) &&
+                  demodata::writeFile(l_data->path() + "/.written", key, &error);
         EXPECT_TRUE(ok) << error;
+        std::string old = base + ".old";
+        std::rename(base.c_str(), old.c_str());
+        EXPECT_EQ(std::rename(l_data->path().c_str(), base.c_str()), 0) << base;
+        std::filesystem::remove_all(old);
+        mkdir(l_data->path().c_str(), 0755);  // the temporary folder removes itself
     }
-    return l_data->path();
+    if (lock >= 0) {
+        flock(lock, LOCK_UN);
+        close(lock);
+    }
+    dir = base;
+    return dir;
 }
 
 void ConsoleTest::SetUp()
