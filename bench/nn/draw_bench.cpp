@@ -148,24 +148,56 @@ void lightAndTexture()
 
 // What nnDrawObject costs the CPU for a model of many meshsets and materials
 // (the driver's rasterising is left to the flush after the timing).
-void BM_DrawObjectManyMeshsets(benchmark::State& state)
+// The bound many-meshset model in front of the lit camera; null without a display.
+const NNS_OBJECT* manyMeshsetsScene(benchmark::State& state, NNS_MATRIX* pal)
 {
     if (!frameWindow()) {
         state.SkipWithError("no display");
-        return;
+        return nullptr;
     }
     static BoundModel model(manyMeshsets());
-    NNS_MATRIX pal;
-    placeCamera(&pal);
+    placeCamera(pal);
     lightAndTexture();
+    return model.obj;
+}
+
+void BM_DrawObjectManyMeshsets(benchmark::State& state)
+{
+    NNS_MATRIX pal;
+    const NNS_OBJECT* obj = manyMeshsetsScene(state, &pal);
+    if (obj == nullptr) {
+        return;
+    }
     for (auto _ : state) {
-        nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, 0);
+        nnDrawObject(obj, &pal, nullptr, 0x80000000u, 0);
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_DrawObjectManyMeshsets)->Unit(benchmark::kMillisecond);
+
+void APIENTRY noDraw(GLenum, const GLsizei*, GLenum, const void* const*, GLsizei) {}
+
+// The same with the driver's draw calls left out: what our walk, materials
+// and array set-up cost the CPU, with the state calls they make. The
+// difference to the above is llvmpipe's vertex work inside the draw calls.
+void BM_DrawObjectManyMeshsetsOwnCost(benchmark::State& state)
+{
+    NNS_MATRIX pal;
+    const NNS_OBJECT* obj = manyMeshsetsScene(state, &pal);
+    if (obj == nullptr) {
+        return;
+    }
+    const auto draw = _glMultiDrawElements;
+    _glMultiDrawElements = noDraw;
+    for (auto _ : state) {
+        nnDrawObject(obj, &pal, nullptr, 0x80000000u, 0);
+    }
+    _glMultiDrawElements = draw;
+    glFinish();
+}
+BENCHMARK(BM_DrawObjectManyMeshsetsOwnCost)->Unit(benchmark::kMillisecond);
 
 // One whole frame of a lit, textured 10,000-triangle model at the cabinet's size.
 void BM_FrameLitTexturedGrid(benchmark::State& state)

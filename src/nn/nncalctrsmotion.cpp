@@ -239,11 +239,7 @@ void trsWalk(Sint32 i)
             continue;
         }
         NNS_MATRIX* m = nnGetCurrentMatrix(w.mstk);
-        const NNS_TRS& p = w.trs[i];
-        nnTranslateMatrixFast(m, p.Translation.x, p.Translation.y, p.Translation.z);
-        nnOrientNodeMatrix(m, n.fType, &w.base);
-        nnQuaternionMatrix(m, m, &p.Rotation);
-        nnScaleMatrixFast(m, p.Scaling.x, p.Scaling.y, p.Scaling.z);
+        nnComposeTRSNodeMatrix(m, n, w.trs[i], &w.base);
         nnSetNodePalette(w.pal, n, m, true);
         nnSetWalkNodeStatus(w, i, m, false);
         if (n.iChild != -1) {

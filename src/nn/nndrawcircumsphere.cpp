@@ -59,12 +59,31 @@ void restNodeMatrix(NNS_MATRIX* m, const NNS_NODE& n, const NNS_MATRIX* base)
     }
 }
 
+// One bounds walk: the rest pose, a node motion at a mapped frame (with its
+// submotion cursor), or a TRS list.
 struct BoundsWalk {
     const NNS_OBJECT* obj;
     NNS_MATRIXSTACK* mstk;
     NNS_MATRIX base;
     Uint32 flag;
+    const NNS_MOTION* mot = nullptr;
+    Float frame = 0;
+    Sint32 cursor = 0;
+    const NNS_TRS* trs = nullptr;
 };
+
+// Node i's matrix on m (a copy of its parent's).
+void nodeMatrix(BoundsWalk& w, NNS_MATRIX* m, Sint32 i)
+{
+    const NNS_NODE& n = w.obj->pNodeList[i];
+    if (w.trs != nullptr) {
+        nnComposeTRSNodeMatrix(m, n, w.trs[i], &w.base);
+    } else if (w.mot != nullptr) {
+        w.cursor = nnCalcNodeMotionCore(m, nullptr, &w.base, &n, i, w.mot, w.cursor, w.frame);
+    } else {
+        restNodeMatrix(m, n, &w.base);
+    }
+}
 
 void drawNode(const BoundsWalk& w, Sint32 i, const NNS_MATRIX* m, bool ancestorHidden, bool* hideSubtree)
 {
@@ -116,13 +135,13 @@ void drawMeshsets(const BoundsWalk& w, Sint32 i, const NNS_MATRIX* m)
     }
 }
 
-void walk(const BoundsWalk& w, Sint32 i, bool ancestorHidden)
+void walk(BoundsWalk& w, Sint32 i, bool ancestorHidden)
 {
     for (; i != -1; i = w.obj->pNodeList[i].iSibling) {
         const NNS_NODE& n = w.obj->pNodeList[i];
         nnPushMatrix(w.mstk, nullptr);
         NNS_MATRIX* m = nnGetCurrentMatrix(w.mstk);
-        restNodeMatrix(m, n, &w.base);
+        nodeMatrix(w, m, i);
         if (i == 0 && (w.flag & 0x100)) {
             NNS_MATRIX om;
             boundMatrix(&om, m, n);
@@ -249,28 +268,76 @@ void nnDrawClipBox(const NNS_VECTOR* center, Float sx, Float sy, Float sz, const
                       NNE_PRIM_ALPHABLEND_ON);
 }
 
-void nnDrawCircumsphere(const NNS_OBJECT* obj, const NNS_MATRIX* basemtx, NNS_MATRIXSTACK* mstk, Uint32 flag)
+namespace {
+
+void drawBounds(BoundsWalk& w)
 {
-    if (flag == 0 || obj == nullptr || obj->nNode < 1) {
+    const NNS_OBJECT* obj = w.obj;
+    if (w.flag == 0 || obj == nullptr || obj->nNode < 1) {
         return;
     }
-    BoundsWalk w = {obj, mstk, {}, flag};
-    nnSetBaseMatrix(&w.base, basemtx);
-    if (flag == 0x100) {
+    if (w.flag == 0x100) {
         NNS_MATRIX m = w.base, om;
-        restNodeMatrix(&m, obj->pNodeList[0], &w.base);
+        nodeMatrix(w, &m, 0);
         boundMatrix(&om, &m, obj->pNodeList[0]);
         nnDrawCircumsphereCore(&obj->Center, obj->Radius, &om, &nngObjCircumCol, NNE_PRIM_ALPHABLEND_ON);
         return;
     }
-    if (mstk == nullptr || !nnCheckNodeWalkDepth(obj, mstk, "bounds drawing")) {
+    if (w.mstk == nullptr || !nnCheckNodeWalkDepth(obj, w.mstk, "bounds drawing")) {
         return;
     }
-    nnSetCurrentMatrix(mstk, &w.base);
+    nnSetCurrentMatrix(w.mstk, &w.base);
     walk(w, 0, false);
+}
+
+}  // namespace
+
+void nnDrawCircumsphere(const NNS_OBJECT* obj, const NNS_MATRIX* basemtx, NNS_MATRIXSTACK* mstk, Uint32 flag)
+{
+    BoundsWalk w = {obj, mstk, {}, flag};
+    nnSetBaseMatrix(&w.base, basemtx);
+    drawBounds(w);
 }
 
 void nnDrawClipBound(const NNS_OBJECT* obj, const NNS_MATRIX* basemtx, NNS_MATRIXSTACK* mstk, Uint32 flag)
 {
     nnDrawCircumsphere(obj, basemtx, mstk, flag);
+}
+
+void nnDrawCircumsphereMotion(const NNS_OBJECT* obj, const NNS_MOTION* mot, Float frame, const NNS_MATRIX* basemtx,
+                              NNS_MATRIXSTACK* mstk, Uint32 flag)
+{
+    if (!(mot->fType & NNF_MOTIONTYPE_NODE)) {
+        return;
+    }
+    BoundsWalk w = {obj, mstk, {}, flag};
+    if (!nnCalcMotionFrame(&w.frame, mot->fType, mot->StartFrame, mot->EndFrame, frame)) {
+        nnDrawCircumsphere(obj, basemtx, mstk, flag);
+        return;
+    }
+    nnSetBaseMatrix(&w.base, basemtx);
+    w.mot = mot;
+    nngUserMotionObject = obj;
+    drawBounds(w);
+}
+
+void nnDrawClipBoundMotion(const NNS_OBJECT* obj, const NNS_MOTION* mot, Float frame, const NNS_MATRIX* basemtx,
+                           NNS_MATRIXSTACK* mstk, Uint32 flag)
+{
+    nnDrawCircumsphereMotion(obj, mot, frame, basemtx, mstk, flag);
+}
+
+void nnDrawCircumsphereTRSList(const NNS_OBJECT* obj, const NNS_TRS* trslist, const NNS_MATRIX* basemtx,
+                               NNS_MATRIXSTACK* mstk, Uint32 flag)
+{
+    BoundsWalk w = {obj, mstk, {}, flag};
+    nnSetBaseMatrix(&w.base, basemtx);
+    w.trs = trslist;
+    drawBounds(w);
+}
+
+void nnDrawClipBoundTRSList(const NNS_OBJECT* obj, const NNS_TRS* trslist, const NNS_MATRIX* basemtx,
+                            NNS_MATRIXSTACK* mstk, Uint32 flag)
+{
+    nnDrawCircumsphereTRSList(obj, trslist, basemtx, mstk, flag);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nn/nndrawprim.h"
+#include "nn/nnnode.h"
 #include "nn/nnsystem.h"
 
 // Debug drawing of bounding spheres and boxes of an object, its nodes and its
@@ -32,3 +33,14 @@ void nnDrawClipBox(const NNS_VECTOR* center, Float sx, Float sy, Float sz, const
 // outside ones.
 void nnDrawCircumsphere(const NNS_OBJECT* obj, const NNS_MATRIX* basemtx, NNS_MATRIXSTACK* mstk, Uint32 flag);
 void nnDrawClipBound(const NNS_OBJECT* obj, const NNS_MATRIX* basemtx, NNS_MATRIXSTACK* mstk, Uint32 flag);
+// The same under a node motion at a frame (the rest pose when the frame maps
+// outside it; nothing for a motion that is not a node motion), or under a
+// TRS list.
+void nnDrawCircumsphereMotion(const NNS_OBJECT* obj, const NNS_MOTION* mot, Float frame, const NNS_MATRIX* basemtx,
+                              NNS_MATRIXSTACK* mstk, Uint32 flag);
+void nnDrawClipBoundMotion(const NNS_OBJECT* obj, const NNS_MOTION* mot, Float frame, const NNS_MATRIX* basemtx,
+                           NNS_MATRIXSTACK* mstk, Uint32 flag);
+void nnDrawCircumsphereTRSList(const NNS_OBJECT* obj, const NNS_TRS* trslist, const NNS_MATRIX* basemtx,
+                               NNS_MATRIXSTACK* mstk, Uint32 flag);
+void nnDrawClipBoundTRSList(const NNS_OBJECT* obj, const NNS_TRS* trslist, const NNS_MATRIX* basemtx,
+                            NNS_MATRIXSTACK* mstk, Uint32 flag);

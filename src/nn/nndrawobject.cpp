@@ -10,8 +10,11 @@
 
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nndrawdivcolor.h"
+#include "nn/nndrawnormal.h"
+#include "nn/nndrawobjcmnvtx.h"
 #include "nn/nnmath.h"
 #include "nn/nnstdshader.h"
+#include "nn/nnvertexread.h"
 
 namespace {
 
@@ -80,103 +83,9 @@ void colourArrays(Uint32 T, Uint32 F)
     clientState(GL_SECONDARY_COLOR_ARRAY, !dbg && (T & 0x20));
 }
 
-// A read-only view of a bound buffer (or the null base of client memory).
-// The buffer is unbound while mapped: GL refuses to draw while a mapped
-// buffer is bound as the index buffer.
-struct Mapped {
-    Mapped(GLenum target, Uint32 name, bool bound) : m_target(target), m_name(name)
-    {
-        if (bound) {
-            _glBindBuffer(target, name);
-            base = static_cast<const Uint8*>(_glMapBuffer(target, GL_READ_ONLY));
-            m_mapped = base != nullptr;
-            _glBindBuffer(target, 0);
-        }
-    }
-    ~Mapped()
-    {
-        if (m_mapped) {
-            _glBindBuffer(m_target, m_name);
-            _glUnmapBuffer(m_target);
-            _glBindBuffer(m_target, 0);
-        }
-    }
-    Mapped(const Mapped&) = delete;
-    Mapped& operator=(const Mapped&) = delete;
-    const Uint8* base = nullptr;
-
-private:
-    GLenum m_target;
-    Uint32 m_name;
-    bool m_mapped = false;
-};
-
-struct BlendArrays {
-    const NNS_VTXARRAY_GL *pos = nullptr, *wgt = nullptr, *idx = nullptr, *nrm = nullptr, *tan = nullptr,
-                          *bin = nullptr;
-};
-
-const Uint8* at(const NNS_VTXARRAY_GL* a, const Uint8* base)
-{
-    return base + reinterpret_cast<uintptr_t>(a->Pointer);
-}
-
-// Element v of a three-component direction array.
-NNS_VECTOR direction(const NNS_VTXARRAY_GL* a, const Uint8* base, Sint32 v)
-{
-    const Uint8* p = at(a, base);
-    NNS_VECTOR r = {0, 0, 0};
-    switch (a->DataType) {
-    case GL_SHORT: {
-        Sint16 s[3];
-        std::memcpy(s, p + 6 * v, sizeof s);
-        r = {(s[0] + 0.5f) / 32767.5f, (s[1] + 0.5f) / 32767.5f, (s[2] + 0.5f) / 32767.5f};
-        break;
-    }
-    case GL_BYTE: {
-        const Sint8* b = reinterpret_cast<const Sint8*>(p + 3 * v);
-        r = {(b[0] + 0.5f) / 127.5f, (b[1] + 0.5f) / 127.5f, (b[2] + 0.5f) / 127.5f};
-        break;
-    }
-    default:
-        std::memcpy(&r, p + 12 * v, sizeof r);
-        break;
-    }
-    return r;
-}
-
-NNS_VECTOR position(const NNS_VTXARRAY_GL* a, const Uint8* base, Sint32 v)
-{
-    const Uint8* p = at(a, base);
-    NNS_VECTOR r = {0, 0, 0};
-    if (a->DataType == GL_SHORT) {
-        Sint16 s[4];
-        std::memcpy(s, p + 8 * v, sizeof s);
-        const Float w = s[3] != 0 ? Float(s[3]) : 1.0f;
-        r = {s[0] / w, s[1] / w, s[2] / w};
-    } else {
-        std::memcpy(&r, p + 12 * v, sizeof r);
-    }
-    return r;
-}
-
-void addScaled(NNS_VECTOR& acc, Float w, const NNS_VECTOR& v)
-{
-    acc.x += w * v.x;
-    acc.y += w * v.y;
-    acc.z += w * v.z;
-}
-
 NNS_VECTOR column(const NNS_MATRIX& m, int c)
 {
     return {m.M[4 * c], m.M[4 * c + 1], m.M[4 * c + 2]};
-}
-
-void rotate(NNS_VECTOR* dst, const NNS_MATRIX& m, const NNS_VECTOR& v)
-{
-    dst->x = m.M[0] * v.x + m.M[4] * v.y + m.M[8] * v.z;
-    dst->y = m.M[1] * v.x + m.M[5] * v.y + m.M[9] * v.z;
-    dst->z = m.M[2] * v.x + m.M[6] * v.y + m.M[10] * v.z;
 }
 
 // The strip view: each primitive in two alternating random colours.
@@ -205,7 +114,7 @@ void drawStripView(const NNS_PRIMLISTPTR* plistptr)
         refuse(p, "its indices are not 16-bit");
         return;
     }
-    Mapped idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
+    NnMappedBuffer idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
     StripColours sc;
     for (Sint32 k = 0; k < p->nPrim; ++k) {
         const Uint16* ix = reinterpret_cast<const Uint16*>(idx.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
@@ -225,7 +134,8 @@ void drawGlVertexList(Sint32 iVtxList, Sint32* locked, const NNS_VTXLISTPTR* vp,
     const Uint32 F = lowF(flag), H = highF(flag);
     const auto* vd = static_cast<const NNS_VTXLIST_GL_DESC*>(vp->pVtxList);
     if (F & 0x300) {
-        return;  // normal lines are not drawn by this build
+        nnDrawObjectNormal(vp, pp, pal, flag);
+        return;
     }
     if ((subType & NND_SUBOBJTYPE_SKINNED) && (!(H & 0x2) || debugView(F))) {
         if (*locked != -1) {
@@ -350,32 +260,7 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
     const Uint32 F = lowF(flag);
     const auto* d = static_cast<const NNS_VTXLIST_GL_DESC*>(vlistptr->pVtxList);
     const auto* p = static_cast<const NNS_PRIMLIST_GL_DESC*>(plistptr->pPrimList);
-    BlendArrays ba;
-    for (Sint32 i = 0; i < d->nArray; ++i) {
-        const NNS_VTXARRAY_GL& a = d->pArray[i];
-        switch (a.Type) {
-        case NND_VTXARRAYTYPE_GL_POS:
-            ba.pos = &a;
-            break;
-        case NND_VTXARRAYTYPE_GL_WGT:
-            ba.wgt = &a;
-            break;
-        case NND_VTXARRAYTYPE_GL_MTXIDX:
-            ba.idx = &a;
-            break;
-        case NND_VTXARRAYTYPE_GL_NRM:
-            ba.nrm = &a;
-            break;
-        case NND_VTXARRAYTYPE_GL_TAN:
-            ba.tan = &a;
-            break;
-        case NND_VTXARRAYTYPE_GL_BNRM:
-            ba.bin = &a;
-            break;
-        default:
-            break;
-        }
-    }
+    const NnVertexArrays ba = nnFindVertexArrays(d);
     if (p->DataType != GL_UNSIGNED_SHORT) {
         refuse(p, "its indices are not 16-bit");
         return false;
@@ -394,7 +279,7 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
         return false;
     }
 
-    Mapped vtx(GL_ARRAY_BUFFER, d->BufferName, vlistptr->fType & NNF_VTXTYPE_BUFFER_OBJECT);
+    NnMappedBuffer vtx(GL_ARRAY_BUFFER, d->BufferName, vlistptr->fType & NNF_VTXTYPE_BUFFER_OBJECT);
     const Uint8* base = vtx.base;
     _glBindBuffer(GL_ARRAY_BUFFER, 0);
     clientState(GL_VERTEX_ARRAY, false);
@@ -407,7 +292,7 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
     texCoordArrays(T);
     for (Sint32 i = 0; i < d->nArray; ++i) {
         const NNS_VTXARRAY_GL& a = d->pArray[i];
-        const void* ptr = at(&a, base);
+        const void* ptr = nnArrayAt(&a, base);
         if (a.Type == NND_VTXARRAYTYPE_GL_COL && !debugView(F)) {
             glColorPointer(a.Size, a.DataType, a.Stride, ptr);
         } else if (a.Type == NND_VTXARRAYTYPE_GL_COL2 && !debugView(F)) {
@@ -428,10 +313,10 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
     }
     const bool osn = T & NND_VTXARRAYTYPE_OBJECT_SPACE_NORMAL;
     const bool strips = stripView(F);
-    Mapped idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
+    NnMappedBuffer idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
     StripColours sc;
-    const Uint8* wgt = ba.wgt ? at(ba.wgt, base) : nullptr;
-    const Uint8* mix = at(ba.idx, base);
+    const Uint8* wgt = ba.wgt ? nnArrayAt(ba.wgt, base) : nullptr;
+    const Uint8* mix = nnArrayAt(ba.idx, base);
     for (Sint32 k = 0; k < p->nPrim; ++k) {
         const Uint16* ix = reinterpret_cast<const Uint16*>(idx.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
         if (strips) {
@@ -448,16 +333,11 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
                 glColor3fv(sc.c[i & 1]);
             }
             Float w[NND_CPU_BLEND_MAX_INFLUENCE];
-            Float sum = 0.0f;
-            for (Sint32 j = 0; j + 1 < n; ++j) {
-                w[j] = j < ba.wgt->Size ? Float(wgt[ba.wgt->Size * v + j]) / 255.0f : 0.0f;
-                sum += w[j];
-            }
-            w[n - 1] = 1.0f - sum;
-            const NNS_VECTOR p0 = position(ba.pos, base, v);
-            const NNS_VECTOR n0 = ba.nrm ? direction(ba.nrm, base, v) : NNS_VECTOR{0, 0, 0};
-            const NNS_VECTOR t0 = ba.tan ? direction(ba.tan, base, v) : NNS_VECTOR{0, 0, 0};
-            const NNS_VECTOR b0 = ba.bin ? direction(ba.bin, base, v) : NNS_VECTOR{0, 0, 0};
+            nnReadWeights(w, n, ba.wgt, wgt, v);
+            const NNS_VECTOR p0 = nnReadPosition(ba.pos, base, v);
+            const NNS_VECTOR n0 = ba.nrm ? nnReadDirection(ba.nrm, base, v) : NNS_VECTOR{0, 0, 0};
+            const NNS_VECTOR t0 = ba.tan ? nnReadDirection(ba.tan, base, v) : NNS_VECTOR{0, 0, 0};
+            const NNS_VECTOR b0 = ba.bin ? nnReadDirection(ba.bin, base, v) : NNS_VECTOR{0, 0, 0};
             NNS_VECTOR P = {0, 0, 0}, Nn = {0, 0, 0}, Tt = {0, 0, 0}, Bb = {0, 0, 0};
             for (Sint32 j = 0; j < n; ++j) {
                 const Sint32 m = mix[n * v + j];
@@ -466,23 +346,23 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
                 }
                 NNS_VECTOR r;
                 nnTransformVector(&r, &M[m], &p0);
-                addScaled(P, w[j], r);
+                nnAddScaled(P, w[j], r);
                 if (ba.nrm) {
-                    rotate(&r, N[m], n0);
-                    addScaled(Nn, w[j], r);
+                    nnRotateVector33(&r, N[m], n0);
+                    nnAddScaled(Nn, w[j], r);
                 }
                 if (ba.tan) {
-                    rotate(&r, N[m], t0);
-                    addScaled(Tt, w[j], r);
+                    nnRotateVector33(&r, N[m], t0);
+                    nnAddScaled(Tt, w[j], r);
                 }
                 if (ba.bin) {
-                    rotate(&r, N[m], b0);
-                    addScaled(Bb, w[j], r);
+                    nnRotateVector33(&r, N[m], b0);
+                    nnAddScaled(Bb, w[j], r);
                 }
                 if (osn) {
-                    addScaled(Nn, w[j], column(N[m], 2));
-                    addScaled(Tt, w[j], column(N[m], 0));
-                    addScaled(Bb, w[j], column(N[m], 1));
+                    nnAddScaled(Nn, w[j], column(N[m], 2));
+                    nnAddScaled(Tt, w[j], column(N[m], 0));
+                    nnAddScaled(Bb, w[j], column(N[m], 1));
                 }
             }
             if (ba.nrm) {
@@ -567,8 +447,19 @@ void nnDrawObject(const NNS_OBJECT* obj, NNS_MATRIX* mtxpal, const NNF_NODESTATU
                 val.iPrevVtxList = val.iVtxList;
                 if ((vp->fType & NNF_VTXTYPE_GL) && (pp->fType & NNF_PRIMTYPE_GL)) {
                     drawGlVertexList(ms.iVtxList, &locked, vp, pp, mtxpal, sub.fType, flag);
+                } else if ((vp->fType & NNF_VTXTYPE_COMMON_MASK) && pp->pPrimList != nullptr &&
+                           !(pp->fType & NNF_PRIMTYPE_GL)) {
+                    // Immediate mode turns the arrays off: the next GL list sets its own up again.
+                    if (locked != -1) {
+                        _glUnlockArraysEXT();
+                        locked = -1;
+                    }
+                    if (!(F & 0x300)) {
+                        nnDrawObjectCommonVertex(vp, pp, mtxpal, flag);
+                    } else if (F & 0x100) {
+                        nnDrawObjectCommonVertexNormal(vp, pp, mtxpal);
+                    }
                 }
-                // Common-format lists are debug data; this build does not draw them.
             } while (val.bReDraw);
         }
     }

@@ -100,6 +100,16 @@ inline void nnOrientNodeMatrix(NNS_MATRIX* m, NNF_NODETYPE type, const NNS_MATRI
     }
 }
 
+// A node matrix from a pose: translation, the orientation step, the pose's
+// rotation and scaling (the node's own 0x1, 0x2, 0x4 flags do not apply).
+inline void nnComposeTRSNodeMatrix(NNS_MATRIX* m, const NNS_NODE& n, const NNS_TRS& p, const NNS_MATRIX* base)
+{
+    nnTranslateMatrixFast(m, p.Translation.x, p.Translation.y, p.Translation.z);
+    nnOrientNodeMatrix(m, n.fType, base);
+    nnQuaternionMatrix(m, m, &p.Rotation);
+    nnScaleMatrixFast(m, p.Scaling.x, p.Scaling.y, p.Scaling.z);
+}
+
 // Translation of a point-placed node: base x t written as the translation.
 inline void nnPlaceNodeTranslation(NNS_MATRIX* m, const NNS_MATRIX* base, const NNS_VECTOR& t)
 {

@@ -2,10 +2,16 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "datawriter/model_writer.h"
 #include "draw_window.h"
+#include "feedback.h"
+#include "motion_fixture.h"
 #include "nn/nndrawcircumsphere.h"
 #include "nn/nndrawdivcolor.h"
 #include "nn/nnmath.h"
@@ -222,4 +228,97 @@ TEST_F(NnDebugDraw, ANodeOutsideTheViewIsDrawnOnlyWhenAskedFor)
     nnSetCircumsphereColor(0x200, 3, &oldWhite);
     const NNS_VECTOR2D whole[2] = {{0, 0}, {W - 1.0f, H - 1.0f}};
     nnSetClipScreenCoordinates(whole);
+}
+
+namespace {
+
+// Two nodes on the box: the root (radius 2) and a child 10 along x (radius 3).
+demodata::Model twoNodes()
+{
+    demodata::Model m = demodata::boxModel("box.dds", 1.0f);
+    m.nodes.resize(2);
+    m.nodes[0].radius = 2;
+    m.nodes[1].parent = 0;
+    m.nodes[1].matrix = 1;
+    m.nodes[1].translation[0] = 10;
+    m.nodes[1].radius = 3;
+    return m;
+}
+
+// Centres and radii of the spheres in feedback order: 60 segments each.
+std::vector<std::array<float, 3>> spheres(const std::vector<nntest::FbPrim>& prims)
+{
+    std::vector<std::array<float, 3>> out;
+    for (size_t s = 0; s + 60 <= prims.size(); s += 60) {
+        float cx = 0, cy = 0;
+        for (size_t i = s; i < s + 60; ++i) {
+            cx += prims[i].v[0].x + prims[i].v[1].x;
+            cy += prims[i].v[0].y + prims[i].v[1].y;
+        }
+        cx /= 120, cy /= 120;
+        float r = 0;
+        for (size_t i = s; i < s + 60; ++i) {
+            r = std::max(r, std::fabs(prims[i].v[0].x - cx));
+        }
+        out.push_back({cx, cy, r});
+    }
+    return out;
+}
+
+}  // namespace
+
+// Node bounds follow a node motion at its frame and a TRS list; the caller's
+// matrix stack keeps its depth.
+TEST_F(NnDebugDraw, BoundsFollowANodeMotionOrATRSList)
+{
+    NNS_MATRIX44 proj;
+    nnMakeOrthoMatrix(&proj, 0, W, 0, H, 1.0f, 100.0f);
+    nnSetProjection(&proj, NNE_PROJECTION_TYPE_ORTHO);
+    LoadedObject model(twoNodes());
+    ASSERT_NE(model.obj, nullptr);
+    demodata::ModelSubmotion s = channel(0x700, 0x2, 1);
+    demodata::keyF3(s, 0, 10, 0, 0);
+    demodata::keyF3(s, 30, 10, 20, 0);
+    LoadedMotion motion(nodeMotion({s}));
+    ASSERT_NE(motion.mot, nullptr);
+    NNS_MATRIX base;
+    nnMakeTranslateMatrix(&base, 20, 10, -10);
+    Stack stack;
+    nnPushMatrix(&stack.mstk, nullptr);
+    const Uint32 depth = stack.mstk.StackIdx;
+
+    struct Case {
+        const char* name;
+        float childX, childY;
+    } cases[] = {{"rest pose", 30, 10}, {"motion at frame 15", 30, 20}, {"TRS list", 25, 15}};
+    NNS_TRS trs[2];
+    nnCalcTRSList(trs, model.obj);
+    trs[1].Translation.x = 5;
+    trs[1].Translation.y = 5;
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(cases[c].name);
+        const auto got = spheres(nntest::feedback([&] {
+            if (c == 0) {
+                nnDrawCircumsphere(model.obj, &base, &stack.mstk, 0x200);
+            } else if (c == 1) {
+                nnDrawCircumsphereMotion(model.obj, motion.mot, 15, &base, &stack.mstk, 0x200);
+            } else {
+                nnDrawCircumsphereTRSList(model.obj, trs, &base, &stack.mstk, 0x200);
+            }
+        }));
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_NEAR(got[0][0], 20, 0.05);
+        EXPECT_NEAR(got[0][1], 10, 0.05);
+        EXPECT_NEAR(got[0][2], 2, 0.05);
+        EXPECT_NEAR(got[1][0], cases[c].childX, 0.05);
+        EXPECT_NEAR(got[1][1], cases[c].childY, 0.05);
+        EXPECT_NEAR(got[1][2], 3, 0.05);
+        EXPECT_EQ(stack.mstk.StackIdx, depth);
+    }
+
+    // Not a node motion: nothing.
+    LoadedMotion material(nodeMotion({s}, 30, 0x20004));
+    EXPECT_TRUE(nntest::feedback([&] {
+        nnDrawCircumsphereMotion(model.obj, material.mot, 15, &base, &stack.mstk, 0x200);
+    }).empty());
 }

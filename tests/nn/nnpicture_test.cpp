@@ -67,36 +67,116 @@ std::vector<uint8_t> readBack()
     return px;
 }
 
-// A 4 x 4 checker as texture 0 of the current list while it lives.
+// A 4 x 4 checker as texture 0 of the current list while it lives, and with
+// a normal map as texture 1: columns alternately flat and tilted towards +s.
 struct Checker {
-    Checker()
+    explicit Checker(bool withNormalMap = false)
     {
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        uint32_t texels[16];
+        uint32_t texels[16], normals[16];
         for (int i = 0; i < 16; ++i) {
             texels[i] = ((i + i / 4) & 1) ? 0xFFFFFFFFu : 0xFF2060E0u;
+            normals[i] = (i & 1) ? 0xFFE680CCu : 0xFFFF8080u;  // (0.6, 0, 0.8) or (0, 0, 1), as A B G R
         }
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        info = {name, 0, 0, 0};
-        list = {1, &info};
+        const uint32_t* images[2] = {texels, normals};
+        const GLint n = withNormalMap ? 2 : 1;
+        glGenTextures(n, names);
+        for (GLint t = 0; t < n; ++t) {
+            glBindTexture(GL_TEXTURE_2D, names[t]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, images[t]);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            info[t] = {names[t], 0, 0, 0};
+        }
+        list = {n, info};
         nnGetTextureList(&old);
         nnSetTextureList(&list);
     }
     ~Checker()
     {
         nnSetTextureList(old);
-        glDeleteTextures(1, &name);
+        glDeleteTextures(list.nTex, names);
     }
     Checker(const Checker&) = delete;
     Checker& operator=(const Checker&) = delete;
-    GLuint name = 0;
-    NNS_TEXINFO info;
+    GLuint names[2] = {0, 0};
+    NNS_TEXINFO info[2];
     NNS_TEXLIST list;
     const NNS_TEXLIST* old = nullptr;
 };
+
+// The box with tangents and binormals along its texture axes, a base map and
+// a normal map.
+Model normalMappedBox()
+{
+    Model m = boxModel("box.dds", 1.0f);
+    ModelVertexList& v = m.vtxLists[0];
+    for (size_t f = 0; f < v.vertexCount(); f += 4) {
+        // Vertices 1 and 2 of a face step one texture axis each from vertex 0.
+        const float* p = &v.positions[3 * f];
+        float t[3], b[3];
+        for (int i = 0; i < 3; ++i) {
+            t[i] = (p[3 + i] - p[i]) / 2;
+            b[i] = (p[6 + i] - p[i]) / 2;
+        }
+        for (int k = 0; k < 4; ++k) {
+            v.tangents.insert(v.tangents.end(), t, t + 3);
+            v.binormals.insert(v.binormals.end(), b, b + 3);
+        }
+    }
+    ModelTexRef normal;
+    normal.type = 0x1;
+    normal.texIndex = 1;
+    // Slots in the shader's unit order: the normal map before the base map.
+    m.materials[0].textures.insert(m.materials[0].textures.begin(), normal);
+    ModelTexFile second;
+    second.name = "normal.dds";
+    m.texFiles.push_back(second);
+    m.subobjs[0].texNums = {0, 1};
+    return m;
+}
+
+// The cube turned to show three faces, z in front of the eye.
+NNS_MATRIX cubePose(Float z)
+{
+    NNS_MATRIX pal;
+    nnMakeUnitMatrix(&pal);
+    nnRotateXMatrix(&pal, &pal, 0x0C00);
+    nnRotateYMatrix(&pal, &pal, 0x1400);
+    pal.M[14] = z;
+    return pal;
+}
+
+// A picture against its stored reference (binary PPM under
+// tests/nn/reference, bottom row first as GL reads it; rewritten with
+// KELMOR_WRITE_REFERENCE set): all but 0.5 % of the channels within 8.
+void expectReference(const std::vector<uint8_t>& shot, const char* file)
+{
+    const std::string path = std::string(KELMOR_SOURCE_DIR) + "/tests/nn/reference/" + file;
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < shot.size(); i += 4) {
+        rgb.insert(rgb.end(), shot.begin() + long(i), shot.begin() + long(i) + 3);
+    }
+    const std::string header = "P6\n" + std::to_string(nntest::kDrawW) + " " + std::to_string(nntest::kDrawH) + "\n255\n";
+    if (std::getenv("KELMOR_WRITE_REFERENCE") != nullptr) {
+        std::ofstream out(path, std::ios::binary);
+        out << header;
+        out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << path;
+    std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(want.size(), header.size() + rgb.size());
+    ASSERT_EQ(want.compare(0, header.size(), header), 0);
+    int off = 0, worst = 0, lit = 0;
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        const int d = std::abs(int(uint8_t(want[header.size() + i])) - int(rgb[i]));
+        worst = std::max(worst, d);
+        off += d > 8;
+        lit += i % 3 == 0 && rgb[i] > 60;
+    }
+    EXPECT_GT(lit, 300) << "the cube shows";
+    EXPECT_LE(off, int(rgb.size() / 200)) << "channels more than 8 off " << file << "; worst " << worst;
+}
 
 // Our standard shader built for an object's profiles under the given draw
 // flags, one parallel light, and a perspective view.
@@ -186,43 +266,46 @@ TEST_F(NnPicture, ALitTexturedCubeMatchesItsReferencePicture)
     Checker checker;
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-    NNS_MATRIX pal;
-    nnMakeUnitMatrix(&pal);
-    nnRotateXMatrix(&pal, &pal, 0x0C00);
-    nnRotateYMatrix(&pal, &pal, 0x1400);
-    pal.M[14] = -4;
+    NNS_MATRIX pal = cubePose(-4);
     glClearColor(0, 0, 0.2f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, 0);
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    const std::vector<uint8_t> shot = readBack();
+    expectReference(readBack(), "lit_cube.ppm");
+}
 
-    // The reference: binary PPM, bottom row first as GL reads it.
-    const std::string path = std::string(KELMOR_SOURCE_DIR) + "/tests/nn/reference/lit_cube.ppm";
-    std::vector<uint8_t> rgb;
-    for (size_t i = 0; i < shot.size(); i += 4) {
-        rgb.insert(rgb.end(), shot.begin() + long(i), shot.begin() + long(i) + 3);
+// The same cube with a normal map: the tilted columns catch the light
+// differently from the flat ones, which match the picture without the map.
+TEST_F(NnPicture, ANormalMappedCubeMatchesItsReferencePicture)
+{
+    LoadedObject model(normalMappedBox());
+    ASSERT_NE(model.obj, nullptr);
+    const NNF_DRAWOBJ noNormalMap = NNF_DRAWOBJ(0x400) << 32;
+    build(model.obj, {0, noNormalMap});
+    Checker checker(true);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    NNS_MATRIX pal = cubePose(-4);
+    std::vector<uint8_t> shots[2];
+    const NNF_DRAWOBJ flags[2] = {0, noNormalMap};
+    for (int i = 0; i < 2; ++i) {
+        glClearColor(0, 0, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, flags[i]);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        shots[i] = readBack();
     }
-    const std::string header = "P6\n" + std::to_string(nntest::kDrawW) + " " + std::to_string(nntest::kDrawH) + "\n255\n";
-    if (std::getenv("KELMOR_WRITE_REFERENCE") != nullptr) {
-        std::ofstream out(path, std::ios::binary);
-        out << header;
-        out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    int changed = 0, same = 0;
+    for (size_t i = 0; i < shots[0].size(); i += 4) {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            d = std::max(d, std::abs(int(shots[0][i + c]) - int(shots[1][i + c])));
+        }
+        changed += d > 12;
+        same += d <= 2 && shots[0][i] > 20;
     }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << path;
-    std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(want.size(), header.size() + rgb.size());
-    ASSERT_EQ(want.compare(0, header.size(), header), 0);
-    int off = 0, worst = 0, lit = 0;
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        const int d = std::abs(int(uint8_t(want[header.size() + i])) - int(rgb[i]));
-        worst = std::max(worst, d);
-        off += d > 8;
-        lit += i % 3 == 0 && rgb[i] > 60;
-    }
-    EXPECT_GT(lit, 300) << "the cube shows";
-    EXPECT_LE(off, int(rgb.size() / 200)) << "channels more than 8 off the reference; worst " << worst;
+    EXPECT_GT(changed, 150) << "the tilted texels are lit differently";
+    EXPECT_GT(same, 150) << "the flat texels are lit as without the map";
+    expectReference(shots[0], "lit_cube_normal.ppm");
 }
 
 TEST_F(NnPicture, TheShadowMapControlDarkensTexelsInShadow)
@@ -301,12 +384,7 @@ TEST_F(NnPicture, ABoundCopyDrawsItsSourcesPictureWithoutTheFileImage)
         {"skinned in a buffer, GPU", &strip, 0x0, gpu},
     };
     Checker checker;
-    NNS_MATRIX pal[2];
-    nnMakeUnitMatrix(&pal[0]);
-    nnRotateXMatrix(&pal[0], &pal[0], 0x0C00);
-    nnRotateYMatrix(&pal[0], &pal[0], 0x1400);
-    pal[0].M[14] = -5;
-    pal[1] = pal[0];
+    NNS_MATRIX pal[2] = {cubePose(-5), cubePose(-5)};
     nnRotateYMatrix(&pal[1], &pal[1], 0x1800);
     auto draw = [&](const NNS_OBJECT* obj, NNF_DRAWOBJ flag) {
         glClearColor(0, 0, 0.2f, 1);

@@ -23,6 +23,9 @@ bool keepDisplayServer()
     // deterministic, and ThreadSanitizer sees no threads of a library it
     // cannot follow.
     setenv("LP_NUM_THREADS", "0", 0);
+    // Nor a shader disk cache: its worker thread makes LeakSanitizer's exit
+    // check crash now and then, and tests write nothing to the home folder.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     if (l_keep_alive == nullptr) {
         l_keep_alive = XOpenDisplay(nullptr);
     }

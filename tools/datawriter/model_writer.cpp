@@ -248,8 +248,12 @@ uint32_t putMaterials(NlBuilder& b, const Model& m)
     }
     std::vector<uint32_t> descs;
     for (const ModelMaterial& mat : m.materials) {
-        std::vector<uint32_t> filters;
+        std::vector<uint32_t> filters, combines;
         for (const ModelTexRef& t : mat.textures) {
+            combines.push_back(b.here());
+            for (size_t k = 0; k < 14 && !t.combine.empty(); ++k) {
+                b.put16(k < t.combine.size() ? t.combine[k] : 0);
+            }
             filters.push_back(b.here());
             if (t.magFilter || t.minFilter) {
                 b.put16(t.magFilter);
@@ -264,11 +268,9 @@ uint32_t putMaterials(NlBuilder& b, const Model& m)
             if (mat.kind == 1) {
                 b.put32(t.type);
                 b.put32(uint32_t(t.texIndex));
-                b.put32(0x2100);  // GL_MODULATE
-                b.putNull();
-                for (int k = 0; k < 4; ++k) {
-                    b.putF(1);
-                }
+                b.put32(t.envMode);
+                t.combine.empty() ? b.putNull() : b.putPtr(combines[i]);
+                putVec(b, t.envColor, 4);
                 b.putF(0);
                 b.putF(0);
                 b.putF(1);
@@ -376,6 +378,8 @@ uint32_t putVtxLists(NlBuilder& b, const Model& m)
         }
         add(0x8, 3, 0x1406, 12, v.normals.data(), v.normals.size() * 4);
         add(0x10, 4, 0x1401, 4, v.colors.data(), v.colors.size());
+        add(0x40, 3, 0x1406, 12, v.tangents.data(), v.tangents.size() * 4);
+        add(0x80, 3, 0x1406, 12, v.binormals.data(), v.binormals.size() * 4);
         add(0x100, 2, 0x1406, 8, v.uvs.data(), v.uvs.size() * 4);
         if (v.interleaved) {
             // One vertex after another, each element at a 4-byte boundary.
@@ -404,7 +408,7 @@ uint32_t putVtxLists(NlBuilder& b, const Model& m)
         }
         b.align4();
         uint32_t arr = b.here();
-        uint32_t typeBits = 0;
+        uint32_t typeBits = v.listFlags;
         for (const Arr& a : arrays) {
             typeBits |= a.type;
             b.put32(a.type);
@@ -424,10 +428,26 @@ uint32_t putVtxLists(NlBuilder& b, const Model& m)
         putArrayPtr(b, matrices, v.matrices.size());
         b.put32(0);
     }
+    for (const ModelCommonVtxList& c : m.commonVtxLists) {
+        uint32_t data[4];
+        for (int k = 0; k < 4; ++k) {
+            data[k] = b.putBytes(c.lists[k].data.data(), c.lists[k].data.size());
+            b.align4();
+        }
+        descs.push_back(b.here());
+        for (int k = 0; k < 4; ++k) {
+            const ModelCommonArray& a = c.lists[k];
+            const size_t n = a.elemBytes ? a.data.size() / a.elemBytes : 0;
+            b.put32(a.type);
+            b.put32(uint32_t(n));
+            b.put32(a.elemBytes);
+            putArrayPtr(b, data[k], n);
+        }
+    }
     uint32_t table = b.here();
-    for (uint32_t d : descs) {
-        b.put32(1);
-        b.putPtr(d);
+    for (size_t i = 0; i < descs.size(); ++i) {
+        b.put32(i < m.vtxLists.size() ? 0x1 : 0x10000);  // GL description, or common format
+        b.putPtr(descs[i]);
     }
     return table;
 }
@@ -464,13 +484,78 @@ uint32_t putPrimLists(NlBuilder& b, const Model& m)
         putArrayPtr(b, buffer, bufferSize);
         b.put32(0);
     }
+    for (const ModelCommonPrimList& p : m.commonPrimLists) {
+        auto putSets = [&](const std::vector<uint16_t>& sets) {
+            uint32_t at = b.here();
+            for (uint16_t x : sets) {
+                b.put16(x);
+            }
+            b.align4();
+            return at;
+        };
+        const uint32_t set = uint32_t(p.setSize);
+        if (p.type & 0x30000) {
+            uint32_t lengths = b.here();
+            std::vector<uint16_t> all;
+            for (const auto& s : p.strips) {
+                b.put16(uint16_t(s.size() / set));
+                all.insert(all.end(), s.begin(), s.end());
+            }
+            b.align4();
+            uint32_t sets = putSets(all);
+            descs.push_back(b.here());
+            b.put32(p.type);
+            b.put32(set);
+            b.put32(uint32_t(p.strips.size()));
+            putArrayPtr(b, lengths, p.strips.size());
+            putArrayPtr(b, sets, all.size());
+        } else if (p.type & 0x100000) {
+            uint32_t tris = putSets(p.triangles), quads = putSets(p.quads);
+            descs.push_back(b.here());
+            b.put32(p.type);
+            b.put32(set);
+            b.put32(uint32_t(p.triangles.size() / (3 * set)));
+            putArrayPtr(b, tris, p.triangles.size());
+            b.put32(uint32_t(p.quads.size() / (4 * set)));
+            putArrayPtr(b, quads, p.quads.size());
+        } else {
+            const bool quad = p.type & 0x80000;
+            const std::vector<uint16_t>& list = quad ? p.quads : p.triangles;
+            uint32_t sets = putSets(list);
+            descs.push_back(b.here());
+            b.put32(p.type);
+            b.put32(set);
+            b.put32(uint32_t(list.size() / ((quad ? 4 : 3) * set)));
+            putArrayPtr(b, sets, list.size());
+        }
+    }
     uint32_t table = b.here();
-    for (uint32_t d : descs) {
-        b.put32(1);
-        b.putPtr(d);
+    for (size_t i = 0; i < descs.size(); ++i) {
+        b.put32(i < m.primLists.size() ? 1 : m.commonPrimLists[i - m.primLists.size()].type);
+        b.putPtr(descs[i]);
     }
     return table;
 }
+
+}  // namespace
+
+CommonWord::CommonWord(float f)
+{
+    std::memcpy(&bits, &f, 4);
+}
+
+CommonWord::CommonWord(int32_t i) : bits(uint32_t(i)) {}
+
+void commonElement(ModelCommonArray& a, std::initializer_list<CommonWord> words)
+{
+    for (const CommonWord& w : words) {
+        for (int k = 0; k < 4; ++k) {
+            a.data.push_back(uint8_t(w.bits >> (8 * k)));
+        }
+    }
+}
+
+namespace {
 
 uint32_t putSubobjs(NlBuilder& b, const Model& m)
 {
@@ -703,10 +788,12 @@ std::vector<uint8_t> writeModelFile(const Model& m)
     b.putF(radius);
     b.put32(uint32_t(m.materials.size()));
     putArrayPtr(b, mats, m.materials.size());
-    b.put32(uint32_t(m.vtxLists.size()));
-    putArrayPtr(b, vtx, m.vtxLists.size());
-    b.put32(uint32_t(m.primLists.size()));
-    putArrayPtr(b, prim, m.primLists.size());
+    const size_t nVtx = m.vtxLists.size() + m.commonVtxLists.size();
+    const size_t nPrim = m.primLists.size() + m.commonPrimLists.size();
+    b.put32(uint32_t(nVtx));
+    putArrayPtr(b, vtx, nVtx);
+    b.put32(uint32_t(nPrim));
+    putArrayPtr(b, prim, nPrim);
     b.put32(uint32_t(m.nodes.size()));
     b.put32(uint32_t(maxDepth));
     putArrayPtr(b, nodes, m.nodes.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,11 @@ struct ModelTexRef {
     int32_t texIndex = 0;
     uint32_t type = 0x2;  // kind 2: base map; kind 1: texture coordinate set 0 (0x100)
     uint16_t magFilter = 0, minFilter = 0;  // 0: no filter block
+    // Kind 1: the texture environment mode and, when given, the fourteen
+    // combiner values (GL_COMBINE_RGB ... GL_OPERAND2_ALPHA).
+    uint32_t envMode = 0x2100;  // GL_MODULATE
+    std::vector<uint16_t> combine;
+    float envColor[4] = {1, 1, 1, 1};
 };
 
 // kind 1: fixed pipeline material; kind 2: standard shader material.
@@ -100,6 +106,8 @@ struct ModelVertexList {
     std::vector<float> normals;
     std::vector<float> uvs;  // u, v
     std::vector<uint8_t> colors;  // r, g, b, a
+    std::vector<float> tangents, binormals;  // x, y, z
+    uint32_t listFlags = 0;  // 0x10000000 reverse tangent, 0x40000000 object-space normal, ...
     int indicesPerVertex = 0;
     std::vector<uint8_t> weights;
     std::vector<uint8_t> matrixIndices;
@@ -111,6 +119,36 @@ struct ModelVertexList {
 struct ModelPrimList {
     uint32_t mode = 5;  // GL_TRIANGLE_STRIP
     std::vector<std::vector<uint16_t>> prims;
+};
+
+// A common-format vertex list: up to four arrays (List0 .. List3) of raw
+// elements; an array without a type is left empty.
+struct ModelCommonArray {
+    uint32_t type = 0;
+    uint32_t elemBytes = 0;
+    std::vector<uint8_t> data;
+};
+struct ModelCommonVtxList {
+    ModelCommonArray lists[4];
+};
+
+// One 32-bit word of a common-format element, a float or a palette entry.
+struct CommonWord {
+    CommonWord(float f);
+    CommonWord(int32_t i);
+    uint32_t bits;
+};
+// Appends one element to the array (elemBytes is the array's element size).
+void commonElement(ModelCommonArray& a, std::initializer_list<CommonWord> words);
+
+// A common-format primitive list of index sets: 0x10000 / 0x20000 strips,
+// 0x40000 triangles, 0x80000 quads, 0x100000 triangles then quads.
+struct ModelCommonPrimList {
+    uint32_t type = 0x40000;
+    int setSize = 1;
+    std::vector<std::vector<uint16_t>> strips;  // index sets, setSize values each
+    std::vector<uint16_t> triangles;  // 3 sets a triangle
+    std::vector<uint16_t> quads;  // 4 sets a quad
 };
 
 struct ModelMeshset {
@@ -143,6 +181,10 @@ struct Model {
     std::vector<ModelMaterial> materials;
     std::vector<ModelVertexList> vtxLists;
     std::vector<ModelPrimList> primLists;
+    // Common-format lists follow the GL ones in the tables: a meshset names
+    // them from vtxLists.size() and primLists.size() on.
+    std::vector<ModelCommonVtxList> commonVtxLists;
+    std::vector<ModelCommonPrimList> commonPrimLists;
     std::vector<ModelSubobj> subobjs;
     std::vector<ModelTexFile> texFiles;
     int nMtxPal = -1;  // -1: one per node with a matrix
