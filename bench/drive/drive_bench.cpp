@@ -8,6 +8,7 @@
 
 #include "datawriter/course.h"
 #include "datawriter/drive_models.h"
+#include "kelmor/drive/drive_manager.h"
 #include "kelmor/drive/drive_mileage.h"
 
 namespace {
@@ -28,7 +29,9 @@ struct StageData {
         built = course::buildCourse(c);
         if (!demodata::writeDriveModels(dir, &error) || chdir(tmpl) != 0) return;
         mileage.reset(new clDriveMileage(static_cast<nsKelmorGameDef::emStageId>(hstage)));
-        if (chdir(old) != 0) mileage.reset();
+        clDriveLoadNodeList::destroy();
+        drive.reset(new clDrive(static_cast<nsKelmorGameDef::emStageId>(hstage), nsKelmorGameDef::GAME_MODE_SINGLE, 1));
+        if (chdir(old) != 0) mileage.reset(), drive.reset();
     }
     ~StageData()
     {
@@ -37,6 +40,7 @@ struct StageData {
     std::string dir;
     course::Built built;
     std::unique_ptr<clDriveMileage> mileage;
+    std::unique_ptr<clDrive> drive;
 };
 
 void BM_CalcMileage(benchmark::State& state)
@@ -53,5 +57,40 @@ void BM_CalcMileage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CalcMileage)->DenseRange(0, 3);
+
+// The nearest main-line plane ahead, from each centre-line station in turn.
+void BM_RouteForwardPlane(benchmark::State& state)
+{
+    StageData d(static_cast<int>(state.range(0)));
+    if (!d.drive || !d.drive->m_initialized) {
+        state.SkipWithError("no route model");
+        return;
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        const course::Station& s = d.built.stations[k++ % d.built.stations.size()];
+        benchmark::DoNotOptimize(d.drive->getForwardPlaneIndex(nsSystem::nsMath::clVector3f(s.x, s.y, s.z)));
+    }
+}
+BENCHMARK(BM_RouteForwardPlane)->DenseRange(0, 3);
+
+// Start-up's twelve route sets, from the files.
+void BM_BuildRouteSets(benchmark::State& state)
+{
+    StageData d(0);
+    char old[4096];
+    if (d.dir.empty() || getcwd(old, sizeof old) == nullptr || chdir(d.dir.c_str()) != 0) {
+        state.SkipWithError("no demo tree");
+        return;
+    }
+    for (auto _ : state) {
+        clDriveLoadNodeList::destroy();
+        clDriveLoadNodeList::create();
+        benchmark::DoNotOptimize(clDriveLoadNodeList::getInstance().isError());
+    }
+    clDriveLoadNodeList::destroy();
+    if (chdir(old) != 0) state.SkipWithError("cannot return to the working folder");
+}
+BENCHMARK(BM_BuildRouteSets)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -175,6 +175,7 @@ public:
     void getPlayerCarData_(stPlayerCarPacket* hdata) const { m_car_logic->getPlayerCarData(hdata); }
 
     bool isAutoDrive_() const { return m_auto_drive != nullptr; }
+    const clAutoDrive<clPlayerCar>* getAutoDrive_() const { return m_auto_drive.get(); }
     bool isJumpAction_() const { return m_jump_action_flag; }
     float getBoostPer_() const { return m_boost_per; }
     const stCarStatus& getCarStatus_() const { return *m_car_status; }

@@ -66,6 +66,10 @@ clAutoDrive<T>::clAutoDrive(T& hcar, emPlayerId hplayer_id, bool hlink_out)
     m_drive_prev_car_pos.set(hcar.m_tns.x, hcar.m_tns.y, hcar.m_tns.z);
     m_drive_prev_pass_plane_idx = drive->getRearPlaneIndex_(m_drive_prev_car_pos);
     m_ready = m_drive_prev_pass_plane_idx >= 0;
+    if (m_ready) {
+        drive->searchTarget(m_drive_prev_pass_plane_idx, drive->getPassPatternIndex(m_player_id, m_link_out), false,
+                            &m_drive_next_pass_point);
+    }
 }
 
 template <class T>
@@ -74,10 +78,22 @@ bool clAutoDrive<T>::updateDrive()
     if (!m_ready || readyDrive() == nullptr) {
         return false;
     }
+    const clDrive& drive = *readyDrive();
     nsSystem::nsMath::clVector3f p(m_car_logic.m_tns.x, 0.0f, m_car_logic.m_tns.z);
     const float* m = m_car_logic.m_posture.list;
     clVector3 left(m[0], 0.0f, m[2]);
     left.normalize();
+    // Crossing one of the current plane's followers moves the target on.
+    if (const clDrive::clPlane* current = drive.getPlane(m_drive_prev_pass_plane_idx)) {
+        for (int j : current->m_next_plane_idx_list) {
+            if (j >= 0 && drive.checkPassPlane_(j, p, m_drive_prev_car_pos, nullptr)) {
+                m_drive_prev_pass_plane_idx = j;
+                drive.searchTarget(j, drive.getPassPatternIndex(m_player_id, m_link_out), true,
+                                   &m_drive_next_pass_point);
+                break;
+            }
+        }
+    }
     m_drive_prev_car_pos = p;
     clVector3 to(m_drive_next_pass_point.m_x - p.m_x, 0.0f, m_drive_next_pass_point.m_z - p.m_z);
     to.normalize();

@@ -524,11 +524,28 @@ TEST(CarObject, RacesEveryStageWithGradedJumps)
             << stage;
         EXPECT_GT(r.getSpecialJumpCount(PLAYER_ID_1, true), 0) << stage;
         EXPECT_GT(frames, 1000) << stage;
-        // After the goal the car is driven for it.
-        for (int i = 0; i < 600; ++i) race.frame();
-        EXPECT_TRUE(car.isAutoDrive_());
-        float h = 0.0f;
-        EXPECT_TRUE(clGroundColl::chkPoint(&car.getCarLogic_()->m_tns, &h, nullptr, nullptr)) << stage;
+        // After the goal the car drives itself along the route: a lap of
+        // route planes, crossed in turn, on the ground grid all the way.
+        race.frame();
+        const clAutoDrive<clPlayerCar>* ad = car.getAutoDrive_();
+        ASSERT_NE(ad, nullptr) << stage;
+        ASSERT_TRUE(ad->m_ready) << stage;
+        const clDrive& drive = clRaceService::getInstance().getDrive();
+        int lap = 0;
+        for (const clDrive::clPlane& p : drive.getPlaneList()) lap += p.m_plane_no % 10 <= 1 ? 1 : 0;
+        int crossed = 0, off_grid = 0;
+        int plane = ad->m_drive_prev_pass_plane_idx;
+        for (int i = 0; i < 40000 && crossed < lap; ++i) {
+            race.frame();
+            if (ad->m_drive_prev_pass_plane_idx != plane) {
+                plane = ad->m_drive_prev_pass_plane_idx;
+                ++crossed;
+            }
+            float h = 0.0f;
+            off_grid += clGroundColl::chkPoint(&car.getCarLogic_()->m_tns, &h, nullptr, nullptr) ? 0 : 1;
+        }
+        EXPECT_EQ(crossed, lap) << stage;
+        EXPECT_EQ(off_grid, 0) << stage;
         EXPECT_EQ(NaNcounter.load() - nan_start, 0) << stage;
         (void)lap_frames;
     }

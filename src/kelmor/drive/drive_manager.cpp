@@ -139,6 +139,24 @@ bool clDrive::load_(const char* hfile)
         for (const std::string& next : it->second) p.m_next_plane_idx_list.push_back(nodes.getPlaneIndex(next));
     }
     m_plane_list = std::move(planes);
+
+    // Only the main line takes part in the searches: numbers ending in 0 or
+    // 1 (a negative one too), below 9000.
+    m_search_list.clear();
+    for (const clPlane& p : m_plane_list) {
+        if (p.m_plane_no > 8999 || p.m_plane_no % 10 > 1) continue;
+        stSearchPlane sp;
+        sp.lx = p.m_seg_left.m_x, sp.lz = p.m_seg_left.m_z;
+        sp.rx = p.m_seg_right.m_x, sp.rz = p.m_seg_right.m_z;
+        float dx = sp.rx - sp.lx, dz = sp.rz - sp.lz;
+        float sq = dx * dx + dz * dz;
+        sp.len = sq > 0.0f ? std::sqrt(sq) : 0.0f;
+        sp.dx = sp.len > 0.0f ? dx / sp.len : dx;
+        sp.dz = sp.len > 0.0f ? dz / sp.len : dz;
+        sp.nx = p.normal3d.m_x, sp.nz = p.normal3d.m_z;
+        sp.idx = p.m_idx;
+        m_search_list.push_back(sp);
+    }
     return true;
 }
 
@@ -191,34 +209,23 @@ bool clDrive::checkPassPlane_(int hplane_idx, const clVector3f& hprev, const clV
 
 int clDrive::nearestPlane_(const clVector3f& hpos, bool hrear) const
 {
-    // Only the main line takes part: numbers ending in 0 or 1, below 9000.
     int result = -1;
     float best = 1.0e12f;
     const float px = hpos.m_x, pz = hpos.m_z;
-    for (const clPlane& pl : m_plane_list) {
-        if (pl.m_plane_no > 8999 || pl.m_plane_no % 10 > 1) continue;
-        const clVector3f& L = pl.m_seg_left;
-        const clVector3f& R = pl.m_seg_right;
-        float dx = R.m_x - L.m_x, dz = R.m_z - L.m_z;
-        float sq = dx * dx + dz * dz;
-        float len = sq > 0.0f ? std::sqrt(sq) : 0.0f;
-        if (len > 0.0f) {
-            dx /= len;
-            dz /= len;
-        }
-        float a = dx * (px - L.m_x) + dz * (pz - L.m_z);
+    for (const stSearchPlane& sp : m_search_list) {
+        float a = sp.dx * (px - sp.lx) + sp.dz * (pz - sp.lz);
         float ux, uz;
         if (a < 0.0f) {
-            ux = px - L.m_x, uz = pz - L.m_z;
-        } else if (a > len) {
-            ux = px - R.m_x, uz = pz - R.m_z;
+            ux = px - sp.lx, uz = pz - sp.lz;
+        } else if (a > sp.len) {
+            ux = px - sp.rx, uz = pz - sp.rz;
         } else {
-            ux = px - (L.m_x + a * dx), uz = pz - (L.m_z + a * dz);
+            ux = px - (sp.lx + a * sp.dx), uz = pz - (sp.lz + a * sp.dz);
         }
         float d = ux * ux + uz * uz;
-        float side = ux * pl.normal3d.m_x + uz * pl.normal3d.m_z;
+        float side = ux * sp.nx + uz * sp.nz;
         if (d < best && (hrear ? side > 0.0f : side < 0.0f)) {
-            result = pl.m_idx;
+            result = sp.idx;
             best = d;
         }
     }
@@ -231,6 +238,27 @@ int clDrive::nearestPlane_(const clVector3f& hpos, bool hrear) const
 int clDrive::getForwardPlaneIndex_(const clVector3f& hpos) const { return nearestPlane_(hpos, false); }
 
 int clDrive::getRearPlaneIndex_(const clVector3f& hpos) const { return nearestPlane_(hpos, true); }
+
+bool clDrive::searchTarget(int hplane_idx, int hroute, bool hskip_side, clVector3f* htarget,
+                           stPassPointStatus* hstatus) const
+{
+    const clPlane* plane = getPlane(hplane_idx);
+    if (plane == nullptr || m_drive_node_list == nullptr) return false;
+    const clDriveLoadNodeList& nodes = *m_drive_node_list;
+    for (int j : plane->m_next_plane_idx_list) {
+        const clPlane* next = getPlane(j);
+        if (next == nullptr) continue;
+        int k = nodes.getPassPointIndex(hroute, j);
+        if (k >= 0) {
+            *htarget = nodes.getPassPointPos(hroute, k);
+            if (hstatus != nullptr) nodes.getPointStatus(hroute, k, hstatus);
+            return true;
+        }
+        if (hstatus != nullptr) *hstatus = clPassPoint::defaultStatus();
+        if (!hskip_side || !nodes.isSidePlane(j)) *htarget = clVector3f(next->m_center.m_x, 0.0f, next->m_center.m_z);
+    }
+    return false;
+}
 
 int clDrive::getPassPatternIndex(emPlayerId hplayer, bool hown) const
 {

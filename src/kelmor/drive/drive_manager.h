@@ -100,6 +100,13 @@ public:
     }
     const std::vector<clPlane>& getPlaneList() const { return m_plane_list; }
 
+    // A driver's next target from the followers of a plane, in list order:
+    // the first follower with a pass point of the route gives its point and
+    // status (true); each one without sets the follower's centre at height
+    // 0 (side planes skipped when asked) and the no-limit status (false).
+    bool searchTarget(int hplane_idx, int hroute, bool hskip_side, clVector3f* htarget,
+                      stPassPointStatus* hstatus = nullptr) const;
+
     // The next-plane order of a stage script: plane name to its followers'
     // names. A script that cannot be read leaves the order empty.
     bool nut_loadNextPlaneOrder_(const char* hfile);
@@ -126,4 +133,14 @@ private:
     int nearestPlane_(const clVector3f& hpos, bool hrear) const;
 
     std::unique_ptr<clDriveMesh> m_mesh;
+    // The main-line planes' crossing segments, ready for the searches.
+    struct stSearchPlane {
+        float lx, lz;  // m_seg_left
+        float dx, dz;  // unit direction to m_seg_right
+        float len;
+        float rx, rz;  // m_seg_right
+        float nx, nz;  // normal3d, x and z
+        int idx;
+    };
+    std::vector<stSearchPlane> m_search_list;
 };
