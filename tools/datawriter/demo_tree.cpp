@@ -1,5 +1,6 @@
 #include "datawriter/demo_tree.h"
 
+#include "datawriter/car_models.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_logs.h"
 #include "datawriter/drive_models.h"
@@ -72,7 +73,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writePostShaders(dir, error) &&
-           writeStandardShader(dir, error);
+           writeStandardShader(dir, error) &&
+           writeCarModels(dir, error);
 }
 
 }  // namespace demodata

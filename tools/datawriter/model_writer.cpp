@@ -891,6 +891,31 @@ std::vector<uint8_t> writeCameraFile(const ModelCamera& cam, const ModelMotion* 
     return b.finish();
 }
 
+void boxFaces(ModelVertexList& v, ModelPrimList& p, const float c[3], const float h[3])
+{
+    // Six faces of four vertices, one strip each.
+    static const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    for (int f = 0; f < 6; ++f) {
+        float sign = f % 2 ? -1.0f : 1.0f;
+        int a = faces[f][0], b = faces[f][1], n = faces[f][2];
+        std::vector<uint16_t> strip;
+        for (int k = 0; k < 4; ++k) {
+            float p3[3];
+            p3[n] = c[n] + sign * h[n];
+            p3[a] = c[a] + (k & 1 ? h[a] : -h[a]) * sign;
+            p3[b] = c[b] + (k & 2 ? h[b] : -h[b]);
+            float n3[3] = {0, 0, 0};
+            n3[n] = sign;
+            strip.push_back(uint16_t(v.vertexCount()));
+            v.positions.insert(v.positions.end(), p3, p3 + 3);
+            v.normals.insert(v.normals.end(), n3, n3 + 3);
+            v.uvs.push_back(k & 1 ? 1.0f : 0.0f);
+            v.uvs.push_back(k & 2 ? 1.0f : 0.0f);
+        }
+        p.prims.push_back(strip);
+    }
+}
+
 Model boxModel(const std::string& texture, float size)
 {
     Model m;
@@ -904,27 +929,8 @@ Model boxModel(const std::string& texture, float size)
     m.materials.push_back(mat);
     ModelVertexList v;
     ModelPrimList p;
-    // Six faces of four vertices, one strip each.
-    static const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
-    for (int f = 0; f < 6; ++f) {
-        float sign = f % 2 ? -1.0f : 1.0f;
-        int a = faces[f][0], b = faces[f][1], n = faces[f][2];
-        std::vector<uint16_t> strip;
-        for (int k = 0; k < 4; ++k) {
-            float p3[3];
-            p3[n] = sign * size;
-            p3[a] = (k & 1 ? size : -size) * sign;
-            p3[b] = k & 2 ? size : -size;
-            float n3[3] = {0, 0, 0};
-            n3[n] = sign;
-            strip.push_back(uint16_t(v.vertexCount()));
-            v.positions.insert(v.positions.end(), p3, p3 + 3);
-            v.normals.insert(v.normals.end(), n3, n3 + 3);
-            v.uvs.push_back(k & 1 ? 1.0f : 0.0f);
-            v.uvs.push_back(k & 2 ? 1.0f : 0.0f);
-        }
-        p.prims.push_back(strip);
-    }
+    const float c[3] = {0, 0, 0}, h[3] = {size, size, size};
+    boxFaces(v, p, c, h);
     m.vtxLists.push_back(v);
     m.primLists.push_back(p);
     ModelSubobj s;

@@ -248,6 +248,10 @@ std::vector<uint8_t> writeMotionFile(const ModelMotion& motion, const char* chun
 // NLCA, then an NLMC when a motion is given.
 std::vector<uint8_t> writeCameraFile(const ModelCamera& camera, const ModelMotion* motion = nullptr);
 
+// The six faces of a box (centre, half sizes) with normals and coordinates,
+// one strip each.
+void boxFaces(ModelVertexList& v, ModelPrimList& p, const float c[3], const float h[3]);
+
 // A textured box on one node: the demo tree's stand-in model.
 Model boxModel(const std::string& texture, float size);
 
