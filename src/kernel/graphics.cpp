@@ -4,12 +4,13 @@
 
 #include <cstdio>
 
-#include "kernel/draw_object.h"
 #include "kernel/fader.h"
+#include "kernel/main_thread_release.h"
 #include "kernel/nn_system.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "kernel/tallowmir/smpshader.h"
 #include "kernel/tallowmir/smptex.h"
+#include "kernel/tallowmir/smputil.h"
 #include "kernel/timer.h"
 #include "nn/nnlight.h"
 #include "nn/nnprint.h"
@@ -161,7 +162,7 @@ void clGraphics::nnSystem_end()
 void clGraphics::begin()
 {
     nnSystem_begin();
-    clDrawObject::releasePending();
+    MainThreadReleasePending();
     if (getView().isSetupPending()) {
         getView().setup();
     }
@@ -260,6 +261,8 @@ void clGraphics::sync()
     glFlush();
     smpGlxSwapBuffers();
     smpGlxMainExe();
+    // The keys just read become this frame's pad edges.
+    smpPadCheck();
     const int64_t tod = m_clock.wallUs();
     clTimer::frameTod.tv_sec = time_t(tod / 1000000);
     clTimer::frameTod.tv_usec = suseconds_t(tod % 1000000);
