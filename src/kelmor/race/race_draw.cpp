@@ -1,16 +1,12 @@
 // The race picture, until it is built: the stage seen from the race camera.
+#include "kelmor/car_object.h"
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_after_decl.h"
 #include "kelmor/race/race_camera_decl.h"
 #include "kelmor/race/stage.h"
-
-namespace {
-// The draw-object passes: opaque, translucent, all.
-const int PASS_OPAQUE = 5;
-const int PASS_ALPHA = 2;
-const int PASS_ALL = 7;
-}  // namespace
+#include "kernel/debug_font.h"
 
 void clRace::draw()
 {
@@ -22,9 +18,24 @@ void clRace::draw()
     m_stage->updateDrawStage();
     m_stage->updateDrawSky();
     m_stage->updateStageDropShadow();
-    m_stage->drawSky(PASS_ALL);
-    m_stage->drawStageAndView(PASS_OPAQUE);
-    m_stage->drawStageAndShadow(PASS_OPAQUE, false);
-    m_stage->drawStageAndShadow(PASS_ALPHA, false);
-    m_stage->drawStageAndView(PASS_ALPHA);
+    m_stage->drawSky(DRAW_MODE_ALL);
+    m_stage->drawStageAndView(DRAW_MODE_OPAQUE);
+    m_stage->drawStageAndShadow(DRAW_MODE_OPAQUE, false);
+    m_stage->drawStageAndShadow(DRAW_MODE_ALPHA, false);
+    m_stage->drawStageAndView(DRAW_MODE_ALPHA);
+
+    // Until the HUD is built: the race's state as debug text.
+    const clGameIo& io = clGameIo::getInstance();
+    DebugString(2, 2, "STAGE %d  COUNT %d", static_cast<int>(io.getStageId()), m_cnt);
+    if (clRaceService::isLive()) {
+        const clGameRule& r = clRaceService::getInstance().getGameRule();
+        const nsKelmorGameDef::emPlayerId own = m_active_machine_id;
+        DebugString(2, 3, "LAP %d/%d  TIME %.2f  POSITION %d/%d", r.getLapNum(own, true) + 1, r.getMaxTrueLap(),
+                    r.getTime(), r.getRank(own) + 1, static_cast<int>(m_car_enemy_object_list.size()) + 1);
+        DebugString(2, 4, "BOOST %.2f%s", r.getBoostPower(own), r.isBoostNow(own) ? "  BOOSTING" : "");
+    }
+    if (const clCarObject* car = m_car_object_list[m_active_machine_id]) {
+        const clVector3& p = car->getPosition_();
+        DebugString(2, 5, "SPEED %.0f KM/H  AT %.0f %.0f %.0f", car->getSpeedKM_(), p.x, p.y, p.z);
+    }
 }
