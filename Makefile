@@ -22,14 +22,15 @@ data: deps
 	build/release/tools/kelmor-data build/release
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# A failed test runs once more: LeakSanitizer's exit-time scan now and then
-# crashes in its own tracer while Mesa's driver threads wind down, after the
-# test has passed. A real fault fails both runs.
+# LeakSanitizer's exit-time scan crashes in its own tracer now and then while
+# Mesa's driver threads wind down, after the test has passed; not intercepting
+# __tls_get_addr avoids it, and a failed test runs once more. A real fault
+# fails both runs.
 test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKELMOR_SANITIZE=address,undefined
 	cmake --build build/test -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  MESA_SHADER_CACHE_DISABLE=true \
 	  scripts/with-display ctest --test-dir build/test --output-on-failure -j $(JOBS) \
 	  --repeat until-pass:2
