@@ -11,9 +11,11 @@
 
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_enemy_object.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_console_decl.h"
+#include "kelmor/race/stage.h"
 #include "kelmor/race_grade.h"
 #include "kernel/backup.h"
 #include "netbox/network.h"
@@ -266,6 +268,31 @@ TEST(RaceSetup, AttractReplaySoundFollowsTheSetting)
         EXPECT_TRUE(w.sound().m_enable);
     }
     clBackup::destroy();
+}
+
+TEST(RaceSetup, TheStageTakesItsModelsFromTheCache)
+{
+    RaceSetupParam s;
+    s.stage = STAGE_ID_ICE_SNOW;
+    World w(s);
+    clDrawObjectCache::create(8);
+    std::vector<const char*> paths;
+    {
+        clRace race;
+        auto* stage = dynamic_cast<clStageDefault*>(race.getStage()->getInterface());
+        ASSERT_NE(stage, nullptr);
+        for (int k = 0; k < STAGE_MODEL_TERMINAL; ++k) {
+            const char* path = getStageModelParam(l_stage_params[STAGE_ID_ICE_SNOW], static_cast<emStageModel>(k)).m_path;
+            paths.push_back(path);
+            ASSERT_NE(clDrawObjectCache::getObject(path), nullptr) << path;
+            EXPECT_EQ(stage->getModel(static_cast<emStageModel>(k)), clDrawObjectCache::getObject(path)) << path;
+        }
+    }
+    // They stay for the race's result screens, until race models are released.
+    for (const char* path : paths) EXPECT_NE(clDrawObjectCache::getObject(path), nullptr) << path;
+    clDrawObjectCache::releaseFromKey(clDrawObjectCache::LOAD_KEY_RACE);
+    for (const char* path : paths) EXPECT_EQ(clDrawObjectCache::getObject(path), nullptr) << path;
+    clDrawObjectCache::destroy();
 }
 
 // --- input ---------------------------------------------------------------
