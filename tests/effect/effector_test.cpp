@@ -36,6 +36,11 @@ protected:
         for (int i = 0; i < clCarSmokeManager::POOL_NUM; ++i) n += clCarSmokeManager::getInstance().pool(i).liveNum();
         return n;
     }
+    static int sparks()
+    {
+        const clCarSparkManager& m = clCarSparkManager::getInstance();
+        return m.groupSize(0) + m.groupSize(1) + m.groupSize(2);
+    }
     static int debrisLive()
     {
         int n = 0;
@@ -109,7 +114,7 @@ TEST_F(EffectEffector, ClipDistanceAirborneTyresAndTransparency)
     frame(e, s, z, 30.0f, 160000.0f);
     EXPECT_EQ(smokeLive(), 0);
     EXPECT_EQ(debrisLive(), 0);
-    EXPECT_TRUE(clCarSparkManager::getInstance().m_requests.empty());
+    EXPECT_EQ(sparks(), 0);
     EXPECT_EQ(e.getGenerationCount(clOBB::OBB_ID_L), 8) << "the out-of-view frames still count down";
     EXPECT_FALSE(e.getSqueal().band(0).empty());
     // In view again. On the timer's next smoke frame a tyre in the air
@@ -118,7 +123,7 @@ TEST_F(EffectEffector, ClipDistanceAirborneTyresAndTransparency)
     s.m_grd[2] = false;
     frame(e, s, z, 30.0f);
     EXPECT_EQ(clCarSmokeManager::getInstance().pool(0).liveNum(), 3);
-    EXPECT_EQ(clCarSparkManager::getInstance().m_requests.size(), 2u);
+    EXPECT_EQ(clCarSparkManager::getInstance().groupSize(2), 2) << "a face call a frame in view";
     // Transparency 0 through the handle: no tyre effects, marks go on.
     clCarEffectorHandle h(0, &e);
     h.setColor(1.0f, 1.0f, 1.0f, 0.0f);
@@ -159,22 +164,20 @@ TEST_F(EffectEffector, SparkRequestsCountTenFramesAndObjectSlotsFreeAfterwards)
     CarStatus s;
     float z = 0.0f;
     frame(e, s, z, 30.0f);
-    std::vector<clCarSparkManager::stRequest>& req = clCarSparkManager::getInstance().m_requests;
-    req.clear();
+    const clCarSparkManager& m = clCarSparkManager::getInstance();
     e.CreateSparkRequest(clOBB::OBB_ID_R);
     clVector3 hit(3.0f, 4.0f, z + 1.0f), force(0, 0, 0);
     for (int k = 0; k < 6; ++k) e.CreateSparkRequest(&hit, &force);
     EXPECT_EQ(e.getObjectGenerationCount(4), clCarEffector::OBJECT_GENERATION_COUNT);
+    EXPECT_EQ(e.getObjectGenerationPos(0).x, 3.0f) << "the contact kept relative to the car";
+    EXPECT_EQ(e.getObjectGenerationPos(0).z, 1.0f);
     for (int f = 0; f < 12; ++f) {
         e.setCameraLength2(100.0f);
         e.setCameraVecDot(-1.0f);
         e.update();
     }
-    int face = 0, contact = 0;
-    for (const auto& r : req) (r.face == clOBB::OBB_ID_R ? face : contact) += 1;
-    EXPECT_EQ(face, 10);
-    EXPECT_EQ(contact, 50) << "five slots, the sixth contact dropped";
-    EXPECT_EQ(req.back().offset.x, 3.0f) << "the contact kept relative to the car";
+    EXPECT_EQ(m.groupSize(0), 50) << "ten face calls";
+    EXPECT_EQ(m.groupSize(2), 10 + 18 * 50) << "five slots ten frames each, the sixth contact dropped";
     EXPECT_EQ(e.getObjectGenerationPos(0).x, 0.0f) << "slots free once counted out";
 }
 
@@ -210,9 +213,13 @@ TEST_F(EffectEffector, GoingEffectorReturnsThePuffsRidingItsTyres)
         frame(e, s, z, 30.0f);
         ASSERT_GT(smokeLive(), 0);
         ASSERT_GT(debrisLive(), 0);
+        e.CreateSparkRequest(clOBB::OBB_ID_B);
+        e.update();
+        ASSERT_GT(sparks(), 0);
     }
     EXPECT_EQ(smokeLive(), 0);
     EXPECT_EQ(debrisLive(), 0);
     clCarSmokeManager::getInstance().update();  // reads no freed tyre
     clCarSmokeManager::getInstance().draw();
+    EXPECT_EQ(sparks(), 0) << "nor do sparks read its position";
 }

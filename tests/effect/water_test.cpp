@@ -49,9 +49,8 @@ TEST_F(EffectWater, InactiveOnTheCanyonAndForComputerCarsNothingToHand)
 
 TEST_F(EffectWater, TheRiversHoldTheWheelsAndMidStreamCornersUnderTheirSurface)
 {
-    // The truck's origin stands about 7 units above the road (its wheels'
-    // contact points 3 lower in the water's car frame, 10 in the effect
-    // nodes'), so 14 units of water cover them.
+    // A truck's origin rides about 5 units above the road and the water's
+    // wheel points 3 below it, so 14 units of water cover both.
     for (const auto& t : {std::make_pair(JUN_RIVER_LIST, JUN_RIVER_SIZE), std::make_pair(VAL_RIVER_LIST, VAL_RIVER_SIZE)}) {
         ASSERT_GT(t.second, 0);
         for (int i = 0; i < t.second; ++i) {
@@ -63,7 +62,7 @@ TEST_F(EffectWater, TheRiversHoldTheWheelsAndMidStreamCornersUnderTheirSurface)
                 m.y += p.y * 0.25f - 14.0f * 0.25f;
             }
             ASSERT_TRUE(r.isInside(m)) << "wound for its inside test, quad " << i;
-            NNS_VECTORFAST corner = {m.x, m.y + 7.0f, m.z, 0};
+            NNS_VECTORFAST corner = {m.x, m.y + 6.0f, m.z, 0};
             float d;
             EXPECT_TRUE(r.isUnder(corner, &d)) << i;
         }

@@ -47,6 +47,23 @@ const stBillboard l_billboards[] = {
     {"ef_ch_tatenami.lno", 0x5AA0E6, true, 3.0f},
 };
 
+// Billboards drawn with a texture of their own (position, colour and
+// texture coordinates): the sparks, whose vertices carry the same layout,
+// and the boost-bonus orbs.
+struct stTextured {
+    const char* name;  // under data-kelmor/
+    const char* texture;
+    uint32_t rgb;
+    float half;
+};
+const stTextured l_textured[] = {
+    {"effect/ef_ch_hit_line.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
+    {"effect/ef_ch_hit_rub.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
+    {"effect/ef_ch_hit_rubmaru.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
+    {"console/boost_bonus/ef_hikari_red.lno", "ef_hikari_red.dds", 0xFF3C28, 10.0f},
+    {"console/boost_bonus/ef_hikariato_red.lno", "ef_hikariato_red.dds", 0xFF8C50, 6.0f},
+};
+
 struct stSolid {
     const char* name;
     uint32_t rgb;
@@ -75,13 +92,16 @@ const stSolid l_models[] = {
     {"ef_Q3oc_brake_harf.lno", 0x781010, 0.2f},
 };
 
-// One camera-facing quad as a single strip of coloured vertices.
-Model billboard(const stBillboard& b)
+// One camera-facing quad as a single strip of coloured vertices, with
+// texture coordinates when it names a texture.
+Model billboard(const stBillboard& b, const char* htexture = nullptr)
 {
-    Model m = boxModel("none.dds", 1.0f);
-    m.texFiles.clear();
-    m.materials[0].textures.clear();
-    m.subobjs[0].texNums.clear();
+    Model m = boxModel(htexture != nullptr ? htexture : "none.dds", 1.0f);
+    if (htexture == nullptr) {
+        m.texFiles.clear();
+        m.materials[0].textures.clear();
+        m.subobjs[0].texNums.clear();
+    }
     if (b.additive) {
         m.logics[0].dstRGB = 1;  // GL_ONE
     }
@@ -92,6 +112,9 @@ Model billboard(const stBillboard& b)
         v.positions.insert(v.positions.end(), {xs[k], ys[k], 0.0f});
         v.colors.insert(v.colors.end(),
                         {uint8_t(b.rgb >> 16), uint8_t(b.rgb >> 8), uint8_t(b.rgb), uint8_t(0xFF)});
+        if (htexture != nullptr) {
+            v.uvs.insert(v.uvs.end(), {k % 2 == 0 ? 0.0f : 1.0f, k < 2 ? 0.0f : 1.0f});
+        }
     }
     m.vtxLists = {v};
     ModelPrimList p;
@@ -112,6 +135,9 @@ uint32_t effectRgb(const std::string& name)
     for (const stSolid& s : l_models) {
         if (name == s.name) return s.rgb;
     }
+    for (const stTextured& t : l_textured) {
+        if ("../" + name == t.name || "effect/" + name == t.name) return t.rgb;
+    }
     return name == "sp_ef_tiya.dds" ? 0x808080 : 0;
 }
 
@@ -125,8 +151,19 @@ bool writeEffectModels(const std::string& dir, std::string* error)
         const std::string tex = textureOf(s.name);
         Model m = boxModel(tex, s.half);
         m.logics[0].flag = 0x10;  // depth test, opaque
+        // Lights and flames glow: their colour is their own, whatever the light.
+        for (float& e : m.colors[0].emission) e = 1.0f;
         if (!writeFile(base + s.name, writeModelFile(m), error) ||
             !writeFile(base + tex, checkerDds(4, 0xFF000000u | s.rgb, 0xFF000000u | s.rgb), error)) {
+            return false;
+        }
+    }
+    for (const stTextured& t : l_textured) {
+        const std::string file = dir + "/data-kelmor/" + t.name;
+        const std::string folder = file.substr(0, file.rfind('/') + 1);
+        const uint32_t argb = 0xFF000000u | t.rgb;
+        if (!writeFile(file, writeModelFile(billboard({t.name, 0xFFFFFF, true, t.half}, t.texture)), error) ||
+            !writeFile(folder + t.texture, checkerDds(4, argb, argb), error)) {
             return false;
         }
     }

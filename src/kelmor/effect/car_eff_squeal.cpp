@@ -3,21 +3,16 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <string>
 
 #include "kernel/graphics.h"
 #include "kernel/tallowmir/glprocs_link.h"
-#include "kernel/tallowmir/smptex.h"
-#include "kernel/tallowmir/smputil.h"
+#include "kelmor/effect/effect_texture.h"
 #include "nn/nnmath.h"
 #include "nn/nnstdshader.h"
-#include "nn/nntexture.h"
 
 namespace {
 
 const char* const TexturePath = "./data-kelmor/effect/";
-char l_squeal_texture_name[] = "sp_ef_tiya.dds";
-NNS_TEXFILE l_SquealTextureFile = {0, l_squeal_texture_name, 5, 1, 0, 0};
 
 // Mud, wire netting, river and wall triangles leave no mark.
 const tdGroundAttribute NO_MARK = 0x1004c;
@@ -46,23 +41,12 @@ clCarEffSqueal::clCarEffSqueal()
         m_SquealContainer[t].reserve(RESERVE);
         m_old_tire_pos[t].zero();
     }
-    // Every car loads its own copy of the mark texture.
-    NNS_TEXFILELIST files = {1, &l_SquealTextureFile};
-    const std::string saved = smpTexSetFilePath();
-    smpTexSetFilePath(TexturePath);
-    m_pTexListBuf = smpMemAlloc(nnEstimateTexlistSize(1));
-    nnSetUpTexlist(&m_pSquealTextureList, 1, m_pTexListBuf);
-    m_texture_ok = smpTexLoadFile(m_pSquealTextureList, &files) == 1;
-    smpTexSetFilePath(saved.c_str());
+    m_texture.reset(new clEffectTexture(TexturePath, "sp_ef_tiya.dds"));
 }
 
-clCarEffSqueal::~clCarEffSqueal()
-{
-    if (m_pSquealTextureList != nullptr) {
-        smpTexRelease(m_pSquealTextureList);
-    }
-    smpMemFree(m_pTexListBuf);
-}
+clCarEffSqueal::~clCarEffSqueal() {}
+
+bool clCarEffSqueal::isTextureLoaded() const { return m_texture->isLoaded(); }
 
 void clCarEffSqueal::alphaAttenuation()
 {
@@ -175,7 +159,7 @@ void clCarEffSqueal::draw()
     nnMultiplyMatrix(&m, &clGraphics::getInstance().getView().getCameraMatrix(), &m);
     nnSetPrimitive3DMatrix(&m);
     nnSetPrimitiveBlend(NNE_PRIM_BLEND_BLEND);
-    nnSetPrimitiveTexNum(m_texture_ok ? m_pSquealTextureList : nullptr, 0);
+    nnSetPrimitiveTexNum(m_texture->list(), 0);
     nnSetPrimitiveTexState(NNE_PRIM_TEXBLEND_MODULATE, NNE_PRIM_TEXCOORD_UV, NNE_PRIM_TEXWRAP_REPEAT,
                            NNE_PRIM_TEXWRAP_REPEAT);
     nnBeginDrawPrimitive3D(NNE_PRIM3D_FMT_PCT, NNE_PRIM_ALPHABLEND_ON, NNE_PRIM_LIGHT_DISABLE, NNE_PRIM_CULL_R);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "carcore/grdcoll_def.h"
 #include "carcore/mmath.h"
 #include "nn/nndrawprim.h"
 
-struct NNS_TEXLIST;
+class clEffectTexture;
 
 // A car's skid marks: while the car skids, each tyre on marking ground lays
 // one vertex pair a frame into its own strip, which fades over about a
@@ -30,7 +31,7 @@ public:
 
     const std::vector<NNS_PRIM3D_PCT>& band(int htire) const { return m_PrimitiveContainer[htire]; }
     const std::vector<_stSquealData>& data(int htire) const { return m_SquealContainer[htire]; }
-    bool isTextureLoaded() const { return m_texture_ok; }
+    bool isTextureLoaded() const;
 
 private:
     void createEffect(int htire_id, const clMatrix& hposture, clVector3* vNow, tdGroundAttribute hattr,
@@ -39,8 +40,8 @@ private:
     void alphaAttenuation();
     void setOldStatus(const clVector3* htirepos, const bool* bTireFly, const tdGroundAttribute* hattr, bool b_squeal);
 
-    void* m_pTexListBuf = nullptr;
-    NNS_TEXLIST* m_pSquealTextureList = nullptr;
+    // Every car loads its own copy of the mark texture.
+    std::unique_ptr<clEffectTexture> m_texture;
     clVector3 m_old_tire_pos[4];
     bool m_old_bSqueal = false;
     bool m_old_bTireFly[4] = {false, false, false, false};
@@ -48,5 +49,4 @@ private:
     tdGroundAttribute m_old_attr[4] = {0, 0, 0, 0};
     std::vector<NNS_PRIM3D_PCT> m_PrimitiveContainer[4];
     std::vector<_stSquealData> m_SquealContainer[4];
-    bool m_texture_ok = false;
 };

@@ -98,6 +98,10 @@ clCarEffector::clCarEffector(const clDrawObject* hcar, emCarId hcar_id, bool hac
 
 clCarEffector::~clCarEffector()
 {
+    // Sparks that read this car's position end first.
+    if (clCarSparkManager::isLive()) {
+        clCarSparkManager::getInstance().endSparksOf(&m_corpos);
+    }
     // Puffs and pieces that ride this car's tyres stop reading them now.
     if (clCarSmokeManager::isLive()) {
         clCarSmokeManager::getInstance().releaseTarget(m_TirePos, m_TirePos + 4);
