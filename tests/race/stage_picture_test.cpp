@@ -17,6 +17,7 @@
 #include "datawriter/stage_models.h"
 #include "datawriter/std_shader.h"
 #include "graphics/held_window.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/stage.h"
 #include "kernel/draw_object.h"
@@ -158,6 +159,53 @@ TEST_F(StagePicture, EveryTableNameIsANodeOfOurModels)
     }
 }
 
+TEST_F(StagePicture, ModelsInTheCacheAreSharedAndKeepTheirClipping)
+{
+    const emStageId st = STAGE_ID_ICE_SNOW;
+    const char* const road_path = l_stage_params[st].m_ground_shadow_on;
+    clDrawObjectCache::create(8);
+    StageLoadModels(st);
+    clDrawObject* road = clDrawObjectCache::getObject(road_path);
+    ASSERT_NE(road, nullptr);
+    ASSERT_TRUE(road->isLoad());
+    auto hidden = [&](const char* hname) {
+        const int i = road->getNodeIndex(hname);
+        return i >= 0 && (road->getObject()->pNodeList[i].fType & STAGE_NODE_HIDE_FLAG) != 0;
+    };
+    {
+        clStageClip stage(st);
+        for (int k = 0; k < STAGE_MODEL_TERMINAL; ++k) {
+            const emStageModel kind = static_cast<emStageModel>(k);
+            EXPECT_EQ(stage.getModel(kind), clDrawObjectCache::getObject(getStageModelParam(l_stage_params[st], kind).m_path));
+        }
+        // Far outside every rectangle: past the five updates every road part hides.
+        for (int i = 0; i < 6; ++i) {
+            stage.setPosition(90000.0f, 90000.0f);
+            stage.update();
+        }
+        EXPECT_TRUE(hidden("road_1"));
+    }
+    // The stage's end leaves the cached model, hidden parts and all; the next
+    // stage over it shows them again.
+    ASSERT_EQ(clDrawObjectCache::getObject(road_path), road);
+    EXPECT_TRUE(hidden("road_1"));
+    {
+        clStageClip again(st);
+        EXPECT_FALSE(hidden("road_1"));
+    }
+    clDrawObjectCache::releaseFromKey(clDrawObjectCache::LOAD_KEY_RACE);
+    EXPECT_EQ(clDrawObjectCache::getObject(road_path), nullptr);
+
+    // A model missing from the cache is the stage's own.
+    {
+        clStageClip own(st);
+        ASSERT_NE(own.getModel(STAGE_MODEL_ROAD), nullptr);
+        EXPECT_TRUE(own.getModel(STAGE_MODEL_ROAD)->isLoad());
+        EXPECT_EQ(clDrawObjectCache::getObject(road_path), nullptr);
+    }
+    clDrawObjectCache::destroy();
+}
+
 TEST_F(StagePicture, EachStageFromThreePlacesMatchesItsPictures)
 {
     for (int st = STAGE_ID_TOP; st <= STAGE_ID_END; ++st) {
@@ -171,7 +219,13 @@ TEST_F(StagePicture, EachStageFromThreePlacesMatchesItsPictures)
         clStage stage(static_cast<emStageId>(st), true);
         for (int k = 0; k < 3; ++k) {
             const course::Station s = course::stationAt(b, b.length * (0.1f + 0.3f * static_cast<float>(k)));
-            expectReference(shoot(stage, s), std::string("stage_") + kUnits[st] + "_" + std::to_string(k) + ".ppm");
+            const std::vector<uint8_t> px = shoot(stage, s);
+            // Above the centre line looking along it, the road fills the lower
+            // half: nothing of the scenery may cover it. Brighter than the sky.
+            int road = 0;
+            for (size_t i = 0; i < px.size() / 2; i += 3) road += px[i] + px[i + 1] + px[i + 2] > 150;
+            EXPECT_GE(road, 64 * 32 * 8 / 10) << kUnits[st] << " view " << k;
+            expectReference(px, std::string("stage_") + kUnits[st] + "_" + std::to_string(k) + ".ppm");
         }
     }
 }
