@@ -6,6 +6,7 @@
 #include "datawriter/drive_models.h"
 #include "datawriter/effect_models.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/navi_sprites.h"
 #include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/shadow_conf.h"
@@ -74,6 +75,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeStageModels(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
+           writeNaviData(dir, error) &&
            writePostShaders(dir, error) &&
            writeStandardShader(dir, error) &&
            writeCarModels(dir, error) &&
