@@ -18,6 +18,7 @@
 #include "fbo_param_list.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
+#include "kelmor/effect/car_eff_model_list.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
@@ -43,6 +44,7 @@ struct Race {
              clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL);
         ok = ok && clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;
         clBookkeeping::create();
+        clCarEffModelList::create();
         clBoostBonusManager::create();
         clFragileManager::create();
         clGameIo::create();

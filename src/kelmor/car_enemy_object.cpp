@@ -34,7 +34,9 @@ bool mirroredStart()
 clCarEnemyObject::clCarEnemyObject(emPlayerId henemy_id, const clCarObjectParam& hparam, bool hsound)
     : m_car_param(hparam), m_player_id(henemy_id), m_sound(hsound)
 {
-    m_effector = clEffectManager::createCarEffector(0, hparam.m_car_id, false, henemy_id);
+    if (clEffectManager::isLive()) {
+        m_effector = clEffectManager::getInstance().createCarEffector(nullptr, hparam.m_car_id, false, henemy_id);
+    }
     m_pos[0].zero();
     m_pos[1].zero();
 
@@ -90,7 +92,9 @@ clCarEnemyObject::~clCarEnemyObject()
         raceSound()->stopEngine(m_se_handle);
         raceSound()->stopSqueal(m_se_handle);
     }
-    clEffectManager::deleteCarEffector(m_effector);
+    if (clEffectManager::isLive()) {
+        clEffectManager::getInstance().deleteCarEffector(m_effector);
+    }
     resetCarHitResult_();
 }
 
@@ -192,11 +196,18 @@ void clCarEnemyObject::updateDisp_()
 
 void clCarEnemyObject::updateEffect_()
 {
-    m_effector->setBrakeLight(m_brake > 0.0f);
-    m_effector->setMatrix(m_car_logic->m_draw_posture);
-    m_effector->setForce(m_car_logic->m_force);
+    m_effector.setupStatus(*m_car_logic);
+    m_effector.setBrake(m_brake > 0.0f);
+    m_effector.setMatrix(m_car_logic->m_draw_posture);
+    m_effector.setForce(m_car_logic->m_force);
     const clGameRule* r = gameRule();
-    m_effector->startBoost(r != nullptr && r->isBoostNow(m_player_id) ? 1000000 : 0);
+    if (r != nullptr && r->isBoostNow(m_player_id)) {
+        m_effector.startBoost(1000000);
+    } else {
+        m_effector.endBoost();
+    }
+    m_effector.setCameraLength2(_fCameraLength);
+    m_effector.setCameraVecDot(_fCameraDot);
 }
 
 void clCarEnemyObject::updateSound_()

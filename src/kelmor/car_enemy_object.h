@@ -73,9 +73,17 @@ public:
     }
     int getLockOnState() const { return _kLockOnState; }
     int getLockOnStateCount() const { return _nLockOnStateCount; }
-    void setCameraLength2(float h) { _fCameraLength = h; }
+    void setCameraLength2(float h)
+    {
+        _fCameraLength = h;
+        m_effector.setCameraLength2(h);
+    }
     float getCameraLength2() const { return _fCameraLength; }
-    void setCameraVecDot(float h) { _fCameraDot = h; }
+    void setCameraVecDot(float h)
+    {
+        _fCameraDot = h;
+        m_effector.setCameraVecDot(h);
+    }
     float getCameraVecDot() const { return _fCameraDot; }
 
     // What the race, the tests and the display read.
@@ -84,7 +92,7 @@ public:
     const clEnemyCar* getCarLogic_() const { return m_car_logic.get(); }
     tdCrash& getCarCrash_() { return *m_car_crash; }
     clCarDisp& getCarDisp_() { return m_car_disp; }
-    clCarEffector& getEffector_() { return *m_effector; }
+    clCarEffectorHandle& getEffector_() { return m_effector; }
     stEnemyCarStatus& getCarStatus_() { return *m_car_status; }
     float getSteer_() const { return m_steer; }
     float getAccel_() const { return m_accel; }
@@ -156,7 +164,7 @@ private:
     std::unique_ptr<clCarSearch<clEnemyCar>> m_car_search_evasion;
     clCarDisp m_car_disp;
     clVector3f m_car_scale{1.0f};
-    clCarEffectorHandle m_effector = nullptr;
+    clCarEffectorHandle m_effector;
     std::unique_ptr<stEnemyCarStatus> m_car_status;
     std::unique_ptr<stEngine1> m_engine_status;
     std::unique_ptr<stCurve[]> m_engine_list;

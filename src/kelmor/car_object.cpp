@@ -60,7 +60,9 @@ clCarObject::clCarObject(emPlayerId hplayer_id, const clCarObjectParam& hparam, 
     : m_car_param(hparam), m_player_id(hplayer_id), m_sound(hsound),
       m_car_disp(clCarDispContainer::get_(hplayer_id))
 {
-    m_effector = clEffectManager::createCarEffector(0, hparam.m_car_id, true, hplayer_id);
+    if (clEffectManager::isLive()) {
+        m_effector = clEffectManager::getInstance().createCarEffector(carModel_(), hparam.m_car_id, true, hplayer_id);
+    }
 
     _bLocalPlayerTakeDown = false;
     _nTakeDownContinuosTimer = 0;
@@ -120,7 +122,9 @@ clCarObject::~clCarObject()
         raceSound()->stopEngine(m_se_handle);
         raceSound()->stopSqueal(m_se_handle);
     }
-    clEffectManager::deleteCarEffector(m_effector);
+    if (clEffectManager::isLive()) {
+        clEffectManager::getInstance().deleteCarEffector(m_effector);
+    }
     clCarDispContainer::release_(m_player_id);
     resetCarHitResult_();
 }
@@ -175,11 +179,18 @@ bool clCarObject::setPlayerCarData_(const stPlayerCarPacket& hdata)
     return true;
 }
 
+void clCarObject::launchBonus_(float hboost)
+{
+    if (clBoostBonusManager::isLive()) {
+        clBoostBonusManager::getInstance().createBonus(m_car_logic->m_tns, hboost);
+    }
+}
+
+const clDrawObject* clCarObject::carModel_() const { return nullptr; }
+
 void clCarObject::setLightColor_(float hr, float hg, float hb, float ha)
 {
-    float c[4] = {hr, hg, hb, ha};
-    std::copy(c, c + 4, m_effector->m_light);
-    m_effector->m_no_effect = ha <= 0.0f;
+    m_effector.setColor(hr, hg, hb, ha);
 }
 
 void clCarObject::setIdleFlag_(bool hidle)

@@ -141,6 +141,10 @@ public:
     }
     void lepCarStatus_(const stCarStatus* hbase, const stCarStatus* hboost, float hper, stCarStatus* hout);
     void setLightColor_(float hr, float hg, float hb, float ha);
+    // An orb to the boost gauge from the car, for boost this cabinet earned.
+    void launchBonus_(float hboost);
+    // The body model whose nodes place the car's effects.
+    const clDrawObject* carModel_() const;
     void getGroundAttribute_(tdGroundAttribute* hleft, tdGroundAttribute* hright) const
     {
         m_car_logic->getGroundAttribute(hleft, hright);
@@ -197,7 +201,7 @@ public:
     const clCarLandingJudge& getLandingJudge_() const { return *m_car_landing_judge; }
     emKelmorSheetRoadStatus getRoadStatus_(bool hright) const { return hright ? m_rs_right_status : m_rs_left_status; }
     const clCarImageEffect& getImageEffect_() const { return m_image_effect; }
-    clCarEffector& getEffector_() { return *m_effector; }
+    clCarEffectorHandle& getEffector_() { return m_effector; }
     int getPrevHitSurface_() const { return m_obb_prev_hit_surface; }
 
     // The heading change, in degrees, that turns a car facing hforward back
@@ -245,7 +249,7 @@ private:
     std::unique_ptr<clAutoDrive<clPlayerCar>> m_auto_drive;
     std::unique_ptr<clAutoDrive<clPlayerCar>> m_auto_drive_race;
     clCarDisp& m_car_disp;
-    clCarEffectorHandle m_effector = nullptr;
+    clCarEffectorHandle m_effector;
     std::unique_ptr<stCarStatus> m_car_status;
     std::unique_ptr<stEngine1> m_engine_status;
     std::unique_ptr<stCurve[]> m_engine_list;

@@ -89,13 +89,16 @@ void clCarObject::updateDraw_(int)
     }
     m_car_disp.updateDraw_();
 
-    clCarEffector& fx = *m_effector;
-    fx.m_brake_light = m_brake > 0.0f;
+    clCarEffectorHandle& fx = m_effector;
+    fx.setBrake(m_brake > 0.0f);
     fx.setupStatus(car);
-    fx.m_matrix.getTrans(&fx.m_OldPos);
-    fx.m_matrix = car.m_draw_posture;
-    fx.m_force = car.m_force;
-    fx.m_BoostCount = (isBoostNow_() || m_boost_per == 1.0f) ? 1000000 : 0;
+    fx.setMatrix(car.m_draw_posture);
+    fx.setForce(car.m_force);
+    if (isBoostNow_() || m_boost_per == 1.0f) {
+        fx.startBoost(1000000);
+    } else {
+        fx.endBoost();
+    }
 
     const clView& view = raceCameraView();
     const NNS_MATRIX& cm = view.getCameraMatrix();
@@ -104,8 +107,8 @@ void clCarObject::updateDraw_(int)
     clVector3 axis(cm.M[2], cm.M[6], cm.M[10]);
     _fCameraLength = d.length2();
     _fCameraDot = d.dot(&axis);
-    fx.m_camera_length = _fCameraLength;
-    fx.m_camera_dot = _fCameraDot;
+    fx.setCameraLength2(_fCameraLength);
+    fx.setCameraVecDot(_fCameraDot);
 }
 
 void clCarObject::updateDrawShadow_(int) { m_car_disp.updateDrawShadow_(); }

@@ -95,12 +95,12 @@ void clCarObject::updateCarHitResult_()
     } else if (face == clOBB::OBB_ID_B && m_obb_prev_hit_surface == clOBB::OBB_ID_B) {
         // A held back contact is evaluated every other frame.
         m_obb_prev_hit_surface = clOBB::OBB_ID_TERMINAL;
-        m_effector->m_generation[face] = clCarEffector::GENERATION_COUNT;
+        m_effector.CreateSpark(face);
         clHeadLed::init(LED_SINGLE_RACE_SHOCK, 0);
         hit = true;
     } else {
         m_obb_prev_hit_surface = face;
-        m_effector->m_generation[face] = clCarEffector::GENERATION_COUNT;
+        m_effector.CreateSpark(face);
         clHeadLed::init(LED_SINGLE_RACE_SHOCK, 0);
         const std::list<_stHitData>& list = m_obb_hit_state[face].data_list;
         if (isBoostNow_()) {
@@ -154,7 +154,7 @@ void clCarObject::updateCarHitResult_()
         }
         r->addBoostPower(m_player_id, takedown_boost, BOOST_ADD_TAKEDOWN);
         if (own_machine) {
-            clBoostBonusManager::launch(m_car_logic->m_tns, takedown_boost);
+            launchBonus_(takedown_boost);
             _nTakeDownLastTarget = target;
             _nTakeDownContinuosTimer = 0;
             if (raceSound() != nullptr) {
@@ -226,7 +226,7 @@ void clCarObject::victimSpin_(emPlayerId hattacker)
         if (isRunning(*r, hattacker)) {
             r->addPlayerCarTakeDownCount(hattacker, m_player_id);
         }
-        clBoostBonusManager::launch(m_car_logic->m_tns, boost);
+        launchBonus_(boost);
         if (raceSound() != nullptr) {
             raceSound()->playEnemyAttack();
         }

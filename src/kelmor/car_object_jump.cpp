@@ -249,7 +249,7 @@ void clCarObject::bookLanding_()
     const float boost = boosts[std::clamp(level, 0, 3)];
     r->addBoostPower(m_player_id, boost, BOOST_ADD_LANDING);
     if (isActiveMachine_()) {
-        clBoostBonusManager::launch(m_car_logic->m_tns, boost);
+        launchBonus_(boost);
     }
     m_jump_bouns_boost_timer = 0.0f;
     r->setSpecialJumpStatus(m_player_id, judge);

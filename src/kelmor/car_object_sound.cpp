@@ -41,7 +41,7 @@ void clCarObject::updateSound_()
     if (isActiveMachine_()) {
         const bool boost = isBoostNow_();
         if (boost) {
-            sound->setBoostVolume(h, m_effector->m_boost_flame_scale);
+            sound->setBoostVolume(h, m_effector.getBoostFlameScale());
         }
         clGameRule* rule = nsCarObjectRace::gameRule();
         if (rule != nullptr && rule->getRaceStatus() == RACE_STATUS_RUNNING) {

@@ -140,11 +140,11 @@ void clCarObject::updateCar2_()
 
     if (m_focus_flag) {
         if (m_car_logic->m_wall_hit_tire & 1) {
-            m_effector->m_generation[2] = clCarEffector::GENERATION_COUNT;
+            m_effector.CreateSpark(clOBB::OBB_ID_L);
             clHeadLed::init(LED_SINGLE_RACE_SHOCK, 0);
         }
         if (m_car_logic->m_wall_hit_tire & 2) {
-            m_effector->m_generation[3] = clCarEffector::GENERATION_COUNT;
+            m_effector.CreateSpark(clOBB::OBB_ID_R);
             clHeadLed::init(LED_SINGLE_RACE_SHOCK, 0);
         }
     }
@@ -212,15 +212,8 @@ void clCarObject::updateFragile_(const clVector3& hprev)
         score += h.m_score;
         boost += h.m_add_boost_per;
         if (m_focus_flag && h.m_is_spark) {
-            for (int k = 0; k < clCarEffector::OBJECT_SPARK_NUM; ++k) {
-                clVector3& o = m_effector->m_object_offset[k];
-                if (o.x == 0.0f && o.y == 0.0f && o.z == 0.0f) {
-                    o = h.m_position;
-                    o.sub(&m_effector->m_reference);
-                    m_effector->m_object_count[k] = clCarEffector::OBJECT_GENERATION_COUNT;
-                    break;
-                }
-            }
+            clVector3 force = m_car_logic->m_force;
+            m_effector.CreateObjectSpark(&h.m_position, &force);
         }
         clVector3 v = h.m_position;
         v.sub(&pos);

@@ -36,7 +36,7 @@ public:
         s.computer_cars = 0;
         m_race = std::make_unique<raceharness::RaceHarness>(s);
         clCarCollision::clear();
-        clBoostBonusManager::sm_orbs.clear();
+        clEffectManager::create(false);
         clFragileManager::sm_pending.clear();
         for (int i = 0; i < hplayers; ++i) {
             add(static_cast<emPlayerId>(i));
@@ -46,6 +46,17 @@ public:
     {
         clCarCollision::clear();
         m_cars.clear();
+        clEffectManager::destroy();
+    }
+
+    // Boost-bonus orbs in flight.
+    static int orbs()
+    {
+        int n = 0;
+        for (int i = 0; i < clBoostBonusManager::OBJECT_NUM; ++i) {
+            n += clBoostBonusManager::getInstance().object(i).isUse() ? 1 : 0;
+        }
+        return n;
     }
 
     clCarObject& add(emPlayerId hid)

@@ -282,7 +282,7 @@ TEST(CarObject, BoostingRamSpinsTheVictimAndBooksOneTakedown)
     EXPECT_EQ(victim.getCarCrash_().getMode(), clCarCrash<clPlayerCar>::CRASH_MODE_SPIN);
     EXPECT_EQ(r.getPlayerCarTakeDownCount(PLAYER_ID_1, -1), 1);
     EXPECT_EQ(r.mimp_car_list[PLAYER_ID_1].m_solo_work[0].m_takedown_count[PLAYER_ID_2], 1);
-    EXPECT_EQ(clBoostBonusManager::sm_orbs.size(), 1u);
+    EXPECT_EQ(ActorRace::orbs(), 1);
     EXPECT_TRUE(clCarObject::isTakeDownFlag());
     EXPECT_EQ(race.sound().m_enemy_attack, 1);
 
@@ -333,7 +333,7 @@ TEST(CarObject, ComputerCarTakedownOncePerWindow)
         own.updateCarHitResult_();
     }
     EXPECT_EQ(r.getOtherCarTakeDownCount(PLAYER_ID_1, -1), 1);
-    EXPECT_EQ(clBoostBonusManager::sm_orbs.size(), 1u);
+    EXPECT_EQ(ActorRace::orbs(), 1);
     EXPECT_GE(r.getBoostPower(PLAYER_ID_1), before);
 }
 

@@ -226,26 +226,27 @@ TEST(CarDrawUpdate, ColourEffectDriverAndCameraDistance)
     cam.setQuakeEnableFalg(false);
     cam.setup(true);
     car.updateDraw_(0);
-    const clCarEffector& fx = car.getEffector_();
+    ASSERT_NE(car.getEffector_().getCarEffector(), nullptr);
+    const clCarEffector& fx = *car.getEffector_().getCarEffector();
     const clCarDisp& disp = *car.getCarDispPtr();
     EXPECT_EQ(disp.m_color[3], 1.0f);
     EXPECT_EQ(disp.m_draw_update_count, 1);
-    EXPECT_EQ(fx.m_setup_status_count, 1);
-    EXPECT_EQ(fx.m_BoostCount, 0);
+    EXPECT_EQ(fx.getMatrix().list[12], car.getCarLogic_()->m_draw_posture.list[12]);
+    EXPECT_EQ(fx.getBoostCount(), 0);
     const clMatrix& w = cam.getWorldMatrix();
     clVector3 d(car.getPosition_().x - w.list[12], car.getPosition_().y - w.list[13],
                 car.getPosition_().z - w.list[14]);
     EXPECT_NEAR(car.getCameraLength2(), d.length2(), 1e-2f);
-    EXPECT_NEAR(fx.m_camera_length, car.getCameraLength2(), 0.0f);
+    EXPECT_EQ(fx.getCameraLength2(), car.getCameraLength2());
     // The car lies ahead of the camera: its view axis (-z of W) points at it.
     EXPECT_LT(car.getCameraVecDot(), 0.0f);
 
-    clVector3 first(fx.m_matrix.list[12], fx.m_matrix.list[13], fx.m_matrix.list[14]);
+    clVector3 first(fx.getMatrix().list[12], fx.getMatrix().list[13], fx.getMatrix().list[14]);
     setSpeed(car, 80.0f);
     race.frame();
     car.updateDraw_(0);
-    EXPECT_EQ(fx.m_OldPos.x, first.x);
-    EXPECT_EQ(fx.m_OldPos.z, first.z);
+    EXPECT_EQ(fx.getOldPos().x, first.x);
+    EXPECT_EQ(fx.getOldPos().z, first.z);
     car.updateDrawShadow_(0);
     EXPECT_EQ(disp.m_shadow_update_count, 1);
 

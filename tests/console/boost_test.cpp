@@ -116,10 +116,13 @@ TEST_F(ConsoleBoost, SpeedShowsThreeDigitsInKmhOrMph)
 TEST_F(ConsoleBoost, ABonusArrivingWhileChargingFlashesTheGauge)
 {
     B b(nullptr);
-    clBoostBonusManager::getInstance().m_finish_list = {0.0f, 0.2f};
+    clBoostBonusManager& m = clBoostBonusManager::getInstance();
+    m.setBoostPer(0.5f, false);
+    m.createBonus(clVector3(0.0f, 0.0f, 0.0f), 0.2f);
+    for (int u = 0; u < 32; ++u) m.update(0);
     b.update();
-    EXPECT_NE(b.gauge().anime().getFrame(), 170) << "summing stops at the first 0";
-    clBoostBonusManager::getInstance().m_finish_list = {0.2f, 0.0f};
+    EXPECT_NE(b.gauge().anime().getFrame(), 170) << "still in flight";
+    m.update(0);  // it arrives in its 33rd update
     b.update();
     EXPECT_EQ(b.gauge().anime().getFrame(), 170);
     EXPECT_EQ(b.gauge2().anime().getFrame(), 170);
@@ -145,13 +148,13 @@ TEST_F(ConsoleBoost, BonusStateAndHitsGoToTheBonusManager)
     hits._vParam.resize(30);
     hits._nNum = 30;
     for (int i = 0; i < 30; ++i) hits._vParam[size_t(i)].m_add_boost_per = 0.01f * float(i);
-    m.m_object[1].m_busy = true;
+    m.createBonus(clVector3(0.0f, 0.0f, 0.0f), 0.99f);  // the first orb is in flight
     bonus.update();
-    EXPECT_FLOAT_EQ(m.m_boost_per, 0.7f);
-    EXPECT_TRUE(m.m_use_boost);
-    EXPECT_FLOAT_EQ(m.m_object[0].m_boost_per, 0.0f);
-    EXPECT_FLOAT_EQ(m.m_object[2].m_boost_per, 0.01f) << "the second hit takes the next free object";
-    EXPECT_FLOAT_EQ(m.m_object[24].m_boost_per, 0.23f) << "hits beyond the free objects get none";
+    EXPECT_FLOAT_EQ(m.getBoostPer(), 0.7f);
+    EXPECT_TRUE(m.isUseBoost());
+    EXPECT_FLOAT_EQ(m.object(0).getBoostPer(), 0.99f);
+    EXPECT_FLOAT_EQ(m.object(2).getBoostPer(), 0.01f) << "the second hit takes the next free orb";
+    EXPECT_FLOAT_EQ(m.object(24).getBoostPer(), 0.23f) << "hits beyond the free orbs get none";
     hits._nNum = 1000;  // a count beyond the records reads no further
     bonus.update();
 }

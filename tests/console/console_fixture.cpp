@@ -16,6 +16,7 @@
 #include "datawriter/sprite_set.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
+#include "kelmor/effect/car_eff_model_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/backup.h"
@@ -107,6 +108,7 @@ void ConsoleTest::SetUp()
     l_old_cwd = cwd;
     ASSERT_EQ(chdir(consoleDataDir().c_str()), 0);
     clBookkeeping::create();
+    clCarEffModelList::create();
     clBoostBonusManager::create();
     clFragileManager::create();
     useLanguage(nsKelmorGameDef::LANGUAGE_MODE_JP);
@@ -133,6 +135,7 @@ void ConsoleTest::TearDown()
     clBackup::destroy();
     clBookkeeping::destroy();
     clBoostBonusManager::destroy();
+    clCarEffModelList::destroy();
     clFragileManager::destroy();
     EXPECT_EQ(chdir(l_old_cwd.c_str()), 0);
     while (glGetError() != GL_NO_ERROR) {

@@ -32,20 +32,13 @@ void clRaceConsoleBoostBonus::update()
         return;
     }
     clBoostBonusManager& bonus = clBoostBonusManager::getInstance();
-    bonus.m_boost_per = m_fBoostPer;
-    bonus.m_use_boost = m_State == STATE_USE;
+    bonus.setBoostPer(m_fBoostPer, m_State == STATE_USE);
     if (!clFragileManager::isLive()) {
         return;
     }
     const _stFragileParams& hits = clFragileManager::getInstance().m_hit_fragile_info;
     const int n = hits._nNum < int(hits._vParam.size()) ? hits._nNum : int(hits._vParam.size());
     for (int i = 0; i < n; ++i) {
-        for (clBoostBonusManager::clObject& o : bonus.m_object) {
-            if (!o.isBusy()) {
-                o.setup(hits._vParam[size_t(i)].m_position, hits._vParam[size_t(i)].m_add_boost_per,
-                        bonus.m_camera_mode);
-                break;
-            }
-        }
+        bonus.createBonus(hits._vParam[size_t(i)].m_position, hits._vParam[size_t(i)].m_add_boost_per);
     }
 }

@@ -63,6 +63,8 @@ public:
         m_use_boost = huse_boost;
     }
     const std::vector<float>& getFinishList() const { return m_finish_list; }
+    float getBoostPer() const { return m_boost_per; }
+    bool isUseBoost() const { return m_use_boost; }
     void update(int hcamera_mode);
     void draw();
 

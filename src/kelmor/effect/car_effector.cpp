@@ -140,6 +140,11 @@ void clCarEffector::CreateSparkRequest(const clVector3* hpos, clVector3*)
     }
 }
 
+float clCarEffector::getBoostFlameScale() const
+{
+    return m_pBoost->isBoost() ? m_pBoost->getBoostEffectRate() : 0.0f;
+}
+
 float clCarEffector::getMoveLength2() const
 {
     clVector3 d(m_mPosture.list[12] - m_OldPos.x, m_mPosture.list[13] - m_OldPos.y, m_mPosture.list[14] - m_OldPos.z);

@@ -65,12 +65,20 @@ public:
     const std::vector<clVector3>& getMufflerPos() const { return m_vecMufflerPos; }
     int getTireNodeNum() const { return int(m_vecTireIndex.size()); }
     int getWaterHandle() const { return m_water_handle; }
+    const clMatrix& getMatrix() const { return m_mPosture; }
+    const clVector3& getOldPos() const { return m_OldPos; }
+    int getBoostCount() const { return m_BoostCount; }
+    float getCameraLength2() const { return _fCameraLength; }
+    float getCameraVecDot() const { return _fCameraDot; }
     int getGenerationCount(int hface) const { return m_generation_count[hface]; }
     int getObjectGenerationCount(int hslot) const { return m_ocje_gene_count[hslot]; }
     const clVector3& getObjectGenerationPos(int hslot) const { return m_obje_gene_pos[hslot]; }
     clCarEffBoost& getBoost() { return *m_pBoost; }
     clCarEffSqueal& getSqueal() { return *m_pSqueal; }
     clCarLight& getLight() { return *m_pLight; }
+    // The size factor of the flame shown now, 0 while the boost is off: it
+    // sets the boost sound's volume.
+    float getBoostFlameScale() const;
     // The world point of a car-model node (scale 8, mirrored in X while the
     // course is), lowered by hdown along the car's own Y axis.
     clVector3 nodeWorldPos(int hindex, float hdown) const;
@@ -174,6 +182,7 @@ public:
     }
     int getHandle() const { return m_Handle; }
     clCarEffector* getCarEffector() const { return _pCarEff; }
+    float getBoostFlameScale() const { return _pCarEff != nullptr ? _pCarEff->getBoostFlameScale() : 0.0f; }
 
 private:
     int m_Handle = -1;

@@ -74,6 +74,11 @@ clRace::clRace()
     m_accel_voice_wait = 5 * frameRate_() + COUNT_START / nsRaceRule::countStep(frameRate_());
     clHDR::initParam(&_HDRParam);
     clHDR::initParam(&_HDRParam_start);
+    // The loading step normally made it; the cars' effectors need it. What
+    // the race made it frees; a manager made before (the start-up test
+    // drive's, the replay's) stays with its maker.
+    m_made_effects = !clEffectManager::isLive();
+    clEffectManager::create(false);
 
     clRaceSound* sound = raceSound();
     if (l_demo && !l_initialize_race) {
@@ -161,6 +166,9 @@ clRace::~clRace()
     for (clCarEnemyObject*& car : m_car_enemy_object_list) {
         delete car;
         car = nullptr;
+    }
+    if (m_made_effects) {
+        clEffectManager::destroy();
     }
     clPlaneHitLayerManager::destroy();
     clHeadLed::init(LED_GAME_OVER, 0);
@@ -269,6 +277,9 @@ void clRace::initRace()
     // the stage's models into the cache here, on the main thread.
     StageLoadModels(io.getStageId());
     m_stage = std::make_unique<clStage>(io.getStageId(), true);
+    if (const auto* stage = dynamic_cast<const clStageDefault*>(m_stage->getInterface())) {
+        clEffectManager::getInstance().createAnimalEffector(io.getStageId(), stage->getModel(STAGE_MODEL_BKG));
+    }
 
     int width = 1280, height = 768;
     if (clSqAppConf::isLive()) {

@@ -106,6 +106,7 @@ public:
 
     void* run(void* hparam) override;
     void draw() override;
+    void drawEffects_();
 
     void setMaster() { m_master = true; }
     void setNoTimeSubtract() { m_time_subtract = false; }
@@ -243,6 +244,7 @@ public:
     bool m_gr_sync = true;
     bool m_now_boost = false;
     const bool _bMirrorModeGame;
+    bool m_made_effects = false;  // the race made the effect manager
     float _fMirrorStartRate = -1.0f;
     float m_now_steer = 0.0f;
     float m_now_accel = 0.0f;

@@ -12,6 +12,25 @@
 #include "kelmor/race/stage.h"
 #include "kernel/debug_font.h"
 
+// The frame's effects: made with the player's camera mode once every car
+// has handed its status over, then the brake lights, the effect groups, the
+// debris and the smoke.
+void clRace::drawEffects_()
+{
+    if (clEffectManager::isLive()) {
+        clEffectManager& fx = clEffectManager::getInstance();
+        fx.update(m_camera->getDispMode());
+        fx.break_light_draw();
+        fx.draw(clEffectManager::TYPE_ID_ALL);
+    }
+    if (clCarBrokenPieceManager::isLive()) {
+        clCarBrokenPieceManager::getInstance().draw();
+    }
+    if (clCarSmokeManager::isLive()) {
+        clCarSmokeManager::getInstance().draw();
+    }
+}
+
 void clRace::draw()
 {
     if (m_rank_manager_create && m_rank_manager == nullptr) {
@@ -42,6 +61,7 @@ void clRace::draw()
     m_stage->drawStageAndShadow(DRAW_MODE_OPAQUE, false);
     m_stage->drawStageAndShadow(DRAW_MODE_ALPHA, false);
     m_stage->drawStageAndView(DRAW_MODE_ALPHA);
+    drawEffects_();
 
     // Until the HUD is built: the race's state as debug text.
     const clGameIo& io = clGameIo::getInstance();

@@ -1,7 +1,11 @@
 #pragma once
 
-// Declarations the race needs until the glare, blur, debris and smoke
-// effects are built: each counts its steps and draws nothing.
+// Declarations the race needs until the glare and blur effects are built:
+// each counts its steps and draws nothing. The debris and smoke pools are
+// the effects' own.
+#include "kelmor/effect/car_broken_piece_manager.h"
+#include "kelmor/effect/car_smoke_manager.h"
+#include "kelmor/effect/effect_manager.h"
 
 class clHDR {
 public:
@@ -27,16 +31,4 @@ public:
     int m_state = 0;
     float m_fead = 0.0f;
     bool m_focus_line_flag = false;
-};
-
-class clCarBrokenPieceManager {
-public:
-    static void update() { ++sm_update_count; }
-    static inline int sm_update_count = 0;
-};
-
-class clCarSmokeManager {
-public:
-    static void update() { ++sm_update_count; }
-    static inline int sm_update_count = 0;
 };

@@ -500,8 +500,12 @@ void clRace::updateGame()
     const clVector3 at(m_camera->getPositionX(), m_camera->getPositionY(), m_camera->getPositionZ());
     m_stage->setPosition(at.x, at.z);
     m_stage->update();
-    clCarBrokenPieceManager::update();
-    clCarSmokeManager::update();
+    if (clCarBrokenPieceManager::isLive()) {
+        clCarBrokenPieceManager::getInstance().update();
+    }
+    if (clCarSmokeManager::isLive()) {
+        clCarSmokeManager::getInstance().update();
+    }
 
     if (m_cnt <= 0) {
         if (clGameRule* r = rule()) {
