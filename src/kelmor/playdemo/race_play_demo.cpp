@@ -477,8 +477,12 @@ void clRacePlayDemo::updateStage()
     m_stage->setPosition(p.x, p.z);
     m_stage->update();
     clFragileManager::getInstance().update_(m_camera->getDispMode());
-    clCarBrokenPieceManager::update();
-    clCarSmokeManager::update();
+    if (clCarBrokenPieceManager::isLive()) {
+        clCarBrokenPieceManager::getInstance().update();
+    }
+    if (clCarSmokeManager::isLive()) {
+        clCarSmokeManager::getInstance().update();
+    }
 }
 
 void clRacePlayDemo::updateConsole()

@@ -1,6 +1,9 @@
 // The picture of the replay behind the ending.
 #include "kelmor/playdemo/race_play_demo.h"
 
+#include "kelmor/effect/car_broken_piece_manager.h"
+#include "kelmor/effect/car_smoke_manager.h"
+#include "kelmor/effect/effect_manager.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/point_camera.h"
 #include "kelmor/race/race_light.h"
@@ -38,6 +41,18 @@ void clRacePlayDemo::draw()
     m_stage->updateStageDropShadow();
     m_stage->drawStageAndView(DRAW_MODE_OPAQUE);
     m_stage->drawSky(DRAW_MODE_ALL);
+    // The effects without the orbs and the brake lights.
+    if (clEffectManager::isLive()) {
+        clEffectManager& fx = clEffectManager::getInstance();
+        fx.update(m_camera->getDispMode());
+        fx.draw(clEffectManager::TYPE_ID_NOT_BONUS);
+    }
+    if (clCarBrokenPieceManager::isLive()) {
+        clCarBrokenPieceManager::getInstance().draw();
+    }
+    if (clCarSmokeManager::isLive()) {
+        clCarSmokeManager::getInstance().draw();
+    }
     g.popView();
     m_flip ^= 1;
     ++m_iFrameCount;
