@@ -3,9 +3,18 @@
 // with sparks from every face, 25 orbs in flight and the pools stepped.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "datawriter/dds_writer.h"
+#include "datawriter/demo_tree.h"
+#include "datawriter/effect_models.h"
+#include "datawriter/model_writer.h"
+#include "datawriter/std_shader.h"
 
 #include "kelmor/effect/boost_bonus_manager.h"
 #include "kelmor/effect/car_broken_piece_manager.h"
@@ -13,6 +22,8 @@
 #include "kelmor/effect/car_spark_manager.h"
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/race/game_io.h"
+#include "kernel/draw_object.h"
+#include "kernel/graphics.h"
 
 namespace {
 
@@ -31,13 +42,33 @@ class Scene {
 public:
     Scene()
     {
+        // A window for loading the models; the frames measured draw nothing.
+        char tmpl[] = "/tmp/kelmor-effect-bench-XXXXXX";
+        const std::string dir = mkdtemp(tmpl) != nullptr ? tmpl : "";
+        std::string error;
+        demodata::Model body = demodata::boxModel("white.dds", 1.0f);
+        const char* const tyres[4] = {"NULL_TIRE_FL", "NULL_TIRE_FR", "NULL_TIRE_RL", "NULL_TIRE_RR"};
+        for (int k = 0; k < 4; ++k) {
+            demodata::addNamedNode(body, 0, tyres[k], k % 2 == 0 ? 1.0f : -1.0f, 0.5f, k < 2 ? 1.5f : -1.5f);
+        }
+        demodata::addNamedNode(body, 0, "NULL_BRAKE_00", 0.0f, 0.25f, -2.0f);
+        demodata::addNamedNode(body, 0, "NULL_MAFF_00", 0.5f, 0.25f, -2.0f);
+        const bool ok = !dir.empty() && demodata::writeEffectModels(dir, &error) &&
+                        demodata::writeStandardShader(dir, &error) &&
+                        demodata::writeFile(dir + "/body.lno", demodata::writeModelFile(body), &error) &&
+                        demodata::writeFile(dir + "/body.lna", demodata::writeNodeNameFile(body), &error) &&
+                        demodata::writeFile(dir + "/white.dds", demodata::checkerDds(4, ~0u, ~0u), &error) &&
+                        chdir(dir.c_str()) == 0 && clGraphics::create(clGraphicParam(640, 480, 60, true));
+        if (ok) {
+            m_body.reset(new clDrawObject("body.lno", nullptr, nullptr));
+        }
         clGameIo::create();
         clGameIo::getInstance().setStageId(STAGE_ID_GRAND_CANYON);
         std::srand(3);
         clEffectManager::create(false);
         clEffectManager& m = clEffectManager::getInstance();
         for (int i = 0; i < clEffectManager::CAR_EFFECTOR_NUM; ++i) {
-            m_fx.push_back(m.createCarEffector(nullptr, emCarId(i + 6 > 26 ? 0 : i + 6), i == 0, emPlayerId(i)));
+            m_fx.push_back(m.createCarEffector(m_body.get(), emCarId(i + 6 > 26 ? 0 : i + 6), i == 0, emPlayerId(i)));
         }
         // Every pool full before measuring.
         for (int k = 0; k < 200; ++k) step(true);
@@ -46,6 +77,7 @@ public:
     {
         clEffectManager::destroy();
         clGameIo::destroy();
+        m_body.reset();
     }
     void step(bool hsparks)
     {
@@ -71,6 +103,7 @@ public:
             clCarSparkManager::getInstance().advance();
         }
     }
+    std::unique_ptr<clDrawObject> m_body;
     std::vector<clCarEffectorHandle> m_fx;
     int m_n = 0;
 };

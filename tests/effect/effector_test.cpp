@@ -194,13 +194,20 @@ TEST_F(EffectEffector, CarIdPastTheTableGivesAnEffectorInError)
     EXPECT_FALSE(e.getLight().isInit());
 }
 
-TEST_F(EffectEffector, NoBrakeNodeNoBrakeLight)
+TEST_F(EffectEffector, MissingNodesLeaveTheirEffectsOut)
 {
     createEffects(STAGE_ID_GRAND_CANYON);
     clCarEffector e(car(1, false), CAR_ID_Q1_A, true, PLAYER_ID_1);
     e.setMatrix(at(0, 0, 10));
     e.update();
-    EXPECT_FALSE(e.getLight().isInit());
+    EXPECT_FALSE(e.getLight().isInit()) << "no brake node, no brake light";
+    // A model without tyre nodes raises nothing, rather than at the origin.
+    clCarEffector bare(nullptr, CAR_ID_Q1_A, true, PLAYER_ID_1);
+    CarStatus s;
+    float z = 0.0f;
+    for (int f = 0; f < 6; ++f) frame(bare, s, z, 30.0f);
+    EXPECT_EQ(smokeLive(), 0);
+    EXPECT_EQ(debrisLive(), 0);
 }
 
 TEST_F(EffectEffector, GoingEffectorReturnsThePuffsRidingItsTyres)

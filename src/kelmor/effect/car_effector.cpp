@@ -195,12 +195,15 @@ void clCarEffector::updateTireEffect_()
     if (m_no_effect_flg) {
         return;
     }
-    if (m_vecTireIndex.size() >= 4) {
+    // Without its four tyre nodes a model has no place for tyre effects:
+    // nothing is raised, rather than at positions never set.
+    const bool tyres = m_vecTireIndex.size() >= 4;
+    if (tyres) {
         for (int i = 0; i < 4; ++i) {
             m_TirePos[i] = nodeWorldPos(m_vecTireIndex[size_t(i)], 10.0f);
         }
     }
-    if (getMoveLength2() > 1.0f && m_Force.calcLength2() >= 324.0f) {
+    if (tyres && getMoveLength2() > 1.0f && m_Force.calcLength2() >= 324.0f) {
         if (--m_SmokeTimer < 0) {
             m_SmokeTimer = 2;
             if (inView_() && clCarSmokeManager::isLive()) {
