@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effect/effect_scene.h"
+#include "datawriter/stage_models.h"
 #include "kelmor/coll/herd_def.h"
 #include "kelmor/effect/animal_effector.h"
 #include "kelmor/race/race_service.h"
@@ -140,4 +141,30 @@ TEST_F(EffectHerd, AModelLackingAnAreasNodesSilencesThatAreaAlone)
     EXPECT_TRUE(herd.isAreaLive(5)) << "later areas keep their own nodes";
     herd.Create();
     EXPECT_EQ(clRaceService::getInstance().getRaceSound().m_carivou_calls, 10);
+}
+
+TEST_F(EffectHerd, TheIceBackgroundOfTheDemoTreeRunsTheHerd)
+{
+    std::string error;
+    ASSERT_TRUE(demodata::writeStageModels(m_dir.path(), &error)) << error;
+    createEffects(STAGE_ID_ICE_SNOW);
+    SoundOnly::make();
+    clDrawObject bkg(path("data-kelmor/stage_3/ice_bkg.lno").c_str(), nullptr, nullptr);
+    ASSERT_TRUE(bkg.isLoad());
+    clAnimalEffector herd;
+    testing::internal::CaptureStderr();
+    herd.setup(STAGE_ID_ICE_SNOW, &bkg);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every herd node is there";
+    const clRaceSound& sound = clRaceService::getInstance().getRaceSound();
+    bkg.update(true, true);
+    herd.Create();
+    const clVector3 first = sound.m_carivou[0];
+    for (int f = 0; f < 30; ++f) {
+        bkg.update(true, true);
+        herd.Create();
+    }
+    EXPECT_GT(bkg.getObjectFrame(), 20.0f) << "the motion runs";
+    const clVector3 later = sound.m_carivou[0];
+    EXPECT_GT(std::fabs(later.x - first.x) + std::fabs(later.z - first.z), 10.0f) << "the herd moves on";
+    EXPECT_GT(clCarSmokeManager::getInstance().pool(13).liveNum(), 0);
 }

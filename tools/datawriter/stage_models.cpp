@@ -274,12 +274,57 @@ stVector3 placeFor(const course::Built& hb, const stAreaData* harea, size_t hsal
     return p;
 }
 
+// The herd's nodes on the ice stage's background: per area its node, herd
+// node A, smoke node A, herd node B and smoke node B, where the herd dust
+// reads them; and a 1201-frame motion, so the model's object frame runs the
+// herd along its recorded path.
+const char* const kHerdNodes[55] = {
+    "c_area3_a1", "c_21b14", "smoke_1",  "c_21a14", "smoke_2",  "c_area3_b1", "c_21a15", "smoke_3",  "c_21b15",
+    "smoke_4",    "c_area3_c1", "c_21a16", "smoke_5",  "c_21b16", "smoke_6",  "c_area4_a5", "c_21a17", "smoke_7",
+    "c_21b17",    "smoke_8",  "c_area4_a6", "c_21a18", "smoke_9",  "c_21b18", "smoke_10", "c_area4_a7", "c_21a21",
+    "smoke_11",   "c_21b21",  "smoke_12", "c_area4_a8", "c_21a22", "smoke_13", "c_21b22", "smoke_14", "c_area4_b5",
+    "c_21a19",    "smoke_15", "c_21b19",  "smoke_16", "c_area4_b6", "c_21a20", "smoke_17", "c_21b20", "smoke_18",
+    "c_area4_b7", "c_21a23",  "smoke_19", "c_21b23",  "smoke_20", "c_area4_b8", "c_21a24", "smoke_21", "c_21b24",
+    "smoke_22",
+};
+
+void addHerd(Builder& hb)
+{
+    for (int a = 0; a < 11; ++a) {
+        const int area = hb.node(0, kHerdNodes[5 * a]);
+        const float side = a % 2 == 0 ? 8.0f : -8.0f;
+        hb.node(area, kHerdNodes[5 * a + 1], side, 0.0f, 6.0f);
+        hb.node(area, kHerdNodes[5 * a + 2], 0.0f, 0.0f, -4.0f);
+        hb.node(area, kHerdNodes[5 * a + 3], -side, 0.0f, -6.0f);
+        hb.node(area, kHerdNodes[5 * a + 4], 0.0f, 0.0f, -4.0f);
+    }
+}
+
+ModelMotion herdMotion()
+{
+    ModelMotion m;
+    m.startFrame = 0;
+    m.endFrame = 1200;
+    ModelSubmotion y;
+    y.type = 0x200;  // translation y of node 0, held at rest
+    y.ipType = 0x2 | 0x20000;
+    y.startFrame = 0;
+    y.endFrame = 1200;
+    keyF1(y, 0, 0.0f);
+    keyF1(y, 1200, 0.0f);
+    m.submotions.push_back(y);
+    return m;
+}
+
 // Scenery model of a kind: every name a node placed where an area lists it
 // (names of whole areas are groups of three), each a box of a look.
 bool writeScenery(const std::string& hdir, const course::Built& hb, const stStageModelParam& hp, const char* hroot,
-                  Look hlook, float hsize, std::string* error)
+                  Look hlook, float hsize, std::string* error, bool hherd = false)
 {
     Builder b(hroot);
+    if (hherd) {
+        addHerd(b);
+    }
     const int mat = b.material(kLookTextures[hlook]);
     const std::vector<std::string> names = namesOf(hp);
     for (size_t i = 0; i < names.size(); ++i) {
@@ -295,6 +340,12 @@ bool writeScenery(const std::string& hdir, const course::Built& hb, const stStag
             }
         } else {
             b.box(node, mat, hsize, hsize * 1.5f);
+        }
+    }
+    if (hherd) {
+        const std::string path = hdir + "/" + hp.m_path;
+        if (!writeFile(path.substr(0, path.size() - 4) + ".lnm", writeMotionFile(herdMotion()), error)) {
+            return false;
         }
     }
     return writeModel(hdir, hp.m_path, b, error);
@@ -364,7 +415,8 @@ bool writeStage(const std::string& hdir, int hstage, std::string* error)
     }
 
     const Look scenery[4] = {LOOK_DIRT, LOOK_GRASS, LOOK_SNOW, LOOK_METAL};
-    return writeScenery(hdir, built, getStageModelParam(sp, STAGE_MODEL_BKG), "bkg", scenery[hstage], 50.0f, error) &&
+    return writeScenery(hdir, built, getStageModelParam(sp, STAGE_MODEL_BKG), "bkg", scenery[hstage], 50.0f, error,
+                        hstage == 2) &&
            writeScenery(hdir, built, getStageModelParam(sp, STAGE_MODEL_DROP_SHADOW), "drop_shadow", LOOK_METAL,
                         30.0f, error);
 }
