@@ -18,7 +18,7 @@
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/point_camera.h"
-#include "kelmor/race/race_console_decl.h"
+#include "kelmor/console/race_console.h"
 #include "kelmor/race/race_effect_decl.h"
 #include "kelmor/race/race_light.h"
 #include "kelmor/race/race_rule.h"
