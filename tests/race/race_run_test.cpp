@@ -14,7 +14,6 @@
 #include "graphics/held_window.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/race/race.h"
-#include "kelmor/race/race_console_decl.h"
 #include "kelmor/race/seq_race.h"
 #include "kernel/root_path.h"
 #include "kernel/sq_app_conf.h"
