@@ -12,6 +12,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/drive_models.h"
+#include "datawriter/navi_sprites.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/sprite_set.h"
 #include "datawriter/stage_models.h"
@@ -78,6 +79,7 @@ const std::string& consoleDataDir()
                   demodata::writeCarTuneScripts(l_data->path(), &error) &&
                   demodata::writeDriveModels(l_data->path(), &error) &&
                   demodata::writeRaceTextures(l_data->path(), &error) &&
+                  demodata::writeNaviData(l_data->path(), &error) &&
                   demodata::writeFile(l_data->path() + "/.written", key, &error);
         EXPECT_TRUE(ok) << error;
         std::string old = base + ".old";
