@@ -82,6 +82,11 @@ emSeqId runRecorded(World& hw, int hstage, int hlimit, std::vector<Frame>* hfram
                 if (clRaceService::isLive() && hw.rule().isBoostPowerFull(race->getActiveMachineId())) {
                     hw.pad(0).next |= SW_BOOST;
                 }
+                // After the finish the start button walks the result screen to its close.
+                if (clRaceService::isLive() && f.status != RACE_STATUS_RUNNING &&
+                    f.status != RACE_STATUS_LOSS_TIME && frames % 2 == 0) {
+                    hw.pad(0).next |= SW_START;
+                }
             }
         }
         hframes->push_back(f);

@@ -204,7 +204,7 @@ void clRacePlayDemo::initRace()
     nsRaceScene::setupStageCollision(stage);
 
     m_race_console = std::make_unique<clRaceConsole>(io.getGameMode(), m_active_machine_id, stage,
-                                                     io.getOtherCarMember(), 1);
+                                                     io.getOtherCarMember(), true);
     m_race_light = std::make_unique<clRaceLight>(stage);
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();

@@ -493,7 +493,7 @@ void clRace::updateGame()
             m_camera->setCurrentPlayer(r->getCurrentPlayer());
         }
         m_camera->update(change, _bPointCameraFlag);
-        if (m_view_change_enable) {
+        if (m_view_change_enable && m_race_led != nullptr) {
             m_race_led->run(m_active_machine_id, true);
         }
     }
