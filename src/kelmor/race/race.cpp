@@ -10,9 +10,11 @@
 #include "carcore/planehitmanager.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_collision.h"
+#include "kelmor/car_disp_container.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/device.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -38,6 +40,31 @@ int l_initialize_count = 0;
 bool l_sheet = false;
 
 namespace {
+
+// Until start-up is built, the first race makes the model cache and the
+// shared car displays, and preloads the models start-up will: the computer
+// cars' bodies and tyres and the player cars' shadows.
+void startUpCarModels()
+{
+    if (!clDrawObjectCache::isLive()) {
+        clDrawObjectCache::create(1024);
+        for (int id = CAR_ID_TOP; id <= CAR_ID_END; ++id) {
+            const emCarId car = static_cast<emCarId>(id);
+            const bool player = id <= CAR_ID_PLAYER_CAR_END;
+            const char* names[3] = {
+                player ? clGameIo::getShadowCarFileName(car) : clGameIo::getCarBodyFileName(car),
+                player ? nullptr : clGameIo::getCarTireFileName(car, TIRE_DETAIL_LOW),
+                player ? nullptr : clGameIo::getCarTireFileName(car, TIRE_DETAIL_MID),
+            };
+            for (const char* name : names) {
+                if (name != nullptr) {
+                    clDrawObjectCache::load(name, clDrawObjectCache::LOAD_KEY_DEFAULT, clDrawObjectCache::kLOAD_COMMON);
+                }
+            }
+        }
+    }
+    clCarDispContainer::create();
+}
 
 bool startFlipNow()
 {
@@ -257,6 +284,7 @@ void clRace::initRace()
     m_race_light = std::make_unique<clRaceLight>(io.getStageId());
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
+    startUpCarModels();
     m_stage = std::make_unique<clStage>(io.getStageId(), true);
 
     int width = 1280, height = 768;
