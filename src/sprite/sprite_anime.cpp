@@ -444,6 +444,12 @@ void clSpriteAnime::setImageReplaceUV(int src_imgid, int dst_imgid)
     replaceImage_(src_imgid, -GlobalUVIdToRegionUVId(dst_imgid));
 }
 
+int clSpriteAnime::getImageReplace(int src_imgid) const
+{
+    auto mapped = image_replace_.find(GlobalImageIdToRegionImageId(src_imgid));
+    return mapped == image_replace_.end() ? 0 : mapped->second;
+}
+
 void clSpriteAnime::setImageReplace(int src_imgid, clSpriteAnimeReplace* sprfont)
 {
     int src = GlobalImageIdToRegionImageId(src_imgid);

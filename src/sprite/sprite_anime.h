@@ -136,6 +136,9 @@ public:
     void setImageReplace(int src_imgid, int dst_imgid);
     void setImageReplaceUV(int src_imgid, int dst_imgid);
     void setImageReplace(int src_imgid, clSpriteAnimeReplace* sprfont);
+    // What an image of the given global id is drawn as: a region image id,
+    // minus a region UV id, or 0 when it is not replaced.
+    int getImageReplace(int src_imgid) const;
 
     // One texture reference per image occurrence in every frame of the data.
     void loadSprite();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sprite/sprite_id_result.h"
+
 // The global sprite ids the code uses: images, UV records and animations,
 // the same in every language. The catalogue generator checks each one against
 // the catalogue source (catalogue/catalogue.txt), the data writer draws a card
@@ -27,7 +29,8 @@
     X(IMAGE_ID_CONS_NOTICE_BELT, 2530, "cons_notice_belt")    \
     X(IMAGE_ID_CONS_NOTICE_FLOOR, 2531, "cons_notice_floor")  \
     X(IMAGE_ID_CONS_NOTICE_HOLD, 2534, "cons_notice_hold")    \
-    X(IMAGE_ID_CONS_NOTICE_WAIT, 2535, "cons_notice_wait")
+    X(IMAGE_ID_CONS_NOTICE_WAIT, 2535, "cons_notice_wait")   \
+    KELMOR_RESULT_SPRITE_IMAGES(X)
 
 // UV records: X(name, global UV id, global image id of the file they cut)
 #define KELMOR_SPRITE_UVS(X)                         \
@@ -36,7 +39,8 @@
 
 // Animations: X(name, global animation id, file name)
 #define KELMOR_SPRITE_ANIMES(X) \
-    X(ANIME_ID_SEL_ERROR, 200, "sel_error")
+    X(ANIME_ID_SEL_ERROR, 200, "sel_error") \
+    KELMOR_RESULT_SPRITE_ANIMES(X)
 
 namespace nsSpriteId {
 

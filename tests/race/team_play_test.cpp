@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "kelmor/race_grade.h"
 #include "rule_fixture.h"
 
 using namespace nsKelmorGameDef;
@@ -124,22 +123,19 @@ TEST_F(TeamPlayTest, TeamworkPercentage)
 {
     write("data-kelmor/config/teamwork_table.nut",
           "TEAMWORK_NORMAL_LEVEL_MIN <- 0\nTEAMWORK_NORMAL_LEVEL_MAX <- 100\n"
-          "TEAMWORK_TABLE_NORMAL_S <- 10\nTEAMWORK_TABLE_HIGH_S <- 99\n");
+          "TEAMWORK_TABLE_NORMAL_C <- 10\nTEAMWORK_TABLE_NORMAL_SS <- 10\nTEAMWORK_TABLE_HIGH_C <- 99\n");
     // A team that never crossed twice gets the floor.
     rule().setUnisonPlayerInput(0.5f, 0.5f, 1, 1, 0, 0);
     rule().calcTeamworkPercentage();
     EXPECT_EQ(rule().getTeamworkPercentage(), 20);
 
-    // Unfinished, full agreement (100), grade 2 gives letter S (+10): 66.
+    // Unfinished in first place, full agreement (100): grade C by the place
+    // gives letter C (+10), cut to 66.
     work(0).m_lap = 2;
-    nsRaceGrade::g_grade_query = {};
-    nsRaceGrade::g_grade_query.grade = 2;
     rule().calcTeamworkPercentage();
     EXPECT_EQ(rule().getTeamworkPercentage(), 66);
-    EXPECT_FALSE(nsRaceGrade::g_grade_query.goal);
-    EXPECT_EQ(nsRaceGrade::g_grade_query.stage, STAGE_ID_GRAND_CANYON);
 
-    // Finished: no cut, capped at 150.
+    // Finished with no lap time on the clock: grade SS (+10), no cut.
     work(0).m_race_status = RACE_STATUS_GOAL;
     rule().calcTeamworkPercentage();
     EXPECT_EQ(rule().getTeamworkPercentage(), 110);

@@ -1,7 +1,6 @@
 #include "sprite_fixture.h"
 
 #include <GL/gl.h>
-#include <png.h>
 
 #include <unistd.h>
 
@@ -120,46 +119,6 @@ void SpriteGl::useDemoSet(int language)
 uint32_t SpriteGl::probe(int x, int y)
 {
     return testsupport::GlWindow::readPixel(x, 767 - y);
-}
-
-Picture readBackBuffer(int w, int h)
-{
-    Picture p;
-    p.w = w;
-    p.h = h;
-    std::vector<uint8_t> up(size_t(w) * h * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
-    p.rgb.resize(up.size());
-    for (int y = 0; y < h; ++y) {
-        std::copy_n(&up[size_t(h - 1 - y) * w * 3], size_t(w) * 3, &p.rgb[size_t(y) * w * 3]);
-    }
-    return p;
-}
-
-bool readPng(const std::string& path, Picture* out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    out->w = int(image.width);
-    out->h = int(image.height);
-    out->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-}
-
-bool writePng(const std::string& path, const Picture& p)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(p.w);
-    image.height = png_uint_32(p.h);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, p.rgb.data(), 0, nullptr) != 0;
 }
 
 void SpriteGl::clear(float r, float g, float b, float a)

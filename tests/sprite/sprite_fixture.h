@@ -10,6 +10,7 @@
 #include "kernel/backup.h"
 #include "sprite/image_resource_manager.h"
 #include "support/gl_window.h"
+#include "support/picture.h"
 #include "support/test_support.h"
 
 namespace spritetest {
@@ -70,15 +71,10 @@ protected:
     std::vector<clImageResourceManager::stFileData> m_rows;
 };
 
-// RGB images for reference pictures, top row first.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-// The back buffer's w x h pixels from the bottom-left corner, top row first.
-Picture readBackBuffer(int w, int h);
-bool readPng(const std::string& path, Picture* out);
-bool writePng(const std::string& path, const Picture& p);
+using testsupport::Picture;
+using testsupport::readBackBuffer;
+using testsupport::readPng;
+using testsupport::writePng;
 
 // The channel c (0 red .. 3 alpha) of a probed pixel.
 inline int channel(uint32_t rgba, int c)

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,15 +46,25 @@ TEST(SpriteSet, EveryLanguageHasItsCardsPlaceholderAndAnimations)
         const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
         // Every row names a file that loads, at the row's quad size for a card.
         std::set<std::string> files;
+        std::map<std::string, int> uses;
         for (int r = 2; r < t.m_image_member; ++r) {
             files.insert(t.m_image_list[r].m_file_name);
+            ++uses[t.m_image_list[r].m_file_name];
         }
-        EXPECT_EQ(files.size(), std::size(images) + 1) << "the cards and one placeholder";
+        // An image the language lacks, or has only as a padding row, has no card.
+        std::vector<int> cards;
+        for (int id : images) {
+            const int r = t.m_trans_sprite[id];
+            if (r != 0 && uses[t.m_image_list[r].m_file_name] == 1) {
+                cards.push_back(id);
+            }
+        }
+        EXPECT_EQ(files.size(), cards.size() + 1) << "the cards and one placeholder";
         for (const std::string& f : files) {
             std::vector<uint8_t> dds = readAll(dir / f);
             ASSERT_GT(smpTexCheckDDS(dds.data(), uint32_t(dds.size())), 0) << f;
         }
-        for (int id : images) {
+        for (int id : cards) {
             const auto& row = t.m_image_list[t.m_trans_sprite[id]];
             std::vector<uint8_t> dds = readAll(dir / row.m_file_name);
             EXPECT_EQ(word(dds, 16), uint32_t(row.m_use_size_x)) << row.m_file_name;

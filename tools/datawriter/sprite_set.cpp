@@ -5,6 +5,7 @@
 
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/result_sprites.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
 
@@ -59,9 +60,12 @@ std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
     std::vector<uint8_t> px(size_t(width) * height * 4);
     std::string digits = std::to_string(global_id);
     // Digits 5 x 7 cells with one cell between them, as large as fit 80 % of the card.
+    // A card that stands for something says so in its lower half.
+    const char* label = resultCardLabel(global_id);
+    const int area = label != nullptr ? height / 2 : height;
     int cellsAcross = int(digits.size()) * 6 - 1;
-    int cell = std::max(1, std::min(width * 8 / 10 / cellsAcross, height * 6 / 10 / 7));
-    int x0 = (width - cellsAcross * cell) / 2, y0 = (height - 7 * cell) / 2;
+    int cell = std::max(1, std::min(width * 8 / 10 / cellsAcross, area * 6 / 10 / 7));
+    int x0 = (width - cellsAcross * cell) / 2, y0 = (area - 7 * cell) / 2;
     int frame = std::max(1, std::min(width, height) / 32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -77,6 +81,9 @@ std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
             p[2] = ink ? 0 : uint8_t(color);
             p[3] = 255;
         }
+    }
+    if (label != nullptr) {
+        drawCardText(px, width, height, area, label);
     }
     return px;
 }
@@ -103,6 +110,9 @@ std::vector<uint8_t> spritePlaceholder(int width, int height)
 std::vector<AnmFrame> registeredAnime(int anime_id, int language)
 {
     std::vector<AnmFrame> frames;
+    if (resultAnime(anime_id, language, &frames)) {
+        return frames;
+    }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
         // The seat notices: frames 0 to 99 show the message box that the
         // recovery display replaces, frames 100 to 199 the motion-stop
@@ -122,8 +132,19 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
     for (int language = 0; language < 3; ++language) {
         const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
         std::set<int> named;
+        // The placeholder is the one file that several rows name.
+        std::set<std::string> seen, shared;
+        for (int r = 2; r < t.m_image_member; ++r) {
+            if (!seen.insert(t.m_image_list[r].m_file_name).second) {
+                shared.insert(t.m_image_list[r].m_file_name);
+            }
+        }
         for (int id : l_registered_images) {
             const auto& row = t.m_image_list[region(language, id)];
+            // An image the language lacks, or has only as a padding row, has no card.
+            if (region(language, id) == 0 || shared.count(row.m_file_name)) {
+                continue;
+            }
             named.insert(region(language, id));
             // The fader's masks are plain black and white, not cards.
             const bool mask = id == nsSpriteId::IMAGE_ID_BLACK_MASK || id == nsSpriteId::IMAGE_ID_WHITE_MASK;

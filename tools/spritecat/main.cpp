@@ -17,6 +17,8 @@ namespace {
 
 const int IMAGE_GLOBALS = 2729;
 const int UV_RECORDS = 307;
+// An image row given as 'x': the language has the id only as a padding row.
+const int ROW_NOT_NAMED = -2;
 const int ANIME_GLOBALS = 259;
 
 struct Row {
@@ -133,7 +135,7 @@ void parseLine(Catalogue& c, const std::string& text)
         im.scene = number(in, "scene");
         for (int i = 0; i < 3; ++i) {
             std::string r = word(in, "row");
-            im.rows[i] = r == "-" ? -1 : std::stoi(r);
+            im.rows[i] = r == "-" ? -1 : (r == "x" ? ROW_NOT_NAMED : std::stoi(r));
         }
         if (!c.images.emplace(g, im).second) {
             throw Failure{"image " + std::to_string(g) + " given twice"};
@@ -181,7 +183,7 @@ std::vector<int> placeImages(const Catalogue& c, int li, std::vector<Row>* rows)
     owner[1] = 1;
     for (const auto& [g, im] : c.images) {
         int r = im.rows[li];
-        if (r < 0) {
+        if (r < 0) {  // placed below, or a padding row in this language
             continue;
         }
         if (r < 2 || r >= l.rows || owner[r] >= 0 || l.absent.count(g)) {
@@ -214,7 +216,7 @@ std::vector<int> placeImages(const Catalogue& c, int li, std::vector<Row>* rows)
         int g = owner[r];
         auto im = c.images.find(g);
         Row row = c.placeholder;
-        if (im != c.images.end()) {
+        if (im != c.images.end() && im->second.rows[li] != ROW_NOT_NAMED) {
             row.name = im->second.name;
             row.alpha = im->second.alpha;
             row.w = im->second.w;

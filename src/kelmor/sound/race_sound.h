@@ -39,6 +39,12 @@ public:
     void playEnemyAttack() { ++m_enemy_attack; }
     void playAttackedByEnemy() { ++m_attacked_by_enemy; }
 
+    // The result screens' sounds, recorded in the order asked.
+    void playResultOneShotSE(int hresult_se_id) { m_result_se.push_back(hresult_se_id); }
+    void playResultScoreSE() { ++m_result_score_play; }
+    void stopResultScoreSE() { ++m_result_score_stop; }
+    void playStreamVoice_Global(int hvoice_id, float) { m_voices.push_back(hvoice_id); }
+
     nsKelmorGameDef::emGameMode m_mode;
     nsKelmorGameDef::emStageId m_stage;
     nsKelmorGameDef::emPlayerId m_active_machine;
@@ -93,5 +99,9 @@ public:
     int m_attacked_by_enemy = 0;
     int m_engine_ctrl[24] = {};
     float m_position[24][3] = {};
+    std::vector<int> m_result_se;
+    int m_result_score_play = 0;
+    int m_result_score_stop = 0;
+    std::vector<int> m_voices;
     static inline bool sm_game_rule_alive_at_destroy = false;
 };

@@ -1,0 +1,329 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "datawriter/result_sprites.h"
+#include "datawriter/sprite_set.h"
+#include "kelmor/console/race_line.h"
+#include "kelmor/console/race_result_common.h"
+#include "kelmor/console/race_result_single.h"
+#include "kelmor/console/race_result_single_2handle.h"
+#include "kelmor/console/race_result_vs.h"
+#include "kelmor/console/race_result_vs_2handle.h"
+#include "kelmor/console/ta_race_result.h"
+#include "kernel/graphics.h"
+#include "result_fixture.h"
+#include "sprite/image_resource_manager.h"
+#include "sprite/mmtexctrl.h"
+#include "sprite/sprite_data.h"
+#include "sprite/sprite_manager.h"
+#include "support/gl_window.h"
+#include "support/picture.h"
+
+using namespace nsKelmorGameDef;
+using namespace nsRaceResult;
+
+namespace {
+
+testsupport::FakeClock* l_clock = nullptr;
+
+// The graphics frame's 1280 x 768 window for the whole program (Mesa keeps
+// memory of closed contexts), a texture table per test, and a batcher.
+class ResultDraw : public resulttest::ResultTest {
+protected:
+    void SetUp() override
+    {
+        if (!clGraphics::isLive()) {
+            ASSERT_TRUE(testsupport::keepDisplayServer()) << "needs an X display (scripts/with-display)";
+            l_clock = new testsupport::FakeClock();
+            testing::internal::CaptureStderr();
+            const bool made = clGraphics::create(clGraphicParam(1280, 768, 60, true), *l_clock);
+            testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(made);
+        }
+        ASSERT_TRUE(mmCreateTextureControler());
+        ResultTest::SetUp();
+        m_sprites.reset(new clSpriteManager(1024));
+    }
+    void TearDown() override
+    {
+        m_sprites.reset();
+        ResultTest::TearDown();
+        mmDestoryTextureControler();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    static void clear()
+    {
+        glViewport(0, 0, 1280, 768);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // One frame of a screen drawn through the batcher onto black.
+    template <class S>
+    void frame(S& s)
+    {
+        clear();
+        m_sprites->begin();
+        s.draw();
+        m_sprites->end();
+        m_sprites->draw();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    // A pixel of the sprite space (y down).
+    static uint32_t probe(float x, float y) { return testsupport::GlWindow::readPixel(int(x), 767 - int(y)); }
+    // True when the pixel shows the card colour of the global image.
+    // The frame drawn matches its stored reference picture.
+    static void matchesPicture(const char* name)
+    {
+        std::string message;
+        const std::string reference = std::string(KELMOR_SOURCE_DIR) + "/tests/console/reference/" + name + ".png";
+        EXPECT_TRUE(testsupport::matchesReference(testsupport::readBackBuffer(1280, 768), reference,
+                                                  *sm_dir + "/" + name + "_got.png", &message))
+            << message;
+    }
+    static bool isCard(uint32_t rgba, int global)
+    {
+        const uint32_t c = demodata::spriteCardColor(global);
+        for (int k = 0; k < 3; ++k) {
+            const int want = int((c >> (16 - 8 * k)) & 0xFF), got = int((rgba >> (24 - 8 * k)) & 0xFF);
+            if (std::abs(want - got) > 12) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The card drawn at a slot of a demo animation, probed just inside its frame.
+    static bool cardAtSlot(int anime, int slot, int global, float dx = 0.0f, float dy = 0.0f)
+    {
+        float x = 0, y = 0;
+        EXPECT_TRUE(demodata::resultSlotPosition(anime, slot, &x, &y));
+        const auto& row = ImageListGet()[region(global)];
+        const float in = float(std::max(1, int(std::min(row.m_use_size_x, row.m_use_size_y)) / 32) + 1);
+        return isCard(probe(x + dx + in, y + dy + in), global);
+    }
+
+    std::unique_ptr<clSpriteManager> m_sprites;
+};
+
+}  // namespace
+
+TEST_F(ResultDraw, TheResultLineIsABandThatWidensWithItsRise)
+{
+    clear();
+    struct Case {
+        float sx, sy, ex, ey;
+        float dist_end;
+        float probe_x, centre_y;
+        float half;  // half width at the probe
+    };
+    const Case cases[] = {
+        {100, 300, 600, 300, 150, 300, 300, 5},   // width 10
+        {100, 400, 600, 550, 150, 102, 400.6f, 10},  // rises 150: twice as wide
+        {700, 100, 1200, 250, 0, 702, 100.6f, 5},    // m_dist_end 0 keeps the factor 1
+    };
+    for (const Case& c : cases) {
+        clRaceLine line(c.sx, c.sy, c.ex, c.ey);
+        line.SetDistEnd(int(c.dist_end));
+        line.DrawLine();
+        EXPECT_FLOAT_EQ(line.get_width_dist_data(), c.dist_end != 0 ? std::fabs(c.ey - c.sy) / c.dist_end + 1 : 1);
+    }
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (const Case& c : cases) {
+        const uint32_t in = testsupport::GlWindow::readPixel(int(c.probe_x), int(c.centre_y + c.half - 2));
+        const uint32_t out = testsupport::GlWindow::readPixel(int(c.probe_x), int(c.centre_y + c.half + 3));
+        EXPECT_EQ(in >> 8, 0x008080u) << c.sx << "," << c.sy;
+        EXPECT_EQ(out >> 8, 0u) << c.sx << "," << c.sy;
+    }
+    clRaceLine hidden(100, 700, 600, 700);
+    hidden.SetDrawFlg(false);
+    hidden.DrawLine();
+    EXPECT_EQ(testsupport::GlWindow::readPixel(300, 700) >> 8, 0u);
+}
+
+TEST_F(ResultDraw, TheComputerCarStripSlidesInAndJiggles)
+{
+    race(GAME_MODE_SINGLE);
+    for (int n : {20, 40}) {
+        solo(0).m_num_othercar_takedown = n / 2;
+        solo(1).m_num_othercar_takedown = n - n / 2;
+        const float gap = n == 20 ? 44.0f : 1226.0f / 40.0f;
+        for (int c : {1, 50, 103, 200}) {
+            m_sprites->begin();
+            drawCpuTakedownStrip(m_sprites.get(), cpuTakedowns(0), c);
+            m_sprites->end();
+            ASSERT_EQ(m_sprites->getPacketCount(), n);
+            const float x0 = float(std::min(12 * c, 1226));
+            for (int i = 0; i < n; ++i) {
+                const clPoint3f& p = m_sprites->getPacket(i).m_vertex.m_p[0];
+                EXPECT_NEAR(p.x, x0 - float(i) * gap, 0.01f) << n << " at " << c << ", icon " << i;
+                EXPECT_FLOAT_EQ(p.y, float(732 + (i + c) % 2));
+            }
+        }
+    }
+    solo(0).m_num_othercar_takedown = solo(1).m_num_othercar_takedown = 0;
+    m_sprites->begin();
+    drawCpuTakedownStrip(m_sprites.get(), cpuTakedowns(0), 10);
+    m_sprites->end();
+    EXPECT_EQ(m_sprites->getPacketCount(), 0);
+}
+
+TEST_F(ResultDraw, ASingleResultShowsPositionTimePointsAndGrade)
+{
+    race(GAME_MODE_SINGLE);
+    clRaceResult_Single s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
+    cRaceLandData land = resulttest::landings({4, 2});
+    s.setGoalData(true, 2, 83.5f, 9876, 2, 0, GAME_MODE_SINGLE, &land, 0);
+    auto run = [&](const std::function<bool()>& done) {
+        for (int f = 0; f < 3000 && !done(); ++f) {
+            s.update();
+            m_sprites->begin();
+            s.draw();
+            m_sprites->end();
+        }
+    };
+    run([&] { return s._kSubMode == 2 && s._pResultPosIn->anime().getFrame() > 200; });
+    frame(s);
+    EXPECT_TRUE(cardAtSlot(111, 924, 924)) << "the banner's 2";
+    run([&] { return s._kSubMode == 6; });
+    frame(s);
+    // Time 1:23.500, points 9876, grade SSS (83.5 s is under the first bound).
+    EXPECT_TRUE(cardAtSlot(171, 1548, 1548));
+    EXPECT_TRUE(cardAtSlot(171, 576, 576));
+    EXPECT_TRUE(cardAtSlot(171, 2392, 2392));
+    EXPECT_TRUE(cardAtSlot(171, 96, 1762));
+    EXPECT_FALSE(cardAtSlot(171, 1761, 1761)) << "tens of minutes blank";
+    EXPECT_TRUE(cardAtSlot(171, 1054, 2517));
+    EXPECT_TRUE(cardAtSlot(171, 2247, 2052));
+    EXPECT_TRUE(cardAtSlot(171, 492, 1817));
+    EXPECT_TRUE(cardAtSlot(144, 924, 924)) << "the number's 2";
+    // The first landing icon on its anchor (two icons start at the fourth).
+    EXPECT_TRUE(cardAtSlot(171, image_id_change_landing_dummy[3], 883, -48.0f, -18.0f));
+    matchesPicture("result_single");
+}
+
+TEST_F(ResultDraw, ATimeAttackResultShowsLapRowsAndItsPlace)
+{
+    race(GAME_MODE_TIMEATTACK);
+    clTARaceResult s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
+    const float times[3] = {41.5f, 42.25f, 43.0f};
+    s.SetTAGoalData(STAGE_ID_GRAND_CANYON, 3, 3, 0, 126.75f, times, 2, -1, 500, nullptr);
+    for (int f = 0; f < 3000 && s.GetRaceStatus() < 5; ++f) {
+        s.update();
+        m_sprites->begin();
+        s.draw();
+        m_sprites->end();
+    }
+    for (int f = 0; f < 200; ++f) {
+        s.update();
+    }
+    frame(s);
+    // Total 2:06.750; lap row 3 (y + 100) shows 0:43.000; place 2 with silver.
+    EXPECT_TRUE(cardAtSlot(117, 724, 613));
+    EXPECT_TRUE(cardAtSlot(117, 613, 2561));
+    EXPECT_TRUE(cardAtSlot(117, 2245, 408));
+    EXPECT_TRUE(cardAtSlot(117, 1760, 978));
+    EXPECT_TRUE(cardAtSlot(244, 1668, 2542, 0.0f, 100.0f));
+    EXPECT_TRUE(cardAtSlot(244, 1924, 1924, 0.0f, 100.0f));
+    EXPECT_TRUE(cardAtSlot(117, 1093, 1093));
+    EXPECT_TRUE(cardAtSlot(117, 2291, 2272));
+    matchesPicture("result_time_attack");
+}
+
+TEST_F(ResultDraw, AVersusResultShowsTakedownsAndItsPlace)
+{
+    race(GAME_MODE_VERSUS);
+    solo(0).m_num_playercar_takedown = 2;
+    solo(0).m_takedown_log[0] = PLAYER_ID_2;
+    solo(0).m_takedown_log[1] = PLAYER_ID_4;
+    solo(0).m_num_othercar_takedown = 5;
+    clRaceResult_VS s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
+    s.setGoalData(true, 3, 150.0f, 100, 0, 0, GAME_MODE_VERSUS, nullptr, 0);
+    for (int f = 0; f < 3000 && !s.isWaitSync(); ++f) {
+        s.update();
+        m_sprites->begin();
+        s.draw();
+        m_sprites->end();
+    }
+    frame(s);
+    EXPECT_TRUE(cardAtSlot(124, 1993, 2064, -24.0f, 28.0f)) << "first takedown: cabinet 2";
+    EXPECT_TRUE(cardAtSlot(124, 501, 543, -24.0f, 28.0f)) << "second takedown: cabinet 4";
+    EXPECT_TRUE(cardAtSlot(144, 924, 2658)) << "third place";
+    EXPECT_TRUE(isCard(probe(12 * float(s._nOtherCarTakeDownCount) > 1226 ? 1226 + 3 : 3, 735), 2029));
+    matchesPicture("result_versus");
+    s.setSyncFlag();
+    for (int f = 0; f < 100 && !s.getCloseFlg(); ++f) {
+        s.update();
+    }
+    EXPECT_TRUE(s.getCloseFlg());
+}
+
+TEST_F(ResultDraw, FiftyRacesLeaveTheImageReferencesAsTheyWere)
+{
+    race(GAME_MODE_VERSUS, 2, SUBMODE_2P_DRIVER_CHANGE);
+    solo(0).m_num_othercar_takedown = 4;
+    solo(0).m_num_playercar_takedown = 3;
+    const long before = references();
+    cRaceLandData land = resulttest::landings({1, 2, 3, 4}, {true, false, true, false});
+    const float times[2] = {40.0f, 41.0f};
+    for (int i = 0; i < 50; ++i) {
+        auto drive = [&](auto& s) {
+            for (int f = 0; f < 700; ++f) {
+                s.update();
+                m_sprites->begin();
+                s.draw();
+                m_sprites->end();
+            }
+        };
+        switch (i % 5) {
+        case 0: {
+            clRaceResult_Single s(m_sprites.get(), STAGE_ID_JUNGLE_MOUNTAIN);
+            s.setGoalData(true, 1, 150.0f, 1234, 4, 0, GAME_MODE_SINGLE, &land, 0);
+            drive(s);
+            break;
+        }
+        case 1: {
+            clRaceResult_Single_2Handle s(m_sprites.get(), STAGE_ID_JUNGLE_MOUNTAIN);
+            s.setGoalData(true, 11, 150.0f, 1234, 4, 0, GAME_MODE_SINGLE, &land);
+            drive(s);
+            break;
+        }
+        case 2: {
+            clTARaceResult s(m_sprites.get(), STAGE_ID_JUNGLE_MOUNTAIN);
+            s.SetTAGoalData(STAGE_ID_JUNGLE_MOUNTAIN, 2, 2, 0, 81.0f, times, 1, -1, 40, &land);
+            drive(s);
+            break;
+        }
+        case 3: {
+            clRaceResult_VS s(m_sprites.get(), STAGE_ID_JUNGLE_MOUNTAIN);
+            s.setGoalData(true, 4, 150.0f, 1234, 4, 0, GAME_MODE_VERSUS, &land, 0);
+            drive(s);
+            s.setSyncFlag();
+            drive(s);
+            break;
+        }
+        default: {
+            clRaceResult_VS_2Handle s(m_sprites.get(), STAGE_ID_JUNGLE_MOUNTAIN);
+            s.setGoalData(false, 2, 150.0f, 1234, 4, 0, GAME_MODE_VERSUS, &land);
+            drive(s);
+            s.setSyncFlag();
+            drive(s);
+            break;
+        }
+        }
+        if (references() != before) {
+            const clImageResourceManager& m = clImageResourceManager::getInstance();
+            for (int r = 2; r < m.getFileListSize(); ++r) {
+                if (m.getFileCtrl(r).m_reference_count != 0) {
+                    ADD_FAILURE() << m.getFileName(r) << " holds " << m.getFileCtrl(r).m_reference_count;
+                }
+            }
+        }
+        ASSERT_EQ(references(), before) << "after race " << i;
+    }
+}

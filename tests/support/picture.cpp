@@ -1,0 +1,78 @@
+#include "support/picture.h"
+
+#include <GL/gl.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace testsupport {
+
+Picture readBackBuffer(int w, int h)
+{
+    Picture p;
+    p.w = w;
+    p.h = h;
+    std::vector<uint8_t> up(size_t(w) * h * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, up.data());
+    p.rgb.resize(up.size());
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(&up[size_t(h - 1 - y) * w * 3], size_t(w) * 3, &p.rgb[size_t(y) * w * 3]);
+    }
+    return p;
+}
+
+bool readPng(const std::string& path, Picture* out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    out->w = int(image.width);
+    out->h = int(image.height);
+    out->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+}
+
+bool writePng(const std::string& path, const Picture& p)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(p.w);
+    image.height = png_uint_32(p.h);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, p.rgb.data(), 0, nullptr) != 0;
+}
+
+bool matchesReference(const Picture& shot, const std::string& reference, const std::string& got_path,
+                      std::string* message)
+{
+    if (std::getenv("KELMOR_WRITE_REFERENCE") != nullptr && !writePng(reference, shot)) {
+        *message = "cannot write " + reference;
+        return false;
+    }
+    Picture want;
+    if (!readPng(reference, &want) || want.w != shot.w || want.h != shot.h) {
+        *message = "no reference picture of the shot's size: " + reference;
+        return false;
+    }
+    size_t off = 0, worst = 0;
+    for (size_t i = 0; i < want.rgb.size(); ++i) {
+        const size_t d = size_t(std::abs(int(want.rgb[i]) - int(shot.rgb[i])));
+        worst = std::max(worst, d);
+        off += d > 8;
+    }
+    if (off <= want.rgb.size() / 1000) {
+        return true;
+    }
+    writePng(got_path, shot);
+    *message = std::to_string(off) + " channels more than 8 off " + reference + "; worst " + std::to_string(worst) +
+               "; the shot is " + got_path;
+    return false;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// RGB images for reference pictures, top row first.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// The back buffer's w x h pixels from the bottom-left corner, top row first.
+Picture readBackBuffer(int w, int h);
+bool readPng(const std::string& path, Picture* out);
+bool writePng(const std::string& path, const Picture& p);
+
+// Compares a shot with the stored reference picture (rewritten first when
+// KELMOR_WRITE_REFERENCE is set): at most one channel in a thousand more
+// than 8 off. On a mismatch the shot is written beside got_path and the
+// message says how far off it was.
+bool matchesReference(const Picture& shot, const std::string& reference, const std::string& got_path,
+                      std::string* message);
+
+}  // namespace testsupport
