@@ -98,6 +98,8 @@ public:
     float getEvasionBrakeLimitMin_() const { return m_evasion_brake_liimit_min; }
     int getDrivePlaneIndex_() const { return m_drive_prev_pass_plane_idx; }
     const clVector3f& getDriveTarget_() const { return m_drive_next_pass_point; }
+    const stPassPointStatus& getDriveStatus_() const { return m_drive_point_status; }
+    bool isRouteDriving_() const { return m_drive_ready; }
 
     // The driving steps on their own, for tests: each starts from the
     // frame's decisions as they stand.
@@ -105,6 +107,8 @@ public:
     void updateRadarEvasion_(const stEvasionChkWall& hwall);
     void updateRadarBrake_();
     void updateControl_();
+    // The factory stage's pass-point speed rule for a target status.
+    void updateSpeedLimit_(const stPassPointStatus& hstatus);
     void updateJumpAction_();
     void resetCarHitResult_();
     void updateCarHitResult_();
@@ -114,6 +118,9 @@ public:
         const float v = hrpm * 0.2f;
         return v >= 800.0f ? 800 : (v > 0.0f ? static_cast<int>(v) : 0);
     }
+    // The steer toward a target from the dot product of the flat left axis
+    // and the direction to it; a target nearly straight ahead gives none.
+    static float steerFromDot_(float hd) { return hd > -0.02f && hd < 0.02f ? 0.0f : -hd; }
     void setDecisions_(float hsteer, float haccel, float hbrake)
     {
         m_steer = hsteer;
@@ -129,6 +136,9 @@ private:
     void outputGameRule_();
     void updateDrive_();
     void initDrive_();
+    // Takes the first of the current plane's followers that the move from
+    // the last position to hpos crossed, and the target after it.
+    void crossPlanes_(const clDrive& hdrive, const clVector3f& hpos);
     void updateDisp_();
     void updateEffect_();
     void updateSound_();
@@ -164,6 +174,7 @@ private:
     clVector3f m_drive_prev_car_pos{0.0f};
     int m_drive_prev_pass_plane_idx = -1;
     clVector3f m_drive_next_pass_point{0.0f};
+    stPassPointStatus m_drive_point_status = clPassPoint::defaultStatus();
     bool m_drive_ready = false;
     float m_evasion_brake_liimit_min = 30.0f;
     float m_evasion_wall_hit_limit_range = 50.0f;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -71,6 +72,8 @@ public:
     }
 
     clCarEnemyObject& car(int i = 0) { return *m_cars[i]; }
+    // Cars made from now on drive by their wall rays.
+    void dropRoute() { clRaceService::getInstance().getDrive().m_initialized = false; }
     clGameRule& rule() { return m_race->rule(); }
 
     // A referee record for a car slot no actor drives.
@@ -211,6 +214,7 @@ TEST(EnemyCar, IdleCarsDoNotTurnAndCrashedCarsGetNoControls)
     EnemyRace race;
     FlatWorld world;
     world.setWalls({FlatWorld::leftWall(40.0f)});  // the fallback steers right at 0.6
+    race.dropRoute();
     clCarEnemyObject& car = race.addAt(static_cast<emPlayerId>(4), 0.0f, 0.0f, 0.0f);
     clEnemyCar& p = *car.getCarLogic_();
 
@@ -746,9 +750,12 @@ TEST(EnemyCarLink, BlocksFromTheDrivingCabinetSteerASecondRace)
             size_t size = 0;
             const uint8_t* b = comm.getPacket(&size);
             blocks.emplace_back(b, b + size);
+            // What was sent: the place after the step, before any push.
             for (int i = 0; i < cars; ++i) {
-                const clVector3& p = race.car(i).getPosition();
-                owner[f].push_back(V(p.x, p.y, p.z));
+                stEnemyCarCommData d;
+                d.player_id = static_cast<emPlayerId>(PLAYER_COM_TOP + i);
+                ASSERT_TRUE(comm.getCommData(&d, false));
+                owner[f].push_back(d.position);
             }
         }
     }
@@ -772,8 +779,8 @@ TEST(EnemyCarLink, BlocksFromTheDrivingCabinetSteerASecondRace)
             }
             const V& r = owner[f - 1][i];
             const clVector3& after = car.getPosition();
-            const float d0 = std::sqrt((r.m_x - before.x) * (r.m_x - before.x) + (r.m_z - before.z) * (r.m_z - before.z));
-            const float d1 = std::sqrt((r.m_x - after.x) * (r.m_x - after.x) + (r.m_z - after.z) * (r.m_z - after.z));
+            const float d0 = (V(before.x, before.y, before.z) - r).calcLength();
+            const float d1 = (V(after.x, after.y, after.z) - r).calcLength();
             EXPECT_NEAR(d1, 0.8f * d0, 1e-3f + d0 * 1e-5f) << f << " " << i;
             worst = std::max(worst, d1);
         }
@@ -781,4 +788,173 @@ TEST(EnemyCarLink, BlocksFromTheDrivingCabinetSteerASecondRace)
         ASSERT_TRUE(comm.setPacket(blocks[f].data(), blocks[f].size()));
     }
     EXPECT_LT(worst, 30.0f) << "the copies follow the driving cabinet's cars";
+}
+
+TEST(EnemyCarRoute, FactorySpeedLimitsByMode)
+{
+    auto status = [](emPassPointStatusMode hmode, float ha, float hb) {
+        stPassPointStatus s = clPassPoint::defaultStatus();
+        s.mode = hmode;
+        s.param[0] = ha;
+        s.param[1] = hb;
+        return s;
+    };
+    struct Case {
+        int stage;
+        stPassPointStatus st;
+        float kmh;
+        float tmp_add;  // length of the add force before
+        float accel, brake;
+        float add_after;  // its length after
+    } cases[] = {
+        {STAGE_ID_FACTORY, status(PPSM_MODE0, 100.0f, 0.0f), 101.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+        {STAGE_ID_FACTORY, status(PPSM_MODE0, 100.0f, 0.0f), 100.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+        // No add force yet: the whole force, vertical part too, is pushed.
+        {STAGE_ID_FACTORY, status(PPSM_MODE1, 100.0f, 0.0f), 99.0f, 0.0f, 1.0f, 0.0f,
+         std::sqrt(99.0f / 3.6f * 99.0f / 3.6f + 49.0f) + 1.388889f},
+        {STAGE_ID_FACTORY, status(PPSM_MODE1, 100.0f, 0.0f), 99.0f, 5.0f, 1.0f, 0.0f, 5.0f + 1.388889f},
+        {STAGE_ID_FACTORY, status(PPSM_MODE1, 100.0f, 0.0f), 100.0f, 5.0f, 1.0f, 0.0f, 5.0f},
+        {STAGE_ID_FACTORY, status(PPSM_MODE2, 100.0f, 80.0f), 130.0f, 5.0f, 0.0f, 1.0f, 5.0f},
+        {STAGE_ID_FACTORY, status(PPSM_MODE2, 100.0f, 80.0f), 90.0f, 5.0f, 1.0f, 0.0f, 5.0f},
+        {STAGE_ID_FACTORY, status(PPSM_MODE2, 100.0f, 80.0f), 100.0f, 5.0f, 1.0f, 0.0f, 5.0f},
+        {STAGE_ID_FACTORY, status(PPSM_MODE2, 100.0f, 80.0f), 80.0f, 5.0f, 1.0f, 0.0f, 5.0f},
+        {STAGE_ID_FACTORY, status(PPSM_MODE2, 100.0f, 80.0f), 70.0f, 5.0f, 1.0f, 0.0f, 5.0f + 1.388889f},
+        {STAGE_ID_FACTORY, status(PPSM_TERMINAL, 1.0f, 1000.0f), 70.0f, 5.0f, 1.0f, 0.0f, 5.0f},
+        {STAGE_ID_GRAND_CANYON, status(PPSM_MODE0, 100.0f, 0.0f), 150.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+        {STAGE_ID_ICE_SNOW, status(PPSM_MODE1, 100.0f, 0.0f), 50.0f, 5.0f, 1.0f, 0.0f, 5.0f},
+    };
+    EnemyRace race(STAGE_ID_FACTORY);
+    clCarEnemyObject& car = race.add(static_cast<emPlayerId>(4));
+    clEnemyCar& p = *car.getCarLogic_();
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& c = cases[i];
+        clGameIo::getInstance().setStageId(static_cast<emStageId>(c.stage));
+        // Straight along x, with a vertical part the rule does not count.
+        clVector3 f(exactForce(c.kmh), 7.0f, 0.0f);
+        ASSERT_EQ(f.x * 3.6f, c.kmh) << "an exact speed for the equal cases";
+        p.setForce(&f);
+        clVector3 a(0.0f, 0.0f, c.tmp_add);
+        p.setTmpAddForce(&a);
+        car.setDecisions_(0.0f, 1.0f, 0.0f);
+        car.updateSpeedLimit_(c.st);
+        EXPECT_EQ(car.getAccel_(), c.accel) << i;
+        EXPECT_EQ(car.getBrake_(), c.brake) << i;
+        EXPECT_NEAR(p.m_tmp_add_force.length(), c.add_after, 1e-4f) << i;
+    }
+}
+
+TEST(EnemyCarRoute, SteerHasADeadZoneOf002)
+{
+    struct Case {
+        float d, steer;
+    } cases[] = {{0.0f, 0.0f}, {0.0199f, 0.0f}, {-0.0199f, 0.0f}, {0.02f, -0.02f}, {-0.02f, 0.02f}, {0.7f, -0.7f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(clCarEnemyObject::steerFromDot_(c.d), c.steer) << c.d;
+    }
+}
+
+TEST(EnemyCarRoute, StartsAtItsStartPlaneAndTakesTheFirstPassPointAhead)
+{
+    EnemyRace race(STAGE_ID_GRAND_CANYON);
+    const clDrive& drive = clRaceService::getInstance().getDrive();
+    const clDriveLoadNodeList& nodes = *drive.m_drive_node_list;
+    const emPlayerId id = static_cast<emPlayerId>(5);
+    clCarEnemyObject& car = race.add(id);
+    ASSERT_TRUE(car.isRouteDriving_());
+    const int pattern = drive.getPassPatternIndex(id, false);
+    EXPECT_EQ(pattern, 5 % 3) << "the slot's route from the tuning table";
+
+    // The first pass point of the car's route among a plane's followers.
+    auto firstPoint = [&](int hplane, V* hat) {
+        for (int k : drive.getPlane(hplane)->m_next_plane_idx_list) {
+            const int pp = k >= 0 ? nodes.getPassPointIndex(pattern, k) : -1;
+            if (pp >= 0) {
+                *hat = nodes.getPassPointPos(pattern, pp);
+                return true;
+            }
+        }
+        return false;
+    };
+    const int start = nodes.getPlaneIndex("drive_0001_");
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(car.getDrivePlaneIndex_(), start);
+    V at;
+    ASSERT_TRUE(firstPoint(start, &at));
+    EXPECT_EQ(car.getDriveTarget_().m_x, at.m_x);
+    EXPECT_EQ(car.getDriveTarget_().m_z, at.m_z);
+
+    // Driving on: each new plane is a follower of the last, and the target
+    // the first pass point after it.
+    int plane = start;
+    int changes = 0;
+    for (int f = 0; f < 600 && changes < 6; ++f) {
+        race.frame();
+        if (car.getDrivePlaneIndex_() == plane) {
+            continue;
+        }
+        const std::vector<int>& next = drive.getPlane(plane)->m_next_plane_idx_list;
+        EXPECT_NE(std::find(next.begin(), next.end(), car.getDrivePlaneIndex_()), next.end()) << f;
+        plane = car.getDrivePlaneIndex_();
+        if (firstPoint(plane, &at)) {
+            EXPECT_EQ(car.getDriveTarget_().m_x, at.m_x) << f;
+            EXPECT_EQ(car.getDriveTarget_().m_z, at.m_z) << f;
+        }
+        ++changes;
+    }
+    EXPECT_EQ(changes, 6);
+
+    // Pushed back across its current plane: same plane, same target.
+    const V target = car.getDriveTarget_();
+    const clDrive::clPlane& cur = *drive.getPlane(plane);
+    clEnemyCar& p = *car.getCarLogic_();
+    clMatrix m = p.m_posture;
+    clVector3 back(cur.m_center.m_x - cur.normal3d.m_x * 60.0f, p.m_tns.y, cur.m_center.m_z - cur.normal3d.m_z * 60.0f);
+    m.setTrans(&back);
+    p.setPostureWithTranslate(&m);
+    race.frame();
+    EXPECT_EQ(car.getDrivePlaneIndex_(), plane);
+    EXPECT_EQ(car.getDriveTarget_().m_x, target.m_x);
+}
+
+TEST(EnemyCarRoute, AStageWithoutItsStartPlaneDrivesByWallRays)
+{
+    EnemyRace race(STAGE_ID_GRAND_CANYON);
+    // The jungle's start plane is not among the canyon's route planes.
+    clGameIo::getInstance().setStageId(STAGE_ID_JUNGLE_MOUNTAIN);
+    testing::internal::CaptureStderr();
+    clCarEnemyObject& car = race.add(static_cast<emPlayerId>(4));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(car.isRouteDriving_());
+    EXPECT_NE(err.find("drive_0030_"), std::string::npos) << err;
+    clGameIo::getInstance().setStageId(STAGE_ID_GRAND_CANYON);
+    for (int i = 0; i < 120; ++i) race.frame();
+    EXPECT_GT(car.getCarLogic_()->m_force.length() * 3.6f, 50.0f) << "it still drives";
+}
+
+TEST(EnemyCarRoute, StartDashSkipsTheRadarsButNotTheAirRules)
+{
+    EnemyRace race(STAGE_ID_GRAND_CANYON);
+    clRaceCarBattleManager& battle = clRaceService::getInstance().getRaceCarBattleManager();
+    // One truck in its start dash, one not, each with a slower car close
+    // ahead in its brake radar.
+    int dash = -1, normal = -1;
+    for (int id = PLAYER_COM_TOP; id <= PLAYER_COM_END; ++id) {
+        const bool d = battle.getBattleMode(static_cast<emPlayerId>(id)) == BATTLE_MODE_START_DASH;
+        if (d && dash < 0) dash = id;
+        if (!d && normal < 0) normal = id;
+    }
+    ASSERT_GE(dash, 0);
+    ASSERT_GE(normal, 0);
+    for (int id : {dash, normal}) {
+        race.m_cars.clear();
+        clCarCollision::clear();
+        clCarEnemyObject& car = race.add(static_cast<emPlayerId>(id));
+        const clVector3 at = car.getPosition();
+        const float* m = car.getCarLogic_()->m_posture.list;
+        const emPlayerId ahead = static_cast<emPlayerId>(id == PLAYER_COM_END ? PLAYER_COM_TOP : id + 1);
+        race.placeRecord(ahead, V(at.x + 100.0f * m[8], at.y, at.z + 100.0f * m[10]), 60.0f);
+        race.rule().setCarForce(car.getPlayerId(), V(m[8] * 100.0f / 3.6f, 0.0f, m[10] * 100.0f / 3.6f));
+        race.frame();
+        EXPECT_EQ(car.getBrake_(), id == dash ? 0.0f : 1.0f) << id;
+    }
 }

@@ -87,7 +87,7 @@ TEST_F(EnemyTableTest, DemoTableFillsEverySlotFromItsField)
     for (int p = 0; p < 24; ++p) {
         const stEnemyCarStatus& s = m.getStatus(static_cast<emPlayerId>(p));
         ASSERT_NE(s.m_engine_status, nullptr);
-        EXPECT_EQ(s.m_base_root_id, 0);
+        EXPECT_EQ(s.m_base_root_id, p % 3) << "routes A to C shared out";
         EXPECT_TRUE(s.m_spin_enable);
         EXPECT_FLOAT_EQ(s.m_mue, 0.3f);
         EXPECT_GT(s.m_engine_status->m_list[6].value, 60.0f);  // km/h read as m/s

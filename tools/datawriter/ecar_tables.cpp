@@ -29,7 +29,8 @@ std::string paramValue(const std::string& key, int htable, int stage, int slot)
     }
     if (key == "Stage_ID") return std::to_string(stage);
     if (key == "ecar_ID") return std::to_string(slot);
-    if (key == "base_root_ID") return "0";
+    // Every course has routes A to C; the field shares them out.
+    if (key == "base_root_ID") return std::to_string(slot % 3);
     if (key == "SPIN_ENABLE") return "1";
     if (key == "JUMP_ACCEL_LIMIT_ANGLE") return "20";
     if (key.compare(0, 12, "MODEL_SCALE_") == 0) return "1";
@@ -38,7 +39,8 @@ std::string paramValue(const std::string& key, int htable, int stage, int slot)
         int n = key[10] - '1';
         return num(kSpeedKm[n] * pace);
     }
-    if (key == "SPEED_KM_SCALE") return "1";
+    // The jungle's bends have no walls to hold a truck at full pace.
+    if (key == "SPEED_KM_SCALE") return stage == 1 ? "0.85" : "1";
     if (key == "RESIST_RPM") return "3";
     if (key == "FRONT_FORCE_MUE") return "0";
     if (key == "MUE_MAX") return "0.3";
