@@ -131,6 +131,7 @@ public:
     clCarDisp* getCarDispPtr() { return &m_car_disp; }
     const clOBB* getObbPtr_() const { return &m_obb; }
     float getObjectAlphaColor_() const { return m_fObjectAlphaColor; }
+    float getJumpBonusBoostTimer_() const { return m_jump_bouns_boost_timer; }
     int getFragileHitBoostPoint_() const { return m_fragile_hit_boost_point; }
     bool isHitCar_() const { return m_car_hit_flag; }
     bool isHitOtherCar_() const { return m_other_car_hit_timer > 0.0f; }

@@ -26,6 +26,7 @@
 #include "kelmor/race_grade.h"
 #include "kernel/backup.h"
 #include "kernel/fbo.h"
+#include "kernel/shadow_map.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/smptex.h"
 #include "kernel/tallowmir/smputil.h"
@@ -41,12 +42,21 @@ bool l_sheet = false;
 
 namespace {
 
-// Until start-up is built, the first race makes the model cache and the
-// shared car displays, and preloads the models start-up will: the computer
-// cars' bodies and tyres and the player cars' shadows.
+// Until start-up is built, a race makes what start-up will and the race's
+// end takes down what it made: the model cache with the models start-up
+// preloads (the computer cars' bodies and tyres, the player cars' shadows),
+// the shared car displays and the shadow maps.
+struct stStartUpStandIn {
+    bool cache = false;
+    bool container = false;
+    bool shadow_map = false;
+};
+stStartUpStandIn l_start_up;
+
 void startUpCarModels()
 {
     if (!clDrawObjectCache::isLive()) {
+        l_start_up.cache = true;
         clDrawObjectCache::create(1024);
         for (int id = CAR_ID_TOP; id <= CAR_ID_END; ++id) {
             const emCarId car = static_cast<emCarId>(id);
@@ -63,7 +73,27 @@ void startUpCarModels()
             }
         }
     }
-    clCarDispContainer::create();
+    if (!clCarDispContainer::isLive()) {
+        l_start_up.container = true;
+        clCarDispContainer::create();
+    }
+    if (clGraphics::isLive() && !clShadowMap::isLive()) {
+        l_start_up.shadow_map = clShadowMap::create();
+    }
+}
+
+void endCarModels()
+{
+    if (l_start_up.container) {
+        clCarDispContainer::destroy();
+    }
+    if (l_start_up.cache) {
+        clDrawObjectCache::destroy();
+    }
+    if (l_start_up.shadow_map) {
+        clShadowMap::destroy();
+    }
+    l_start_up = stStartUpStandIn();
 }
 
 bool startFlipNow()
@@ -189,6 +219,7 @@ clRace::~clRace()
     m_race_led.reset();
     m_hdr.reset();
     m_stage.reset();
+    endCarModels();
     m_race_light.reset();
     m_race_console.reset();
     m_race_point_camera.reset();
