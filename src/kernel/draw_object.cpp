@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 
 #include "kernel/app_system.h"
 #include "kernel/custom_draw.h"
 #include "kernel/graphics.h"
+#include "kernel/main_thread_release.h"
 #include "kernel/nn_system.h"
 #include "kernel/tallowmir/smpbin.h"
 #include "kernel/tallowmir/smpshader.h"
@@ -30,18 +30,6 @@ constexpr NNF_DRAWOBJ drawWord(Uint32 high, Uint32 low)
 
 constexpr NNF_BINDOBJ kBindFlag = NNF_BINDOBJ_SKINNED_IN_CLIENT;
 constexpr Uint32 kNodeHidden = 0x10;
-
-// What a draw object destroyed off the main thread leaves for the main
-// thread to release: the bound copy (its buffer objects) and the textures.
-struct stPendingRelease {
-    std::unique_ptr<uint64_t[]> object_buff;
-    NNS_OBJECT* object;
-    std::unique_ptr<uint64_t[]> texture_list_buff;
-    NNS_TEXLIST* texture_list;
-};
-
-std::mutex l_pending_lock;
-std::vector<stPendingRelease> l_pending;
 
 void releaseGL(NNS_OBJECT* object, NNS_TEXLIST* texture_list)
 {
@@ -199,23 +187,14 @@ clDrawObject::~clDrawObject()
         if (!clAppSystem::isLive() || clAppSystem::getInstance().isMainThread()) {
             releaseGL(m_object, m_texture_list);
         } else {
-            // GL belongs to the main thread: it releases these at its next frame.
-            std::lock_guard<std::mutex> lock(l_pending_lock);
-            l_pending.push_back(
-                {std::move(m_object_buff), m_object, std::move(m_texture_list_buff), m_texture_list});
+            // GL belongs to the main thread: it releases the bound copy and the
+            // textures at its next frame, and their storage with them.
+            std::shared_ptr<uint64_t[]> object(std::move(m_object_buff));
+            std::shared_ptr<uint64_t[]> textures(std::move(m_texture_list_buff));
+            NNS_OBJECT* o = m_object;
+            NNS_TEXLIST* t = m_texture_list;
+            MainThreadReleaseLater([object, textures, o, t] { releaseGL(o, t); });
         }
-    }
-}
-
-void clDrawObject::releasePending()
-{
-    std::vector<stPendingRelease> list;
-    {
-        std::lock_guard<std::mutex> lock(l_pending_lock);
-        list.swap(l_pending);
-    }
-    for (stPendingRelease& p : list) {
-        releaseGL(p.object, p.texture_list);
     }
 }
 

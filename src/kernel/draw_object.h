@@ -74,10 +74,6 @@ public:
     const NNS_MOTION* getMaterialMotion() const { return m_material_motion; }
     NNF_DRAWOBJ getObjectDrawMode() const { return m_object_draw_mode; }
 
-    // Releases, on the main thread, what draw objects destroyed on other
-    // threads left behind; the graphics frame calls it once a frame.
-    static void releasePending();
-
 private:
     struct clBuffer;  // a file image kept for the records set up in it
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "kernel/draw_object.h"
 #include "kernel/fader.h"
+#include "kernel/main_thread_release.h"
 #include "kernel/nn_system.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "kernel/tallowmir/smpshader.h"
@@ -161,7 +161,7 @@ void clGraphics::nnSystem_end()
 void clGraphics::begin()
 {
     nnSystem_begin();
-    clDrawObject::releasePending();
+    MainThreadReleasePending();
     if (getView().isSetupPending()) {
         getView().setup();
     }
