@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <string>
 
+#include "kelmor/bookkeeping.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/seq_race.h"
 #include "kernel/debug_font.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
@@ -14,6 +17,7 @@
 #include "kernel/system_sound.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smputil.h"
+#include "service/application.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
@@ -26,33 +30,11 @@
 #include "standin/baseboard/baseboard_standin.h"
 #endif
 
-namespace {
 
-std::string names(tdSwitch s)
-{
-    static const struct {
-        tdSwitch bit;
-        const char* name;
-    } kNames[] = {
-        {SW_VIEW, "SW_VIEW"},       {SW_LEFT, "SW_LEFT"},       {SW_RIGHT, "SW_RIGHT"},
-        {SW_BOOST, "SW_BOOST"},     {SW_ACCEL, "SW_ACCEL"},     {SW_BRAKE, "SW_BRAKE"},
-        {SW_START, "SW_START"},     {SW_SERVICE, "SW_SERVICE"}, {SW_TEST, "SW_TEST"},
-        {SW_MOTION_STOP, "SW_MOTION_STOP"},
-    };
-    std::string out;
-    for (const auto& n : kNames) {
-        if (s & n.bit) out += std::string(out.empty() ? "" : " ") + n.name;
-    }
-    return out.empty() ? "(none)" : out;
-}
-
-}  // namespace
-
-// Until start-up and the game flow exist, a run opens the game's window,
-// fades in from black and shows each switch of input device 0 as the game
-// sees it, in debug text and on standard output, so a person at the
-// keyboard can check the whole input chain.
-static int inputEchoRun()
+// Until start-up and the game flow exist, a run opens the game's window with
+// the simulated cabinet behind it and races a single race on each stage in
+// turn, from the keyboard, against the computer trucks.
+static int developmentRaces()
 {
 #ifndef KELMOR_CABINET_HARDWARE
     JvsBus bus(1);
@@ -75,14 +57,12 @@ static int inputEchoRun()
         std::fprintf(stderr, "kelmor: no display\n");
         return 1;
     }
-    clGraphics& graphics = clGraphics::getInstance();
     clDebugFont::create(conf.m_font_xsize, conf.m_font_ysize);
     // The fader's mask images come from the sprite set of the data tree.
     mmCreateTextureControler();
     clImageResourceManager::create(ImageListGet(), ImageListMemberGet());
-    graphics.getFader().setFade(0.0f, 1.0f, 1.0f, true);
     smpPadInit();
-    // The sound singletons in start-up's order, so a coin is heard.
+    // The sound singletons in start-up's order.
     clSoundManager::create(clSoundManager::HEAP_SIZE);
     clSystemSound::create();
     clRaceSoundLoader::create();
@@ -92,53 +72,26 @@ static int inputEchoRun()
     }
     clInputDevice::create(false);
     clSteerDualDevice::create();
-    clSteerDualDevice& steer = clSteerDualDevice::getInstance();
-    steer.setUseFlag(true, true);
-    emSteerDeviceResultCode steer_result = SDRC_TERMINAL;
-    std::printf("kelmor: arrows wheel/pedals, Space start, Z view, X boost, A service, S motion stop, "
-                "F1 test, F2 coin\n");
-    tdSwitch last = 0;
-    int credit = -1;
-    const char* steer_text = "waiting";
-    for (;;) {
-        smpGlxMainExe();
-        smpPadCheck();
-        clJVS::idle();
-        clJVS::update();
-        clInputDevice::getInstance().exec();
-        clInputInterface* d = clInputDevice::get(0);
-        const tdSwitch now = d->getOnSW(~0u);
-        if (now != last) {
-            std::printf("switches: %s  wheel %.2f accel %.2f brake %.2f\n", names(now).c_str(), d->getAnalogAX(),
-                        d->getAnalogR(), d->getAnalogL());
-            std::fflush(stdout);
-            last = now;
+    clSteerDualDevice::getInstance().setUseFlag(true, true);
+    clBookkeeping::create();
+    clGameIo::create();
+    clApplication::create();
+    std::printf("kelmor: arrows wheel/pedals, Space start, Z view, X boost, F1 test, Escape quits\n");
+
+    clGameIo& io = clGameIo::getInstance();
+    for (int stage = nsKelmorGameDef::STAGE_ID_TOP;; stage = (stage + 1) % nsKelmorGameDef::STAGE_ID_TERMINAL) {
+        io.setGameMode(nsKelmorGameDef::GAME_MODE_SINGLE);
+        io.setStageId(static_cast<nsKelmorGameDef::emStageId>(stage));
+        io.setPlayMember(1);
+        io.setCarId(io.getActiveMachineId(), nsKelmorGameDef::CAR_ID_Q1_A);
+        std::printf("race: stage %d\n", stage);
+        std::fflush(stdout);
+        const emSeqId id = SeqSingleRace();
+        std::printf("race: stage %d ended with sequence id %d\n", stage, static_cast<int>(id));
+        std::fflush(stdout);
+        if (id == SEQ_ID_TEST_MODE) {
+            return 0;
         }
-        const int c = clJVS::getContext().m_Backup.m_CreditData.Player[0].Credit;
-        if (c != credit) {
-            std::printf("credits: %d\n", c);
-            std::fflush(stdout);
-            credit = c;
-        }
-        clSoundManager::getInstance().getSEManager().update();
-        ADXM_ExecMain();
-        const emSteerDeviceResultCode r = steer.isError() ? SDRC_NG : steer.wait();
-        if (r != steer_result && r != SDRC_WAIT) {
-            steer_text = r == SDRC_OK ? "answering" : "not answering";
-            std::printf("steering units: %s\n", steer_text);
-            std::fflush(stdout);
-            steer_result = r;
-        }
-        DebugString(2, 2, "INPUT CHECK");
-        DebugString(2, 4, "switches: %s", names(now).c_str());
-        DebugString(2, 5, "wheel %.2f  accel %.2f  brake %.2f", d->getAnalogAX(), d->getAnalogR(), d->getAnalogL());
-        DebugString(2, 6, "credits: %d", c);
-        DebugString(2, 7, "steering units: %s", steer_text);
-        graphics.clearGraphicBuffer();
-        graphics.begin();
-        graphics.draw();
-        graphics.end();
-        graphics.sync();
     }
 }
 
@@ -146,5 +99,5 @@ int main(int argc, char** argv)
 {
     const char* option = (argc > 1) ? argv[1] : "";
     std::printf("kelmor: option \"%s\"; start-up and the game flow are not built yet\n", option);
-    return inputEchoRun();
+    return developmentRaces();
 }

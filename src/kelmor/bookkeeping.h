@@ -19,6 +19,7 @@ public:
     }
     void addBoostFullCount() { ++m_boost_full; }
     void addBoostUseCount() { ++m_boost_use; }
+    void addDispBoostGuideCount() { ++m_disp_boost_guide; }
     void addDriverChangeCount() { ++m_driver_change; }
     void addRivalTakedownCount() { ++m_rival_takedown; }
     void addOtherTakedownCount() { ++m_other_takedown; }
@@ -36,6 +37,7 @@ public:
     int m_last_race_stage = -1;
     int m_boost_full = 0;
     int m_boost_use = 0;
+    int m_disp_boost_guide = 0;
     int m_driver_change = 0;
     int m_rival_takedown = 0;
     int m_other_takedown = 0;

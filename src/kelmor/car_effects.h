@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "carcore/mmath.h"
+#include "kernel/singleton.h"
 
 // Declarations the player car actor needs until the effects are built: each
 // keeps what it is told, so the actor's calls can be read back.
@@ -49,9 +50,44 @@ public:
     static void deleteCarEffector(clCarEffectorHandle heffector) { delete heffector; }
 };
 
-// The boost-bonus orbs launched at a car.
-class clBoostBonusManager {
+// The boost-bonus orbs launched at a car, and the bonus objects the race
+// console starts and whose arrivals it reads.
+class clBoostBonusManager : public teSingleton<clBoostBonusManager> {
 public:
+    static const int OBJECT_NUM = 25;
+
+    class clObject {
+    public:
+        // Starts a flight to the gauge; busy until it has ended.
+        void setup(const clVector3& hposition, float hboost_per, int hcamera_mode)
+        {
+            m_busy = true;
+            m_position = hposition;
+            m_boost_per = hboost_per;
+            m_camera_mode = hcamera_mode;
+        }
+        bool isBusy() const { return m_busy; }
+
+        bool m_busy = false;
+        clVector3 m_position{0.0f, 0.0f, 0.0f};
+        float m_boost_per = 0.0f;
+        int m_camera_mode = 0;
+    };
+
+    static void create()
+    {
+        if (sm_instance == nullptr) {
+            sm_instance = new clBoostBonusManager();
+        }
+    }
+    const std::vector<float>& getFinishList() const { return m_finish_list; }
+
+    clObject m_object[OBJECT_NUM];
+    std::vector<float> m_finish_list;
+    float m_boost_per = 0.0f;
+    bool m_use_boost = false;
+    int m_camera_mode = 0;
+
     struct Orb {
         clVector3 from;
         float boost;
@@ -71,8 +107,33 @@ struct _stFragileParam {
     bool m_is_spark;
 };
 
-class clFragileManager {
+// The hits of one frame and the icon places, as the race console reads them.
+struct _stFragileParams {
+    int _nMax = 0;
+    int _nNum = 0;
+    std::vector<_stFragileParam> _vParam;
+};
+struct _stFragileIconPosition {
+    clVector3 m_pos{0.0f, 0.0f, 0.0f};
+    float m_object_frame = 0.0f;
+};
+struct stFragileIconPositions {
+    int _nMax = 0;
+    int _nNum = 0;
+    std::vector<_stFragileIconPosition> _vParam;
+};
+
+class clFragileManager : public teSingleton<clFragileManager> {
 public:
+    static void create()
+    {
+        if (sm_instance == nullptr) {
+            sm_instance = new clFragileManager();
+        }
+    }
+    _stFragileParams m_hit_fragile_info;
+    stFragileIconPositions m_icon_position_list;
+
     static bool hitCheck_normal_obj(const clVector3&, const clVector3&, const clVector3&, int, bool)
     {
         sm_hit = sm_pending;

@@ -10,6 +10,7 @@ struct stGameIo {
     nsKelmorGameDef::emCabinetColor m_cabinet_color = nsKelmorGameDef::CABINET_COLOR_YELLOW;
     bool m_winner_continue = true;
     int m_language_mode = nsKelmorGameDef::LANGUAGE_MODE_JP;
+    int m_speed_meter_mark = nsKelmorGameDef::SPEED_METER_MARK_KM;
     bool m_attract_sound = true;   // attract replays play sound
     bool m_attract_motion = true;  // attract replays move the seat
 };

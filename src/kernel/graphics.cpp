@@ -10,6 +10,7 @@
 #include "kernel/tallowmir/glprocs_link.h"
 #include "kernel/tallowmir/smpshader.h"
 #include "kernel/tallowmir/smptex.h"
+#include "kernel/tallowmir/smputil.h"
 #include "kernel/timer.h"
 #include "nn/nnlight.h"
 #include "nn/nnprint.h"
@@ -260,6 +261,8 @@ void clGraphics::sync()
     glFlush();
     smpGlxSwapBuffers();
     smpGlxMainExe();
+    // The keys just read become this frame's pad edges.
+    smpPadCheck();
     const int64_t tod = m_clock.wallUs();
     clTimer::frameTod.tv_sec = time_t(tod / 1000000);
     clTimer::frameTod.tv_usec = suseconds_t(tod % 1000000);

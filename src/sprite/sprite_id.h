@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sprite/sprite_id_console.h"
 #include "sprite/sprite_id_result.h"
 
 // The global sprite ids the code uses: images, UV records and animations,
@@ -30,16 +31,19 @@
     X(IMAGE_ID_CONS_NOTICE_FLOOR, 2531, "cons_notice_floor")  \
     X(IMAGE_ID_CONS_NOTICE_HOLD, 2534, "cons_notice_hold")    \
     X(IMAGE_ID_CONS_NOTICE_WAIT, 2535, "cons_notice_wait")   \
+    KELMOR_CONSOLE_SPRITE_IMAGES(X)                           \
     KELMOR_RESULT_SPRITE_IMAGES(X)
 
 // UV records: X(name, global UV id, global image id of the file they cut)
 #define KELMOR_SPRITE_UVS(X)                         \
     X(UV_ID_CONS_PACK_1_A, 2, IMAGE_ID_CONS_PACK_1)  \
-    X(UV_ID_CONS_PACK_1_B, 3, IMAGE_ID_CONS_PACK_1)
+    X(UV_ID_CONS_PACK_1_B, 3, IMAGE_ID_CONS_PACK_1) \
+    KELMOR_CONSOLE_SPRITE_UVS(X)
 
 // Animations: X(name, global animation id, file name)
 #define KELMOR_SPRITE_ANIMES(X) \
     X(ANIME_ID_SEL_ERROR, 200, "sel_error") \
+    KELMOR_CONSOLE_SPRITE_ANIMES(X) \
     KELMOR_RESULT_SPRITE_ANIMES(X)
 
 namespace nsSpriteId {

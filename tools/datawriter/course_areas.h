@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-// The race's drawing areas: rectangles of the ground plane, each with the
-// road model parts shown while the camera is inside it. The first rectangle
+// The race's drawing areas (the race's own stage tables): rectangles of the
+// ground plane, each with the road model parts shown while the camera is
+// inside it. The first rectangle
 // in table order that holds a point (bounds inclusive) is the one in force.
 namespace course {
 

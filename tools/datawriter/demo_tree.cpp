@@ -70,6 +70,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeDriveLogs(dir, error) &&
            writeDriveModels(dir, error) &&
            writeRaceTextures(dir, error) &&
+           writeStageModels(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writePostShaders(dir, error) &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "datawriter/console_set.h"
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/result_sprites.h"
@@ -22,10 +23,8 @@ const uint8_t l_digits[10][7] = {
     {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
 };
 
-const int l_registered_images[] = {
 #define KELMOR_SPRITE_SET_ID(sym, id, ...) id,
-    KELMOR_SPRITE_IMAGES(KELMOR_SPRITE_SET_ID)
-};
+const int l_registered_images[] = {KELMOR_SPRITE_IMAGES(KELMOR_SPRITE_SET_ID)};
 const int l_registered_animes[] = {KELMOR_SPRITE_ANIMES(KELMOR_SPRITE_SET_ID)
 #undef KELMOR_SPRITE_SET_ID
 };
@@ -90,9 +89,13 @@ std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
 
 std::vector<uint8_t> spriteCard(int global_id, int width, int height)
 {
+    return spriteDds(spriteCardPixels(global_id, width, height), width, height);
+}
+
+std::vector<uint8_t> spriteDds(const std::vector<uint8_t>& px, int width, int height)
+{
     // Sprite images are stored bottom row first: the batcher turns v = 0
     // (the top of a sprite) into the last texture row.
-    std::vector<uint8_t> px = spriteCardPixels(global_id, width, height);
     std::vector<uint8_t> flipped(px.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y) {
@@ -110,6 +113,9 @@ std::vector<uint8_t> spritePlaceholder(int width, int height)
 std::vector<AnmFrame> registeredAnime(int anime_id, int language)
 {
     std::vector<AnmFrame> frames;
+    if (isConsoleAnime(anime_id)) {
+        return consoleAnime(anime_id, language);
+    }
     if (resultAnime(anime_id, language, &frames)) {
         return frames;
     }
@@ -151,7 +157,11 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
             const uint32_t ink = id == nsSpriteId::IMAGE_ID_BLACK_MASK ? 0xFF000000u : 0xFFFFFFFFu;
             if (!writeFile(dir + "/" + row.m_file_name,
                            mask ? checkerDds(uint32_t(row.m_use_size_x), ink, ink)
-                                : spriteCard(id, int(row.m_use_size_x), int(row.m_use_size_y)),
+                           : isConsoleUvSheet(id)
+                               ? spriteDds(consoleUvSheetPixels(id, language, int(row.m_use_size_x),
+                                                                int(row.m_use_size_y)),
+                                           int(row.m_use_size_x), int(row.m_use_size_y))
+                               : spriteCard(id, int(row.m_use_size_x), int(row.m_use_size_y)),
                            error)) {
                 return false;
             }

@@ -17,6 +17,8 @@ uint32_t spriteCardColor(int global_id);
 // RGBA pixels of a card, and its DXT1 file.
 std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height);
 std::vector<uint8_t> spriteCard(int global_id, int width, int height);
+// A DXT1 sprite file of RGBA pixels given top row first.
+std::vector<uint8_t> spriteDds(const std::vector<uint8_t>& px, int width, int height);
 std::vector<uint8_t> spritePlaceholder(int width, int height);
 
 // The frames of a registered animation in one language (0 JP, 1 US, 2 CN):

@@ -1,8 +1,7 @@
 #pragma once
 
 // The graded landings of a race in the order landed, kept by the console's
-// jump pop-up part and read by the result screens. Declared here until that
-// part is built.
+// jump pop-up part and read by the result screens.
 class cRaceLandData {
 public:
     static const int HISTORY_MAX = 32;
@@ -31,7 +30,5 @@ private:
     bool _aIsLeftPlayer[HISTORY_MAX] = {};
 };
 
-class clRaceConsoleJumpPop {
-public:
-    typedef ::cRaceLandData cRaceLandData;
-};
+// The jump pop-up part that keeps it.
+#include "kelmor/console/race_console_jump_pop.h"

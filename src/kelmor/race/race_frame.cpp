@@ -553,11 +553,6 @@ void clRace::updateGhostCar_()
     if (!nsGameReplay::GhostCar_GetReplayFrame(frame, true) || !nsRaceRule::clampLogFrame(&frame)) {
         return;
     }
-    clMatrix m;
-    m.identity();
-    m.rotateAY(frame.rotY);
-    m.rotateAZ(frame.rotZ);
-    m.rotateAX(frame.rotX);
-    m.setTrans(frame.vecX, frame.vecY, frame.vecZ);
+    clMatrix m = nsRaceRule::postureOf(frame.rotX, frame.rotY, frame.rotZ, frame.vecX, frame.vecY, frame.vecZ);
     m_car_object_list[m_ghost_id]->getCarLogic_()->setPostureWithTranslate(&m);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kelmor/race/game_io.h"
+#include "kernel/draw_object.h"
 
 using namespace nsKelmorGameDef;
 
@@ -22,11 +23,142 @@ clStage::clStage(emStageId hstage, bool hclip)
 
 clStage::~clStage() {}
 
-clStageDefault::clStageDefault(emStageId) {}
+clDrawObjectWrapper::clDrawObjectWrapper(const char* hpath)
+{
+    // Until the draw-object cache is built every stage loads its own models.
+    m_object = new clDrawObject(hpath, nullptr, nullptr);
+}
 
-clStageDefault::~clStageDefault() {}
+clDrawObjectWrapper::~clDrawObjectWrapper()
+{
+    if (!m_cache) {
+        delete m_object;
+    }
+}
 
-stStageNodeModel clStageDefault::getNodeModel(emStageModel) const { return stStageNodeModel(); }
+clStageDefault::clStageDefault(emStageId hstage)
+{
+    if (hstage < STAGE_ID_TOP || hstage > STAGE_ID_END) {
+        return;
+    }
+    const stStageParam& p = l_stage_params[hstage];
+    auto make = [](const char* hpath) {
+        return hpath != nullptr ? std::make_unique<clDrawObjectWrapper>(hpath) : nullptr;
+    };
+    m_ground_shadow_on = make(p.m_ground_shadow_on);
+    m_ground_shadow_off = make(p.m_ground_shadow_off);
+    m_sky = make(p.m_sky);
+    m_stage_drop_shadow = make(p.m_stage_drop_shadow);
+}
+
+clStageDefault::~clStageDefault()
+{
+    m_stage_drop_shadow.reset();
+    m_sky.reset();
+    m_ground_shadow_off.reset();
+    m_ground_shadow_on.reset();
+}
+
+clDrawObject* clStageDefault::getModel(emStageModel hmodel) const
+{
+    const std::unique_ptr<clDrawObjectWrapper>* w = nullptr;
+    switch (hmodel) {
+    case STAGE_MODEL_SKY: w = &m_sky; break;
+    case STAGE_MODEL_ROAD: w = &m_ground_shadow_on; break;
+    case STAGE_MODEL_BKG: w = &m_ground_shadow_off; break;
+    case STAGE_MODEL_DROP_SHADOW: w = &m_stage_drop_shadow; break;
+    default: return nullptr;
+    }
+    return *w != nullptr ? (*w)->m_object : nullptr;
+}
+
+stStageNodeModel clStageDefault::getNodeModel(emStageModel hmodel) const
+{
+    stStageNodeModel m;
+    clDrawObject* obj = getModel(hmodel);
+    if (obj == nullptr || !obj->isLoad()) {
+        return m;
+    }
+    // The node records belong to the draw object, which hands them out for
+    // visibility writes.
+    m.m_object = const_cast<NNS_OBJECT*>(obj->getObject());
+    m.m_index_of = [obj](const char* hname) { return obj->getNodeIndex(hname); };
+    return m;
+}
+
+namespace {
+template <class F>
+void with(const std::unique_ptr<clDrawObjectWrapper>& hw, F hf)
+{
+    if (hw != nullptr && hw->m_object != nullptr) {
+        hf(*hw->m_object);
+    }
+}
+}  // namespace
+
+void clStageDefault::updateDraw()
+{
+    with(m_ground_shadow_on, [](clDrawObject& o) { o.update(true, true); });
+    with(m_ground_shadow_off, [](clDrawObject& o) { o.update(true, true); });
+    with(m_sky, [](clDrawObject& o) { o.update(true, true); });
+}
+
+void clStageDefault::updateDrawStage()
+{
+    with(m_ground_shadow_off, [](clDrawObject& o) { o.updateDrawShadow(true, true); });
+}
+
+void clStageDefault::updateDrawSky()
+{
+    with(m_sky, [](clDrawObject& o) { o.update(true, true); });
+}
+
+void clStageDefault::drawStage(emDrawMode hmode)
+{
+    with(m_ground_shadow_on, [hmode](clDrawObject& o) { o.draw(hmode); });
+    with(m_ground_shadow_off, [hmode](clDrawObject& o) { o.draw(hmode); });
+}
+
+void clStageDefault::drawSky(emDrawMode hmode)
+{
+    with(m_sky, [hmode](clDrawObject& o) { o.draw(hmode); });
+}
+
+void clStageDefault::drawStageAndView(emDrawMode hmode)
+{
+    with(m_ground_shadow_off, [hmode](clDrawObject& o) { o.drawAndView(hmode); });
+}
+
+void clStageDefault::updateDrawShadowStage()
+{
+    with(m_ground_shadow_on, [](clDrawObject& o) { o.updateDrawShadow(true, true); });
+}
+
+void clStageDefault::drawStageToShadowMap(emDrawMode hmode)
+{
+    with(m_ground_shadow_off, [hmode](clDrawObject& o) { o.drawToShadowMap(hmode, SHADOW_MAP_ID_STAGE); });
+}
+
+void clStageDefault::drawStageAndShadow(emDrawMode hmode, bool huse_shadow)
+{
+    with(m_ground_shadow_on, [hmode, huse_shadow](clDrawObject& o) {
+        if (huse_shadow) {
+            o.drawAndShadow(hmode);
+        } else {
+            o.drawAndView(hmode);
+        }
+    });
+}
+
+void clStageDefault::updateStageDropShadow()
+{
+    with(m_stage_drop_shadow, [](clDrawObject& o) { o.updateDrawShadow(true, true); });
+}
+
+void clStageDefault::drawStageDropShadowToShadowMap(emDrawMode hmode)
+{
+    with(m_stage_drop_shadow, [hmode](clDrawObject& o) { o.drawToShadowMap(hmode, SHADOW_MAP_ID_STAGE); });
+}
 
 // --- clipping -------------------------------------------------------------
 
@@ -185,7 +317,6 @@ clStageClip::clStageClip(emStageId hstage) : clStageDefault(hstage)
 }
 
 clStageClip::clStageClip(emStageId hstage, const stStageNodeModel hmodels[STAGE_MODEL_TERMINAL])
-    : clStageDefault(hstage)
 {
     build_(hstage, hmodels);
 }

@@ -6,6 +6,7 @@
 
 #include "kelmor/game_def-kelmor.h"
 #include "kelmor/race/stage_param.h"
+#include "kernel/draw_def.h"
 #include "nn/nnobject.h"
 
 class clDrawObject;
@@ -35,15 +36,15 @@ public:
         virtual void updateDrawSky() {}
         virtual void updateDrawStageAfterView() {}
         virtual void updateDrawSkyAfterView() {}
-        virtual void drawStage(int) {}
-        virtual void drawSky(int) {}
-        virtual void drawStageAndView(int) {}
-        virtual void drawSkyAndView(int) {}
+        virtual void drawStage(emDrawMode) {}
+        virtual void drawSky(emDrawMode) {}
+        virtual void drawStageAndView(emDrawMode) {}
+        virtual void drawSkyAndView(emDrawMode) {}
         virtual void updateDrawShadowStage() {}
-        virtual void drawStageToShadowMap(int) {}
-        virtual void drawStageAndShadow(int, bool) {}
+        virtual void drawStageToShadowMap(emDrawMode) {}
+        virtual void drawStageAndShadow(emDrawMode, bool) {}
         virtual void updateStageDropShadow() {}
-        virtual void drawStageDropShadowToShadowMap(int) {}
+        virtual void drawStageDropShadowToShadowMap(emDrawMode) {}
     };
 
     // A clipping stage when hclip, else the plain one. A stage id outside
@@ -58,20 +59,33 @@ public:
     void updateDrawSky() { m_stage->updateDrawSky(); }
     void updateDrawStageAfterView() { m_stage->updateDrawStageAfterView(); }
     void updateDrawSkyAfterView() { m_stage->updateDrawSkyAfterView(); }
-    void drawStage(int hmode) { m_stage->drawStage(hmode); }
-    void drawSky(int hmode) { m_stage->drawSky(hmode); }
-    void drawStageAndView(int hmode) { m_stage->drawStageAndView(hmode); }
-    void drawSkyAndView(int hmode) { m_stage->drawSkyAndView(hmode); }
+    void drawStage(emDrawMode hmode) { m_stage->drawStage(hmode); }
+    void drawSky(emDrawMode hmode) { m_stage->drawSky(hmode); }
+    void drawStageAndView(emDrawMode hmode) { m_stage->drawStageAndView(hmode); }
+    void drawSkyAndView(emDrawMode hmode) { m_stage->drawSkyAndView(hmode); }
     void updateDrawShadowStage() { m_stage->updateDrawShadowStage(); }
-    void drawStageToShadowMap(int hmode) { m_stage->drawStageToShadowMap(hmode); }
-    void drawStageAndShadow(int hmode, bool huse_shadow) { m_stage->drawStageAndShadow(hmode, huse_shadow); }
+    void drawStageToShadowMap(emDrawMode hmode) { m_stage->drawStageToShadowMap(hmode); }
+    void drawStageAndShadow(emDrawMode hmode, bool huse_shadow) { m_stage->drawStageAndShadow(hmode, huse_shadow); }
     void updateStageDropShadow() { m_stage->updateStageDropShadow(); }
-    void drawStageDropShadowToShadowMap(int hmode) { m_stage->drawStageDropShadowToShadowMap(hmode); }
+    void drawStageDropShadowToShadowMap(emDrawMode hmode) { m_stage->drawStageDropShadowToShadowMap(hmode); }
 
     clStageInterface* getInterface() { return m_stage.get(); }
 
 private:
     std::unique_ptr<clStageInterface> m_stage;
+};
+
+// One stage model: loaded here, or taken from the draw-object cache, whose
+// objects the wrapper does not own.
+class clDrawObjectWrapper {
+public:
+    explicit clDrawObjectWrapper(const char* hpath);
+    virtual ~clDrawObjectWrapper();
+    clDrawObjectWrapper(const clDrawObjectWrapper&) = delete;
+    clDrawObjectWrapper& operator=(const clDrawObjectWrapper&) = delete;
+
+    clDrawObject* m_object = nullptr;
+    bool m_cache = false;
 };
 
 // The stage's models, each drawn in its passes; a model the stage names no
@@ -86,10 +100,30 @@ public:
         m_x = hx;
         m_z = hz;
     }
-    // The model of a kind, for the clipping; null when absent.
+    void updateDraw() override;
+    void updateDrawStage() override;
+    void updateDrawSky() override;
+    void drawStage(emDrawMode hmode) override;
+    void drawSky(emDrawMode hmode) override;
+    void drawStageAndView(emDrawMode hmode) override;
+    void updateDrawShadowStage() override;
+    void drawStageToShadowMap(emDrawMode hmode) override;
+    void drawStageAndShadow(emDrawMode hmode, bool huse_shadow) override;
+    void updateStageDropShadow() override;
+    void drawStageDropShadowToShadowMap(emDrawMode hmode) override;
+
+    // The model of a kind, for the clipping; no object when absent.
     stStageNodeModel getNodeModel(emStageModel hmodel) const;
+    clDrawObject* getModel(emStageModel hmodel) const;
 
 protected:
+    // No models: the clipping over models made elsewhere.
+    clStageDefault() {}
+
+    std::unique_ptr<clDrawObjectWrapper> m_ground_shadow_on;   // the road
+    std::unique_ptr<clDrawObjectWrapper> m_ground_shadow_off;  // the background
+    std::unique_ptr<clDrawObjectWrapper> m_sky;
+    std::unique_ptr<clDrawObjectWrapper> m_stage_drop_shadow;
     float m_x = 0.0f;
     float m_z = 0.0f;
 };

@@ -39,11 +39,23 @@ public:
     void playEnemyAttack() { ++m_enemy_attack; }
     void playAttackedByEnemy() { ++m_attacked_by_enemy; }
 
-    // The result screens' sounds, recorded in the order asked.
+    // The HUD's and result screens' cues and voices, recorded in the order asked.
+    void playStreamVoice_Global(int hvoice_id, float) { m_voices.push_back(hvoice_id); }
+    void playCountUp()
+    {
+        if (!m_goal_flag && !m_countup_playing) {
+            m_countup_playing = true;
+            ++m_countup_starts;
+        }
+    }
+    void stopCountUp() { m_countup_playing = false; }
+    void playTimeLimit(int hseconds) { m_time_limit.push_back(hseconds); }
+    void playFinalLap() { ++m_final_lap; }
+    void playNiceCombo() { playStreamVoice_Global(124, 1.0f); }
+    void playJumpShout() { ++m_jump_shout; }
     void playResultOneShotSE(int hresult_se_id) { m_result_se.push_back(hresult_se_id); }
     void playResultScoreSE() { ++m_result_score_play; }
     void stopResultScoreSE() { ++m_result_score_stop; }
-    void playStreamVoice_Global(int hvoice_id, float) { m_voices.push_back(hvoice_id); }
 
     nsKelmorGameDef::emGameMode m_mode;
     nsKelmorGameDef::emStageId m_stage;
@@ -97,11 +109,17 @@ public:
     int m_voice_spin = 0;
     int m_enemy_attack = 0;
     int m_attacked_by_enemy = 0;
+    bool m_goal_flag = false;
+    std::vector<int> m_voices;
+    std::vector<int> m_time_limit;
+    bool m_countup_playing = false;
+    int m_countup_starts = 0;
+    int m_final_lap = 0;
+    int m_jump_shout = 0;
     int m_engine_ctrl[24] = {};
     float m_position[24][3] = {};
     std::vector<int> m_result_se;
     int m_result_score_play = 0;
     int m_result_score_stop = 0;
-    std::vector<int> m_voices;
     static inline bool sm_game_rule_alive_at_destroy = false;
 };

@@ -1,0 +1,51 @@
+#include "kelmor/console/race_console_boost_bonus.h"
+
+#include "kelmor/car_effects.h"
+
+void clRaceConsoleBoostBonus::setBoostPer(float hper)
+{
+    m_fBoostPer = hper;
+    switch (m_State) {
+    case STATE_CHARGE:
+        if (hper >= 1.0f) {
+            m_State = STATE_FULL;
+        }
+        break;
+    case STATE_FULL:
+        if (hper < 1.0f) {
+            m_State = STATE_USE;
+        }
+        break;
+    case STATE_USE:
+        if (hper < 0.1f) {
+            m_State = STATE_CHARGE;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void clRaceConsoleBoostBonus::update()
+{
+    if (!clBoostBonusManager::isLive()) {
+        return;
+    }
+    clBoostBonusManager& bonus = clBoostBonusManager::getInstance();
+    bonus.m_boost_per = m_fBoostPer;
+    bonus.m_use_boost = m_State == STATE_USE;
+    if (!clFragileManager::isLive()) {
+        return;
+    }
+    const _stFragileParams& hits = clFragileManager::getInstance().m_hit_fragile_info;
+    const int n = hits._nNum < int(hits._vParam.size()) ? hits._nNum : int(hits._vParam.size());
+    for (int i = 0; i < n; ++i) {
+        for (clBoostBonusManager::clObject& o : bonus.m_object) {
+            if (!o.isBusy()) {
+                o.setup(hits._vParam[size_t(i)].m_position, hits._vParam[size_t(i)].m_add_boost_per,
+                        bonus.m_camera_mode);
+                break;
+            }
+        }
+    }
+}
