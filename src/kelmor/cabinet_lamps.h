@@ -31,6 +31,9 @@ public:
     }
     static inline int sm_init_count = 0;
     static inline emHeadLedPattern sm_last_pattern = LED_NO_ACTION;
+    // The stop state the race gives every frame (the car stands).
+    static void setStop(bool hstop) { sm_stop = hstop; }
+    static inline bool sm_stop = false;
 };
 
 class clMenuLED : public teSingleton<clMenuLED> {

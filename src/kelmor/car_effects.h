@@ -22,6 +22,13 @@ public:
         m_matrix.identity();
         m_force.zero();
         for (clVector3& v : m_object_offset) v.zero();
+        m_OldPos.zero();
+    }
+
+    template <class T>
+    void setupStatus(const T&)
+    {
+        ++m_setup_status_count;
     }
 
     // What a computer car hands over each frame.
@@ -40,6 +47,15 @@ public:
     int m_object_count[OBJECT_SPARK_NUM] = {0, 0, 0, 0, 0};
     float m_light[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool m_no_effect = false;
+    // The draw-time state a player car hands over each drawn frame, with
+    // the brake light, matrix and force above.
+    int m_setup_status_count = 0;
+    clVector3 m_OldPos;
+    int m_BoostCount = 0;
+    float m_camera_length = -1.0f;
+    float m_camera_dot = -1.0f;
+    // Scale of the boost flame being shown, which sets the boost sound's volume.
+    float m_boost_flame_scale = 0.0f;
 };
 
 typedef clCarEffector* clCarEffectorHandle;

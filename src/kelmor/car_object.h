@@ -17,6 +17,8 @@
 #include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/playercar.h"
 
+class clCamera;
+
 // The Euler angles of a watched posture and how much each changed since the
 // last update, in degrees.
 class clDifferenceAngle {
@@ -88,6 +90,18 @@ public:
     void input(float hsteer, float haccel, float hbrake, bool hboost) { input_(hsteer, haccel, hbrake, hboost); }
     void update() { update_(); }
     void updateHit();
+    // The seat and steering record of this car for this frame.
+    void getKSCarData(stKSCarData* hdata) const { getKSCarData_(hdata); }
+    void getKSCarData_(stKSCarData* hdata) const;
+    // Feeds the race camera what it follows and how it should shake.
+    void getCamera(clCamera* hcamera) { getCamera_(hcamera); }
+    void getCamera_(clCamera* hcamera);
+    // Draw time: the display and effect driver up to date, the camera distance measured.
+    void updateDraw(int h) { updateDraw_(h); }
+    void updateDraw_(int);
+    void updateDrawShadow(int h) { updateDrawShadow_(h); }
+    void updateDrawShadow_(int);
+    void updateSound_();
     void resetCarHitResult_();
     void updateCarHitResult_();
 

@@ -158,6 +158,9 @@ void clCarObject::updateCar2_()
     updateBoostBlend_();
     m_car_disp.update();
     updateJumpAction_();
+    if (m_sound) {
+        updateSound_();
+    }
     m_diff_angle.update();
     updateObb_();
     updateWallCrash_();

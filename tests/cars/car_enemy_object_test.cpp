@@ -958,3 +958,42 @@ TEST(EnemyCarRoute, StartDashSkipsTheRadarsButNotTheAirRules)
         EXPECT_EQ(car.getBrake_(), id == dash ? 0.0f : 1.0f) << id;
     }
 }
+
+TEST(EnemyCarRoute, InTheAirTheCarHoldsItsSteerAndEasesOffWhenTilted)
+{
+    EnemyRace race(STAGE_ID_GRAND_CANYON);
+    struct Case {
+        unsigned fly_count;
+        bool fly;
+        float pitch;  // radians about the left axis
+        float steer_zero;
+        float accel;
+    } cases[] = {
+        {5, true, 0.0f, true, 1.0f},   // long in the air, level: no steer, full accelerator
+        {5, true, 0.4f, true, 0.0f},   // tilted past 20 degrees: off the accelerator
+        {5, true, 0.3f, true, 1.0f},   // within 20 degrees
+        {1, true, 0.4f, false, 0.0f},  // just left the ground: steers, no accelerator
+    };
+    for (const Case& c : cases) {
+        race.m_cars.clear();
+        clCarCollision::clear();
+        clCarEnemyObject& fresh = race.add(static_cast<emPlayerId>(4));
+        ASSERT_TRUE(fresh.isRouteDriving_());
+        ASSERT_EQ(fresh.getCarStatus_().m_jump_accel_limit_angle, 20.0f);
+        clEnemyCar& q = *fresh.getCarLogic_();
+        // Aim it off its target so that the route asks for a steer.
+        q.rotateDirection(30.0f);
+        clMatrix tilt;
+        tilt.identity();
+        tilt.rotateAX(c.pitch);
+        clMatrix m;
+        tilt.mul(&m, &q.m_posture);
+        m.setTrans(&q.m_tns);
+        q.m_posture = m;
+        q.m_uFlyCount = c.fly_count;
+        q.m_fly = c.fly;
+        race.frame();
+        EXPECT_EQ(fresh.getSteer_() == 0.0f, c.steer_zero) << c.fly_count << " " << c.pitch;
+        EXPECT_EQ(fresh.getAccel_(), c.accel) << c.fly_count << " " << c.pitch;
+    }
+}

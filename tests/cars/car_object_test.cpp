@@ -15,105 +15,13 @@
 #include "carcore/grdcoll.h"
 #include "service/UtilDefs.h"
 #include "support/race_harness.h"
-#include "support/saved_car_record.h"
+#include "actor_race.h"
 
 using namespace nsKelmorGameDef;
 
 namespace {
 
-typedef nsSystem::nsMath::clVector3f V;
-
-struct In {
-    float steer = 0.0f, accel = 0.0f, brake = 0.0f;
-    bool boost = false;
-};
-
-using testsupport::SavedCarRecord;
-
-// A race on a real stage with player car actors in the race frame's order:
-// input and step for every actor, then their hit pass, then the referee.
-class ActorRace {
-public:
-    explicit ActorRace(int hstage = STAGE_ID_GRAND_CANYON, int hplayers = 1)
-    {
-        raceharness::Setup s;
-        s.stage = hstage;
-        s.computer_cars = 0;
-        m_race = std::make_unique<raceharness::RaceHarness>(s);
-        clCarCollision::clear();
-        clBoostBonusManager::sm_orbs.clear();
-        clFragileManager::sm_pending.clear();
-        for (int i = 0; i < hplayers; ++i) {
-            add(static_cast<emPlayerId>(i));
-        }
-    }
-    ~ActorRace()
-    {
-        clCarCollision::clear();
-        m_cars.clear();
-    }
-
-    clCarObject& add(emPlayerId hid)
-    {
-        stGridSetting g = clGameIo::getInstance().getGridSettingParam(hid);
-        clCarObjectParam p;
-        p.m_player_id = hid;
-        p.m_car_id = CAR_ID_Q2_A;
-        p.m_x = g.m_x;
-        p.m_z = g.m_z;
-        p.m_dir = g.m_dir;
-        m_cars.push_back(std::make_unique<clCarObject>(hid, p, true));
-        clCarCollision::addRegistCar(m_cars.back().get());
-        rule().setRaceStatus(hid, RACE_STATUS_RUNNING);
-        return *m_cars.back();
-    }
-
-    clCarObject& car(int i = 0) { return *m_cars[i]; }
-    clGameRule& rule() { return m_race->rule(); }
-    clRaceSound& sound() { return clRaceService::getInstance().getRaceSound(); }
-
-    void frame(const std::vector<In>& hin)
-    {
-        for (size_t i = 0; i < m_cars.size(); ++i) {
-            In in = i < hin.size() ? hin[i] : In{};
-            m_cars[i]->setIdleFlag_(false);
-            m_cars[i]->input_(in.steer, in.accel, in.brake, in.boost);
-        }
-        for (auto& c : m_cars) c->update_();
-        for (auto& c : m_cars) c->updateHit();
-        rule().update(m_clock);
-    }
-    void frame(const In& hin = In{}) { frame(std::vector<In>{hin}); }
-
-    // The centre-line driver's inputs for car i.
-    In driver(int i, int* hstation)
-    {
-        const clPlayerCar& p = *m_cars[i]->getCarLogic_();
-        driveharness::Inputs d = m_race->drive().driverInputs(p.m_tns, p.m_dir, p.m_speed, hstation);
-        In in;
-        in.steer = d.steer;
-        in.accel = d.accel;
-        in.brake = d.brake;
-        return in;
-    }
-
-    SavedCarRecord m_normal{nsCarData::CarStatusCarData};
-    SavedCarRecord m_boost{nsCarData::BoostCarStatusCarData};
-    std::unique_ptr<raceharness::RaceHarness> m_race;
-    bool m_clock = true;  // false: the clock stands, so no race times out
-    std::vector<std::unique_ptr<clCarObject>> m_cars;
-};
-
-float speedKmh(const clCarObject& hcar) { return hcar.getCarLogic_()->m_force.length() * 3.6f; }
-
-void setSpeed(clCarObject& hcar, float hkmh)
-{
-    clPlayerCar& p = *hcar.getCarLogic_();
-    clVector3 f(p.m_posture.list[8], 0.0f, p.m_posture.list[10]);
-    f.normalize();
-    f *= hkmh / 3.6f;
-    p.setForce(&f);
-}
+using namespace actorrace;
 
 bool samePose(const clPlayerCar& ha, const clPlayerCar& hb)
 {
@@ -667,6 +575,150 @@ TEST(CarObject, NoJumpActionBelowAHundred)
     }
     EXPECT_GT(race.rule().getLap(PLAYER_ID_1, true), 0);
     EXPECT_EQ(jumps, 0);
+}
+
+namespace {
+
+// One approach to the stage's jump panels, the inputs recorded on the first
+// run and replayed on the second; with hpanels false the stage has none, so
+// the two runs part only where a panel acted on the car.
+struct KickRun {
+    std::vector<clVector3> force;
+    std::vector<bool> spinning;
+    std::vector<clVector3> panel_normal;  // of a panel the front crossed in the frame, else 0
+    int jump_frames = 0;
+    int first_jump = -1;
+};
+
+KickRun approachPanels(bool hpanels, float hlimit_kmh, int hspin_at, int hframes, std::vector<In>* hinputs)
+{
+    ActorRace race;
+    race.m_clock = false;
+    if (!hpanels) clRaceService::getInstance().m_jump_action_area_manager.reset(new clJumpActionAreaManager(0));
+    clCarObject& car = race.car();
+    const bool replay = !hinputs->empty();
+    int station = -1;
+    KickRun k;
+    for (int f = 0; f < hframes; ++f) {
+        In in;
+        if (replay) {
+            in = (*hinputs)[static_cast<size_t>(f)];
+        } else {
+            in = race.driver(0, &station);
+            if (speedKmh(car) > hlimit_kmh) in.accel = 0.0f;
+            hinputs->push_back(in);
+        }
+        if (f == hspin_at) {
+            const float* m = car.getCarLogic_()->m_posture.list;
+            clVector3 road(m[8], 0.0f, m[10]);
+            road.normalize();
+            clVector3 push = road;
+            push *= 100.0f / 30.0f;
+            car.getCarCrash_().setSpinCrash(road, push, 0.05f, 10);
+        }
+        const float* pm = car.getCarLogic_()->m_posture.list;
+        const clVector3& t = car.getCarLogic_()->m_tns;
+        stVector3 prev = {t.x + 13.0f * pm[8], t.y + 13.0f * pm[9], t.z + 13.0f * pm[10]};
+        race.frame(in);
+        stVector3 front = {t.x + 13.0f * pm[8], t.y + 13.0f * pm[9], t.z + 13.0f * pm[10]};
+        stVector3 hit, normal = {0.0f, 0.0f, 0.0f};
+        float distance = 0.0f;
+        if (!clRaceService::getInstance().getJumpActionAreaManager().chkCarFrontPoint(front, prev, hit, normal,
+                                                                                       &distance)) {
+            normal = {0.0f, 0.0f, 0.0f};
+        }
+        k.panel_normal.push_back(clVector3(normal.x, normal.y, normal.z));
+        k.force.push_back(car.getCarLogic_()->m_force);
+        k.spinning.push_back(car.getCarCrash_().getMode() == clCarCrash<clPlayerCar>::CRASH_MODE_SPIN);
+        k.jump_frames += car.isJumpAction_() ? 1 : 0;
+        if (car.isJumpAction_() && k.first_jump < 0) k.first_jump = f;
+    }
+    return k;
+}
+
+// The first frame at which the runs part, or -1.
+int firstKick(const KickRun& ha, const KickRun& hb)
+{
+    for (size_t f = 0; f < ha.force.size() && f < hb.force.size(); ++f) {
+        const clVector3& a = ha.force[f];
+        const clVector3& b = hb.force[f];
+        if (a.x != b.x || a.y != b.y || a.z != b.z) return static_cast<int>(f);
+    }
+    return -1;
+}
+
+// How far the runs' difference is from a kick of 10 x (the motion's
+// direction + the crossed panel's normal).
+float offKick(const clVector3& hwith, const clVector3& hwithout, const clVector3& hnormal)
+{
+    clVector3 kick = hwithout;
+    kick.normalize();
+    kick.add(&hnormal);
+    kick *= 10.0f;
+    clVector3 d = hwith;
+    d.sub(&hwithout);
+    d.sub(&kick);
+    return d.length();
+}
+
+}  // namespace
+
+// Below 100 km/h, or at speed but spinning, a panel gives no jump action,
+// only its kick.
+TEST(CarObject, PanelOnlyKicksBelowAHundredOrWhileSpinning)
+{
+    std::vector<In> slow;
+    KickRun with = approachPanels(true, 90.0f, -1, 8000, &slow);
+    KickRun without = approachPanels(false, 90.0f, -1, 8000, &slow);
+    int f = firstKick(with, without);
+    ASSERT_GE(f, 0) << "never crossed a panel";
+    EXPECT_EQ(with.jump_frames, 0);
+    ASSERT_GT(with.panel_normal[f].length(), 0.0f) << "frame " << f;
+    EXPECT_LT(offKick(with.force[f], without.force[f], with.panel_normal[f]), 1e-3f) << "frame " << f;
+
+    // At full speed the car jumps at some frame; spinning from just before
+    // it, it only gets the kick there. (A spin clears the car's force each
+    // step, so a spinning car is slow too.)
+    std::vector<In> fast;
+    const int start = approachPanels(true, 1000.0f, -1, 20000, &fast).first_jump;
+    ASSERT_GT(start, 3) << "no jump on the stage";
+    fast.resize(static_cast<size_t>(start + 30));
+    KickRun spun = approachPanels(true, 1000.0f, start - 3, start + 30, &fast);
+    KickRun spun_bare = approachPanels(false, 1000.0f, start - 3, start + 30, &fast);
+    f = firstKick(spun, spun_bare);
+    ASSERT_GE(f, 0) << "the spinning car crossed no panel";
+    EXPECT_TRUE(spun_bare.spinning[f]) << "frame " << f;
+    EXPECT_EQ(spun.jump_frames, 0);
+    ASSERT_GT(spun.panel_normal[f].length(), 0.0f) << "frame " << f;
+    EXPECT_LT(offKick(spun.force[f], spun_bare.force[f], spun.panel_normal[f]), 1e-3f) << "frame " << f;
+}
+
+// A wall met in the air starts neither a spin nor a road recovery, boosting
+// or not.
+TEST(CarObject, WallCrashInTheAirDoesNothing)
+{
+    for (bool boost : {true, false}) {
+        ActorRace race;
+        clCarObject& car = race.car();
+        int station = -1;
+        for (int f = 0; f < 20000 && !car.isJumpAction_(); ++f) race.frame(race.driver(0, &station));
+        ASSERT_TRUE(car.isJumpAction_());
+        clPlayerCar& p = *car.getCarLogic_();
+        p.setDirection(p.m_dir + 90.0f);
+        if (boost) race.rule().setBoostPower(PLAYER_ID_1, 1.0f);
+        race.frame({0.0f, 1.0f, 0.0f, boost});
+        EXPECT_EQ(race.rule().isBoostNow(PLAYER_ID_1), boost);
+        bool airborne = false;
+        for (int i = 0; i < 300 && car.isJumpAction_() && !car.isHitWall_(); ++i) {
+            setSpeed(car, 120.0f);
+            race.frame({0.0f, 1.0f, 0.0f, false});
+            airborne = p.m_fly || p.m_bTireOnJumpBoard;
+        }
+        ASSERT_TRUE(car.isHitWall_()) << "landed first";
+        EXPECT_TRUE(airborne);
+        EXPECT_EQ(car.getCarCrash_().getMode(), clCarCrash<clPlayerCar>::CRASH_MODE_NOTHING) << boost;
+        EXPECT_EQ(race.sound().m_voice_spin, 0) << boost;
+    }
 }
 
 TEST(CarObject, LinkedEngineRecordMustBeFinite)

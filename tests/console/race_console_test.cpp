@@ -1,3 +1,4 @@
+#include <limits>
 #include <vector>
 
 #include "console_fixture.h"
@@ -56,6 +57,11 @@ TEST_F(ConsoleRace, PartsAreChosenByModeTeamPlayAndLanguage)
             // Calls to absent parts are harmless.
             k->setRank(3);
             k->setRankAll(7);
+            // Damaged values from the race neither overflow nor index out of range.
+            k->setRank(2147483647);
+            k->setRankAll(2147483647);
+            k->setTimeExtend(-2147483647 - 1, std::numeric_limits<float>::quiet_NaN());
+            k->setTimeExtend(2147483647, -1e30f);
             k->setLap(1);
             k->setTopTime(12.0f);
             k->setupLossTime(PLAYER_ID_2);

@@ -16,6 +16,7 @@
 #include "kelmor/console/race_result_vs.h"
 #include "kelmor/console/race_result_vs_2handle.h"
 #include "kelmor/console/ta_race_result.h"
+#include "kelmor/race_grade.h"
 #include "kernel/graphics.h"
 #include "result_fixture.h"
 #include "sprite/image_resource_manager.h"
@@ -24,6 +25,7 @@
 #include "sprite/sprite_manager.h"
 #include "support/gl_window.h"
 #include "support/picture.h"
+#include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
 using namespace nsRaceResult;
@@ -326,4 +328,90 @@ TEST_F(ResultDraw, FiftyRacesLeaveTheImageReferencesAsTheyWere)
         }
         ASSERT_EQ(references(), before) << "after race " << i;
     }
+}
+
+namespace {
+
+// What the race hands the result screen after the goal, read from the
+// referee of a headless race driven to its goal.
+struct GoalData {
+    bool goal = false;
+    int rank = 0;
+    float time = 0.0f;
+    int points = 0;
+    int laps = 0;
+    int lap_max = 0;
+    float lap_times[9] = {};
+};
+
+GoalData driveToTheGoal(emGameMode hmode)
+{
+    GoalData g;
+    raceharness::Setup setup;
+    setup.mode = hmode;
+    raceharness::RaceHarness race(setup);
+    clGameRule& r = race.rule();
+    const emPlayerId own = race.ownSlot();
+    while (r.getRaceStatus(own) == RACE_STATUS_RUNNING && race.frames() < 60 * 60 * 8) {
+        race.frame(false);
+    }
+    g.goal = r.getRaceStatus(own) == RACE_STATUS_GOAL;
+    g.rank = r.getRank(own) + 1;
+    g.time = r.getTotalTime(own);
+    g.points = r.getPoint(own, 0) + r.getPoint(own, 1);
+    g.lap_max = r.getMaxTrueLap();
+    g.laps = std::min(r.getLapNum(own, false), g.lap_max);
+    for (int i = 0; i < std::min(g.laps, 9); ++i) {
+        g.lap_times[i] = r.getTrueLapTime(own, i);
+    }
+    return g;
+}
+
+}  // namespace
+
+TEST_F(ResultDraw, ARaceDrivenToTheGoalHandsItsResultToTheScreens)
+{
+    const GoalData single = driveToTheGoal(GAME_MODE_SINGLE);
+    ASSERT_TRUE(single.goal);
+    race(GAME_MODE_SINGLE);
+    {
+        clRaceResult_Single s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
+        s.setGoalData(single.goal, single.rank, single.time, single.points, 0, 0, GAME_MODE_SINGLE, nullptr, 0);
+        for (int f = 0; f < 3000 && s._kSubMode < 6; ++f) {
+            s.update();
+            m_sprites->begin();
+            s.draw();
+            m_sprites->end();
+        }
+        frame(s);
+        int grade = 0, comment = 0;
+        nsRaceGrade::getPlayerGrade(STAGE_ID_GRAND_CANYON, single.time, true, single.rank, grade, comment);
+        EXPECT_TRUE(cardAtSlot(171, 492, nsRaceGrade::image_id_race_rank_list[grade])) << "grade " << grade;
+        int digits[7];
+        timeDigits(single.time, digits);
+        EXPECT_TRUE(cardAtSlot(171, 1548, image_id_result_uni_list[digits[1]])) << "minutes";
+        EXPECT_TRUE(cardAtSlot(171, 2052, image_id_result_uni_list[digits[6]])) << "thousandths";
+        int points[7];
+        pointImages(single.points, image_id_result_uni_list, points);
+        EXPECT_TRUE(cardAtSlot(171, 2247, points[6])) << "units of the points";
+    }
+
+    const GoalData ta = driveToTheGoal(GAME_MODE_TIMEATTACK);
+    ASSERT_TRUE(ta.goal);
+    ASSERT_GE(ta.laps, 1);
+    race(GAME_MODE_TIMEATTACK);
+    clTARaceResult s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
+    s.SetTAGoalData(STAGE_ID_GRAND_CANYON, ta.laps, ta.lap_max, 0, ta.time, ta.lap_times, 2, -1, ta.points, nullptr);
+    for (int f = 0; f < 3000 && s.GetRaceStatus() < 6; ++f) {
+        s.update();
+        m_sprites->begin();
+        s.draw();
+        m_sprites->end();
+    }
+    frame(s);
+    const int lap_time_digits[10] = {2726, 95, 723, 1924, 2555, 877, 281, 2705, 981, 1751};
+    int digits[7];
+    timeDigits(ta.lap_times[0], digits);
+    EXPECT_TRUE(cardAtSlot(244, 1924, lap_time_digits[digits[3]])) << "seconds of the first lap";
+    EXPECT_TRUE(cardAtSlot(117, 2291, 2272)) << "place 2: silver";
 }

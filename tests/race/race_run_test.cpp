@@ -317,3 +317,28 @@ TEST_F(RaceRun, NoFreeFiberSlotTearsTheServiceDown)
     clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, true);
     clApplication::getInstance().run();
 }
+
+TEST_F(RaceRun, AutomaticDriveLapsAndEnds)
+{
+    for (int stage = STAGE_ID_TOP; stage <= STAGE_ID_END; ++stage) {
+        SCOPED_TRACE(testing::Message() << "stage " << stage);
+        RaceSetupParam s;
+        s.stage = static_cast<emStageId>(stage);
+        World w(s);
+        clRace* race = SeqAutoDrive();
+        ASSERT_NE(race, nullptr);
+        int frames = 0;
+        w.pad(0).on_frame = [&]() {
+            if (++frames >= 60 * 60 * 6) stopSequence();
+        };
+        clApplication& app = clApplication::getInstance();
+        app.runPre();
+        app.run();
+        app.runPost();
+        w.pad(0).on_frame = nullptr;
+        SeqAfterAutoDrive();
+        EXPECT_EQ(app.getSequencer()->getSeqId(), SEQ_ID_EXIT);
+        EXPECT_LT(frames, 60 * 60 * 6) << "the drive ended by itself after its lap";
+        EXPECT_GE(w.rule().getLap(PLAYER_ID_1, false), 1) << "a whole lap";
+    }
+}

@@ -5,6 +5,7 @@
 #include "datawriter/car_hit_scripts.h"
 #include "datawriter/ecar_tables.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/race_views.h"
 
 namespace demodata {
 
@@ -101,7 +102,7 @@ bool writeRaceScripts(const std::string& dir, std::string* error)
 {
     return writeFile(dir + "/data-kelmor/config/race_conf.nut", raceConfNutText(), error) &&
            writeFile(dir + "/data-kelmor/config/teamwork_table.nut", teamworkTableNutText(), error) &&
-           writeCarHitScripts(dir, error) && writeEnemyCarTables(dir, error);
+           writeCarHitScripts(dir, error) && writeEnemyCarTables(dir, error) && writeRaceViewData(dir, error);
 }
 
 }  // namespace demodata

@@ -244,6 +244,8 @@ void clRaceConsole::setTimeExtend(int add_time, float hlap_time)
     if (!m_cnsl_time_extend) {
         return;
     }
+    // The display shows two digits: a damaged count is held before it is used.
+    add_time = add_time < 1 ? 1 : (add_time > 100 ? 100 : add_time);
     if (m_game_mode == nsKelmorGameDef::GAME_MODE_TIMEATTACK) {
         m_cnsl_time_extend->setExtendLapPoint(add_time - 1, hlap_time);
         if (m_cnsl_laptime) {

@@ -74,8 +74,9 @@ public:
     void setTimeLimit(float s) { m_cnsl_time ? m_cnsl_time->setTime(s) : void(); }
     void setupLossTime(emPlayerId p);
     void setGoalPlayerLossTime(emPlayerId p);
-    void setRank(int r) { m_cnsl_position ? m_cnsl_position->setCarPosition(r + 1) : void(); }
-    void setRankAll(int n) { m_cnsl_position ? m_cnsl_position->setTotalCarPosition(n + 1) : void(); }
+    // Ranks count from 0; the position part counts from 1.
+    void setRank(int r) { m_cnsl_position ? m_cnsl_position->setCarPosition(plusOne_(r)) : void(); }
+    void setRankAll(int n) { m_cnsl_position ? m_cnsl_position->setTotalCarPosition(plusOne_(n)) : void(); }
     void setBoostGauge(float power, bool boosting);
     void setBoostPoint(int n) { m_cnsl_boost_point->setBoostPoint(n); }
     void setSpeed(int kmh);
@@ -145,6 +146,7 @@ public:
     static void clearLayer_(emDrawBufferId hid);
 
 private:
+    static int plusOne_(int n) { return n < 2147483647 ? n + 1 : n; }
     void runRace_();
     void updateBoostGuide_();
     void drawRace_();

@@ -19,7 +19,11 @@
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_after_decl.h"
-#include "kelmor/race/race_camera_decl.h"
+#include "kelmor/race/camera.h"
+#include "kelmor/race/point_camera.h"
+#include "kelmor/race/race_light.h"
+#include "kelmor/race/start_befor_camera.h"
+#include "kelmor/race/start_camera.h"
 #include "kelmor/race/race_console_decl.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
@@ -159,10 +163,14 @@ clRace::clRace()
     clCarObject* own = m_car_object_list[m_active_machine_id];
     m_camera->setCarObject(own);
     if (clGraphics::isLive()) {
-        clGraphics& g = clGraphics::getInstance();
-        g.pushView(true);
-        m_camera->setup(true);
-        g.popView();
+        clGraphics::getInstance().pushView(true);
+    }
+    if (own != nullptr) {
+        own->getCamera_(m_camera.get());
+    }
+    m_camera->init();
+    if (clGraphics::isLive()) {
+        clGraphics::getInstance().popView();
     }
 
     m_race_led = std::make_unique<clgameLED>();
@@ -330,7 +338,8 @@ void clRace::initRace()
     m_start_camera = std::make_unique<clStartCamera>();
     m_start_befor_camera = std::make_unique<clStartBeforCamera>();
     m_race_point_camera = std::make_unique<clPointCameraManage>();
-    m_race_point_camera->init(io.getStageId(), clVector3(-1546.1f, 93.4f, -3834.8f));
+    clVector3 point_eye(-1546.1f, 93.4f, -3834.8f);
+    m_race_point_camera->init(io.getStageId(), &point_eye);
 
     if (clRaceService::isLive()) {
         clRaceService::getInstance().getGameRule().setRaceStartCount(m_cnt);
@@ -369,9 +378,11 @@ void clRace::initStartCameras_()
     if (own == nullptr) {
         return;
     }
-    m_start_camera->init(io.getGameMode(), own->getPostureMatrix_(), io.getStageId(), io.m_mirror_mode_start_flip,
-                         false);
-    m_start_befor_camera->init(io.getStageId(), io.getGameMode(), own->getPosition_());
+    const clMatrix posture = own->getPostureMatrix_();
+    m_start_camera->init(io.getGameMode(), &posture, io.getStageId(),
+                         io.isMirrorMode() ? int(io.m_mirror_mode_start_flip) : 0, false);
+    const clVector3 pos = own->getPosition_();
+    m_start_befor_camera->init(io.getStageId(), io.getGameMode(), &pos);
 }
 
 void clRace::initComputerCars_()

@@ -11,7 +11,11 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_after_decl.h"
-#include "kelmor/race/race_camera_decl.h"
+#include "kelmor/race/camera.h"
+#include "kelmor/race/point_camera.h"
+#include "kelmor/race/race_light.h"
+#include "kelmor/race/start_befor_camera.h"
+#include "kelmor/race/start_camera.h"
 #include "kelmor/race/race_console_decl.h"
 #include "kelmor/race/race_draw_rule.h"
 #include "kelmor/race/race_service.h"
@@ -46,34 +50,6 @@ void measure(const clVector3& hpos, float* hlength2, float* hdot)
     const float dx = hpos.x - w[12], dy = hpos.y - w[13], dz = hpos.z - w[14];
     *hlength2 = dx * dx + dy * dy + dz * dz;
     *hdot = dx * w[8] + dy * w[9] + dz * w[10];
-}
-
-// The scene lights until the race lights are built: one light from above
-// and ahead, in the view's space.
-void putLight()
-{
-    nnInitLight();
-    nnSetLightSwitch(0, NNE_TRUE);
-    nnSetLightDirection(0, 0.3f, -0.8f, -0.5f);
-    nnSetLightMatrix(&clGraphics::getInstance().getView().getCameraMatrix());
-    nnPutLightSettings();
-}
-
-// The player car's display update before drawing, until the actor's own is
-// built: its tint (a ghost keeps its owner's) and its distance from the
-// camera.
-void updatePlayerCarDraw(clCarObject& hcar)
-{
-    clCarDisp& d = *hcar.getCarDispPtr();
-    if (!d.m_ghost) {
-        const float alpha = hcar.getObjectAlphaColor_();
-        d.setColor_(1.0f, 1.0f, 1.0f, alpha);
-    }
-    d.updateDraw_();
-    float length2, dot;
-    measure(hcar.getPosition_(), &length2, &dot);
-    hcar.setCameraLength2(length2);
-    hcar.setCameraVecDot(dot);
 }
 
 void castShadow(clCarDisp& hdisp)
@@ -111,12 +87,14 @@ void clRace::draw()
         } else {
             m_start_camera->set_up();
         }
+    } else if (_bPointCameraFlag || m_goal_flag) {
+        m_race_point_camera->setup();
     }
     // The fly-in sees the whole stage at once.
     DrawObjectClipFlagSet(!(m_cnt2 > 384));
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    putLight();
+    m_race_light->putLight();
 
     m_stage->updateDrawShadowStage();
     m_stage->updateDrawStage();
@@ -129,7 +107,7 @@ void clRace::draw()
         if (car == nullptr) {
             continue;
         }
-        updatePlayerCarDraw(*car);
+        car->updateDraw_(int(k) == m_active_machine_id && m_cnt <= 0 ? cam.m_disp : 0);
     }
     for (clCarEnemyObject* car : m_car_enemy_object_list) {
         clCarDisp& d = car->getCarDisp_();
@@ -141,7 +119,7 @@ void clRace::draw()
     }
     for (clCarObject* car : m_car_object_list) {
         if (car != nullptr) {
-            car->getCarDispPtr()->updateDrawShadow_();
+            car->updateDrawShadow_(0);
         }
     }
     for (clCarEnemyObject* car : m_car_enemy_object_list) {
@@ -213,7 +191,7 @@ void clRace::draw()
     if (shadow != nullptr) shadow->setMaterialControlShadowMap(SHADOW_MAP_ID_STAGE);
     drawCars_(raceCarPassMode(false, mirror));
     m_stage->drawSky(DRAW_MODE_ALL);
-    putLight();
+    m_race_light->putLight();
 
     // Translucent pass.
     if (shadow != nullptr) shadow->setMaterialControlShadowMap(SHADOW_MAP_ID_DEFAULT);

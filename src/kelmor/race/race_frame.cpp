@@ -12,7 +12,11 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_after_decl.h"
-#include "kelmor/race/race_camera_decl.h"
+#include "kelmor/race/camera.h"
+#include "kelmor/race/point_camera.h"
+#include "kelmor/race/race_light.h"
+#include "kelmor/race/start_befor_camera.h"
+#include "kelmor/race/start_camera.h"
 #include "kelmor/race/race_console_decl.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
@@ -304,6 +308,10 @@ void clRace::inRace()
             r->lockRaceStatus(m_active_machine_id);
         }
     }
+    // After the finish the chase view, and the view button no longer works.
+    if (m_camera != nullptr) {
+        m_camera->setMode(0);
+    }
     m_view_change_enable = false;
     m_input_data_use = false;
 }
@@ -429,7 +437,7 @@ void clRace::updateAll()
         if (const clCarObject* own = m_car_object_list[m_active_machine_id]) {
             const clVector3& p = own->getPosition_();
             clRaceEvent& ev = clRaceService::getInstance().getRaceEvent();
-            ev.setCarPosition(m_active_machine_id, nsSystem::nsMath::clVector3f(p.x, p.y, p.z));
+            ev.setCarPosition(m_active_machine_id, p.x, p.y, p.z);
             ev.update();
         }
     }
@@ -449,7 +457,8 @@ void clRace::updateGame()
     }
     clCarObject* own = m_car_object_list[m_active_machine_id];
     if ((_bPointCameraFlag || m_goal_flag) && own != nullptr) {
-        m_race_point_camera->update(own->getPostureMatrix_());
+        clMatrix posture = own->getPostureMatrix_();
+        m_race_point_camera->update(&posture);
     }
     if (_bStartAfterRaceHDR) {
         if (_nGoalCount == 0) {
@@ -476,8 +485,11 @@ void clRace::updateGame()
         if (l_initialize_race) {
             change = l_initialize_count % 60 == 0;
         }
+        if (own != nullptr) {
+            own->getCamera_(m_camera.get());
+        }
         if (clGameRule* r = rule()) {
-            m_camera->setSide(r->getCurrentPlayer());
+            m_camera->setCurrentPlayer(r->getCurrentPlayer());
         }
         m_camera->update(change, _bPointCameraFlag);
         if (m_view_change_enable) {
@@ -485,7 +497,7 @@ void clRace::updateGame()
         }
     }
     m_race_light->update();
-    const clVector3 at = m_camera->getPosition();
+    const clVector3 at(m_camera->getPositionX(), m_camera->getPositionY(), m_camera->getPositionZ());
     m_stage->setPosition(at.x, at.z);
     m_stage->update();
     clCarBrokenPieceManager::update();

@@ -121,7 +121,7 @@ bool clRaceService::init(bool his_race)
     m_jump_action_area_manager.reset(jap != nullptr ? new clJumpActionAreaManager(*jap, 0)
                                                     : new clJumpActionAreaManager(0));
 
-    // The environment zones come here when built.
+    m_race_event.reset(new clRaceEvent(stage));
 
     std::unique_ptr<clRaceSound> sound(new clRaceSound(mode, stage, io.getActiveMachineId(), his_race));
     m_race_sound = std::move(sound);

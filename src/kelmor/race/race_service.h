@@ -8,6 +8,7 @@
 #include "kelmor/race/jump_action_area_manager.h"
 #include "kelmor/race/race_car_collition_reaction.h"
 #include "kelmor/race/race_car_operation_manager.h"
+#include "kelmor/race/race_event.h"
 #include "kelmor/race/race_managers.h"
 #include "kelmor/race/sq_race_conf.h"
 #include "kelmor/sound/race_sound.h"

@@ -19,7 +19,23 @@ public:
     int createCarSE(int, int hplayer_id, bool) { return hplayer_id; }
     void playEngine(int) { ++m_engine_play; }
     void stopEngine(int) { ++m_engine_stop; }
-    void stopSqueal(int) {}
+    void stopSqueal(int) { ++m_squeal_stop; }
+    void setBoostVolume(int, float hvolume) { m_boost_volume = hvolume; }
+    void setWallHit(int, bool hhit, float hangle)
+    {
+        m_wall_hit = hhit;
+        m_wall_hit_angle = hangle;
+        ++m_wall_hit_calls;
+    }
+    void setGrdAttr(int, unsigned hl, unsigned hr, unsigned, unsigned)
+    {
+        m_grd_attr[0] = hl;
+        m_grd_attr[1] = hr;
+        ++m_grd_attr_calls;
+    }
+    void setCtrlGrd(int, int hctrl) { m_ctrl_grd = hctrl; }
+    void playSqueal(int) { ++m_squeal_play; }
+    void setCtrlSqueal(int, int hctrl) { m_ctrl_squeal = hctrl; }
     void setPosition(int hhandle, float hz, float hy, float hx)
     {
         if (hhandle >= 0 && hhandle < 24) {
@@ -28,7 +44,7 @@ public:
             m_position[hhandle][2] = hx;
         }
     }
-    // A computer car's engine control value of the frame (rpm / 5, 0 to 800).
+    // A car's engine control value of the frame.
     void setCtrlEngine(int hhandle, int hctrl, float, float, bool, float, bool, bool)
     {
         if (hhandle >= 0 && hhandle < 24) m_engine_ctrl[hhandle] = hctrl;
@@ -109,6 +125,18 @@ public:
     int m_voice_spin = 0;
     int m_enemy_attack = 0;
     int m_attacked_by_enemy = 0;
+    float m_boost_volume = 0.0f;
+    bool m_wall_hit = false;
+    float m_wall_hit_angle = 0.0f;
+    int m_wall_hit_calls = 0;
+    unsigned m_grd_attr[2] = {0, 0};
+    int m_grd_attr_calls = 0;
+    int m_ctrl_grd = 0;
+    int m_squeal_play = 0;
+    int m_squeal_stop = 0;
+    int m_ctrl_squeal = 0;
+    // The listener, (z, y, x) of the watched car, and its heading.
+    float m_lis_x = 0.0f, m_lis_y = 0.0f, m_lis_z = 0.0f, m_lis_dir = 0.0f;
     bool m_goal_flag = false;
     std::vector<int> m_voices;
     std::vector<int> m_time_limit;

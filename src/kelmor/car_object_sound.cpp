@@ -1,0 +1,82 @@
+// The player car's engine, ground, squeal, boost and wall sounds.
+#include <algorithm>
+
+#include "kelmor/car_object.h"
+#include "kelmor/car_object_race.h"
+#include "kernel/se_manager.h"
+#include "kernel/sound_manager.h"
+
+using namespace nsKelmorGameDef;
+
+namespace {
+
+// Cue of the common cue sheet for a car-to-car hit.
+const int CUE_CAR_HIT = 48;
+
+}  // namespace
+
+void clCarObject::updateSound_()
+{
+    clRaceSound* sound = nsCarObjectRace::raceSound();
+    if (sound == nullptr) {
+        return;
+    }
+    const clPlayerCar& car = *m_car_logic;
+    const int h = m_se_handle;
+    const float speed = car.m_force.length() * 3.6f;
+
+    // The race sound takes positions with x and z exchanged.
+    if (m_focus_flag) {
+        const clMatrix& cam = car.m_cam_posture;
+        sound->m_lis_x = cam.list[14];
+        sound->m_lis_y = cam.list[13];
+        sound->m_lis_z = cam.list[12];
+        sound->m_lis_dir = car.m_dir;
+        if (clSoundManager::isLive()) {
+            clSoundManager::getInstance().getSEManager().setLisner(sound->m_lis_x, sound->m_lis_y, sound->m_lis_z,
+                                                                   sound->m_lis_dir);
+        }
+    }
+
+    if (isActiveMachine_()) {
+        const bool boost = isBoostNow_();
+        if (boost) {
+            sound->setBoostVolume(h, m_effector->m_boost_flame_scale);
+        }
+        clGameRule* rule = nsCarObjectRace::gameRule();
+        if (rule != nullptr && rule->getRaceStatus() == RACE_STATUS_RUNNING) {
+            sound->setWallHit(h, m_wallhit_timer > 0, car.m_wall_hit_angle);
+            if (m_car_hit_flag) {
+                sound->playOneShot(CUE_CAR_HIT, 0);
+            }
+        }
+        tdGroundAttribute left = JUMP1, right = JUMP1;
+        if (!car.m_fly) {
+            getGroundAttribute_(&left, &right);
+        }
+        sound->setGrdAttr(h, left, right, left, right);
+
+        int c = car.m_engine_over_force ? int(0.2f * car.m_engine.m_rpm) : int(speed * 5.0f);
+        c = std::max(0, std::min(c, (car.m_fly || boost) ? 1000 : 875));
+        sound->setCtrlEngine(h, c, m_accel, m_brake, m_idle_flag, speed, car.m_fDriftActionParam > 0.0f, true);
+        sound->setCtrlGrd(h, c);
+
+        if (!car.m_fly && car.m_skid_flag) {
+            if (!m_se_skid_flag) {
+                sound->playSqueal(h);
+                m_se_skid_flag = true;
+            }
+            sound->setCtrlSqueal(h, 850 + std::max(0, std::min(150, int(4000.0f * car.m_grip))));
+        } else if (m_se_skid_flag) {
+            sound->stopSqueal(h);
+            m_se_skid_flag = false;
+        }
+        if (rule != nullptr && rule->getBoostPower(m_player_id) == 0.0f) {
+            sound->stopBoost(h);
+        }
+    } else {
+        int c = std::max(0, std::min(1000, int(0.2f * car.m_engine.m_rpm)));
+        sound->setCtrlEngine(h, c, m_accel, m_brake, false, speed, false, true);
+    }
+    sound->setPosition(h, car.m_tns.z, car.m_tns.y, car.m_tns.x);
+}

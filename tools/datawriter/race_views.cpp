@@ -1,0 +1,279 @@
+#include "datawriter/race_views.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "datawriter/course.h"
+#include "datawriter/demo_tree.h"
+
+namespace demodata {
+
+namespace {
+
+const char* const kUnits[4] = {"grd", "jun", "ice", "fac"};
+const char* const kCameraScripts[6] = {"camera_q1r_conf", "camera_q1s_conf", "camera_q2r_conf",
+                                       "camera_q2s_conf", "camera_q3r_conf", "camera_q3s_conf"};
+const char* const kTableNames[4] = {"canyon", "mountain", "ice", "factory"};
+
+std::string num(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+std::string inum(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+// A station's left direction on the ground (the course's travel turned left).
+void leftOf(const course::Station& st, float* lx, float* lz)
+{
+    *lx = st.tz;
+    *lz = -st.tx;
+}
+
+// The fly-in over the grid and the three start shots around the own car,
+// the same shots for every mode's block.
+std::string beforeTable(const course::Course& c, const course::Built& b)
+{
+    course::GridSetting g = course::gridPlaces(c)[0];
+    const course::Station& st = b.stations[course::nearestStation(b, g.x, g.z, -1)];
+    std::ostringstream o;
+    o << "fly-in start,,\n";
+    o << inum(g.x - st.tx * 700.0f) << "," << inum(g.y + 320.0f) << "," << inum(g.z - st.tz * 700.0f) << "\n";
+    o << inum(g.x - st.tx * 250.0f) << "," << inum(g.y + 140.0f) << "," << inum(g.z - st.tz * 250.0f) << "\n";
+    o << inum(g.x + st.tx * 150.0f) << "," << inum(g.y) << "," << inum(g.z + st.tz * 150.0f) << "\n";
+    // Start vectors run from the eye to the centre in the car's axes (x
+    // left, z ahead): a shot from ahead, one from the left side, one behind.
+    const char* vectors[3] = {"0,-18,-130", "-90,-14,10", "0,-26,95"};
+    const char* moves[3] = {"0.000,0.000,0.060", "0.000,0.000,-0.300", "0.000,0.010,0.120"};
+    // Centre mode 0: the car's position plus these values; field 5 the shake switch.
+    const char* centres[3] = {"0,0.0,8.0,0.0,,0", "0,0.0,6.0,0.0,,0", "0,0.0,8.0,0.0,,1"};
+    for (int block = 0; block < 2; ++block) {
+        o << (block == 0 ? "single" : "time attack") << " start vectors\n";
+        for (const char* v : vectors) o << v << "\n";
+        o << "moves\n";
+        for (const char* m : moves) o << m << "\n";
+        o << "centres\n";
+        for (const char* ce : centres) o << ce << "\n";
+    }
+    o << "versus start vectors\n";
+    for (const char* v : vectors) o << ",,,," << v << "\n";
+    o << "moves\n";
+    for (const char* m : moves) o << ",,,," << m << "\n";
+    o << "centres\n";
+    for (const char* ce : centres) o << ",,,,,,," << ce << "\n";
+    return o.str();
+}
+
+// Point cameras by ranges of the mileage planes round the lap: mostly fixed
+// points beside the road, one riding with the car and one on its bonnet.
+std::string afterTable(const course::Course& c, const course::Built& b)
+{
+    std::vector<course::MileageGate> gates = course::mileageGates(c, b);
+    std::ostringstream o;
+    o << "plane from,plane to,kind,x,y,z\n";
+    int n = static_cast<int>(gates.size());
+    const int stretches = n >= 8 ? 8 : (n > 0 ? 1 : 0);
+    for (int k = 0; k < stretches; ++k) {
+        int from = k * n / stretches;
+        int to = (k + 1) * n / stretches - 1;
+        int kind = (k == 3) ? 1 : (k == 6 ? 2 : 0);
+        if (kind == 0) {
+            const course::MileageGate& g = gates[(from + to + 1) / 2 % n];
+            // The left end of the middle gate, raised: beside the road.
+            o << from << "," << to << ",0," << num(g.p[1].x) << "," << num(g.p[1].y + 120.0f) << ","
+              << num(g.p[1].z) << "\n";
+        } else if (kind == 1) {
+            o << from << "," << to << ",1,45.000,28.000,90.000\n";
+        } else {
+            o << from << "," << to << ",2,0.000,0.000,0.000\n";
+        }
+    }
+    return o.str();
+}
+
+struct Zone {
+    int event;
+    stVector3 in[4], out[4];
+};
+
+// A band across the road from the station at hs to 180 units further on,
+// wound clockwise seen from above (inner edge, then the outer edge back).
+Zone zoneAcross(const course::Built& b, float hs, int hevent)
+{
+    course::Station a = course::stationAt(b, hs);
+    course::Station z = course::stationAt(b, hs + 180.0f);
+    float lx, lz;
+    Zone zone;
+    zone.event = hevent;
+    leftOf(a, &lx, &lz);
+    float w = a.width * 0.5f + 120.0f;
+    zone.in[0] = {a.x + lx * w, a.y, a.z + lz * w};
+    zone.in[1] = {a.x - lx * w, a.y, a.z - lz * w};
+    leftOf(z, &lx, &lz);
+    w = z.width * 0.5f + 120.0f;
+    zone.out[0] = {z.x + lx * w, z.y, z.z + lz * w};
+    zone.out[1] = {z.x - lx * w, z.y, z.z - lz * w};
+    // The middle of the band must lie right of I1 -> I2; else swap the ends.
+    float mx = (a.x + z.x) * 0.5f, mz = (a.z + z.z) * 0.5f;
+    float side = (zone.in[1].x - zone.in[0].x) * (mz - zone.in[0].z) - (zone.in[1].z - zone.in[0].z) * (mx - zone.in[0].x);
+    if (side >= 0.0f) {
+        std::swap(zone.in[0], zone.in[1]);
+        std::swap(zone.out[0], zone.out[1]);
+    }
+    for (int i = 2; i < 4; ++i) {
+        zone.in[i] = zone.in[i - 2];
+        zone.out[i] = zone.out[i - 2];
+    }
+    return zone;
+}
+
+std::string point(const stVector3& p) { return "[" + num(p.x) + ", " + num(p.y) + ", " + num(p.z) + "]"; }
+
+std::string stageZones(const course::Built& b)
+{
+    std::vector<Zone> zones = {zoneAcross(b, b.length * 0.25f, 0), zoneAcross(b, b.length * 0.5f, 2),
+                               zoneAcross(b, b.length * 0.75f, 3)};
+    std::ostringstream o;
+    o << "// Environment zones across the road: glare, ambient sound, reverb.\n";
+    o << "AREA_DATA_NUM <- " << zones.size() << "\n";
+    o << "ZONES <- [\n";
+    for (const Zone& z : zones) {
+        o << "  { event = " << z.event << ",\n    inp = [";
+        for (int i = 0; i < 4; ++i) o << (i ? ", " : "") << point(z.in[i]);
+        o << "],\n    outp = [";
+        for (int i = 0; i < 4; ++i) o << (i ? ", " : "") << point(z.out[i]);
+        o << "] },\n";
+    }
+    o << "]\n";
+    o << "HDR_IN <- [0.80, 0.55, 100.0, 4000.0, 1.0]\n";
+    o << "HDR_OUT <- [0.95, 0.85, 0.0, 6000.0, 0.5]\n";
+    o << "AMB_CUE <- 12\nAMB_IN_ICS <- 0\nAMB_OUT_ICS <- 1000\n";
+    return o.str();
+}
+
+const char* kSetupNut =
+    "// Default glare and the stage's two parallel lights.\n"
+    "DEF_GAMMA <- 0.85\nDEF_LUMINANCE <- 0.70\nDEF_DEPTH_OFFSET <- 0.0\nDEF_DEPTH_MAX <- 5000.0\nDEF_DEPTH_SCALE <- 1.0\n"
+    "DEF_L1_DIR_X <- -50.0\nDEF_L1_DIR_Y <- 30.0\nDEF_L1_DIR_Z <- 0.0\n"
+    "DEF_L1_COL_R <- 1.0\nDEF_L1_COL_G <- 0.96\nDEF_L1_COL_B <- 0.9\nDEF_L1_COL_A <- 1.0\n"
+    "DEF_L1_AMB_R <- 0.35\nDEF_L1_AMB_G <- 0.35\nDEF_L1_AMB_B <- 0.4\nDEF_L1_AMB_A <- 1.0\n"
+    "DEF_L1_INTEN <- 1.0\nDEF_L1_USED <- true\n"
+    "DEF_L2_DIR_X <- -20.0\nDEF_L2_DIR_Y <- 210.0\nDEF_L2_DIR_Z <- 0.0\n"
+    "DEF_L2_COL_R <- 0.35\nDEF_L2_COL_G <- 0.4\nDEF_L2_COL_B <- 0.5\nDEF_L2_COL_A <- 1.0\n"
+    "DEF_L2_AMB_R <- 0.0\nDEF_L2_AMB_G <- 0.0\nDEF_L2_AMB_B <- 0.0\nDEF_L2_AMB_A <- 1.0\n"
+    "DEF_L2_INTEN <- 0.6\nDEF_L2_USED <- true\n"
+    "AREA_DATA_NUM <- 0\n";
+
+const char* kFuncNut =
+    "// Hands one zone's values to the race in root-table slots.\n"
+    "function getDefaultHdrParam(i) {\n}\n"
+    "function setCorners(prefix, pts) {\n"
+    "  local r = getroottable();\n"
+    "  local axes = [\"X\", \"Y\", \"Z\"];\n"
+    "  for (local k = 0; k < 4; k += 1) {\n"
+    "    for (local a = 0; a < 3; a += 1) {\n"
+    "      r[prefix + \"P\" + (k + 1) + axes[a]] <- pts[k][a];\n"
+    "    }\n"
+    "  }\n"
+    "}\n"
+    "function getAreaPlane(i) {\n"
+    "  local z = ZONES[i];\n"
+    "  ::EVENT <- z.event;\n"
+    "  setCorners(\"IN_\", z.inp);\n"
+    "  setCorners(\"OUT_\", z.outp);\n"
+    "}\n"
+    "function getHdrParam(i) {\n"
+    "  local names = [\"GAMMA\", \"LUMINANCE\", \"DEPTH_OFFSET\", \"DEPTH_MAX\", \"DEPTH_SCALE\"];\n"
+    "  local r = getroottable();\n"
+    "  for (local k = 0; k < 5; k += 1) {\n"
+    "    r[\"IN_\" + names[k]] <- HDR_IN[k];\n"
+    "    r[\"OUT_\" + names[k]] <- HDR_OUT[k];\n"
+    "  }\n"
+    "}\n"
+    "function getSoundParam(i) {\n"
+    "  ::CUE_NO <- AMB_CUE;\n"
+    "  ::IN_ICS <- AMB_IN_ICS;\n"
+    "  ::OUT_ICS <- AMB_OUT_ICS;\n"
+    "}\n"
+    "function getReverbParam(i) {\n"
+    "  ::IN_ENVIRONMENTSIZE <- 7.5\n  ::IN_ENVIRONMENTDIFFUSION <- 1.0\n"
+    "  ::IN_ROOM <- -1000\n  ::IN_ROOMHF <- -300\n  ::IN_ROOMLF <- 0\n"
+    "  ::IN_DECAYTIME <- 2.4\n  ::IN_DECAYHFRATIO <- 0.6\n  ::IN_DECAYLFRATIO <- 1.0\n"
+    "  ::IN_REFLECTIONS <- -600\n  ::IN_REFLECTIONSDELAY <- 0.02\n"
+    "  ::IN_VREFLECTIONSPANX <- 0.0\n  ::IN_VREFLECTIONSPANY <- 0.0\n  ::IN_VREFLECTIONSPANZ <- 0.0\n"
+    "  ::IN_REVERB <- 100\n  ::IN_REVERBDELAY <- 0.03\n"
+    "  ::IN_REVERBPANX <- 0.0\n  ::IN_REVERBPANY <- 0.0\n  ::IN_REVERBPANZ <- 0.0\n"
+    "  ::IN_ECHOTIME <- 0.25\n  ::IN_ECHODEPTH <- 0.0\n  ::IN_MODULATIONTIME <- 0.25\n  ::IN_MODULATIONDEPTH <- 0.0\n"
+    "  ::IN_AIRABSORPTIONHF <- -5.0\n  ::IN_HFREFERENCE <- 5000.0\n  ::IN_LFREFERENCE <- 250.0\n"
+    "  ::IN_ROOMROLLOFFFACTOR <- 0.0\n"
+    "}\n";
+
+}  // namespace
+
+std::string cameraConfNutText(int hcar)
+{
+    // The bigger trucks (Q2, Q3) sit the camera a little higher and further back.
+    float type = static_cast<float>(hcar / 2);
+    std::ostringstream o;
+    o << "// Race camera of one truck: chase behind and above, bonnet at the seat.\n"
+      << "JUMP_CAMERA_XANGLE <- 12.0\nJUMP_CAMERA_FOV <- 62.0\n"
+      << "JUMP_CAMERA_POS_X <- 0.0\nJUMP_CAMERA_POS_Y <- " << num(48.0f + 2.0f * type)
+      << "\nJUMP_CAMERA_POS_Z <- " << num(125.0f + 5.0f * type) << "\n"
+      << "RACE_CAMERA_POS_X <- 0.0\nRACE_CAMERA_POS_Y <- " << num(30.0f + 2.0f * type)
+      << "\nRACE_CAMERA_POS_Z <- " << num(95.0f + 5.0f * type) << "\n"
+      << "RACE_CAMERA_FOV <- 55.0\nRACE_CAMERA_ROT_X <- -4.0\n"
+      << "RACE_CAMERA_DELAY <- 0.5\nRACE_CAMERA_DELAY_MIN <- 0.05\nRACE_CAMERA_DELAY_MAX <- 0.3\n"
+      << "RACE_BONNET_CAMERA_POS_X <- 0.0\nRACE_BONNET_CAMERA_POS_Y <- 14.0\nRACE_BONNET_CAMERA_POS_Z <- -4.0\n"
+      << "RACE_BONNET_CAMERA_FOV <- 65.0\nRACE_BONNET_CAMERA_ROT_X <- 0.0\n"
+      << "RACE_BONNET_CAMERA_DELAY <- 1.0\nRACE_BONNET_CAMERA_DELAY_MIN <- 0.3\nRACE_BONNET_CAMERA_DELAY_MAX <- 1.0\n"
+      << "RACE_COCKPIT_CAMERA_POS_X <- 0.0\nRACE_COCKPIT_CAMERA_POS_Y <- " << num(14.0f + type)
+      << "\nRACE_COCKPIT_CAMERA_POS_Z <- -4.0\n"
+      << "RACE_COCKPIT_CAMERA_FOV <- 65.0\nRACE_COCKPIT_CAMERA_ROT_X <- 0.0\n"
+      << "RACE_COCKPIT_CAMERA_DELAY <- 0.8\nRACE_COCKPIT_CAMERA_DELAY_MIN <- 0.3\nRACE_COCKPIT_CAMERA_DELAY_MAX <- 1.0\n"
+      << "BOOST_MODE_TO_BOOST_PER <- 0.1\nBOOST_MODE_TO_RACE_PER <- -0.05\n"
+      << "BOOST_FOV_B_VIEW_PER <- 1.2\nBOOST_FOV_D_VIEW_PER <- 1.1\n"
+      << "BOOST_B_CAMERA_POS_Y <- 26.0\nBOOST_B_CAMERA_POS_Z <- 115.0\n"
+      << "BOOST_D_CAMERA_POS_Y <- 13.0\nBOOST_D_CAMERA_POS_Z <- -2.0\n"
+      << "BOOST_EFFECT_B_VIEW_PER <- 0.3\nBOOST_EFFECT_D_VIEW_PER <- 0.2\nBOOST_EFFECT_ATTENUATION_PER <- 0.9\n"
+      << "DRIFT_MODE_TO_DRIFT_PER <- 0.05\nDRIFT_MODE_TO_RACE_PER <- -0.05\nDRIFT_FOV_PER <- 1.1\n"
+      << "DRIFT_CAMERA_POS_Y <- 34.0\nDRIFT_CAMERA_POS_Z <- 90.0\n"
+      << "CAMERA_QUAKE_FLAG_FLYING <- 0\n"
+      << "CAMERA_QUAKE_BIRD_VIEW_PER <- 1.0\nCAMERA_QUAKE_DRIVER_VIEW_PER <- 1.0\nCAMERA_QUAKE_ATTENUATION <- 0.9\n"
+      << "CAMERA_QUAKE_BOOST_X <- 0.3\nCAMERA_QUAKE_BOOST_Y <- 0.3\nCAMERA_QUAKE_BOOST_Z <- 0.3\n"
+      << "CAMERA_QUAKE_HIT_FRAGILE_X <- 1.0\nCAMERA_QUAKE_HIT_FRAGILE_Y <- 1.0\nCAMERA_QUAKE_HIT_FRAGILE_Z <- 1.0\n"
+      << "CAMERA_QUAKE_HIT_CAR_X <- 1.5\nCAMERA_QUAKE_HIT_CAR_Y <- 1.5\nCAMERA_QUAKE_HIT_CAR_Z <- 1.5\n"
+      << "CAMERA_QUAKE_HIT_WALL_X <- 2.0\nCAMERA_QUAKE_HIT_WALL_Y <- 2.0\nCAMERA_QUAKE_HIT_WALL_Z <- 2.0\n";
+    return o.str();
+}
+
+bool writeRaceViewData(const std::string& dir, std::string* error)
+{
+    const std::string config = dir + "/data-kelmor/config/";
+    for (int car = 0; car < 6; ++car) {
+        if (!writeFile(config + kCameraScripts[car] + ".nut", cameraConfNutText(car), error)) return false;
+    }
+    if (!writeFile(config + "race_event_setup.nut", std::string(kSetupNut), error) ||
+        !writeFile(config + "race_event_func.nut", std::string(kFuncNut), error) ||
+        !writeFile(config + "race_event_dummy.nut", std::string("AREA_DATA_NUM <- 0\n"), error)) {
+        return false;
+    }
+    for (int st = 0; st < 4; ++st) {
+        course::Course c;
+        if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + kUnits[st] + ".course", &c, error)) return false;
+        course::Built b = course::buildCourse(c);
+        char zone_name[64];
+        std::snprintf(zone_name, sizeof zone_name, "race_event_st%02d.nut", st + 1);
+        const std::string camera = dir + "/data-kelmor/camera/";
+        if (!writeFile(config + zone_name, stageZones(b), error) ||
+            !writeFile(camera + "race_before_camera_" + kTableNames[st] + ".csv", beforeTable(c, b), error) ||
+            !writeFile(camera + "race_after_camera_" + kTableNames[st] + ".csv", afterTable(c, b), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace demodata
