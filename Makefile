@@ -22,11 +22,10 @@ data: deps
 	build/release/tools/kelmor-data build/release
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# A failed test runs once more: LeakSanitizer's exit-time scan now and then
-# crashes in its own tracer while Mesa's driver threads wind down, after the
-# test has passed. A real fault fails both runs. intercept_tls_get_addr=0
-# removes the usual cause: up to GCC 13 the runtime now and then takes a heap
-# block for an old glibc's dynamic TLS header and scans a bogus range.
+# LeakSanitizer's exit-time scan crashes in its own tracer now and then while
+# Mesa's driver threads wind down, after the test has passed; not intercepting
+# __tls_get_addr avoids it, and a failed test runs once more. A real fault
+# fails both runs.
 test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKELMOR_SANITIZE=address,undefined

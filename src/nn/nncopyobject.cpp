@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -40,6 +41,12 @@ Uint32 copyBufferObject(Uint32 srcName, Sint32 size)
     }
     bind(writeTarget, 0);
     bind(readTarget, 0);
+    // A copy that could not be mapped would draw garbage without a word.
+    const GLenum err = glGetError();
+    if (!from || !to || err != GL_NO_ERROR) {
+        std::fprintf(stderr, "object copy: buffer %u copied from buffer %u is incomplete (GL error 0x%X)\n", dst,
+                     srcName, err);
+    }
     return dst;
 }
 
