@@ -86,7 +86,8 @@ TEST_F(RacePicture, TheCarsAreInTheFinishedScene)
     int frames = 0;
     w.pad(0).on_frame = [&]() {
         clRace* race = currentRace();
-        if (race == nullptr || ++frames < 40) return;
+        // Past the start's fly-in and countdown: the chase camera.
+        if (race == nullptr || race->m_cnt > 0 || ++frames < 30) return;
         // The last finished scene: the buffer the next frame reads.
         clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
         const emDrawBufferId done = race->m_flip == 0 ? DRAW_BUFFER_ID_MAIN1 : DRAW_BUFFER_ID_MAIN2;
