@@ -60,10 +60,37 @@ public:
 
 typedef clCarEffector* clCarEffectorHandle;
 
-class clEffectManager {
+class clEffectManager : public teSingleton<clEffectManager> {
 public:
+    static void create(bool)
+    {
+        if (sm_instance == nullptr) {
+            sm_instance = new clEffectManager();
+        }
+    }
     static clCarEffectorHandle createCarEffector(int, int, bool, int) { return new clCarEffector(); }
     static void deleteCarEffector(clCarEffectorHandle heffector) { delete heffector; }
+    void update(int hcamera_mode)
+    {
+        ++m_update_count;
+        m_camera_mode = hcamera_mode;
+    }
+    void draw(int) { ++m_draw_count; }
+
+    int m_update_count = 0;
+    int m_draw_count = 0;
+    int m_camera_mode = 0;
+};
+
+// The effect models of the breakable objects.
+class clFglEffModelList : public teSingleton<clFglEffModelList> {
+public:
+    static void create()
+    {
+        if (sm_instance == nullptr) {
+            sm_instance = new clFglEffModelList();
+        }
+    }
 };
 
 // The boost-bonus orbs launched at a car, and the bonus objects the race
@@ -147,6 +174,26 @@ public:
             sm_instance = new clFragileManager();
         }
     }
+    static void create(int hmode, int hstage, int hplayer)
+    {
+        create();
+        sm_instance->m_mode = hmode;
+        sm_instance->m_stage = hstage;
+        sm_instance->m_player = hplayer;
+    }
+    void init(bool) { ++m_init_count; }
+    void camebackIdleFragile() { ++m_comeback_count; }
+    void update_(int hcamera_mode)
+    {
+        ++m_update_count;
+        m_camera_mode = hcamera_mode;
+    }
+    void draw_() { ++m_draw_count; }
+    void setClipFlag(bool h) { m_clip = h; }
+
+    int m_mode = 0, m_stage = 0, m_player = 0;
+    int m_init_count = 0, m_comeback_count = 0, m_update_count = 0, m_draw_count = 0, m_camera_mode = 0;
+    bool m_clip = true;
     _stFragileParams m_hit_fragile_info;
     stFragileIconPositions m_icon_position_list;
 

@@ -31,6 +31,7 @@
     X(IMAGE_ID_CONS_NOTICE_FLOOR, 2531, "cons_notice_floor")  \
     X(IMAGE_ID_CONS_NOTICE_HOLD, 2534, "cons_notice_hold")    \
     X(IMAGE_ID_CONS_NOTICE_WAIT, 2535, "cons_notice_wait")   \
+    X(IMAGE_ID_EF_LINE_B, 1918, "ef_line_b")                  \
     KELMOR_CONSOLE_SPRITE_IMAGES(X)                           \
     KELMOR_RESULT_SPRITE_IMAGES(X)
 

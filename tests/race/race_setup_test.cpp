@@ -5,13 +5,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_enemy_object.h"
+#include "kelmor/draw_object_cache.h"
+#include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_console_decl.h"
+#include "kelmor/race/stage.h"
 #include "kelmor/race_grade.h"
 #include "kernel/backup.h"
 #include "netbox/network.h"
@@ -266,13 +270,41 @@ TEST(RaceSetup, AttractReplaySoundFollowsTheSetting)
     clBackup::destroy();
 }
 
+TEST(RaceSetup, TheStageTakesItsModelsFromTheCache)
+{
+    RaceSetupParam s;
+    s.stage = STAGE_ID_ICE_SNOW;
+    World w(s);
+    clDrawObjectCache::create(8);
+    std::vector<const char*> paths;
+    {
+        clRace race;
+        auto* stage = dynamic_cast<clStageDefault*>(race.getStage()->getInterface());
+        ASSERT_NE(stage, nullptr);
+        for (int k = 0; k < STAGE_MODEL_TERMINAL; ++k) {
+            const char* path = getStageModelParam(l_stage_params[STAGE_ID_ICE_SNOW], static_cast<emStageModel>(k)).m_path;
+            paths.push_back(path);
+            ASSERT_NE(clDrawObjectCache::getObject(path), nullptr) << path;
+            EXPECT_EQ(stage->getModel(static_cast<emStageModel>(k)), clDrawObjectCache::getObject(path)) << path;
+        }
+    }
+    // They stay for the race's result screens, until race models are released.
+    for (const char* path : paths) EXPECT_NE(clDrawObjectCache::getObject(path), nullptr) << path;
+    clDrawObjectCache::releaseFromKey(clDrawObjectCache::LOAD_KEY_RACE);
+    for (const char* path : paths) EXPECT_EQ(clDrawObjectCache::getObject(path), nullptr) << path;
+    clDrawObjectCache::destroy();
+}
+
 // --- input ---------------------------------------------------------------
 
 class RaceInput : public ::testing::Test {
 protected:
-    void make(const RaceSetupParam& s)
+    void make(const RaceSetupParam& s, const std::function<void()>& hbefore_race = nullptr)
     {
         m_world = std::make_unique<World>(s);
+        if (hbefore_race) {
+            hbefore_race();
+        }
         m_race = std::make_unique<clRace>();
         m_race->setMaster();
         m_race->setInputDataUse(true);
@@ -280,6 +312,7 @@ protected:
     void TearDown() override
     {
         m_race.reset();
+        nsGameReplay::GhostCar_Finalize(false);
         m_world.reset();
     }
     void input(int hslot, float* hs, float* ha, float* hb) { m_race->getCar(hslot)->getInput_(hs, ha, hb); }
@@ -363,23 +396,70 @@ TEST_F(RaceInput, AMissingDeviceGivesNoInputAndOneMessage)
 
 TEST_F(RaceInput, FinishFreezesEveryCarButTheGhostFollowsItsLog)
 {
+    // A ghost log of three frames, each with its own input, boost and place.
+    auto frameOf = [](int k) {
+        stDriveLogFrameData_ f{};
+        f.fSteer = -0.2f + 0.3f * static_cast<float>(k);
+        f.fAccel = 0.9f - 0.1f * static_cast<float>(k);
+        f.fBrake = 0.6f * static_cast<float>(k == 2);
+        f.vecX = 100.0f + 10.0f * static_cast<float>(k);
+        f.vecY = 5.0f;
+        f.vecZ = 200.0f - 20.0f * static_cast<float>(k);
+        f.iBoost = k == 0 ? 0 : k == 1 ? 3 : 2;  // pressed, then boosting
+        f.fBoostPower = 0.25f * static_cast<float>(k + 1);
+        return f;
+    };
     RaceSetupParam s;
     s.mode = GAME_MODE_TIMEATTACK;
-    make(s);
-    // A ghost log with one frame of known input.
-    ASSERT_EQ(m_race->getGhostId(), PLAYER_ID_2);
+    make(s, [&] {
+        clCarDriveLog4GhostCar log;
+        log.InitLog(3, CAR_ID_Q2_A, 0.0f);
+        ASSERT_TRUE(log.StartRec());
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(log.UpdateRec(frameOf(k)));
+        }
+        const std::string path = m_world->dir() + "/ghost.log";
+        ASSERT_TRUE(log.endSaveLog(path.c_str(), 61.5f));
+        nsGameReplay::GhostCar_Initialize(nsGameReplay::GHOST_REC_FRAME_MAX);
+        ASSERT_TRUE(nsGameReplay::GhostCar_LoadReplayFile(path.c_str()));
+    });
+    const emPlayerId ghost = m_race->getGhostId();
+    ASSERT_EQ(ghost, PLAYER_ID_2);
     m_world->pad(0).accel = 1.0f;
     m_world->pad(0).steer = 0.5f;
     m_world->rule().setRaceStatus(PLAYER_ID_1, RACE_STATUS_GOAL);
-    m_race->inputPlayer();
+
     float st, a, b;
     bool k;
-    input(0, &st, &a, &b);
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        m_race->updateGame();
+        input(0, &st, &a, &b);
+        EXPECT_EQ(a, 0.0f);
+        EXPECT_EQ(st, 0.0f);
+        m_race->getNowInput(&st, &a, &b, &k);
+        EXPECT_FLOAT_EQ(a, 1.0f);  // the controls, as published
+        EXPECT_FLOAT_EQ(st, 0.5f);
+
+        // The ghost drives on from its log: input, boost and place.
+        const stDriveLogFrameData_ want = frameOf(f);
+        input(ghost, &st, &a, &b);
+        EXPECT_FLOAT_EQ(st, want.fSteer);
+        EXPECT_FLOAT_EQ(a, want.fAccel);
+        EXPECT_FLOAT_EQ(b, want.fBrake > 0.0f ? (want.fBrake - 0.2f) * 1.25f : 0.0f);  // the pedal's dead zone
+        EXPECT_FLOAT_EQ(m_world->rule().getBoostPower(ghost), want.fBoostPower);
+        EXPECT_EQ(m_world->rule().isBoostNow(ghost), (want.iBoost & 2) != 0);
+        const clVector3& at = m_race->getCar(ghost)->getPosition_();
+        EXPECT_FLOAT_EQ(at.x, want.vecX);
+        EXPECT_FLOAT_EQ(at.y, want.vecY);
+        EXPECT_FLOAT_EQ(at.z, want.vecZ);
+    }
+    // Past its last frame the ghost gets no input and its boost ends.
+    m_race->updateGame();
+    input(ghost, &st, &a, &b);
     EXPECT_EQ(a, 0.0f);
-    EXPECT_EQ(st, 0.0f);
-    m_race->getNowInput(&st, &a, &b, &k);
-    EXPECT_FLOAT_EQ(a, 1.0f);  // the controls, as published
-    EXPECT_FLOAT_EQ(st, 0.5f);
+    EXPECT_EQ(m_world->rule().getBoostPower(ghost), 0.0f);
+    EXPECT_FALSE(m_world->rule().isBoostNow(ghost));
 
     // Loss time changes nothing.
     m_world->rule().setRaceStatus(PLAYER_ID_1, RACE_STATUS_LOSS_TIME);

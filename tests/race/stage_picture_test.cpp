@@ -17,6 +17,7 @@
 #include "datawriter/stage_models.h"
 #include "datawriter/std_shader.h"
 #include "graphics/held_window.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/stage.h"
 #include "kernel/draw_object.h"
@@ -156,6 +157,53 @@ TEST_F(StagePicture, EveryTableNameIsANodeOfOurModels)
             EXPECT_EQ(d->m_hide_node_list_mirror.size(), static_cast<size_t>(p.m_hide_mirror_num)) << k;
         }
     }
+}
+
+TEST_F(StagePicture, ModelsInTheCacheAreSharedAndKeepTheirClipping)
+{
+    const emStageId st = STAGE_ID_ICE_SNOW;
+    const char* const road_path = l_stage_params[st].m_ground_shadow_on;
+    clDrawObjectCache::create(8);
+    StageLoadModels(st);
+    clDrawObject* road = clDrawObjectCache::getObject(road_path);
+    ASSERT_NE(road, nullptr);
+    ASSERT_TRUE(road->isLoad());
+    auto hidden = [&](const char* hname) {
+        const int i = road->getNodeIndex(hname);
+        return i >= 0 && (road->getObject()->pNodeList[i].fType & STAGE_NODE_HIDE_FLAG) != 0;
+    };
+    {
+        clStageClip stage(st);
+        for (int k = 0; k < STAGE_MODEL_TERMINAL; ++k) {
+            const emStageModel kind = static_cast<emStageModel>(k);
+            EXPECT_EQ(stage.getModel(kind), clDrawObjectCache::getObject(getStageModelParam(l_stage_params[st], kind).m_path));
+        }
+        // Far outside every rectangle: past the five updates every road part hides.
+        for (int i = 0; i < 6; ++i) {
+            stage.setPosition(90000.0f, 90000.0f);
+            stage.update();
+        }
+        EXPECT_TRUE(hidden("road_1"));
+    }
+    // The stage's end leaves the cached model, hidden parts and all; the next
+    // stage over it shows them again.
+    ASSERT_EQ(clDrawObjectCache::getObject(road_path), road);
+    EXPECT_TRUE(hidden("road_1"));
+    {
+        clStageClip again(st);
+        EXPECT_FALSE(hidden("road_1"));
+    }
+    clDrawObjectCache::releaseFromKey(clDrawObjectCache::LOAD_KEY_RACE);
+    EXPECT_EQ(clDrawObjectCache::getObject(road_path), nullptr);
+
+    // A model missing from the cache is the stage's own.
+    {
+        clStageClip own(st);
+        ASSERT_NE(own.getModel(STAGE_MODEL_ROAD), nullptr);
+        EXPECT_TRUE(own.getModel(STAGE_MODEL_ROAD)->isLoad());
+        EXPECT_EQ(clDrawObjectCache::getObject(road_path), nullptr);
+    }
+    clDrawObjectCache::destroy();
 }
 
 TEST_F(StagePicture, EachStageFromThreePlacesMatchesItsPictures)

@@ -44,25 +44,22 @@ std::string blurFrag(const char* sampler, const char* axis, const char* derivati
     return s;
 }
 
-// A cross of seven taps along each axis, averaged: one pass, both directions.
-// OUT turns the blurred texel into the output of the mode.
+// Seven taps along the direction carried in the third and fourth texture
+// coordinates ((1, 0) across, (0, 1) up), one source texel apart when the
+// pass draws at the source's size. OUT turns the blurred texel into the
+// output of the mode.
 std::string blur2Frag(const char* out)
 {
     std::string s = R"(uniform sampler2D base_texture;
 
-vec4 along(vec2 st, vec2 step)
-{
-    vec4 sum = texture2D(base_texture, st) * 0.179340;
-    sum += (texture2D(base_texture, st + step) + texture2D(base_texture, st - step)) * 0.168475;
-    sum += (texture2D(base_texture, st + 2.0 * step) + texture2D(base_texture, st - 2.0 * step)) * 0.139670;
-    sum += (texture2D(base_texture, st + 3.0 * step) + texture2D(base_texture, st - 3.0 * step)) * 0.102185;
-    return sum;
-}
-
 void main()
 {
     vec2 st = gl_TexCoord[0].st;
-    vec4 blurred = 0.5 * (along(st, vec2(abs(dFdx(st.s)), 0.0)) + along(st, vec2(0.0, abs(dFdy(st.t)))));
+    vec2 step = gl_TexCoord[0].pq * vec2(abs(dFdx(st.s)), abs(dFdy(st.t)));
+    vec4 blurred = texture2D(base_texture, st) * 0.179340;
+    blurred += (texture2D(base_texture, st + step) + texture2D(base_texture, st - step)) * 0.168475;
+    blurred += (texture2D(base_texture, st + 2.0 * step) + texture2D(base_texture, st - 2.0 * step)) * 0.139670;
+    blurred += (texture2D(base_texture, st + 3.0 * step) + texture2D(base_texture, st - 3.0 * step)) * 0.102185;
     gl_FragColor = OUT;
 }
 )";
@@ -70,9 +67,23 @@ void main()
     return s;
 }
 
-// Glare over the base image: the glare's light above the luminance threshold,
-// shaped by the gamma threshold, fades with depth between offset and max.
-const char* const l_hdrFrag = R"(uniform sampler2D base_texture;
+// The glare composite. The parameters, as the race, the menu and the attract
+// scenes set them (race defaults: 1.0, 0.0, 0.99985, 0.92, 0.92, 0.05, which
+// leave the picture as it is away from highlights):
+const char* const l_hdrFrag = R"(// Scene colour (unit 0), its blurred 128 x 128 glare with mipmaps (unit 1),
+// scene depth (unit 2).
+//   gamme_threshold      glare brightness (luminance 0..1) above which light
+//                        blooms over the scene; 1.0 blooms only what is white.
+//   color_offset         how far below gamme_threshold the bloom already
+//                        starts, softly: the knee is gamme_threshold - color_offset.
+//   luminance_threshold  reach of the bloom: the share of a wide halo (the
+//                        glare's coarse mipmap levels, above half the knee)
+//                        added besides the near glow; 0 adds only the near glow.
+//   offset_depth         depth from which the picture hazes towards the glare;
+//                        0.99985 keeps haze to the far distance and the sky.
+//   scale_depth          haze gained over the depths from offset_depth to 1.
+//   max_depth            most haze anywhere (0..1).
+uniform sampler2D base_texture;
 uniform sampler2D glare_texture;
 uniform sampler2D depth_texture;
 uniform float gamme_threshold;
@@ -82,16 +93,26 @@ uniform float max_depth;
 uniform float scale_depth;
 uniform float color_offset;
 
+// The part of c brighter than the knee, in c's own hue.
+vec3 over(vec3 c, float knee)
+{
+    float lum = dot(c, vec3(0.299, 0.587, 0.114));
+    return c * (max(lum - knee, 0.0) / max(lum, 0.0001));
+}
+
 void main()
 {
     vec2 st = gl_TexCoord[0].st;
     vec4 base = texture2D(base_texture, st);
     vec3 glare = texture2D(glare_texture, st).rgb;
+    vec3 halo = (texture2D(glare_texture, st, 3.0).rgb + texture2D(glare_texture, st, 5.0).rgb +
+                 texture2D(glare_texture, st, 7.0).rgb) / 3.0;
     float depth = texture2D(depth_texture, st).r;
-    float far = clamp((depth - offset_depth) * scale_depth, 0.0, max_depth);
-    vec3 bright = max(glare - vec3(luminance_threshold), vec3(0.0));
-    bright = pow(bright, vec3(max(gamme_threshold, 0.0001)));
-    gl_FragColor = vec4(base.rgb + bright * (1.0 - far) + vec3(color_offset), base.a);
+    float knee = gamme_threshold - color_offset;
+    // A small highlight is thinned out in the coarse levels, so the halo starts at half the knee.
+    vec3 bloom = over(glare, knee) + over(halo, 0.5 * knee) * (4.0 * luminance_threshold);
+    float haze = clamp((depth - offset_depth) / max(1.0 - offset_depth, 0.00001) * scale_depth, 0.0, max_depth);
+    gl_FragColor = vec4(mix(base.rgb, glare, haze) + bloom, base.a);
 }
 )";
 

@@ -1,6 +1,7 @@
 #include "datawriter/sprite_set.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "datawriter/console_set.h"
@@ -51,6 +52,29 @@ uint32_t spriteCardColor(int global_id)
     uint32_t h = uint32_t(global_id) * 2654435761u;
     uint32_t r = 96 + (h >> 8) % 160, g = 96 + (h >> 16) % 160, b = 96 + (h >> 24) % 160;
     return (r << 16) | (g << 8) | b;
+}
+
+std::vector<uint8_t> speedLinePixels(int size)
+{
+    std::vector<uint8_t> px(size_t(size) * size * 4, 0);
+    const float c = 0.5f * float(size), spoke = 2.0f * 3.14159265f / float(SPEED_LINE_SPOKES);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+            const float r = std::sqrt(dx * dx + dy * dy) / c;
+            float a = std::atan2(dy, dx) / spoke;
+            a -= std::floor(a + 0.5f);
+            // Spokes of a fixed angular width, brightening outwards from a clear middle.
+            if (r < 0.2f || std::fabs(a) > 0.2f) {
+                continue;
+            }
+            const uint8_t v = uint8_t(std::min(255.0f, 80.0f + 175.0f * (r - 0.2f) / 0.8f));
+            uint8_t* p = &px[(size_t(y) * size + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    }
+    return px;
 }
 
 std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
@@ -157,6 +181,9 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
             const uint32_t ink = id == nsSpriteId::IMAGE_ID_BLACK_MASK ? 0xFF000000u : 0xFFFFFFFFu;
             if (!writeFile(dir + "/" + row.m_file_name,
                            mask ? checkerDds(uint32_t(row.m_use_size_x), ink, ink)
+                           : id == nsSpriteId::IMAGE_ID_EF_LINE_B
+                               ? spriteDds(speedLinePixels(int(row.m_use_size_x)), int(row.m_use_size_x),
+                                           int(row.m_use_size_x))
                            : isConsoleUvSheet(id)
                                ? spriteDds(consoleUvSheetPixels(id, language, int(row.m_use_size_x),
                                                                 int(row.m_use_size_y)),

@@ -20,6 +20,11 @@ std::vector<uint8_t> spriteCard(int global_id, int width, int height);
 // A DXT1 sprite file of RGBA pixels given top row first.
 std::vector<uint8_t> spriteDds(const std::vector<uint8_t>& px, int width, int height);
 std::vector<uint8_t> spritePlaceholder(int width, int height);
+// The speed lines (image "ef_line_b"): white radial spokes on transparency,
+// one every 360 / SPEED_LINE_SPOKES degrees from the right-hand horizontal,
+// clear within 0.2 of the radius; top row first.
+const int SPEED_LINE_SPOKES = 48;
+std::vector<uint8_t> speedLinePixels(int size);
 
 // The frames of a registered animation in one language (0 JP, 1 US, 2 CN):
 // its records name that language's region ids.

@@ -324,6 +324,9 @@ void clRace::initRace()
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
     startUpCarModels();
+    // In place of the loading screen before a race, which is not built yet:
+    // the stage's models into the cache here, on the main thread.
+    StageLoadModels(io.getStageId());
     m_stage = std::make_unique<clStage>(io.getStageId(), true);
 
     int width = 1280, height = 768;

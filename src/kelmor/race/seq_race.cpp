@@ -5,12 +5,15 @@
 #include "carcore/grdcoll.h"
 #include "kelmor/GroundBumpGenerator.h"
 #include "kelmor/cabinet_lamps.h"
+#include "kelmor/car_effects.h"
 #include "kelmor/coin.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_service.h"
+#include "kernel/draw_object.h"
 #include "kernel/fader.h"
 #include "kernel/file_load_manager.h"
 #include "kernel/graphics.h"
@@ -131,14 +134,20 @@ emSeqId SeqReplayDemoRace(emStageId hstage)
             id = runRace();
         } else {
             nsGameRace::GroundBumpFinalize();
+            clFragileManager::destroy();
         }
         nsGameReplay::GameReplayFinal();
     }
     clCoin::setDispAdFlag(false);
     clCoin::setAdSize(false);
+    if (clDrawObjectCache::isLive()) {
+        clDrawObjectCache::releaseFromKey(clDrawObjectCache::LOAD_KEY_RACE);
+    }
     if (clImageResourceManager::isLive()) {
         clImageResourceManager::getInstance().freeAll(false);
     }
+    clFragileManager::destroy();
+    DrawObjectClipFlagSet(true);
     if (clGraphics::isLive()) {
         clGraphics::getInstance().setClearBufferFlag(false);
     }

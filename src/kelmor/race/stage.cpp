@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/draw_object.h"
 
@@ -23,10 +24,28 @@ clStage::clStage(emStageId hstage, bool hclip)
 
 clStage::~clStage() {}
 
+void StageLoadModels(emStageId hstage)
+{
+    if (hstage < STAGE_ID_TOP || hstage > STAGE_ID_END || !clDrawObjectCache::isLive()) {
+        return;
+    }
+    const stStageParam& p = l_stage_params[hstage];
+    for (const char* path : {p.m_ground_shadow_off, p.m_stage_drop_shadow, p.m_ground_shadow_on, p.m_sky}) {
+        if (path != nullptr) {
+            clDrawObjectCache::load(path, clDrawObjectCache::LOAD_KEY_RACE, clDrawObjectCache::kLOAD_DEFAULT);
+        }
+    }
+}
+
 clDrawObjectWrapper::clDrawObjectWrapper(const char* hpath)
 {
-    // Until the draw-object cache is built every stage loads its own models.
-    m_object = new clDrawObject(hpath, nullptr, nullptr);
+    // The loading before a race puts the stage's models in the cache; a stage
+    // whose model is not there loads and owns its own.
+    m_object = clDrawObjectCache::isLive() ? clDrawObjectCache::getObject(hpath) : nullptr;
+    m_cache = m_object != nullptr;
+    if (!m_cache) {
+        m_object = new clDrawObject(hpath, nullptr, nullptr);
+    }
 }
 
 clDrawObjectWrapper::~clDrawObjectWrapper()

@@ -75,6 +75,11 @@ private:
     std::unique_ptr<clStageInterface> m_stage;
 };
 
+// The stage's four models into the draw-object cache under the race key, as
+// the loading before a race does (main thread). Nothing without a cache or
+// for a stage id outside 0..3.
+void StageLoadModels(nsKelmorGameDef::emStageId hstage);
+
 // One stage model: loaded here, or taken from the draw-object cache, whose
 // objects the wrapper does not own.
 class clDrawObjectWrapper {
