@@ -69,6 +69,24 @@ bool SimSteerUnits::servo(int unit)
     return m_unit[unit & 1].servo;
 }
 
+float SimSteerUnits::vibrationTorque(int unit)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_unit[unit & 1].vib_trq;
+}
+
+float SimSteerUnits::viscosity(int unit)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_unit[unit & 1].visc_saturate;
+}
+
+float SimSteerUnits::centre(int unit)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_unit[unit & 1].centre;
+}
+
 int SimSteerUnits::commands(int unit)
 {
     std::lock_guard<std::mutex> g(m_mutex);

@@ -30,6 +30,10 @@ public:
     // The wheel: -1 full left .. +1 full right.
     float position(int unit);
     bool servo(int unit);
+    // What a unit was last told: vibration torque, viscosity saturation, centre.
+    float vibrationTorque(int unit);
+    float viscosity(int unit);
+    float centre(int unit);
     int commands(int unit);  // commands taken, dummies included
 
     static uint16_t analogValue(float position);

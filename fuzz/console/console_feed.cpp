@@ -3,6 +3,8 @@
 // it: no crash, no read outside a digit table. The first byte picks the mode
 // and language; then each five bytes are one call and its value.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -10,8 +12,16 @@
 #include "kernel/backup.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/sprite_data.h"
+#include "support/gl_window.h"
 
 namespace {
+
+// The console makes its sprite batches' buffers: it needs a GL context.
+bool openWindow()
+{
+    static testsupport::GlWindow* window = new testsupport::GlWindow();
+    return window->isOpen() || window->open(64, 64);
+}
 
 void bindImages()
 {
@@ -31,6 +41,11 @@ float asFloat(uint32_t v)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool gl = openWindow();
+    if (!gl) {
+        std::fprintf(stderr, "console fuzz: no GL window (run it under scripts/with-display)\n");
+        std::exit(1);
+    }
     if (size < 1) {
         return 0;
     }

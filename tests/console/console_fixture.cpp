@@ -11,6 +11,7 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/navi_sprites.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/sprite_set.h"
 #include "kelmor/bookkeeping.h"
@@ -74,6 +75,7 @@ const std::string& consoleDataDir()
         bool ok = demodata::writeSpriteSet(l_data->path(), &error) &&
                   demodata::writeRaceScripts(l_data->path(), &error) &&
                   demodata::writeCarTuneScripts(l_data->path(), &error) &&
+                  demodata::writeNaviData(l_data->path(), &error) &&
                   demodata::writeFile(l_data->path() + "/.written", key, &error);
         EXPECT_TRUE(ok) << error;
         std::string old = base + ".old";

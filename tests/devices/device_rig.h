@@ -35,6 +35,14 @@ public:
     void sleepUs(int64_t us) override
     {
         std::unique_lock<std::mutex> l(m_mutex);
+        if (m_free && m_cycle) {
+            // Running free: the far ends answer between two ticks.
+            m_now += us > 0 ? us : 0;
+            const std::function<void()> cycle = m_cycle;
+            l.unlock();
+            cycle();
+            return;
+        }
         m_now += us > 0 ? us : 0;
         ++m_sleeps;
         m_waiting = true;
@@ -61,11 +69,13 @@ public:
         std::unique_lock<std::mutex> l(m_mutex);
         m_cv.wait_for(l, std::chrono::seconds(30), [this] { return m_waiting && m_sleeps >= 2; });
     }
-    // From now on the thread runs freely (so it can see it is to end).
-    void release()
+    // From now on the thread runs freely (so it can see it is to end), with
+    // hcycle, when given, run after each of its ticks.
+    void release(std::function<void()> hcycle = nullptr)
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_free = true;
+        if (hcycle) m_cycle = std::move(hcycle);
         m_cv.notify_all();
     }
 
@@ -77,6 +87,7 @@ private:
     int m_permits = 1;  // the first tick, which the service's constructor waits for
     bool m_waiting = false;
     bool m_free = false;
+    std::function<void()> m_cycle;
 };
 
 // A real port that takes at most `limit` bytes of its next send.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "carcore/grdcoll.h"
+#include "datawriter/course.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
@@ -146,5 +147,42 @@ private:
 };
 
 inline void carInput(const clCarObject& hcar, float* hs, float* ha, float* hb) { hcar.getInput_(hs, ha, hb); }
+
+// The centre-line driver of a stage's course at the own car's wheel.
+class CentreLineDriver {
+public:
+    explicit CentreLineDriver(int hstage)
+    {
+        static const char* const names[] = {"grd", "jun", "ice", "fac"};
+        if (hstage < 0 || hstage > 3) {
+            ADD_FAILURE() << "no course for stage " << hstage;
+            return;
+        }
+        const std::string path = std::string(KELMOR_SOURCE_DIR) + "/courses/" + names[hstage] + ".course";
+        std::string error;
+        if (!course::loadCourse(path, &m_course, &error)) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        m_built = course::buildCourse(m_course);
+        m_ready = true;
+    }
+    void drive(const clCarObject& hcar, Pad* hpad)
+    {
+        if (!m_ready) return;
+        const clPlayerCar& p = *hcar.getCarLogic_();
+        course::DriverInputs in =
+            course::centreLineDriver(m_built, p.m_tns.x, p.m_tns.z, p.m_dir, p.m_speed, &m_station);
+        hpad->steer = in.steer;
+        hpad->accel = in.accel;
+        hpad->brake = in.brake;
+    }
+
+private:
+    course::Course m_course;
+    course::Built m_built;
+    int m_station = 0;
+    bool m_ready = false;
+};
 
 }  // namespace racerig

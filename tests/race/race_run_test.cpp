@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "datawriter/course.h"
 #include "datawriter/demo_tree.h"
 #include "graphics/held_window.h"
 #include "kelmor/cabinet_lamps.h"
@@ -27,49 +26,12 @@ using racerig::World;
 
 namespace {
 
-std::string coursePath(int hstage)
-{
-    static const char* const names[] = {"grd", "jun", "ice", "fac"};
-    return std::string(KELMOR_SOURCE_DIR) + "/courses/" + names[hstage] + ".course";
-}
-
 clRace* currentRace()
 {
     return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
 }
 
 void stopSequence() { clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false); }
-
-// The centre-line driver at the own car's wheel.
-class Driver {
-public:
-    explicit Driver(int hstage)
-    {
-        std::string error;
-        if (!course::loadCourse(coursePath(hstage), &m_course, &error)) {
-            ADD_FAILURE() << error;
-            return;
-        }
-        m_built = course::buildCourse(m_course);
-        m_ready = true;
-    }
-    void drive(const clCarObject& hcar, racerig::Pad* hpad)
-    {
-        if (!m_ready) return;
-        const clPlayerCar& p = *hcar.getCarLogic_();
-        course::DriverInputs in =
-            course::centreLineDriver(m_built, p.m_tns.x, p.m_tns.z, p.m_dir, p.m_speed, &m_station);
-        hpad->steer = in.steer;
-        hpad->accel = in.accel;
-        hpad->brake = in.brake;
-    }
-
-private:
-    course::Course m_course;
-    course::Built m_built;
-    int m_station = 0;
-    bool m_ready = false;
-};
 
 class RaceRun : public ::testing::Test {
 protected:
@@ -99,7 +61,7 @@ struct Frame {
 emSeqId runRecorded(World& hw, int hstage, int hlimit, std::vector<Frame>* hframes, bool hdrive,
                     const std::function<emSeqId()>& hrun)
 {
-    Driver driver(hstage);
+    racerig::CentreLineDriver driver(hstage);
     size_t seen = 0;
     int frames = 0;
     hw.pad(0).on_frame = [&]() {

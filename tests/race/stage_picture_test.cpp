@@ -219,7 +219,13 @@ TEST_F(StagePicture, EachStageFromThreePlacesMatchesItsPictures)
         clStage stage(static_cast<emStageId>(st), true);
         for (int k = 0; k < 3; ++k) {
             const course::Station s = course::stationAt(b, b.length * (0.1f + 0.3f * static_cast<float>(k)));
-            expectReference(shoot(stage, s), std::string("stage_") + kUnits[st] + "_" + std::to_string(k) + ".ppm");
+            const std::vector<uint8_t> px = shoot(stage, s);
+            // Above the centre line looking along it, the road fills the lower
+            // half: nothing of the scenery may cover it. Brighter than the sky.
+            int road = 0;
+            for (size_t i = 0; i < px.size() / 2; i += 3) road += px[i] + px[i + 1] + px[i + 2] > 150;
+            EXPECT_GE(road, 64 * 32 * 8 / 10) << kUnits[st] << " view " << k;
+            expectReference(px, std::string("stage_") + kUnits[st] + "_" + std::to_string(k) + ".ppm");
         }
     }
 }

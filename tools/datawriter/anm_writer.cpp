@@ -64,4 +64,15 @@ std::vector<uint8_t> writeAnm(const std::vector<AnmFrame>& frames)
     return writeAnmRaw(int32_t(frames.size()), maxImages, table, pool);
 }
 
+AnmRecord anmPlaced(int32_t image, float x, float y, float sx, float sy)
+{
+    AnmRecord r;
+    r.image = image;
+    r.a00 = sx;
+    r.a11 = sy;
+    r.a20 = x;
+    r.a21 = y;
+    return r;
+}
+
 }  // namespace demodata

@@ -20,6 +20,9 @@ struct AnmFrame {
     std::vector<AnmRecord> records;
 };
 
+// A record of an image placed at (x, y) with scales (sx, sy).
+AnmRecord anmPlaced(int32_t image, float x, float y, float sx = 1.0f, float sy = 1.0f);
+
 // Each frame's records follow the previous frame's in the pool.
 std::vector<uint8_t> writeAnm(const std::vector<AnmFrame>& frames);
 

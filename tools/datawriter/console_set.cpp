@@ -118,16 +118,6 @@ int region(int language, int global_id)
     return nsSpriteData::tables(language).m_trans_sprite[global_id];
 }
 
-AnmRecord placed(int image, float x, float y, float sx, float sy)
-{
-    AnmRecord r;
-    r.image = image;
-    r.a00 = sx;
-    r.a11 = sy;
-    r.a20 = x;
-    r.a21 = y;
-    return r;
-}
 
 const float SLOT = 32.0f;
 const float SLOT_PITCH = 36.0f;
@@ -213,7 +203,7 @@ std::vector<AnmFrame> consoleAnime(int anime_id, int language)
     for (int f = 0; f < n; ++f) {
         std::vector<AnmRecord>& out = frames[size_t(f)].records;
         if (l->body) {
-            AnmRecord body = placed(mask, b.x, b.y, b.w / MASK, b.h / MASK);
+            AnmRecord body = anmPlaced(mask, b.x, b.y, b.w / MASK, b.h / MASK);
             uint32_t tint = consoleBodyTint(anime_id, f);
             body.factor[0] = int32_t(tint >> 16);
             body.factor[1] = int32_t((tint >> 8) & 0xFF);
@@ -227,11 +217,11 @@ std::vector<AnmFrame> consoleAnime(int anime_id, int language)
                 continue;
             }
             const clImageResourceManager::stFileData& row = t.m_image_list[image];
-            out.push_back(placed(image, x, y, SLOT / row.m_use_size_x, SLOT / row.m_use_size_y));
+            out.push_back(anmPlaced(image, x, y, SLOT / row.m_use_size_x, SLOT / row.m_use_size_y));
         }
         float mx, my;
         consoleFrameMarker(anime_id, f, &mx, &my);
-        out.push_back(placed(mask, mx, my, 4.0f / MASK, 4.0f / MASK));
+        out.push_back(anmPlaced(mask, mx, my, 4.0f / MASK, 4.0f / MASK));
     }
     return frames;
 }

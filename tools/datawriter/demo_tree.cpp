@@ -5,6 +5,7 @@
 #include "datawriter/drive_logs.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/kernel_nut.h"
+#include "datawriter/navi_sprites.h"
 #include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/shadow_conf.h"
@@ -73,6 +74,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeStageModels(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
+           writeNaviData(dir, error) &&
            writePostShaders(dir, error) &&
            writeStandardShader(dir, error) &&
            writeCarModels(dir, error);

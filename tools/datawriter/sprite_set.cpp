@@ -6,6 +6,7 @@
 
 #include "datawriter/console_set.h"
 #include "datawriter/dds_writer.h"
+#include "datawriter/navi_sprites.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/result_sprites.h"
 #include "sprite/sprite_data.h"
@@ -140,7 +141,7 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
     if (isConsoleAnime(anime_id)) {
         return consoleAnime(anime_id, language);
     }
-    if (resultAnime(anime_id, language, &frames)) {
+    if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames)) {
         return frames;
     }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {

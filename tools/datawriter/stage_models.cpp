@@ -1,6 +1,7 @@
 #include "datawriter/stage_models.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -121,12 +122,15 @@ public:
     }
 
     // An upright box of half sizes (hw, hh, hw) standing on its node's origin.
+    // Vertices are in model space, as the node's inverse initial matrix
+    // expects: the node's place is added here.
     void box(int hnode, int hmaterial, float hw, float hh)
     {
         ModelVertexList v;
         ModelPrimList p;
         static const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
         const float half[3] = {hw, hh, hw};
+        const std::array<float, 3> at = placeOf(hnode);
         for (int f = 0; f < 6; ++f) {
             const float sign = f % 2 ? -1.0f : 1.0f;
             const int a = faces[f][0], b = faces[f][1], n = faces[f][2];
@@ -137,6 +141,7 @@ public:
                 p3[a] = (k & 1 ? half[a] : -half[a]) * sign;
                 p3[b] = k & 2 ? half[b] : -half[b];
                 p3[1] += hh;
+                for (int i = 0; i < 3; ++i) p3[i] += at[i];
                 float n3[3] = {0, 0, 0};
                 n3[n] = sign;
                 strip.push_back(static_cast<uint16_t>(v.vertexCount()));
@@ -173,13 +178,26 @@ private:
         float hi[3] = {-1e30f, -1e30f, -1e30f};
     };
 
+    // The node's place in the model: its translations up to the root.
+    std::array<float, 3> placeOf(int hnode) const
+    {
+        std::array<float, 3> t = {0, 0, 0};
+        for (int n = hnode; n >= 0; n = m_model.nodes[n].parent) {
+            for (int i = 0; i < 3; ++i) t[i] += m_model.nodes[n].translation[i];
+        }
+        return t;
+    }
+
+    // Node bounds are in the node's own space: the clipping moves them by the
+    // node's matrix.
     void add(int hnode, int hmaterial, const ModelVertexList& hv, const ModelPrimList& hp)
     {
         Bounds& b = m_bounds[hnode];
+        const std::array<float, 3> at = placeOf(hnode);
         for (size_t i = 0; i + 2 < hv.positions.size(); i += 3) {
             for (int k = 0; k < 3; ++k) {
-                b.lo[k] = std::min(b.lo[k], hv.positions[i + k]);
-                b.hi[k] = std::max(b.hi[k], hv.positions[i + k]);
+                b.lo[k] = std::min(b.lo[k], hv.positions[i + k] - at[k]);
+                b.hi[k] = std::max(b.hi[k], hv.positions[i + k] - at[k]);
             }
         }
         ModelMeshset ms;

@@ -88,11 +88,14 @@ clRaceConsole::clRaceConsole(emGameMode hgameMode, emPlayerId hplayer_id, emStag
     if (m_game_mode == nsKelmorGameDef::GAME_MODE_SINGLE) {
         m_cnsl_position.reset(new clRaceConsolePosition(sm));
     }
-    // The team-play gauges, map, navigation, loss time, you lose, takedown
-    // and the versus win count and positions are not built yet: they stay
-    // absent, and every call to them is skipped as for a mode without them.
+    // The team-play gauges, loss time, you lose, takedown and the versus win
+    // count and positions are not built yet: they stay absent, and every
+    // call to them is skipped as for a mode without them.
     m_cnsl_time_extend.reset(new clRaceConsoleTimeExtend(sm));
+    m_cnsl_map.reset(new clRaceConsoleMap(sm, m_game_mode, m_player_id, m_stage_id));
     m_cnsl_jump_pop.reset(new clRaceConsoleJumpPop(sm, m_player_id));
+    m_cnsl_rival_navi.reset(new clRaceConsoleRivalNavi(sm, m_player_id, m_game_mode));
+    m_cnsl_fragile_navi.reset(new clRaceConsoleFragileNavi(sm));
     if (m_game_mode == nsKelmorGameDef::GAME_MODE_TIMEATTACK) {
         m_cnsl_ghost_guide.reset(new clRaceConsoleGhostGuide(sm));
     }
@@ -295,12 +298,7 @@ void clRaceConsole::runRace_()
         if (m_cnsl_jump_pop) m_cnsl_jump_pop->update();
         if (m_cnsl_loss_time) m_cnsl_loss_time->update();
         if (m_cnsl_rival_navi) m_cnsl_rival_navi->update();
-        if (m_cnsl_fragile_navi) {
-            if (clFragileManager::isLive()) {
-                m_cnsl_fragile_navi->setIconList(&clFragileManager::getInstance().m_icon_position_list);
-            }
-            m_cnsl_fragile_navi->update();
-        }
+        if (m_cnsl_fragile_navi) m_cnsl_fragile_navi->update();
         if (m_cnsl_takedown) m_cnsl_takedown->update();
         if (m_cnsl_ghost_guide) m_cnsl_ghost_guide->update();
         if (_pConsoleVSPosition) _pConsoleVSPosition->update();

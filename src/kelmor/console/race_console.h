@@ -13,6 +13,9 @@
 #include "kelmor/console/race_console_laptime.h"
 #include "kelmor/console/race_console_position.h"
 #include "kelmor/console/race_console_ghost_guide.h"
+#include "kelmor/console/race_console_fragile_navi.h"
+#include "kelmor/console/race_console_map.h"
+#include "kelmor/console/race_console_rival_navi.h"
 #include "kelmor/console/race_result_single.h"
 #include "kelmor/console/race_result_single_2handle.h"
 #include "kelmor/console/race_result_vs.h"
@@ -132,6 +135,9 @@ public:
     clRaceConsoleTimeExtend* timeExtend() const { return m_cnsl_time_extend.get(); }
     clRaceConsoleJumpPop* jumpPop() const { return m_cnsl_jump_pop.get(); }
     clRaceConsoleGhostGuide* ghostGuide() const { return m_cnsl_ghost_guide.get(); }
+    clRaceConsoleMap* map() const { return m_cnsl_map.get(); }
+    clRaceConsoleRivalNavi* rivalNavi() const { return m_cnsl_rival_navi.get(); }
+    clRaceConsoleFragileNavi* fragileNavi() const { return m_cnsl_fragile_navi.get(); }
     clRaceResult_Single* resultSingle() const { return _pResult_Single.get(); }
     clRaceResult_Single_2Handle* resultSingle2Handle() const { return _pResult_Single_2Handle.get(); }
     clRaceResult_VS* resultVS() const { return _pResult_VS.get(); }

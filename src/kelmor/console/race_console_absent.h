@@ -1,7 +1,6 @@
 #pragma once
 
-// The HUD parts that are not built yet: the mini-map, rival and
-// breakable-object navigation, loss time, you lose, takedown, the team-play
+// The HUD parts that are not built yet: loss time, you lose, takedown, the team-play
 // gauges and the versus positions (the win count is declared in its own
 // file). The console never creates
 // them, so every call to them is skipped as for a mode that lacks them;
@@ -11,31 +10,6 @@
 #include "kelmor/car_effects.h"
 #include "kelmor/console/race_console_win_num.h"
 #include "kelmor/game_def-kelmor.h"
-
-class clRaceConsoleMap {
-public:
-    void setPosition(nsKelmorGameDef::emPlayerId, const clVector3&) {}
-    void update() {}
-    void draw() {}
-};
-
-class clRaceConsoleRivalNavi {
-public:
-    void setPosition(nsKelmorGameDef::emPlayerId, const clVector3&) {}
-    void setCameraPosition(float, float, float) {}
-    void setStartFlag(bool) {}
-    void update() {}
-    void draw() {}
-    void draw_model() {}
-};
-
-class clRaceConsoleFragileNavi {
-public:
-    void setPlayerPosition(const clVector3&) {}
-    void setIconList(const stFragileIconPositions*) {}
-    void update() {}
-    void draw() {}
-};
 
 class clRaceConsoleLossTime {
 public:

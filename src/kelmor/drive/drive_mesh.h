@@ -5,20 +5,9 @@
 #include <string>
 #include <vector>
 
+// The graphics library's vertex layouts and primitive kinds.
+#include "nn/nndrawprim.h"
 #include "nn/nnobject.h"
-
-// Vertex layouts and primitive kinds of a de-indexed mesh.
-enum NNE_PRIM3D_FMT {
-    NNE_PRIM3D_FMT_P = 0,
-    NNE_PRIM3D_FMT_PN = 1,
-    NNE_PRIM3D_FMT_PC = 2,
-    NNE_PRIM3D_FMT_PNT = 3,
-    NNE_PRIM3D_FMT_PCT = 4,
-};
-enum NNE_PRIM_TRIANGLE {
-    NNE_PRIM_TRIANGLE_LIST = 0,
-    NNE_PRIM_TRIANGLE_STRIP = 1,
-};
 
 // The meshes of one model file as plain, de-indexed vertex arrays, with the
 // model's node-name list (the ".lna" beside it). Course data (route planes,

@@ -5,6 +5,8 @@
 
 #include "kelmor/game_def-kelmor.h"
 
+struct stVector3;
+
 // Declaration the race service builds until the race sound is built: it
 // records how it was made and whether the referee stood beside it when it
 // was made and when it went.
@@ -72,6 +74,12 @@ public:
     void playResultOneShotSE(int hresult_se_id) { m_result_se.push_back(hresult_se_id); }
     void playResultScoreSE() { ++m_result_score_play; }
     void stopResultScoreSE() { ++m_result_score_stop; }
+    // The versus take-down alert beeps, and the team-play gauges' cues.
+    void playTakeDownAlert(const stVector3&, float, float hvolume) { m_takedown_alert.push_back(hvolume); }
+    void stopTakeDownAlert() { ++m_takedown_alert_stop; }
+    void playDriverChangeReason(int hfactor) { m_driver_change_reason.push_back(hfactor); }
+    void playDriverChange() { ++m_driver_change; }
+    void playDriverChangeCount() { ++m_driver_change_count; }
 
     nsKelmorGameDef::emGameMode m_mode;
     nsKelmorGameDef::emStageId m_stage;
@@ -149,5 +157,10 @@ public:
     std::vector<int> m_result_se;
     int m_result_score_play = 0;
     int m_result_score_stop = 0;
+    std::vector<float> m_takedown_alert;
+    int m_takedown_alert_stop = 0;
+    std::vector<int> m_driver_change_reason;
+    int m_driver_change = 0;
+    int m_driver_change_count = 0;
     static inline bool sm_game_rule_alive_at_destroy = false;
 };
