@@ -17,6 +17,7 @@
 #include "datawriter/stage_models.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_object.h"
+#include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -117,6 +118,8 @@ public:
     ~World()
     {
         clRaceService::destroy();
+        // Start-up's route node list, made by this world's race in its folder.
+        clDriveLoadNodeList::destroy();
         raceharness::leaveLink();
         clInputDevice::destroy();
         clGameIo::destroy();

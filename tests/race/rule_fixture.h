@@ -8,6 +8,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/race_scripts.h"
 #include "kelmor/bookkeeping.h"
+#include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "support/race_harness.h"
@@ -30,6 +31,9 @@ protected:
     void TearDown() override
     {
         clRaceService::destroy();
+        // The race's routes made the node list in this folder, which has no
+        // route files; a later race in this process would drive on none.
+        clDriveLoadNodeList::destroy();
         raceharness::leaveLink();
         clGameIo::destroy();
         clBookkeeping::destroy();
