@@ -12,6 +12,7 @@
 #include "datawriter/course.h"
 #include "datawriter/demo_tree.h"
 #include "graphics/held_window.h"
+#include "playdemo/ending_fixture.h"
 #include "kelmor/GroundBumpGenerator.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/car_enemy_object.h"
@@ -97,14 +98,7 @@ Ending runEnding(World& hw, const std::function<void(clRacePlayDemo&)>& hon_fram
         e.computer_cars = static_cast<int>(r->getEnemyCars().size());
         if (hon_frame) hon_frame(*r);
     };
-    nsGameReplay::SetReplayDemo(true);
-    nsGameReplay::SeqReplayDemoEnding();
-    clApplication& app = clApplication::getInstance();
-    app.runPre();
-    app.run();
-    app.runPost();
-    e.id = app.getSequencer()->getSeqId();
-    nsGameReplay::SetReplayDemo(false);
+    e.id = runEndingReplay();
     hw.pad(0).on_frame = nullptr;
     return e;
 }

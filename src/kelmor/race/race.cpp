@@ -47,60 +47,6 @@ bool l_sheet = false;
 
 namespace {
 
-// Until start-up is built, a race makes what start-up will and the race's
-// end takes down what it made: the model cache with the models start-up
-// preloads (the computer cars' bodies and tyres, the player cars' shadows),
-// the shared car displays and the shadow maps.
-struct stStartUpStandIn {
-    bool cache = false;
-    bool container = false;
-    bool shadow_map = false;
-};
-stStartUpStandIn l_start_up;
-
-void startUpCarModels()
-{
-    if (!clDrawObjectCache::isLive()) {
-        l_start_up.cache = true;
-        clDrawObjectCache::create(1024);
-        for (int id = CAR_ID_TOP; id <= CAR_ID_END; ++id) {
-            const emCarId car = static_cast<emCarId>(id);
-            const bool player = id <= CAR_ID_PLAYER_CAR_END;
-            const char* names[3] = {
-                player ? clGameIo::getShadowCarFileName(car) : clGameIo::getCarBodyFileName(car),
-                player ? nullptr : clGameIo::getCarTireFileName(car, TIRE_DETAIL_LOW),
-                player ? nullptr : clGameIo::getCarTireFileName(car, TIRE_DETAIL_MID),
-            };
-            for (const char* name : names) {
-                if (name != nullptr) {
-                    clDrawObjectCache::load(name, clDrawObjectCache::LOAD_KEY_DEFAULT, clDrawObjectCache::kLOAD_COMMON);
-                }
-            }
-        }
-    }
-    if (!clCarDispContainer::isLive()) {
-        l_start_up.container = true;
-        clCarDispContainer::create();
-    }
-    if (clGraphics::isLive() && !clShadowMap::isLive()) {
-        l_start_up.shadow_map = clShadowMap::create();
-    }
-}
-
-void endCarModels()
-{
-    if (l_start_up.container) {
-        clCarDispContainer::destroy();
-    }
-    if (l_start_up.cache) {
-        clDrawObjectCache::destroy();
-    }
-    if (l_start_up.shadow_map) {
-        clShadowMap::destroy();
-    }
-    l_start_up = stStartUpStandIn();
-}
-
 bool startFlipNow()
 {
     const clGameIo& io = clGameIo::getInstance();
@@ -220,7 +166,7 @@ clRace::~clRace()
     m_race_led.reset();
     m_hdr.reset();
     m_stage.reset();
-    endCarModels();
+    nsRaceScene::endCarModels();
     m_race_light.reset();
     m_race_console.reset();
     m_race_point_camera.reset();
@@ -301,7 +247,7 @@ void clRace::initRace()
     m_race_light = std::make_unique<clRaceLight>(io.getStageId());
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
-    startUpCarModels();
+    nsRaceScene::startUpCarModels();
     // In place of the loading screen before a race, which is not built yet:
     // the stage's models into the cache here, on the main thread.
     StageLoadModels(io.getStageId());
