@@ -4,7 +4,6 @@
 #include "kelmor/bookkeeping.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/seq_race.h"
-#include "kelmor/test_drive.h"
 #include "kernel/debug_font.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
@@ -35,7 +34,7 @@
 // Until start-up and the game flow exist, a run opens the game's window with
 // the simulated cabinet behind it and races a single race on each stage in
 // turn, from the keyboard, against the computer trucks.
-static int developmentRaces(const std::string& option)
+static int developmentRaces()
 {
 #ifndef KELMOR_CABINET_HARDWARE
     JvsBus bus(1);
@@ -73,6 +72,10 @@ static int developmentRaces(const std::string& option)
     clSystemSound::create();
     clRaceSoundLoader::create();
     clSignalService::create();
+    // Its thread reads the process clock: it is joined before the statics go.
+    struct ServiceStop {
+        ~ServiceStop() { clSignalService::destroy(); }
+    } service_stop;
     if (!clJVS::create(false)) {
         std::fprintf(stderr, "kelmor: the I/O board did not start\n");
     }
@@ -83,15 +86,6 @@ static int developmentRaces(const std::string& option)
     clGameIo::create();
     clApplication::create();
     std::printf("kelmor: arrows wheel/pedals, Space start, Z view, X boost, F1 test, Escape quits\n");
-
-    // Start-up's automatic drive over every stage, unless the option skips it.
-    if (option != "-im" && option != "-t") {
-        std::printf("kelmor: start-up test drive\n");
-        std::fflush(stdout);
-        if (AllTestDrive() == SEQ_ID_TEST_MODE) {
-            return 0;
-        }
-    }
 
     clGameIo& io = clGameIo::getInstance();
     for (int stage = nsKelmorGameDef::STAGE_ID_TOP;; stage = (stage + 1) % nsKelmorGameDef::STAGE_ID_TERMINAL) {
@@ -114,5 +108,5 @@ int main(int argc, char** argv)
 {
     const char* option = (argc > 1) ? argv[1] : "";
     std::printf("kelmor: option \"%s\"; start-up and the game flow are not built yet\n", option);
-    return developmentRaces(option);
+    return developmentRaces();
 }
