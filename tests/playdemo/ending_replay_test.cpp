@@ -21,6 +21,9 @@
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/seq_race.h"
+#if !__has_include("kelmor/race/race_console_decl.h")
+#include "kelmor/console/race_console.h"
+#endif
 #include "netbox/network.h"
 #include "race/race_rig.h"
 #include "service/application.h"
@@ -246,3 +249,30 @@ TEST_F(EndingReplay, RecordedRaceReplaysToTheSamePositions)
     const float dx = race.back().x - race.front().x, dz = race.back().z - race.front().z;
     EXPECT_GT(dx * dx + dz * dz, 100.0f * 100.0f);
 }
+
+#if !__has_include("kelmor/race/race_console_decl.h")
+// The console in its demo form: run id 4 every frame, the boost gauge from
+// the recorded run, its sounds off.
+TEST_F(EndingReplay, ConsoleShowsTheRecordedBoostGaugeSilently)
+{
+    RaceSetupParam s;
+    s.computer_cars = 0;
+    World w(s, false);
+    ASSERT_TRUE(nsGameReplay::GameReplayInit(nsGameReplay::enGAME_REPLAY_MODE_REC, 3600, -1));
+    for (int i = 0; i < 450; ++i) {
+        stDriveLogFrameData_ d{0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0, i < 200 ? 0.0f : 0.5f};
+        ASSERT_TRUE(nsGameReplay::GameReplayWriteFrame(d));
+    }
+    std::vector<float> rotation;
+    bool sound = false;
+    runEnding(w, [&](clRacePlayDemo& r) {
+        clRaceConsole* c = r.m_race_console.get();
+        EXPECT_EQ(c->getRunId(), 4);
+        sound = sound || c->boost()->getSoundFlag();
+        rotation.push_back(c->boost()->getGageRotation());
+    });
+    ASSERT_GE(rotation.size(), 450u);
+    EXPECT_FALSE(sound);
+    EXPECT_NE(rotation[440], rotation[150]) << "the gauge follows the recorded power";
+}
+#endif

@@ -126,6 +126,7 @@ clRacePlayDemo::clRacePlayDemo() : m_car_object_list(PLAYER_ID_TERMINAL, nullptr
 
     initRace();
     initSingleRace();
+    initConsole_();
 
     clCarObject* own = m_car_object_list[m_active_machine_id];
     if (clGraphics::isLive()) {
@@ -481,9 +482,4 @@ void clRacePlayDemo::updateStage()
     clFragileManager::getInstance().update_(m_camera->getDispMode());
     clCarBrokenPieceManager::update();
     clCarSmokeManager::update();
-}
-
-void clRacePlayDemo::updateConsole()
-{
-    m_race_console->run(m_console_mode);
 }

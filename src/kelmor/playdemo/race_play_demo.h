@@ -124,6 +124,8 @@ private:
     bool startPressed_();
     bool versusRaceEnd_() const;
     void updateOwnCarVisibility_();
+    // The console in its demo form: the boost parts without their sounds.
+    void initConsole_();
 
     int m_loop_frame = 0;
     bool m_missing_device_told = false;
