@@ -21,9 +21,7 @@
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/seq_race.h"
-#if !__has_include("kelmor/race/race_console_decl.h")
 #include "kelmor/console/race_console.h"
-#endif
 #include "netbox/network.h"
 #include "race/race_rig.h"
 #include "service/application.h"
@@ -250,7 +248,6 @@ TEST_F(EndingReplay, RecordedRaceReplaysToTheSamePositions)
     EXPECT_GT(dx * dx + dz * dz, 100.0f * 100.0f);
 }
 
-#if !__has_include("kelmor/race/race_console_decl.h")
 // The console in its demo form: run id 4 every frame, the boost gauge from
 // the recorded run, its sounds off.
 TEST_F(EndingReplay, ConsoleShowsTheRecordedBoostGaugeSilently)
@@ -275,4 +272,3 @@ TEST_F(EndingReplay, ConsoleShowsTheRecordedBoostGaugeSilently)
     EXPECT_FALSE(sound);
     EXPECT_NE(rotation[440], rotation[150]) << "the gauge follows the recorded power";
 }
-#endif

@@ -15,12 +15,7 @@
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/point_camera.h"
-// The race's console declaration while it stands, else the console itself.
-#if __has_include("kelmor/race/race_console_decl.h")
-#include "kelmor/race/race_console_decl.h"
-#else
 #include "kelmor/console/race_console.h"
-#endif
 #include "kelmor/race/race_effect_decl.h"
 #include "kelmor/race/race_event.h"
 #include "kelmor/race/race_light.h"
