@@ -9,6 +9,7 @@
 #include "datawriter/navi_sprites.h"
 #include "kelmor/console/race_console_fragile_navi.h"
 #include "kelmor/console/race_console_map.h"
+#include "kelmor/console/race_console_map_projection.h"
 #include "kelmor/console/race_console_rival_navi.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/graphics.h"
@@ -54,7 +55,7 @@ protected:
     // The world point whose rotated position is (hx', hz') on a stage.
     static void unrotate(int hstage, float hxr, float hzr, float* hx, float* hz)
     {
-        const double t = double(Map::stage_info[hstage].m_dir + Map::l_stage_rotate_adjust[hstage]);
+        const double t = double(nsConsoleMap::stage_info[hstage].m_dir + nsConsoleMap::l_stage_rotate_adjust[hstage]);
         *hx = float(hxr * std::cos(t) - hzr * std::sin(t));
         *hz = float(hxr * std::sin(t) + hzr * std::cos(t));
     }
@@ -101,7 +102,7 @@ TEST_F(ConsoleMapNavi, MapProjectsTheStageBoxOntoItsPictureAndMirrorsOnlyU)
         startRace(GAME_MODE_SINGLE, emStageId(c.stage));
         clGameIo::getInstance().setMirrorMode(c.mirror);
         Map m(nullptr, GAME_MODE_SINGLE, own(), emStageId(c.stage));
-        const Map::stStageInfo& s = Map::stage_info[c.stage];
+        const nsConsoleMap::stStageInfo& s = nsConsoleMap::stage_info[c.stage];
         float x, z;
         unrotate(c.stage, c.far_corner ? s.m_ex : s.m_sx, c.far_corner ? s.m_ez : s.m_sz, &x, &z);
         m.setPosition(own(), clVector3(x, 55.0f, z));
@@ -153,7 +154,7 @@ TEST_F(ConsoleMapNavi, MapMarksTheBestComputerCarOnceTheIntroHasEnded)
             ASSERT_EQ(shownAs.size(), 1u);
             EXPECT_TRUE((c.image == Map::enemy_marker[0] ? boss2 : boss).empty());
             float x, y;
-            Map::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 100.0f * c.marked, 50.0f * c.marked, &x, &y);
+            nsConsoleMap::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 100.0f * c.marked, 50.0f * c.marked, &x, &y);
             EXPECT_NEAR(shownAs[0].x, x, 0.5f);
             EXPECT_NEAR(shownAs[0].y, y + 80.0f, 0.5f);
         }
@@ -180,7 +181,7 @@ TEST_F(ConsoleMapNavi, MapTimeAttackDrawsTheGhostMarkerEvenNeverPlaced)
     m.setPosition(PLAYER_ID_3, clVector3(200, 0, 0));
     m.update();
     float x, y;
-    Map::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 200, 0, &x, &y);
+    nsConsoleMap::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 200, 0, &x, &y);
     EXPECT_NEAR(m.enemyMarker().getXPos(), x, 1e-3f) << "the last ghost wins";
 }
 
@@ -205,7 +206,7 @@ TEST_F(ConsoleMapNavi, MapVersusMarkersCarryTheCabinetsNamesAndColours)
     introEnd(m);
     float x, y, mx, my;
     k[1]->anime().getPosition(&mx, &my);
-    Map::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 300, 300, &x, &y);
+    nsConsoleMap::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 300, 300, &x, &y);
     EXPECT_NEAR(mx, x, 1e-3f);
     EXPECT_NEAR(my, y + 80.0f, 1e-3f);
     // Cabinet 2 is fed, 3 and 4 are not; the own marker draws before its car is fed.
