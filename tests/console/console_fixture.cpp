@@ -14,6 +14,7 @@
 #include "datawriter/navi_sprites.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/std_shader.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/race/game_io.h"
@@ -76,6 +77,7 @@ const std::string& consoleDataDir()
                   demodata::writeRaceScripts(l_data->path(), &error) &&
                   demodata::writeCarTuneScripts(l_data->path(), &error) &&
                   demodata::writeNaviData(l_data->path(), &error) &&
+                  demodata::writeStandardShader(l_data->path(), &error) &&
                   demodata::writeFile(l_data->path() + "/.written", key, &error);
         EXPECT_TRUE(ok) << error;
         std::string old = base + ".old";

@@ -13,6 +13,7 @@
 #include "kelmor/console/race_console_rival_navi.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/graphics.h"
+#include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnmath.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_manager.h"
@@ -401,7 +402,15 @@ protected:
     }
     void TearDown() override
     {
+        // The view as it was, the whole window, and the models' program,
+        // culling, winding and depth test off again for the 2-D tests that
+        // follow in this process.
         clGraphics::getInstance().getView() = m_saved;
+        glViewport(0, 0, 1280, 768);
+        _glUseProgram(0);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glDisable(GL_DEPTH_TEST);
         ConsoleMapNavi::TearDown();
     }
     static std::vector<int> pixel(int x, int y)
@@ -457,6 +466,42 @@ TEST_F(ConsoleNaviPicture, RivalsBehindTheJudgePointLoseTheirMarkerOnlyAfterTheS
         n.draw_model();
         const std::vector<int> p = pixel(64, 56);
         EXPECT_EQ(p[0] + p[1] + p[2] > 0, !start);
+    }
+}
+
+TEST_F(ConsoleNaviPicture, BreakableIconsDrawGrowingWithDistanceFromTheOwnCar)
+{
+    // The icon model is a box 1 unit across: 18 units at the own car, 36 at
+    // 500 units away; under the mirror view it draws its back faces.
+    struct Case {
+        float player_z;
+        bool mirror;
+        float scale;
+    };
+    const Case cases[] = {{0, false, 18}, {500, false, 36}, {0, true, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.player_z << " mirror " << c.mirror);
+        startRace(GAME_MODE_SINGLE);
+        clGameIo::getInstance().setMirrorMode(c.mirror);
+        clGameIo::getInstance().setMirrorModeStartFlip(c.mirror);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clRaceConsoleFragileNavi f(nullptr);
+        ASSERT_TRUE(f.isModelLoaded());
+        stFragileIconPositions& icons = clFragileManager::getInstance().m_icon_position_list;
+        icons._vParam.assign(1, _stFragileIconPosition());
+        icons._vParam[0].m_pos = clVector3(0, 30, 0);
+        icons._nNum = 5;  // more than the list holds: only the one is read
+        f.setPlayerPosition(clVector3(0, 30, c.player_z));
+        f.update();
+        f.draw();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        int left = 64, right = 64;
+        while (left > 0 && pixel(left - 1, 64) != std::vector<int>{0, 0, 0}) --left;
+        while (right < 127 && pixel(right + 1, 64) != std::vector<int>{0, 0, 0}) ++right;
+        // The box's front face, s / 2 nearer than its middle, 100 units off
+        // in a 60-degree view 128 pixels high.
+        const double half = 64.0 * (c.scale / 2.0) / ((100.0 - c.scale / 2.0) * std::tan(30.0 * 3.14159265 / 180.0));
+        EXPECT_NEAR((right - left + 1) / 2.0, half, 1.5);
     }
 }
 
