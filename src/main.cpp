@@ -40,6 +40,11 @@ static int developmentRaces()
     JvsBus bus(1);
     bus.setPadFeed(true);
     bbStandinSetJvsBus(&bus);
+    // The I/O board's thread keeps polling after the races end: the
+    // baseboard lets go of the bus before it goes out of scope.
+    struct BusDetach {
+        ~BusDetach() { bbStandinSetJvsBus(nullptr); }
+    } bus_detach;
     // The steering units and the seat controller answer on their serial lines.
     // The keyboard keeps the wheel channel; the seat drives its switches and volume.
     SimSteerUnits steer_units(2);
@@ -90,6 +95,9 @@ static int developmentRaces()
         std::printf("race: stage %d ended with sequence id %d\n", stage, static_cast<int>(id));
         std::fflush(stdout);
         if (id == SEQ_ID_TEST_MODE) {
+            // The service thread stops before the statics it reads (the
+            // system clock) are destroyed at exit.
+            clSignalService::destroy();
             return 0;
         }
     }
