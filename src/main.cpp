@@ -102,6 +102,9 @@ static int developmentRaces()
         std::printf("race: stage %d ended with sequence id %d\n", stage, static_cast<int>(id));
         std::fflush(stdout);
         if (id == SEQ_ID_TEST_MODE) {
+            // The service thread stops before the statics it reads (the
+            // system clock) are destroyed at exit.
+            clSignalService::destroy();
             return 0;
         }
     }
