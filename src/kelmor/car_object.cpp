@@ -58,7 +58,7 @@ void clDifferenceAngle::update()
 
 clCarObject::clCarObject(emPlayerId hplayer_id, const clCarObjectParam& hparam, bool hsound)
     : m_car_param(hparam), m_player_id(hplayer_id), m_sound(hsound),
-      m_car_disp(clCarDispContainer::get_(hplayer_id))
+      m_car_disp(*clCarDispContainer::get(hparam))
 {
     if (clEffectManager::isLive()) {
         m_effector = clEffectManager::getInstance().createCarEffector(carModel_(), hparam.m_car_id, true, hplayer_id);
@@ -125,7 +125,7 @@ clCarObject::~clCarObject()
     if (clEffectManager::isLive()) {
         clEffectManager::getInstance().deleteCarEffector(m_effector);
     }
-    clCarDispContainer::release_(m_player_id);
+    clCarDispContainer::release(m_car_param);
     resetCarHitResult_();
 }
 
@@ -186,7 +186,7 @@ void clCarObject::launchBonus_(float hboost)
     }
 }
 
-const clDrawObject* clCarObject::carModel_() const { return nullptr; }
+const clDrawObject* clCarObject::carModel_() const { return m_car_disp.getDrawObject_(); }
 
 void clCarObject::setLightColor_(float hr, float hg, float hb, float ha)
 {
