@@ -17,6 +17,7 @@
 #include "datawriter/stage_models.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_object.h"
+#include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -107,6 +108,9 @@ public:
             raceharness::enterMatch(hs.versus_entered);
         }
         installPads(&m_pad0, &m_pad1);
+        // The route node lists are made once and kept; one made in another
+        // test's folder would leave this race without routes.
+        clDriveLoadNodeList::destroy();
         if (hservice) {
             clGroundColl::setGround(clGameIo::getStageParam(hs.stage)->m_grd_header, nullptr);
             if (!clRaceService::create(true)) {
@@ -117,6 +121,7 @@ public:
     ~World()
     {
         clRaceService::destroy();
+        clDriveLoadNodeList::destroy();
         raceharness::leaveLink();
         clInputDevice::destroy();
         clGameIo::destroy();

@@ -8,6 +8,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/race_scripts.h"
 #include "kelmor/bookkeeping.h"
+#include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "support/race_harness.h"
@@ -30,6 +31,8 @@ protected:
     void TearDown() override
     {
         clRaceService::destroy();
+        // Made in this test's folder, which has no routes: no later race may use it.
+        clDriveLoadNodeList::destroy();
         raceharness::leaveLink();
         clGameIo::destroy();
         clBookkeeping::destroy();
