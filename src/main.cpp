@@ -2,7 +2,6 @@
 #include <string>
 
 #include "kelmor/bookkeeping.h"
-#include "kelmor/effect/hdr.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/seq_race.h"
 #include "kernel/debug_font.h"
@@ -96,7 +95,6 @@ static int developmentRaces()
         std::printf("race: stage %d ended with sequence id %d\n", stage, static_cast<int>(id));
         std::fflush(stdout);
         if (id == SEQ_ID_TEST_MODE) {
-            clHDR::freeClass();
             return 0;
         }
     }

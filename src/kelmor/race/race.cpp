@@ -65,8 +65,8 @@ clRace::clRace()
     clGameIo& io = clGameIo::getInstance();
     io.setMirrorModeStartFlip(false);
     m_accel_voice_wait = 5 * frameRate_() + COUNT_START / nsRaceRule::countStep(frameRate_());
-    clHDR::initParam(_HDRParam);
-    clHDR::initParam(_HDRParam_start);
+    clHDR::initParam(&_HDRParam);
+    clHDR::initParam(&_HDRParam_start);
 
     clRaceSound* sound = raceSound();
     if (l_demo && !l_initialize_race) {
@@ -243,8 +243,6 @@ void clRace::initRace()
     m_race_console->setWinNum(io.getContinuedWinCount(m_active_machine_id), false);
 
     m_race_light = std::make_unique<clRaceLight>(io.getStageId());
-    // Until start-up makes the glare's programs, the first race does.
-    clHDR::initClass();
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
     // In place of the loading screen before a race, which is not built yet:
