@@ -361,6 +361,8 @@ clCarObject* clRace::newCar_(emPlayerId hid, emPlayerId hgrid, emCarId hcar, emC
     p.m_z = g.m_z;
     p.m_dir = g.m_dir;
     p.m_ghost = hghost;
+    // Every car casts into the car shadow map; the ghost only while shown.
+    m_car_draw_shadow_list[hid] = !hghost;
     return new clCarObject(hid, p, !l_initialize_race);
 }
 
@@ -435,6 +437,7 @@ void clRace::initTimeAttackRace()
         clCarObject* ghost =
             newCar_(m_ghost_id, PLAYER_ID_1, static_cast<emCarId>(ghost_car), CABINET_COLOR_TERMINAL, true);
         m_car_object_list[m_ghost_id] = ghost;
+        ghost->setColor_(1.0f, 1.0f, 1.0f, m_fAlphaColorForGhostCar);
         if (clRaceService::isLive()) {
             clRaceService::getInstance().getGameRule().setGhost(m_ghost_id);
         }
