@@ -1,6 +1,8 @@
 #include "emit.h"
 
+#include <cmath>
 #include <cstdio>
+#include <utility>
 #include <map>
 #include <sstream>
 
@@ -49,13 +51,135 @@ void emitHeader(std::ostringstream& o, const std::string& name, const stGroundCo
       << F(h.ofs_x) << "," << F(h.ofs_z) << "," << cells << "};\n";
 }
 
+std::string VF(const stVector3& v)
+{
+    return "{" + F(v.x) + "," + F(v.y) + "," + F(v.z) + ",0.0f}";
+}
+
+// The y of cross(a - h, b - h), the sign the inside tests read.
+float crossY(const stVector3& a, const stVector3& b, const stVector3& h)
+{
+    return (a.z - h.z) * (b.x - h.x) - (a.x - h.x) * (b.z - h.z);
+}
+
+// Quads wound so that their own middle passes the inside test.
+void emitWaterPlanes(std::ostringstream& o, const std::string& name, std::vector<course::WaterQuad> quads)
+{
+    o << "extern const stWaterPlane " << name << "_LIST[] = {\n";
+    for (course::WaterQuad& q : quads) {
+        stVector3 m = {0, 0, 0};
+        for (const stVector3& p : q.p) {
+            m.x += p.x * 0.25f;
+            m.y += p.y * 0.25f;
+            m.z += p.z * 0.25f;
+        }
+        if (crossY(q.p[0], q.p[1], m) > 0.0f) std::swap(q.p[1], q.p[3]);
+        // The surface normal from the diagonals, pointing up.
+        stVector3 d1 = {q.p[2].x - q.p[0].x, q.p[2].y - q.p[0].y, q.p[2].z - q.p[0].z};
+        stVector3 d2 = {q.p[3].x - q.p[1].x, q.p[3].y - q.p[1].y, q.p[3].z - q.p[1].z};
+        stVector3 n = {d1.y * d2.z - d1.z * d2.y, d1.z * d2.x - d1.x * d2.z, d1.x * d2.y - d1.y * d2.x};
+        float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (n.y < 0.0f) l = -l;
+        n = l != 0.0f ? stVector3{n.x / l, n.y / l, n.z / l} : stVector3{0, 1, 0};
+        o << "{{" << VF(q.p[0]) << "," << VF(q.p[1]) << "," << VF(q.p[2]) << "," << VF(q.p[3]) << "}," << VF(n)
+          << "},\n";
+    }
+    if (quads.empty()) o << "{},\n";
+    o << "};\nextern const int " << name << "_SIZE = " << quads.size() << ";\n";
+}
+
+// Two triangles a quad, wound for their inside test, with the centroid and
+// the largest squared distance to a corner.
+void emitWaterTriangles(std::ostringstream& o, const std::string& name, const std::vector<course::WaterQuad>& quads)
+{
+    o << "extern const stCollisionData " << name << "_LIST[] = {\n";
+    size_t count = 0;
+    for (const course::WaterQuad& q : quads) {
+        const int tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& t : tri) {
+            stVector3 p[3] = {q.p[t[0]], q.p[t[1]], q.p[t[2]]};
+            stVector3 c = {(p[0].x + p[1].x + p[2].x) / 3.0f, (p[0].y + p[1].y + p[2].y) / 3.0f,
+                           (p[0].z + p[1].z + p[2].z) / 3.0f};
+            if (crossY(p[0], p[1], c) < 0.0f) std::swap(p[1], p[2]);
+            float r = 0.0f;
+            for (const stVector3& k : p) {
+                const float d = (k.x - c.x) * (k.x - c.x) + (k.y - c.y) * (k.y - c.y) + (k.z - c.z) * (k.z - c.z);
+                r = d > r ? d : r;
+            }
+            o << "{" << VF(c) << "," << F(r) << "," << VF(p[0]) << "," << VF(p[1]) << "," << VF(p[2]) << "},\n";
+            ++count;
+        }
+    }
+    if (count == 0) o << "{},\n";
+    o << "};\nextern const int " << name << "_SIZE = " << count << ";\n";
+}
+
+// The herd's motions on the ice stage: eleven areas running beside the
+// course, left of the road, one lap every 600 frames, each a little behind
+// the one before and a little further out.
+void emitHerd(std::ostringstream& o, const course::Built& b)
+{
+    static const char* const names[11] = {"fr_area3_a1", "fr_area3_b1", "fr_area3_c1", "fr_area4_a5",
+                                           "fr_area4_a6", "fr_area4_a7", "fr_area4_a8", "fr_area4_b5",
+                                           "fr_area4_b6", "fr_area4_b7", "fr_area4_b8"};
+    for (int a = 0; a < 11; ++a) {
+        o << "extern const tdHerdMotion " << names[a] << " = {\n";
+        std::vector<course::Station> at;
+        for (int f = 0; f < 600; ++f) {
+            float u = static_cast<float>(f) / 600.0f + 0.012f * static_cast<float>(a);
+            u -= std::floor(u);
+            at.push_back(course::stationAt(b, u * b.length));
+        }
+        for (int t = 0; t < 6; ++t) {
+            o << "{";
+            for (int f = 0; f <= 1200; ++f) {
+                const course::Station& st = at[static_cast<size_t>(f % 600)];
+                const float off = st.width * 0.5f + 150.0f + 30.0f * static_cast<float>(a % 4);
+                float v = 0.0f;
+                switch (t) {
+                case 1: v = std::atan2(st.tx, st.tz) * 57.29578f; break;
+                case 3: v = st.x + st.tz * off; break;
+                case 4: v = st.y; break;
+                case 5: v = st.z - st.tx * off; break;
+                default: break;
+                }
+                // Nine digits give the float back exactly and keep the unit small.
+                char num[32];
+                std::snprintf(num, sizeof num, v == 0.0f ? "0" : "%.9g", static_cast<double>(v));
+                o << "{" << f << "," << num << "},";
+                if (f % 8 == 7) o << "\n";
+            }
+            o << "},\n";
+        }
+        o << "};\n";
+    }
+    o << "extern const tdHerdMotion* const fr_date_list[HERD_AREA_NUM] = {";
+    for (int a = 0; a < 11; ++a) o << "&" << names[a] << ",";
+    o << "};\n";
+}
+
+// The water tables under the names the water effects read, by stage.
+void emitWater(std::ostringstream& o, const course::Course& c, const course::Built& b)
+{
+    if (c.st == "jun") {
+        emitWaterPlanes(o, "JUN_RIVER", course::waterQuads(c, b, course::WATER_RIVER));
+        emitWaterPlanes(o, "JUN_WATER", course::waterQuads(c, b, course::WATER_SHALLOW));
+    } else if (c.st == "ice") {
+        emitWaterPlanes(o, "VAL_RIVER", course::waterQuads(c, b, course::WATER_RIVER));
+        emitHerd(o, b);
+    } else if (c.st == "fac") {
+        emitWaterPlanes(o, "HIL_WATER", course::waterQuads(c, b, course::WATER_SHALLOW));
+        emitWaterTriangles(o, "HIL_WATER_COLL", course::waterQuads(c, b, course::WATER_TRIANGLES));
+    }
+}
+
 }  // namespace
 
 std::string emitCollisionUnit(const course::Course& c, const course::Built& b, const coursegrid::GroundGrid& g)
 {
     std::ostringstream o;
     o << "// Generated by coursec from " << c.st << ".course; do not edit.\n"
-      << "#include \"kelmor/coll/collision_head.h\"\n\nnamespace {\n\n";
+      << "#include \"kelmor/coll/collision_head.h\"\n#include \"kelmor/coll/herd_def.h\"\n#include \"kelmor/coll/water_def.h\"\n\nnamespace {\n\n";
 
     // Each triangle once, then the cells' copies by index: the source stays
     // small and compiles quickly.
@@ -116,6 +240,7 @@ std::string emitCollisionUnit(const course::Course& c, const course::Built& b, c
         o << "};\n";
     }
     o << "\n}  // namespace\n\n";
+    emitWater(o, c, b);
     const stGroundCollHeader& h = g.m_header;
     emitHeader(o, "cgrd_" + c.st + "_data", h, h.split_x, h.split_z, "cell_list");
     o << "extern const stPlaneHeader cgrdw_" << c.st << "_data = {wall_list," << b.walls.size() << "};\n";

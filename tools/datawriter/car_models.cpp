@@ -124,6 +124,32 @@ Model bodyModel(const std::string& sides, const std::string& roof, const std::ve
     return m;
 }
 
+// The places the car effects read, as null nodes under the root: each tyre
+// node sits 10 units (1.25 model units) above its tyre's contact point,
+// the brake light and the mufflers at the tail.
+void addEffectNodes(Model& m, int hmufflers)
+{
+    auto add = [&m](const char* name, float x, float y, float z) { addNamedNode(m, 0, name, x, y, z); };
+    add("NULL_TIRE_FL", 1.05f, 0.4f, 1.4f);
+    add("NULL_TIRE_FR", -1.05f, 0.4f, 1.4f);
+    add("NULL_TIRE_RL", 1.05f, 0.4f, -1.4f);
+    add("NULL_TIRE_RR", -1.05f, 0.4f, -1.4f);
+    add("NULL_BRAKE_00", 0.0f, 0.3f, -2.0f);
+    static const float xs[3][4] = {{0.5f}, {0.5f, -0.5f}, {0.6f, 0.2f, -0.2f, -0.6f}};
+    const int row = hmufflers == 4 ? 2 : (hmufflers == 2 ? 1 : 0);
+    static const char* const names[4] = {"NULL_MAFF_00", "NULL_MAFF_01", "NULL_MAFF_02", "NULL_MAFF_03"};
+    for (int k = 0; k < hmufflers && k < 4; ++k) {
+        add(names[k], xs[row][k], 0.2f, -2.05f);
+    }
+}
+
+// Mufflers by car: two on Q3 A, four on Q2 B and Q3 B, one on the others.
+int mufflerCount(int hcar)
+{
+    using namespace nsKelmorGameDef;
+    return hcar == CAR_ID_Q3_A ? 2 : (hcar == CAR_ID_Q2_B || hcar == CAR_ID_Q3_B ? 4 : 1);
+}
+
 const char* const l_tire_nodes[4] = {"TIRE_MESH_FR", "TIRE_MESH_FL", "TIRE_MESH_RR", "TIRE_MESH_RL"};
 
 Model tireModel(const std::string& texture)
@@ -285,6 +311,7 @@ bool writeCarModels(const std::string& dir, std::string* error)
             body = bodyModel(name, name, {}, false);
             if (!writeTexture(folder, name, carEnemyRgb(car), error)) return false;
         }
+        addEffectNodes(body, mufflerCount(car));
         if (!writeModel(dir + "/" + body_name, body, error) ||
             !writeModel(dir + "/" + withoutExt(clGameIo::getCarFileName(id)), body, error)) {
             return false;

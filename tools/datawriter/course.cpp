@@ -337,6 +337,15 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
                 return fail("patch <from> <to> <kind> <first lane> <last lane>");
             }
             c.kinds.push_back({f[1], f[2], a, l0, l1});
+        } else if (k == "river") {
+            if (n != 4 || !nums(1, 3)) return fail("river <from> <to> <depth>");
+            c.waters.push_back({WATER_RIVER, f[1], f[2], f[3], 0, 1 << 30});
+        } else if (k == "shallow" || k == "pond") {
+            int l0, l1;
+            if (n != 5 || !nums(1, 2) || !toInt(w[3], 0, 15, &l0) || !toInt(w[4], l0, 15, &l1)) {
+                return fail(k + " <from> <to> <first lane> <last lane>");
+            }
+            c.waters.push_back({k == "shallow" ? WATER_SHALLOW : WATER_TRIANGLES, f[1], f[2], 0.0f, l0, l1});
         } else if (k == "jump") {
             tdGroundAttribute a;
             if (n != 5 || !nums(1, 3) || !toAttr(w[4], &a)) return fail("jump <from> <to> <rise> <kind>");
@@ -487,6 +496,29 @@ Built buildCourse(const Course& c)
     for (const WallRun& w : c.walls) wallQuads(c, b, lift, w, 3.0f, &b.walls);
     for (const WallRun& w : c.camwalls) wallQuads(c, b, lift, w, 0.0f, &b.camwalls);
     return b;
+}
+
+std::vector<WaterQuad> waterQuads(const Course& c, const Built& b, int htype)
+{
+    std::vector<WaterQuad> out;
+    const size_t n = b.stations.size();
+    for (const WaterRun& r : c.waters) {
+        if (r.type != htype) continue;
+        const int l0 = r.laneFrom < c.lanes ? r.laneFrom : c.lanes - 1;
+        const int l1 = r.laneTo < c.lanes ? r.laneTo : c.lanes - 1;
+        for (size_t j = 0; j < n; ++j) {
+            const Station& a = b.stations[j];
+            const Station& z = b.stations[(j + 1) % n];
+            if (!inRun(a.u, r.from, r.to)) continue;
+            WaterQuad q;
+            q.p[0] = across(a, l0, c.lanes, r.depth);
+            q.p[1] = across(a, l1 + 1, c.lanes, r.depth);
+            q.p[2] = across(z, l1 + 1, c.lanes, r.depth);
+            q.p[3] = across(z, l0, c.lanes, r.depth);
+            out.push_back(q);
+        }
+    }
+    return out;
 }
 
 float gateCrossing(const Built& b, const Gate& g)

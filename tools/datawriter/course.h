@@ -91,6 +91,17 @@ struct SpeedRun {
     float first, second;
 };
 
+// Water for the water effects over a stretch: a river (the whole width,
+// its surface `depth` above the road), shallow water or water triangles
+// over a range of lanes.
+enum { WATER_RIVER = 0, WATER_SHALLOW = 1, WATER_TRIANGLES = 2 };
+struct WaterRun {
+    int type;
+    float from, to;
+    float depth;
+    int laneFrom, laneTo;
+};
+
 struct Course {
     std::string source;
     int stage = -1;
@@ -122,6 +133,7 @@ struct Course {
     float forkFrom = 0.0f, forkTo = 0.0f;  // the main line splits into halves here
     std::vector<SideRun> sides;
     std::vector<SpeedRun> speeds;
+    std::vector<WaterRun> waters;
 };
 
 struct Station {
@@ -150,6 +162,14 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
 bool loadCourse(const std::string& path, Course* out, std::string* error);
 
 Built buildCourse(const Course& c);
+
+// The water of one type as quads, one per station step of each run: corners
+// left and right at the step's start, then right and left at its end, at
+// the road's height plus the run's depth.
+struct WaterQuad {
+    stVector3 p[4];
+};
+std::vector<WaterQuad> waterQuads(const Course& c, const Built& b, int htype);
 
 // Where the centre line crosses a gate: distance along it, or -1 when it does
 // not cross exactly once.

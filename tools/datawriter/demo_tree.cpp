@@ -4,6 +4,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_logs.h"
 #include "datawriter/drive_models.h"
+#include "datawriter/effect_models.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/post_shaders.h"
@@ -77,7 +78,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeNaviData(dir, error) &&
            writePostShaders(dir, error) &&
            writeStandardShader(dir, error) &&
-           writeCarModels(dir, error);
+           writeCarModels(dir, error) &&
+           writeEffectModels(dir, error);
 }
 
 }  // namespace demodata

@@ -916,6 +916,18 @@ void boxFaces(ModelVertexList& v, ModelPrimList& p, const float c[3], const floa
     }
 }
 
+int addNamedNode(Model& m, int hparent, const std::string& hname, float hx, float hy, float hz)
+{
+    ModelNode n;
+    n.parent = hparent;
+    n.translation[0] = hx;
+    n.translation[1] = hy;
+    n.translation[2] = hz;
+    m.nodes.push_back(n);
+    m.nodeNames.push_back(hname);
+    return int(m.nodes.size() - 1);
+}
+
 Model boxModel(const std::string& texture, float size)
 {
     Model m;

@@ -252,6 +252,10 @@ std::vector<uint8_t> writeCameraFile(const ModelCamera& camera, const ModelMotio
 // one strip each.
 void boxFaces(ModelVertexList& v, ModelPrimList& p, const float c[3], const float h[3]);
 
+// Appends a node without a matrix under hparent, named for the .lna, at the
+// given rest translation; answers its index.
+int addNamedNode(Model& m, int hparent, const std::string& hname, float hx, float hy, float hz);
+
 // A textured box on one node: the demo tree's stand-in model.
 Model boxModel(const std::string& texture, float size);
 

@@ -25,6 +25,7 @@
 #include "kelmor/race/start_befor_camera.h"
 #include "kelmor/race/start_camera.h"
 #include "kelmor/race/race_console_decl.h"
+#include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/race_grade.h"
@@ -109,14 +110,6 @@ bool startFlipNow()
 clRaceSound* raceSound()
 {
     return clRaceService::isLive() ? &clRaceService::getInstance().getRaceSound() : nullptr;
-}
-
-emCarType carTypeOf(emCarId hcar)
-{
-    if (hcar <= CAR_ID_PLAYER_CAR_END) {
-        return static_cast<emCarType>(hcar / 2);
-    }
-    return static_cast<emCarType>(std::min(2, (hcar - CAR_ID_OTHER_CAR_TOP) / 7));
 }
 
 }  // namespace
@@ -286,22 +279,7 @@ void clRace::initRace()
     m_frame = 0;
     std::fill(std::begin(m_players_power_level), std::end(m_players_power_level), 0.0f);
 
-    // The stage's collision: ground grid, car walls and camera walls.
-    const clGameIo::sStageParam* stage = clGameIo::getStageParam(io.getStageId());
-    clGroundColl::setGround(stage->m_grd_header, nullptr);
-    clPlaneHitLayerManager* layers = clPlaneHitLayerManager::isLive() ? &clPlaneHitLayerManager::getInstance()
-                                                                      : clPlaneHitLayerManager::create();
-    if (stage->m_grdw_header != nullptr) {
-        layers->createLayer(PLANE_LAYER_ID_GROUND, *stage->m_grdw_header, 128);
-    } else {
-        layers->createLayer(PLANE_LAYER_ID_GROUND, 128);
-    }
-    clGroundColl::createWall();
-    if (stage->m_grdw_camera_header != nullptr) {
-        layers->createLayer(PLANE_LAYER_ID_CAMERA, *stage->m_grdw_camera_header, 128);
-    } else {
-        layers->createLayer(PLANE_LAYER_ID_CAMERA, 128);
-    }
+    nsRaceScene::setupStageCollision(io.getStageId());
 
     const emGameMode mode = io.getGameMode();
     int entered = 0;
@@ -351,15 +329,7 @@ void clRace::initRace()
 
 clCarObject* clRace::newCar_(emPlayerId hid, emPlayerId hgrid, emCarId hcar, emCabinetColor hcolor, bool hghost)
 {
-    const stGridSetting g = clGameIo::getInstance().getGridSettingParam(hgrid);
-    clCarObjectParam p;
-    p.m_player_id = hid;
-    p.m_car_id = hcar;
-    p.m_car_type = carTypeOf(hcar);
-    p.m_color = hcolor;
-    p.m_x = g.m_x;
-    p.m_z = g.m_z;
-    p.m_dir = g.m_dir;
+    clCarObjectParam p = nsRaceScene::gridCarParam(hid, hgrid, hcar, hcolor);
     p.m_ghost = hghost;
     // Every car casts into the car shadow map; the ghost only while shown.
     m_car_draw_shadow_list[hid] = !hghost;
@@ -399,15 +369,7 @@ void clRace::initComputerCars_()
     }
     for (int i = 0; i < n; ++i) {
         const emPlayerId id = static_cast<emPlayerId>(i + PLAYER_COM_TOP);
-        const stGridSetting g = clGameIo::getInstance().getGridSettingParam(id);
-        clCarObjectParam p;
-        p.m_player_id = id;
-        p.m_car_id = nsRaceRule::computerCarId(i);
-        p.m_car_type = carTypeOf(p.m_car_id);
-        p.m_color = CABINET_COLOR_TERMINAL;
-        p.m_x = g.m_x;
-        p.m_z = g.m_z;
-        p.m_dir = g.m_dir;
+        const clCarObjectParam p = nsRaceScene::gridCarParam(id, id, nsRaceRule::computerCarId(i), CABINET_COLOR_TERMINAL);
         m_car_enemy_object_list.push_back(new clCarEnemyObject(id, p, !l_initialize_race));
         clCarCollision::addRegistCar(m_car_enemy_object_list.back());
     }

@@ -18,6 +18,7 @@
 #include "kelmor/race/start_befor_camera.h"
 #include "kelmor/race/start_camera.h"
 #include "kelmor/race/race_console_decl.h"
+#include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
 #include "kernel/fader.h"
@@ -545,17 +546,7 @@ void clRace::updateCar(bool hidle)
             car->update();
         }
     }
-    for (clCarObject* car : m_car_object_list) {
-        if (car != nullptr) {
-            car->updateHit();
-        }
-    }
-    for (clCarEnemyObject* car : m_car_enemy_object_list) {
-        car->updateHit();
-    }
-    if (clRaceService::isLive()) {
-        clRaceService::getInstance().getRaceCarCollitionReaction().update();
-    }
+    nsRaceScene::updateHits(m_car_object_list, m_car_enemy_object_list);
     updateGhostCar_();
 }
 

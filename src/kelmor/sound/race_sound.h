@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "carcore/mmath.h"
 #include "kelmor/game_def-kelmor.h"
 
 struct stVector3;
@@ -53,6 +54,16 @@ public:
     }
     void playBoost(int) { ++m_boost_play; }
     void stopBoost(int) { ++m_boost_stop; }
+    // The herd's places on the ice stage, eleven a frame, for its sound.
+    static constexpr int CARIVOU_NUM = 11;
+    void setCarivouPosition(const clVector3& hpos)
+    {
+        if (m_stage == nsKelmorGameDef::STAGE_ID_ICE_SNOW) {
+            m_carivou[m_carivou_calls++ % CARIVOU_NUM] = hpos;
+        }
+    }
+    clVector3 m_carivou[CARIVOU_NUM] = {};
+    int m_carivou_calls = 0;
     void playVoiceSpin() { ++m_voice_spin; }
     void playEnemyAttack() { ++m_enemy_attack; }
     void playAttackedByEnemy() { ++m_attacked_by_enemy; }

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "carcore/grdcoll_def.h"
+#include "carcore/mmath.h"
+#include "carcore/obb.h"
+#include "kelmor/game_def-kelmor.h"
+
+class clDrawObject;
+class clCarEffBoost;
+class clCarEffSqueal;
+class clCarLight;
+
+// The effects of one car. Each frame its car actor hands over the car's
+// status; update turns it into tyre smoke and debris by ground kind, water
+// splashes, the boost flame, skid marks, the brake-light place and
+// collision sparks. Tyres, mufflers and brake light are found on the car
+// model by node name.
+class clCarEffector {
+public:
+    static constexpr int GENERATION_COUNT = 10;
+    static constexpr int OBJECT_GENERATION_COUNT = 10;
+    static constexpr int OBJECT_SPARK_NUM = 5;
+
+    clCarEffector(const clDrawObject* hcar, nsKelmorGameDef::emCarId hcar_id, bool hactive,
+                  nsKelmorGameDef::emPlayerId player_id);
+    virtual ~clCarEffector();
+    clCarEffector(const clCarEffector&) = delete;
+    clCarEffector& operator=(const clCarEffector&) = delete;
+
+    // The tyre state of a player truck or a computer truck.
+    template <class T>
+    void setupStatus(const T& hcar)
+    {
+        m_TireAttr[0] = m_TireAttr[2] = hcar.m_left_grdid;
+        m_TireAttr[1] = m_TireAttr[3] = hcar.m_right_grdid;
+        for (int i = 0; i < 4; ++i) {
+            m_bTireFly[i] = !hcar.m_grd[i];
+        }
+        m_bSqueal = hcar.getSkidFlag();
+    }
+    void setMatrix(const clMatrix& hm);
+    void setForce(const clVector3& hv) { m_Force = hv; }
+    void startBoost(int hcount) { m_BoostCount = hcount; }
+    void endBoost() { m_BoostCount = 0; }
+    void setBrake(bool hbrake);
+    void setColor(float hr, float hg, float hb, float ha);
+    void setNoEffectflg(bool hflag) { m_no_effect_flg = hflag; }
+    void setCameraLength2(float hlength2) { _fCameraLength = hlength2; }
+    void setCameraVecDot(float hdot) { _fCameraDot = hdot; }
+    void CreateSparkRequest(clOBB::emObbSurfaceIndex hdirection);
+    void CreateSparkRequest(const clVector3* hpos, clVector3* hforce);
+    float getMoveLength2() const;
+
+    void update();
+    void draw();
+    void break_light_draw();
+
+    // Read back by the car actors and tests.
+    bool isError() const { return m_bError; }
+    float getEffectClipLength() const { return _fEffectClipLength; }
+    const clVector3* getTirePos() const { return m_TirePos; }
+    const std::vector<clVector3>& getMufflerPos() const { return m_vecMufflerPos; }
+    int getTireNodeNum() const { return int(m_vecTireIndex.size()); }
+    int getWaterHandle() const { return m_water_handle; }
+    int getGenerationCount(int hface) const { return m_generation_count[hface]; }
+    int getObjectGenerationCount(int hslot) const { return m_ocje_gene_count[hslot]; }
+    const clVector3& getObjectGenerationPos(int hslot) const { return m_obje_gene_pos[hslot]; }
+    clCarEffBoost& getBoost() { return *m_pBoost; }
+    clCarEffSqueal& getSqueal() { return *m_pSqueal; }
+    clCarLight& getLight() { return *m_pLight; }
+    // The world point of a car-model node (scale 8, mirrored in X while the
+    // course is), lowered by hdown along the car's own Y axis.
+    clVector3 nodeWorldPos(int hindex, float hdown) const;
+
+private:
+    void updateBoostEffect_();
+    void updateTireEffect_();
+    void updateSquealEffect_();
+    void updateLight_();
+    void updateSpark_();
+    bool inView_() const { return _fCameraLength < _fEffectClipLength && _fCameraDot < 0.0f; }
+
+    std::unique_ptr<clCarEffBoost> m_pBoost;
+    std::unique_ptr<clCarEffSqueal> m_pSqueal;
+    std::unique_ptr<clCarLight> m_pLight;
+    std::vector<int> m_vecBrakeLightIndex;
+    std::vector<int> m_vecMufflerIndex;
+    std::vector<int> m_vecTireIndex;
+    const clDrawObject* m_pCar;
+    nsKelmorGameDef::emCarId m_CarId;
+    bool m_bActive;
+    bool m_bSqueal = false;
+    clMatrix m_mPosture;
+    clVector3 m_OldPos;
+    clVector3 m_Force;
+    int m_BoostCount = 0;
+    int m_SmokeTimer = 0;
+    int m_PieceTimer = 0;
+    tdGroundAttribute m_TireAttr[4] = {0, 0, 0, 0};
+    clVector3 m_TirePos[4];
+    bool m_bTireFly[4] = {false, false, false, false};
+    std::vector<clVector3> m_vecMufflerPos;
+    int m_water_handle = -1;
+    int m_generation_count[4] = {0, 0, 0, 0};
+    clVector3 m_obje_gene_pos[OBJECT_SPARK_NUM];
+    int m_ocje_gene_count[OBJECT_SPARK_NUM] = {0, 0, 0, 0, 0};
+    clVector3 m_corpos;
+    bool m_no_effect_flg = false;
+    bool m_bError = false;
+    float _fEffectClipLength = 0.0f;
+    // Until the car actor first says, the car counts as out of view.
+    float _fCameraLength = 1.0e30f;
+    float _fCameraDot = 1.0f;
+};
+
+// What a car actor keeps of its effector: the manager's slot and the
+// effector, both empty when none was made. Every call does nothing then.
+class clCarEffectorHandle {
+public:
+    clCarEffectorHandle() {}
+    clCarEffectorHandle(int hhandle, clCarEffector* heffector) : m_Handle(hhandle), _pCarEff(heffector) {}
+    virtual ~clCarEffectorHandle() {}
+
+    template <class T>
+    void setupStatus(const T& hcar)
+    {
+        if (_pCarEff != nullptr) _pCarEff->setupStatus(hcar);
+    }
+    void startBoost(int hcount)
+    {
+        if (_pCarEff != nullptr) _pCarEff->startBoost(hcount);
+    }
+    void endBoost()
+    {
+        if (_pCarEff != nullptr) _pCarEff->endBoost();
+    }
+    void setBrake(bool hbrake)
+    {
+        if (_pCarEff != nullptr) _pCarEff->setBrake(hbrake);
+    }
+    void setMatrix(const clMatrix& hm)
+    {
+        if (_pCarEff != nullptr) _pCarEff->setMatrix(hm);
+    }
+    void setForce(const clVector3& hv)
+    {
+        if (_pCarEff != nullptr) _pCarEff->setForce(hv);
+    }
+    void setCameraLength2(float hv)
+    {
+        if (_pCarEff != nullptr) _pCarEff->setCameraLength2(hv);
+    }
+    void setCameraVecDot(float hv)
+    {
+        if (_pCarEff != nullptr) _pCarEff->setCameraVecDot(hv);
+    }
+    void CreateSpark(clOBB::emObbSurfaceIndex hdirection)
+    {
+        if (_pCarEff != nullptr) _pCarEff->CreateSparkRequest(hdirection);
+    }
+    void CreateObjectSpark(const clVector3* hcreate_pos, clVector3* hforce)
+    {
+        if (_pCarEff != nullptr) _pCarEff->CreateSparkRequest(hcreate_pos, hforce);
+    }
+    void setColor(float hr, float hg, float hb, float ha)
+    {
+        if (_pCarEff != nullptr) {
+            _pCarEff->setColor(hr, hg, hb, ha);
+            _pCarEff->setNoEffectflg(ha <= 0.0f);
+        }
+    }
+    int getHandle() const { return m_Handle; }
+    clCarEffector* getCarEffector() const { return _pCarEff; }
+
+private:
+    int m_Handle = -1;
+    clCarEffector* _pCarEff = nullptr;
+};

@@ -1,0 +1,75 @@
+#include "kelmor/race/race_scene.h"
+
+#include <algorithm>
+
+#include "carcore/grdcoll.h"
+#include "carcore/planehitmanager.h"
+#include "kelmor/car_enemy_object.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
+
+using namespace nsKelmorGameDef;
+
+namespace nsRaceScene {
+
+namespace {
+
+emCarType carTypeOf(emCarId hcar)
+{
+    if (hcar <= CAR_ID_PLAYER_CAR_END) {
+        return static_cast<emCarType>(hcar / 2);
+    }
+    return static_cast<emCarType>(std::min(2, (hcar - CAR_ID_OTHER_CAR_TOP) / 7));
+}
+
+}  // namespace
+
+void setupStageCollision(emStageId hstage)
+{
+    const clGameIo::sStageParam* stage = clGameIo::getStageParam(hstage);
+    clGroundColl::setGround(stage->m_grd_header, nullptr);
+    clPlaneHitLayerManager* layers = clPlaneHitLayerManager::isLive() ? &clPlaneHitLayerManager::getInstance()
+                                                                      : clPlaneHitLayerManager::create();
+    if (stage->m_grdw_header != nullptr) {
+        layers->createLayer(PLANE_LAYER_ID_GROUND, *stage->m_grdw_header, 128);
+    } else {
+        layers->createLayer(PLANE_LAYER_ID_GROUND, 128);
+    }
+    clGroundColl::createWall();
+    if (stage->m_grdw_camera_header != nullptr) {
+        layers->createLayer(PLANE_LAYER_ID_CAMERA, *stage->m_grdw_camera_header, 128);
+    } else {
+        layers->createLayer(PLANE_LAYER_ID_CAMERA, 128);
+    }
+}
+
+clCarObjectParam gridCarParam(emPlayerId hid, emPlayerId hgrid, emCarId hcar, emCabinetColor hcolor)
+{
+    const stGridSetting g = clGameIo::getInstance().getGridSettingParam(hgrid);
+    clCarObjectParam p;
+    p.m_player_id = hid;
+    p.m_car_id = hcar;
+    p.m_car_type = carTypeOf(hcar);
+    p.m_color = hcolor;
+    p.m_x = g.m_x;
+    p.m_z = g.m_z;
+    p.m_dir = g.m_dir;
+    return p;
+}
+
+void updateHits(const std::vector<clCarObject*>& hcars, const std::vector<clCarEnemyObject*>& henemies)
+{
+    for (clCarObject* car : hcars) {
+        if (car != nullptr) {
+            car->updateHit();
+        }
+    }
+    for (clCarEnemyObject* car : henemies) {
+        car->updateHit();
+    }
+    if (clRaceService::isLive()) {
+        clRaceService::getInstance().getRaceCarCollitionReaction().update();
+    }
+}
+
+}  // namespace nsRaceScene

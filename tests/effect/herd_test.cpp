@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "effect/effect_scene.h"
+#include "kelmor/coll/herd_def.h"
+#include "kelmor/effect/animal_effector.h"
+#include "kelmor/race/race_service.h"
+
+using namespace nsKelmorGameDef;
+
+namespace {
+
+// Puts a race service with only its race sound in place.
+struct SoundOnly : clRaceService {
+    static void make()
+    {
+        clRaceService* s = new clRaceService();
+        s->m_race_sound.reset(new clRaceSound(GAME_MODE_SINGLE, STAGE_ID_ICE_SNOW, PLAYER_ID_1, true));
+        sm_instance = s;
+    }
+};
+
+class EffectHerd : public effecttest::EffectScene {
+protected:
+    void TearDown() override
+    {
+        clRaceService::destroy();
+        EffectScene::TearDown();
+    }
+    // A stage model with every herd node: area a's herd node A at
+    // (a, 0, 0), its smoke node A at (0, 8, 0), herd node B at (0, 0, a),
+    // smoke node B at (0, 0, 4); without the nodes of the areas listed.
+    clDrawObject* herdModel(std::vector<int> hwithout = {})
+    {
+        static const char* const names[55] = {
+            "c_area3_a1", "c_21b14", "smoke_1",  "c_21a14", "smoke_2",  "c_area3_b1", "c_21a15", "smoke_3",
+            "c_21b15",    "smoke_4", "c_area3_c1", "c_21a16", "smoke_5",  "c_21b16", "smoke_6",  "c_area4_a5",
+            "c_21a17",    "smoke_7", "c_21b17",  "smoke_8",  "c_area4_a6", "c_21a18", "smoke_9",  "c_21b18",
+            "smoke_10",   "c_area4_a7", "c_21a21", "smoke_11", "c_21b21", "smoke_12", "c_area4_a8", "c_21a22",
+            "smoke_13",   "c_21b22", "smoke_14", "c_area4_b5", "c_21a19", "smoke_15", "c_21b19",  "smoke_16",
+            "c_area4_b6", "c_21a20", "smoke_17", "c_21b20",  "smoke_18", "c_area4_b7", "c_21a23", "smoke_19",
+            "c_21b23",    "smoke_20", "c_area4_b8", "c_21a24", "smoke_21", "c_21b24", "smoke_22"};
+        demodata::Model m = demodata::boxModel("white.dds", 1.0f);
+        for (int a = 0; a < 11; ++a) {
+            if (std::find(hwithout.begin(), hwithout.end(), a) != hwithout.end()) continue;
+            const float fa = float(a);
+            const float t[5][3] = {{0, 0, 0}, {fa, 0, 0}, {0, 8, 0}, {0, 0, fa}, {0, 0, 4}};
+            for (int k = 0; k < 5; ++k) demodata::addNamedNode(m, 0, names[5 * a + k], t[k][0], t[k][1], t[k][2]);
+        }
+        const std::string rel = "herd" + std::to_string(m_herd++) + "/stage.lno";
+        const std::string dir = rel.substr(0, rel.find('/'));
+        write(rel, demodata::writeModelFile(m));
+        write(dir + "/stage.lna", demodata::writeNodeNameFile(m));
+        write(dir + "/white.dds", demodata::checkerDds(4, 0xFFFFFFFF, 0xFFFFFFFF));
+        m_models.emplace_back(new clDrawObject(path(rel).c_str(), nullptr, nullptr));
+        return m_models.back().get();
+    }
+    std::vector<std::unique_ptr<clDrawObject>> m_models;
+    int m_herd = 0;
+};
+
+}  // namespace
+
+TEST_F(EffectHerd, RecordedMotionsRepeatEverySixHundredFrames)
+{
+    for (int a = 0; a < HERD_AREA_NUM; ++a) {
+        const tdHerdMotion& m = *fr_date_list[a];
+        for (int t = 0; t < HERD_TRACK_NUM; ++t) {
+            for (int f = 0; f <= 600; f += 37) {
+                ASSERT_EQ(m[t][f][1], m[t][f + 600][1]) << a << " " << t << " " << f;
+                ASSERT_EQ(m[t][f][0], float(f));
+            }
+        }
+    }
+}
+
+TEST_F(EffectHerd, EachFrameMakesTwentyTwoCallsAndElevenPositions)
+{
+    createEffects(STAGE_ID_ICE_SNOW);
+    SoundOnly::make();
+    clDrawObject* model = herdModel();
+    clAnimalEffector herd;
+    herd.setup(STAGE_ID_JUNGLE_MOUNTAIN, model);
+    EXPECT_FALSE(herd.isUse()) << "only the ice stage";
+    herd.setup(STAGE_ID_ICE_SNOW, model);
+    EXPECT_TRUE(herd.isUse());
+    herd.setup(STAGE_ID_ICE_SNOW, herdModel({0}));
+    EXPECT_TRUE(herd.isAreaLive(0)) << "a second setup changes nothing";
+    model->setObjectFrame(300.0f);
+    herd.Create();
+    const clRaceSound& sound = clRaceService::getInstance().getRaceSound();
+    EXPECT_EQ(sound.m_carivou_calls, 11);
+    EXPECT_EQ(clCarSmokeManager::getInstance().pool(13).liveNum(), 44);
+    // Area 3 has no extra turn or offset: move + turned 1.25 x smoke A + herd A.
+    const tdHerdMotion& m3 = *fr_date_list[3];
+    clMatrix r;
+    r.identity();
+    const float d = 3.14159265358979323846f / 180.0f;
+    r.rotateAX(m3[0][300][1] * d);
+    r.rotateAY(m3[1][300][1] * d);
+    r.rotateAZ(m3[2][300][1] * d);
+    r.setTrans(m3[3][300][1], m3[4][300][1], m3[5][300][1]);
+    clVector3 want;
+    r.calcVector(&want, 0.0f, 10.0f, 0.0f);
+    EXPECT_NEAR(sound.m_carivou[3].x, want.x + 3.0f, 1e-3f);
+    EXPECT_NEAR(sound.m_carivou[3].y, want.y, 1e-3f);
+    EXPECT_NEAR(sound.m_carivou[3].z, want.z, 1e-3f);
+    // Area 2 takes its offsets: (30, -15, 0) on 1.25 x (0, 8, 0), turned by
+    // a further (0.39, 89, 0) degrees.
+    const tdHerdMotion& m2 = *fr_date_list[2];
+    clMatrix r2;
+    r2.identity();
+    r2.rotateAX((m2[0][300][1] + 0.39f) * d);
+    r2.rotateAY((m2[1][300][1] + 89.0f) * d);
+    r2.rotateAZ(m2[2][300][1] * d);
+    r2.setTrans(m2[3][300][1], m2[4][300][1], m2[5][300][1]);
+    r2.calcVector(&want, 30.0f, -5.0f, 0.0f);
+    EXPECT_NEAR(sound.m_carivou[2].x, want.x + 2.0f, 1e-2f);
+    EXPECT_NEAR(sound.m_carivou[2].z, want.z, 1e-2f);
+    // A full pool still sends the positions.
+    for (int k = 0; k < 20; ++k) herd.Create();
+    EXPECT_EQ(clCarSmokeManager::getInstance().pool(13).liveNum(), 400);
+    EXPECT_EQ(sound.m_carivou_calls, 11 * 21);
+    // Past the recorded keys the motion repeats.
+    model->setObjectFrame(1500.0f);
+    herd.Create();
+    EXPECT_EQ(sound.m_carivou_calls, 11 * 22);
+}
+
+TEST_F(EffectHerd, AModelLackingAnAreasNodesSilencesThatAreaAlone)
+{
+    createEffects(STAGE_ID_ICE_SNOW);
+    SoundOnly::make();
+    clAnimalEffector herd;
+    testing::internal::CaptureStderr();
+    herd.setup(STAGE_ID_ICE_SNOW, herdModel({4}));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("1 of 11 areas"), std::string::npos);
+    EXPECT_FALSE(herd.isAreaLive(4));
+    EXPECT_TRUE(herd.isAreaLive(5)) << "later areas keep their own nodes";
+    herd.Create();
+    EXPECT_EQ(clRaceService::getInstance().getRaceSound().m_carivou_calls, 10);
+}

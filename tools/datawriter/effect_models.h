@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The car effects' models, billboards and textures under
+// data-kelmor/effect/: every pool in a colour of its own, so pictures tell
+// them apart.
+namespace demodata {
+
+bool writeEffectModels(const std::string& dir, std::string* error);
+
+// The colour (0xRRGGBB) of the billboard or model written under a file name
+// relative to data-kelmor/effect/ (the orbs' as ../console/boost_bonus/...); 0 for a
+// name the writer does not know.
+uint32_t effectRgb(const std::string& name);
+
+}  // namespace demodata
