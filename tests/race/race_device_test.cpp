@@ -9,7 +9,7 @@
 #include "kelmor/kelmor_device-motion_stop.h"
 #include "kelmor/kelmor_device-sheet.h"
 #include "race_rig.h"
-#include "support/gl_window.h"
+#include "graphics/held_window.h"
 
 using namespace nsKelmorGameDef;
 using namespace racerig;
@@ -213,9 +213,9 @@ TEST_F(RaceDevice, UnisonPullTowardTheOtherWheel)
 
 TEST_F(RaceDevice, SeatGetsTheCarDataAndWaitsUntil180)
 {
-    // The motion alert draws its notices: it needs GL.
-    testsupport::GlWindow win;
-    ASSERT_TRUE(win.open(32, 32));
+    // The motion alert draws its notices: it needs GL (the held frame; a
+    // window of our own would close the display that frame lives on).
+    ASSERT_TRUE(graphicstest::holdWindow());
     make();
     ASSERT_TRUE(clMotionControlAlert::create(true, true));
     m_race->m_device->m_send_input_data_wait = 0;

@@ -9,7 +9,7 @@
 #include "kelmor/race/race_light.h"
 #include "nn/nnlight.h"
 #include "rule_fixture.h"
-#include "support/gl_window.h"
+#include "graphics/held_window.h"
 #include "support/test_support.h"
 
 using namespace nsKelmorGameDef;
@@ -226,10 +226,11 @@ protected:
     void SetUp() override
     {
         RuleTest::SetUp();
-        ASSERT_TRUE(m_win.open(32, 32));
+        // The held frame: a window of our own would close the display that
+        // frame's window lives on when it goes.
+        ASSERT_TRUE(graphicstest::holdWindow());
     }
     static const NNS_LIGHTDATA& light(int n) { return nngLight.LightData[n]; }
-    testsupport::GlWindow m_win;
 };
 
 }  // namespace

@@ -161,6 +161,8 @@ clRacePlayDemo::~clRacePlayDemo()
         delete car;
     }
     m_car_enemy_object_list.clear();
+    m_stage.reset();
+    nsRaceScene::endCarModels();
     clEffectManager::destroy();
     clPlaneHitLayerManager::destroy();
     DrawObjectClipFlagSet(true);
@@ -208,6 +210,7 @@ void clRacePlayDemo::initRace()
     m_race_light = std::make_unique<clRaceLight>(stage);
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
+    nsRaceScene::startUpCarModels();
     // In place of the loading screen, which is not built yet: the stage's
     // models into the cache (kept there when the race before loaded them).
     StageLoadModels(stage);

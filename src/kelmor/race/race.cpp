@@ -10,11 +10,9 @@
 #include "carcore/planehitmanager.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_collision.h"
-#include "kelmor/car_disp_container.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/device.h"
-#include "kelmor/draw_object_cache.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -31,7 +29,6 @@
 #include "kelmor/race_grade.h"
 #include "kernel/backup.h"
 #include "kernel/fbo.h"
-#include "kernel/shadow_map.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/smptex.h"
 #include "kernel/tallowmir/smputil.h"
@@ -46,60 +43,6 @@ int l_initialize_count = 0;
 bool l_sheet = false;
 
 namespace {
-
-// Until start-up is built, a race makes what start-up will and the race's
-// end takes down what it made: the model cache with the models start-up
-// preloads (the computer cars' bodies and tyres, the player cars' shadows),
-// the shared car displays and the shadow maps.
-struct stStartUpStandIn {
-    bool cache = false;
-    bool container = false;
-    bool shadow_map = false;
-};
-stStartUpStandIn l_start_up;
-
-void startUpCarModels()
-{
-    if (!clDrawObjectCache::isLive()) {
-        l_start_up.cache = true;
-        clDrawObjectCache::create(1024);
-        for (int id = CAR_ID_TOP; id <= CAR_ID_END; ++id) {
-            const emCarId car = static_cast<emCarId>(id);
-            const bool player = id <= CAR_ID_PLAYER_CAR_END;
-            const char* names[3] = {
-                player ? clGameIo::getShadowCarFileName(car) : clGameIo::getCarBodyFileName(car),
-                player ? nullptr : clGameIo::getCarTireFileName(car, TIRE_DETAIL_LOW),
-                player ? nullptr : clGameIo::getCarTireFileName(car, TIRE_DETAIL_MID),
-            };
-            for (const char* name : names) {
-                if (name != nullptr) {
-                    clDrawObjectCache::load(name, clDrawObjectCache::LOAD_KEY_DEFAULT, clDrawObjectCache::kLOAD_COMMON);
-                }
-            }
-        }
-    }
-    if (!clCarDispContainer::isLive()) {
-        l_start_up.container = true;
-        clCarDispContainer::create();
-    }
-    if (clGraphics::isLive() && !clShadowMap::isLive()) {
-        l_start_up.shadow_map = clShadowMap::create();
-    }
-}
-
-void endCarModels()
-{
-    if (l_start_up.container) {
-        clCarDispContainer::destroy();
-    }
-    if (l_start_up.cache) {
-        clDrawObjectCache::destroy();
-    }
-    if (l_start_up.shadow_map) {
-        clShadowMap::destroy();
-    }
-    l_start_up = stStartUpStandIn();
-}
 
 bool startFlipNow()
 {
@@ -220,7 +163,7 @@ clRace::~clRace()
     m_race_led.reset();
     m_hdr.reset();
     m_stage.reset();
-    endCarModels();
+    nsRaceScene::endCarModels();
     m_race_light.reset();
     m_race_console.reset();
     m_race_point_camera.reset();
@@ -301,7 +244,7 @@ void clRace::initRace()
     m_race_light = std::make_unique<clRaceLight>(io.getStageId());
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
-    startUpCarModels();
+    nsRaceScene::startUpCarModels();
     // In place of the loading screen before a race, which is not built yet:
     // the stage's models into the cache here, on the main thread.
     StageLoadModels(io.getStageId());
