@@ -40,6 +40,11 @@ static int developmentRaces()
     JvsBus bus(1);
     bus.setPadFeed(true);
     bbStandinSetJvsBus(&bus);
+    // The I/O board's thread keeps polling after the races end: the
+    // baseboard lets go of the bus before it goes out of scope.
+    struct BusDetach {
+        ~BusDetach() { bbStandinSetJvsBus(nullptr); }
+    } bus_detach;
     // The steering units and the seat controller answer on their serial lines.
     // The keyboard keeps the wheel channel; the seat drives its switches and volume.
     SimSteerUnits steer_units(2);

@@ -1,6 +1,6 @@
 // The race's view and feel per frame: the race camera's update and setup
-// without GL, a zone search over 256 zones, and the own car's seat record
-// and sound control.
+// without GL, a zone search over 256 zones, the own car's seat record and
+// sound control, and the race's device output.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,10 +15,15 @@
 #include "datawriter/race_scripts.h"
 #include "kelmor/car_object.h"
 #include "kelmor/coll/collision_head.h"
+#include "kelmor/device.h"
+#include "kelmor/grd_attr_data.h"
+#include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race.h"
 #include "kelmor/race/race_event.h"
 #include "kelmor/race/race_service.h"
+#include "kernel/input_device.h"
 #include "kernel/sq_app_conf.h"
 
 using namespace nsKelmorGameDef;
@@ -134,3 +139,34 @@ static void BM_SeatRecordAndSound(benchmark::State& state)
     clRaceService::destroy();
 }
 BENCHMARK(BM_SeatRecordAndSound);
+
+static void BM_RaceDeviceOutput(benchmark::State& state)
+{
+    if (!raceFolder(state)) return;
+    clInputDevice::create();
+    clGrdAttrData::create();
+    {
+        // The race's own part of the device output: the hub's steering is
+        // the inert wheel and its seat the base seat, which take the calls
+        // and send nothing.
+        struct BaseSeat : clKelmorSheetDevice {
+            BaseSeat() : clKelmorSheetDevice(KSGS_NO, true) {}
+        } seat;
+        clRace race;
+        race.m_device.reset(new clDevice(&seat, 0, true));
+        race.m_cnt = 0;
+        clPlayerCar& car = *race.getCar(PLAYER_ID_1)->getCarLogic_();
+        clVector3 force(0.0f, 0.0f, 100.0f / 3.6f);
+        car.setForce(&force);
+        car.m_fly = false;
+        car.m_left_grdid = SNOW1;
+        car.m_right_grdid = ICE2;
+        for (auto _ : state) {
+            race.updateDevice();
+        }
+    }
+    clGrdAttrData::destroy();
+    clInputDevice::destroy();
+    clRaceService::destroy();
+}
+BENCHMARK(BM_RaceDeviceOutput);

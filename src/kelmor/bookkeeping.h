@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "kernel/singleton.h"
 
 // Declaration the race needs until the bookkeeping is built: it counts what
@@ -18,6 +20,13 @@ public:
         m_last_race_stage = hstage;
     }
     void addBoostFullCount() { ++m_boost_full; }
+    void addTeamworkResult(int hpercentage) { m_teamwork_results.push_back(hpercentage); }
+    void endRace(float htotal_time, bool hgoal)
+    {
+        ++m_race_end;
+        m_last_end_time = htotal_time;
+        m_last_end_goal = hgoal;
+    }
     void addBoostUseCount() { ++m_boost_use; }
     void addDispBoostGuideCount() { ++m_disp_boost_guide; }
     void addDriverChangeCount() { ++m_driver_change; }
@@ -34,6 +43,10 @@ public:
     void addMotionStopResumeCount() { hold(m_motion_resume_count); }
 
     int m_race_start = 0;
+    int m_race_end = 0;
+    float m_last_end_time = 0.0f;
+    bool m_last_end_goal = false;
+    std::vector<int> m_teamwork_results;
     int m_last_race_stage = -1;
     int m_boost_full = 0;
     int m_boost_use = 0;

@@ -194,6 +194,8 @@ public:
     int m_mode = 0, m_stage = 0, m_player = 0;
     int m_init_count = 0, m_comeback_count = 0, m_update_count = 0, m_draw_count = 0, m_camera_mode = 0;
     bool m_clip = true;
+    int m_fragile_break_num = 0;  // broken by this cabinet
+    int m_fragile_total_num = 0;
     _stFragileParams m_hit_fragile_info;
     stFragileIconPositions m_icon_position_list;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <string>
+
 #include "kelmor/game_def-kelmor.h"
 
 // The grade a finishing time earns, 0 (SSS) to 7 (E), and the tables the
@@ -42,8 +45,38 @@ struct clTimeAttackParam {
     nsKelmorGameDef::emCarId m_car_id = nsKelmorGameDef::CAR_ID_DEFAULT;
 };
 
+// One place of a stage's time-attack list.
+struct stTimeAttackRankEntry {
+    std::string m_str;
+    int m_race_time = 599999;  // milliseconds
+    nsKelmorGameDef::emCarId m_car_id = nsKelmorGameDef::CAR_ID_DEFAULT;
+    int m_boost_use_num = 0;
+    bool m_motion_stop = false;
+};
+
 class clTimeAttackGrade {
 public:
+    static constexpr int RANK_MAX = 20;
+    // The place 1..20 a time would take, 21 when none.
+    static int GetEntryRank(int htime_ms, nsKelmorGameDef::emStageId hstage)
+    {
+        int place = 1;
+        for (int i = 0; i < RANK_MAX; ++i) {
+            place += sm_list[hstage][i].m_race_time <= htime_ms ? 1 : 0;
+        }
+        return place;
+    }
+    // The 21st place is the spare one a new entry goes into.
+    static stTimeAttackRankEntry* getList(nsKelmorGameDef::emStageId hstage) { return sm_list[hstage]; }
+    static void Sort(nsKelmorGameDef::emStageId hstage)
+    {
+        std::stable_sort(sm_list[hstage], sm_list[hstage] + RANK_MAX + 1,
+                         [](const stTimeAttackRankEntry& a, const stTimeAttackRankEntry& b) {
+                             return a.m_race_time < b.m_race_time;
+                         });
+    }
+    static inline stTimeAttackRankEntry sm_list[nsKelmorGameDef::STAGE_ID_TERMINAL][RANK_MAX + 1];
+
     static clTimeAttackParam getGradeParam(nsKelmorGameDef::emStageId hstage, int)
     {
         return hstage >= nsKelmorGameDef::STAGE_ID_TOP && hstage <= nsKelmorGameDef::STAGE_ID_END ? sm_top[hstage]

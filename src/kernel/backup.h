@@ -30,6 +30,10 @@ public:
     void update() {}
     stGameIo& getGameIo() { return m_data.m_game_io; }
 
+    // A stage's best time-attack run: its speed record as the race keeps it.
+    static constexpr int TIME_ATTACK_DATA_BYTES = 148;
+    unsigned char m_time_attack_data[nsKelmorGameDef::STAGE_ID_TERMINAL][TIME_ATTACK_DATA_BYTES] = {};
+
     // Hard setting: the number of linked cabinets.
     int m_total_machine = 1;
 

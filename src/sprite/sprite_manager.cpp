@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <GL/glx.h>
+
 #include "kernel/tallowmir/glprocs_link.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
@@ -76,9 +78,13 @@ void setBlend(nsSprite::emBlendMode mode)
 
 // GL belongs to the thread that owns the texture table (the main thread); a
 // batcher that a screen builds on its fiber makes its buffer object at its
-// first draw instead.
+// first draw instead, as does one built where there is no GL context at all
+// (a race run without a window).
 bool onGlThread()
 {
+    if (glXGetCurrentContext() == nullptr) {
+        return false;
+    }
     return mm_control_texture == nullptr || mm_control_texture->isOwnerThread();
 }
 
@@ -127,7 +133,7 @@ clSpriteManager::clVBO::~clVBO()
     }
     if (onGlThread()) {
         _glDeleteBuffers(1, &m_bind_id);
-    } else {
+    } else if (mm_control_texture != nullptr) {
         mm_control_texture->deleteBufferLater(m_bind_id);
     }
 }

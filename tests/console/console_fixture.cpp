@@ -11,9 +11,11 @@
 
 #include "datawriter/car_tune.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/drive_models.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/stage_models.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/race/game_io.h"
@@ -75,6 +77,8 @@ const std::string& consoleDataDir()
         bool ok = demodata::writeSpriteSet(l_data->path(), &error) &&
                   demodata::writeRaceScripts(l_data->path(), &error) &&
                   demodata::writeCarTuneScripts(l_data->path(), &error) &&
+                  demodata::writeDriveModels(l_data->path(), &error) &&
+                  demodata::writeRaceTextures(l_data->path(), &error) &&
                   demodata::writeNaviData(l_data->path(), &error) &&
                   demodata::writeFile(l_data->path() + "/.written", key, &error);
         EXPECT_TRUE(ok) << error;
@@ -197,6 +201,38 @@ int ConsoleTest::shown(const clConsoleAnimObj& hobj, int hslot)
         }
     }
     return -1;
+}
+
+std::vector<int> ConsoleTest::clock(const clConsoleAnimObj& o, const int* slots, const int* table, bool uv)
+{
+    std::vector<int> out;
+    for (int i = 0; i < 6; ++i) {
+        int v = shown(o, slots[i]);
+        int d = -1;
+        for (int k = 0; k < 10; ++k) {
+            if (v == (uv ? UV(table[k]) : table[k])) d = k;
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::vector<int> ConsoleTest::timeDigits(const clRaceConsoleTime& t)
+{
+    std::vector<int> out;
+    for (int slot : {clRaceConsoleTime::SLOT_HUNDREDS, clRaceConsoleTime::SLOT_TENS, clRaceConsoleTime::SLOT_ONES}) {
+        int v = shown(t.anim(), slot);
+        int d = -2;
+        for (int i = 0; i < 10; ++i) {
+            if (v == UV(clRaceConsoleTime::timeTbl_Sec_uv[i])) d = i;
+        }
+        out.push_back(v == 1 ? -1 : d);
+    }
+    // The red look's frames draw no hundreds place.
+    if (t.isRedLine()) {
+        out[0] = -1;
+    }
+    return out;
 }
 
 void ConsoleTest::step(clConsoleAnimObj& hobj, int n)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kelmor/console/race_console.h"
 #include "kelmor/game_def-kelmor.h"
@@ -37,6 +38,11 @@ protected:
     // or UV(id) for a UV record, or 0 when not replaced.
     static int UV(int huv) { return 100000 + huv; }
     static int shown(const clConsoleAnimObj& hobj, int hslot);
+    // The clock m:ss.sss shown in six slots through a digit table (-1 where
+    // a slot shows none of its digits).
+    static std::vector<int> clock(const clConsoleAnimObj& o, const int* slots, const int* table, bool uv);
+    // The remaining time's three places, -1 for a hidden place.
+    static std::vector<int> timeDigits(const clRaceConsoleTime& t);
     // Steps an animation object n times.
     static void step(clConsoleAnimObj& hobj, int n);
 

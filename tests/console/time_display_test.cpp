@@ -14,24 +14,6 @@ protected:
         ConsoleTest::SetUp();
         startRace(nsKelmorGameDef::GAME_MODE_SINGLE);
     }
-    // The digits shown as UV records, -1 for a hidden place (image 1).
-    std::vector<int> digits(const clRaceConsoleTime& t)
-    {
-        std::vector<int> out;
-        for (int slot : {clRaceConsoleTime::SLOT_HUNDREDS, clRaceConsoleTime::SLOT_TENS, clRaceConsoleTime::SLOT_ONES}) {
-            int v = shown(t.anim(), slot);
-            int d = -2;
-            for (int i = 0; i < 10; ++i) {
-                if (v == UV(clRaceConsoleTime::timeTbl_Sec_uv[i])) d = i;
-            }
-            out.push_back(v == 1 ? -1 : d);
-        }
-        // The red look's frames draw no hundreds place.
-        if (t.isRedLine()) {
-            out[0] = -1;
-        }
-        return out;
-    }
     void openingEnds(clRaceConsoleTime& t)
     {
         for (int i = 0; i < 90; ++i) t.update();
@@ -61,7 +43,7 @@ TEST_F(ConsoleTime, ShowsDigitsAndTicksOnAFallingSecondOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         t.setTime(c.seconds);
-        EXPECT_EQ(digits(t), c.shown);
+        EXPECT_EQ(timeDigits(t), c.shown);
         EXPECT_EQ(t.isRedLine(), c.red);
         EXPECT_EQ(sound().m_time_limit, c.ticks);
     }
@@ -110,23 +92,7 @@ TEST_F(ConsoleTime, TheLossTimeLookStartsOnceAndStays)
     (void)frame;
 }
 
-class ConsoleLapTime : public ConsoleTest {
-protected:
-    // The clock m:ss.sss shown in six slots through a digit table.
-    std::vector<int> clock(const clConsoleAnimObj& o, const int* slots, const int* table, bool uv)
-    {
-        std::vector<int> out;
-        for (int i = 0; i < 6; ++i) {
-            int v = shown(o, slots[i]);
-            int d = -1;
-            for (int k = 0; k < 10; ++k) {
-                if (v == (uv ? UV(table[k]) : table[k])) d = k;
-            }
-            out.push_back(d);
-        }
-        return out;
-    }
-};
+typedef ConsoleTest ConsoleLapTime;
 
 TEST_F(ConsoleLapTime, ClocksShowMinutesSecondsAndThousandths)
 {

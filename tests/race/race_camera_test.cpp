@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <GL/glx.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -172,7 +174,9 @@ TEST_F(RaceCamera, ViewHoldsTheInverseOfTheCameraMatrix)
     EXPECT_EQ(v.m_near, 1.0f);
     EXPECT_EQ(v.m_far, 100000.0f);
     EXPECT_FLOAT_EQ(v.m_fov, 50.0f);
-    EXPECT_FALSE(v.m_make);
+    // The new projection is built where GL is current; else at the main
+    // thread's next setup. Another test may have left the program's window.
+    EXPECT_EQ(v.m_make, glXGetCurrentContext() != nullptr);
     // The view axis (-z of W) looks forward along the car and slightly down.
     const float* m = c.getWorldMatrix().list;
     EXPECT_GT(-m[8] * std::sin(0.7f) + -m[10] * std::cos(0.7f), 0.9f);

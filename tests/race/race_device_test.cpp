@@ -213,8 +213,8 @@ TEST_F(RaceDevice, UnisonPullTowardTheOtherWheel)
 
 TEST_F(RaceDevice, SeatGetsTheCarDataAndWaitsUntil180)
 {
-    // The motion alert draws its notices: it needs GL (the held frame; a
-    // window of our own would close the display that frame lives on).
+    // The motion alert draws its notices: it needs GL, from the test
+    // program's one window.
     ASSERT_TRUE(graphicstest::holdWindow());
     make();
     ASSERT_TRUE(clMotionControlAlert::create(true, true));

@@ -226,8 +226,8 @@ protected:
     void SetUp() override
     {
         RuleTest::SetUp();
-        // The held frame: a window of our own would close the display that
-        // frame's window lives on when it goes.
+        // The test program's one window: a window of its own would take the
+        // GL context from every later test that draws.
         ASSERT_TRUE(graphicstest::holdWindow());
     }
     static const NNS_LIGHTDATA& light(int n) { return nngLight.LightData[n]; }

@@ -108,6 +108,9 @@ public:
             raceharness::enterMatch(hs.versus_entered);
         }
         installPads(&m_pad0, &m_pad1);
+        // The route node lists are made once and kept; one made in another
+        // test's folder would leave this race without routes.
+        clDriveLoadNodeList::destroy();
         if (hservice) {
             clGroundColl::setGround(clGameIo::getStageParam(hs.stage)->m_grd_header, nullptr);
             if (!clRaceService::create(true)) {
@@ -118,7 +121,6 @@ public:
     ~World()
     {
         clRaceService::destroy();
-        // Start-up's route node list, made by this world's race in its folder.
         clDriveLoadNodeList::destroy();
         raceharness::leaveLink();
         clInputDevice::destroy();

@@ -13,7 +13,6 @@
 #include "graphics/held_window.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/race/race.h"
-#include "kelmor/race/race_console_decl.h"
 #include "kelmor/race/seq_race.h"
 #include "kernel/root_path.h"
 #include "kernel/sq_app_conf.h"
@@ -82,6 +81,11 @@ emSeqId runRecorded(World& hw, int hstage, int hlimit, std::vector<Frame>* hfram
                 // Boosting whenever the gauge is full.
                 if (clRaceService::isLive() && hw.rule().isBoostPowerFull(race->getActiveMachineId())) {
                     hw.pad(0).next |= SW_BOOST;
+                }
+                // After the finish the start button walks the result screen to its close.
+                if (clRaceService::isLive() && f.status != RACE_STATUS_RUNNING &&
+                    f.status != RACE_STATUS_LOSS_TIME && frames % 2 == 0) {
+                    hw.pad(0).next |= SW_START;
                 }
             }
         }

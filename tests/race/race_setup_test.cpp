@@ -11,10 +11,10 @@
 
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_enemy_object.h"
+#include "kelmor/console/race_console.h"
 #include "kelmor/draw_object_cache.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/race.h"
-#include "kelmor/race/race_console_decl.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/race_grade.h"
 #include "kernel/backup.h"
@@ -190,7 +190,9 @@ TEST(RaceSetup, SingleRaceOwnCarOnThePlayerOnePlaceWhateverItsSlot)
     EXPECT_EQ(race.getGhostId(), PLAYER_ID_NO);
     EXPECT_EQ(race.getCount(), 390);
     EXPECT_EQ(race.getAccelVoiceWait(), 690);
-    EXPECT_EQ(race.getConsole()->m_rank_all, 20);
+    // 19 computer cars and the own car.
+    ASSERT_NE(race.getConsole()->position(), nullptr);
+    EXPECT_EQ(race.getConsole()->position()->getNowPosition(), 20);
     EXPECT_EQ(clHeadLed::sm_last_pattern, LED_SINGLE_RACE);
 }
 
@@ -234,7 +236,6 @@ TEST(RaceSetup, TimeAttackGhostOnTheNextSlotButNotDuringAReplay)
         EXPECT_TRUE(race.getCar(PLAYER_ID_1)->getCarParam_().m_ghost);
         EXPECT_TRUE(w.rule().isGhost(PLAYER_ID_1));
         EXPECT_TRUE(race.getEnemyCars().empty());
-        EXPECT_FLOAT_EQ(race.getConsole()->m_top_time, 599.999f);
     }
     clTimeAttackGrade::sm_top[STAGE_ID_GRAND_CANYON] = clTimeAttackParam();
 

@@ -31,8 +31,7 @@ protected:
     void TearDown() override
     {
         clRaceService::destroy();
-        // The race's routes made the node list in this folder, which has no
-        // route files; a later race in this process would drive on none.
+        // Made in this test's folder, which has no routes: no later race may use it.
         clDriveLoadNodeList::destroy();
         raceharness::leaveLink();
         clGameIo::destroy();

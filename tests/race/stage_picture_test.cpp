@@ -68,7 +68,9 @@ protected:
         cam.UpVector = NNS_VECTOR{0.0f, 1.0f, 0.0f};
         NNS_MATRIX m;
         nnMakeTargetUpVectorCameraViewMatrix(&m, &cam);
+        // A view of its own: an earlier race leaves its camera's field of view.
         clView& v = clGraphics::getInstance().getView();
+        v = clView();
         v.setDrawRect(0, 0, 64, 64);
         v.setAspect(1.0f);
         v.setClip(5.0f, 30000.0f);

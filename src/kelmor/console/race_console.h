@@ -122,6 +122,8 @@ public:
     clSpriteManager& getSpriteManager() { return *m_sprite_manager; }
     int getRunId() const { return m_run_id; }
     bool isGoal() const { return m_is_goal; }
+    // The race is over for this cabinet: the race parts of the HUD stop.
+    void setIsGoal() { m_is_goal = true; }
     int getMirrorCount() const { return _nMirrorCount; }
     const clStageNameDisp* stageName() const { return m_stage_name.get(); }
     clRaceConsoleTime* time() const { return m_cnsl_time.get(); }

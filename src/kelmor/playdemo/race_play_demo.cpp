@@ -18,7 +18,7 @@
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/point_camera.h"
-#include "kelmor/race/race_console_decl.h"
+#include "kelmor/console/race_console.h"
 #include "kelmor/race/race_effect_decl.h"
 #include "kelmor/race/race_light.h"
 #include "kelmor/race/race_rule.h"
@@ -206,7 +206,7 @@ void clRacePlayDemo::initRace()
     nsRaceScene::setupStageCollision(stage);
 
     m_race_console = std::make_unique<clRaceConsole>(io.getGameMode(), m_active_machine_id, stage,
-                                                     io.getOtherCarMember(), 1);
+                                                     io.getOtherCarMember(), true);
     m_race_light = std::make_unique<clRaceLight>(stage);
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();

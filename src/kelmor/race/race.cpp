@@ -12,6 +12,7 @@
 #include "kelmor/car_collision.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
+#include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
@@ -22,7 +23,6 @@
 #include "kelmor/race/race_light.h"
 #include "kelmor/race/start_befor_camera.h"
 #include "kelmor/race/start_camera.h"
-#include "kelmor/race/race_console_decl.h"
 #include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
@@ -231,10 +231,12 @@ void clRace::initRace()
             entered += clNetwork::getInstance().isEntryMatchMember(i) ? 1 : 0;
         }
     }
-    const int computer = io.getOtherCarMember();
+    // As many computer cars as race (initComputerCars_ holds the count).
+    const int computer = std::clamp(io.getOtherCarMember(), 0, static_cast<int>(OTHER_CAR_MAX));
     const int cars = computer + (mode == GAME_MODE_VERSUS ? entered - 1 : 0);
-    m_race_console = std::make_unique<clRaceConsole>(mode, m_active_machine_id, io.getStageId(), cars, 0);
-    m_race_console->setRankAll(mode == GAME_MODE_VERSUS ? entered : computer + 1);
+    m_race_console = std::make_unique<clRaceConsole>(mode, m_active_machine_id, io.getStageId(), cars, false);
+    // The console shows one more than it is given: the own car.
+    m_race_console->setRankAll(mode == GAME_MODE_VERSUS ? entered - 1 : computer);
     if (clRaceService::isLive()) {
         m_race_console->setLapAll(clRaceService::getInstance().getGameRule().getMaxTrueLap());
     }

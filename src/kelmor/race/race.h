@@ -194,6 +194,8 @@ private:
     void updateCountDownSound_();
     void updateCountDown_();
     void updateGhostAlpha_();
+    // Versus: the match server sends the cabinets' ranks, the others take them.
+    void exchangeRanks_();
     int frameRate_() const;
 
 public:

@@ -6,6 +6,7 @@
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
+#include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
@@ -17,7 +18,6 @@
 #include "kelmor/race/race_light.h"
 #include "kelmor/race/start_befor_camera.h"
 #include "kelmor/race/start_camera.h"
-#include "kelmor/race/race_console_decl.h"
 #include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
@@ -496,7 +496,7 @@ void clRace::updateGame()
             m_camera->setCurrentPlayer(r->getCurrentPlayer());
         }
         m_camera->update(change, _bPointCameraFlag);
-        if (m_view_change_enable) {
+        if (m_view_change_enable && m_race_led != nullptr) {
             m_race_led->run(m_active_machine_id, true);
         }
     }

@@ -107,6 +107,8 @@ public:
         ++m_volume_config_count;
     }
     void createBGM() { m_calls.push_back("createBGM"); }
+    void playGoal() { m_calls.push_back("goal"); }
+    void playTimeUp() { m_calls.push_back("timeup"); }
     void updateBGM() { ++m_update_bgm_count; }
     void stopBGM() { m_calls.push_back("stopBGM"); }
     void update() { ++m_update_count; }
