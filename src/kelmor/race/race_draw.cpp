@@ -16,7 +16,7 @@
 #include "kelmor/race/race_light.h"
 #include "kelmor/race/start_befor_camera.h"
 #include "kelmor/race/start_camera.h"
-#include "kelmor/race/race_console_decl.h"
+#include "kelmor/console/race_console.h"
 #include "kelmor/race/race_draw_rule.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
