@@ -16,6 +16,7 @@
 #include "datawriter/race_scripts.h"
 #include "datawriter/sprite_set.h"
 #include "datawriter/stage_models.h"
+#include "datawriter/std_shader.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/race/game_io.h"
@@ -80,6 +81,7 @@ const std::string& consoleDataDir()
                   demodata::writeDriveModels(l_data->path(), &error) &&
                   demodata::writeRaceTextures(l_data->path(), &error) &&
                   demodata::writeNaviData(l_data->path(), &error) &&
+                  demodata::writeStandardShader(l_data->path(), &error) &&
                   demodata::writeFile(l_data->path() + "/.written", key, &error);
         EXPECT_TRUE(ok) << error;
         std::string old = base + ".old";

@@ -43,11 +43,15 @@ public:
 class clCarBrokenPieceManager {
 public:
     static void update() { ++sm_update_count; }
+    static void draw() { ++sm_draw_count; }
     static inline int sm_update_count = 0;
+    static inline int sm_draw_count = 0;
 };
 
 class clCarSmokeManager {
 public:
     static void update() { ++sm_update_count; }
+    static void draw() { ++sm_draw_count; }
     static inline int sm_update_count = 0;
+    static inline int sm_draw_count = 0;
 };
