@@ -1,5 +1,7 @@
-// The race picture, until it is built: the stage seen from the race camera.
+// The race picture, until it is built: the stage seen from the race camera,
+// and the HUD over it.
 #include "kelmor/car_object.h"
+#include "kelmor/console/race_console.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/race.h"
@@ -10,10 +12,14 @@
 #include "kelmor/race/start_befor_camera.h"
 #include "kelmor/race/start_camera.h"
 #include "kelmor/race/stage.h"
-#include "kernel/debug_font.h"
+#include "kernel/graphics.h"
+#include "kernel/sq_app_conf.h"
 
 void clRace::draw()
 {
+    if (m_result_create) {
+        m_race_console->createResult(clGameIo::getInstance().getGameMode());
+    }
     if (m_rank_manager_create && m_rank_manager == nullptr) {
         m_rank_manager = std::make_unique<clRankManager>(clGameIo::getInstance().getStageId(), false);
     }
@@ -42,19 +48,17 @@ void clRace::draw()
     m_stage->drawStageAndShadow(DRAW_MODE_OPAQUE, false);
     m_stage->drawStageAndShadow(DRAW_MODE_ALPHA, false);
     m_stage->drawStageAndView(DRAW_MODE_ALPHA);
+    m_race_console->draw_model();
 
-    // Until the HUD is built: the race's state as debug text.
-    const clGameIo& io = clGameIo::getInstance();
-    DebugString(2, 2, "STAGE %d  COUNT %d", static_cast<int>(io.getStageId()), m_cnt);
-    if (clRaceService::isLive()) {
-        const clGameRule& r = clRaceService::getInstance().getGameRule();
-        const nsKelmorGameDef::emPlayerId own = m_active_machine_id;
-        DebugString(2, 3, "LAP %d/%d  TIME %.2f  POSITION %d/%d", r.getLapNum(own, true) + 1, r.getMaxTrueLap(),
-                    r.getTime(), r.getRank(own) + 1, static_cast<int>(m_car_enemy_object_list.size()) + 1);
-        DebugString(2, 4, "BOOST %.2f%s", r.getBoostPower(own), r.isBoostNow(own) ? "  BOOSTING" : "");
-    }
-    if (const clCarObject* car = m_car_object_list[m_active_machine_id]) {
-        const clVector3& p = car->getPosition_();
-        DebugString(2, 5, "SPEED %.0f KM/H  AT %.0f %.0f %.0f", car->getSpeedKM_(), p.x, p.y, p.z);
-    }
+    // The HUD over the whole screen.
+    clGraphics& g = clGraphics::getInstance();
+    const clView race_view = g.getView();
+    g.pushView(false);
+    clView& hud = g.getView();
+    hud = race_view;
+    hud.setDrawRect(0, 0, clSqAppConf::isLive() ? clSqAppConf::getInstance().m_screen_xsize : 1280,
+                    clSqAppConf::isLive() ? clSqAppConf::getInstance().m_screen_ysize : 768);
+    hud.setup();
+    m_race_console->draw();
+    g.popView();
 }
