@@ -72,6 +72,10 @@ static int developmentRaces()
     clSystemSound::create();
     clRaceSoundLoader::create();
     clSignalService::create();
+    // Its thread reads the process clock: it is joined before the statics go.
+    struct ServiceStop {
+        ~ServiceStop() { clSignalService::destroy(); }
+    } service_stop;
     if (!clJVS::create(false)) {
         std::fprintf(stderr, "kelmor: the I/O board did not start\n");
     }

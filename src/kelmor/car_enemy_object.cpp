@@ -23,16 +23,10 @@ const stEnemyCarStatus& statusRow(emPlayerId hid)
     return nsEnemyCarData::CarStatusCarDataDefualt;
 }
 
-bool mirroredStart()
-{
-    return clGameIo::isLive() && clGameIo::getInstance().isMirrorMode() &&
-           clGameIo::getInstance().m_mirror_mode_start_flip;
-}
-
 }  // namespace
 
 clCarEnemyObject::clCarEnemyObject(emPlayerId henemy_id, const clCarObjectParam& hparam, bool hsound)
-    : m_car_param(hparam), m_player_id(henemy_id), m_sound(hsound)
+    : m_car_param(hparam), m_player_id(henemy_id), m_car_disp(hparam), m_sound(hsound)
 {
     m_effector = clEffectManager::createCarEffector(0, hparam.m_car_id, false, henemy_id);
     m_pos[0].zero();
@@ -170,23 +164,18 @@ void clCarEnemyObject::updateCar2_()
 void clCarEnemyObject::updateDisp_()
 {
     const clEnemyCar& car = *m_car_logic;
-    const bool flip = mirroredStart();
+    // The display scales and mirrors the posture; the lowered translation
+    // is the actor's.
     clMatrix d = car.m_cam_posture;
-    const float scale[3] = {m_car_scale.m_x, m_car_scale.m_y, m_car_scale.m_z};
-    for (int row = 0; row < 3; ++row) {
-        const float k = (flip && row == 0 ? -8.0f : 8.0f) * scale[row];
-        for (int c = 0; c < 3; ++c) {
-            d.list[row * 4 + c] *= k;
-        }
-    }
-    d.list[13] = car.m_cam_posture.list[13] - 4.0f;
+    d.list[13] -= 4.0f;
     m_car_disp.setPostureMatrix_(d, false);
+    m_car_disp.setScale_(m_car_scale.m_x, m_car_scale.m_y, m_car_scale.m_z);
     static const int from[4] = {3, 1, 0, 2};
     for (int i = 0; i < 4; ++i) {
         m_car_disp.setSuspensiton_(i, 0.4f - 0.1f * car.m_sus[from[i]]);
     }
     m_car_disp.setTireRotate_(car.m_ft_rot, car.m_rt_rot);
-    m_car_disp.setSteer_(car.m_steer * (flip ? -0.075f : 0.075f));
+    m_car_disp.setSteer_(car.m_steer);
     m_car_disp.update();
 }
 

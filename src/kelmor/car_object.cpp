@@ -58,7 +58,7 @@ void clDifferenceAngle::update()
 
 clCarObject::clCarObject(emPlayerId hplayer_id, const clCarObjectParam& hparam, bool hsound)
     : m_car_param(hparam), m_player_id(hplayer_id), m_sound(hsound),
-      m_car_disp(clCarDispContainer::get_(hplayer_id))
+      m_car_disp(*clCarDispContainer::get(hparam))
 {
     m_effector = clEffectManager::createCarEffector(0, hparam.m_car_id, true, hplayer_id);
 
@@ -121,7 +121,7 @@ clCarObject::~clCarObject()
         raceSound()->stopSqueal(m_se_handle);
     }
     clEffectManager::deleteCarEffector(m_effector);
-    clCarDispContainer::release_(m_player_id);
+    clCarDispContainer::release(m_car_param);
     resetCarHitResult_();
 }
 

@@ -7,32 +7,17 @@
 #include "carcore/obb.h"
 #include "kelmor/car_crash.h"
 #include "kelmor/car_disp.h"
+#include "kelmor/car_disp_container.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/car_hit_state.h"
 #include "kelmor/car_landing_judge.h"
+#include "kelmor/car_object_param.h"
 #include "kelmor/car_search.h"
 #include "kelmor/game_def-kelmor.h"
 #include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/playercar.h"
 
 class clCamera;
-
-// What the race tells a car actor about its car.
-struct clCarObjectParam {
-    nsKelmorGameDef::emPlayerId m_player_id = nsKelmorGameDef::PLAYER_ID_1;
-    nsKelmorGameDef::emCarType m_car_type = nsKelmorGameDef::CAR_TYPE_Q1;
-    nsKelmorGameDef::emCarId m_car_id = nsKelmorGameDef::CAR_ID_Q1_A;
-    nsKelmorGameDef::emCabinetColor m_color = static_cast<nsKelmorGameDef::emCabinetColor>(0);
-    float m_x = 0.0f;
-    float m_z = 0.0f;
-    float m_dir = 0.0f;
-    bool m_ghost = false;
-
-    bool isPlayerCar() const
-    {
-        return m_car_id >= nsKelmorGameDef::CAR_ID_PLAYER_CAR_TOP && m_car_id <= nsKelmorGameDef::CAR_ID_PLAYER_CAR_END;
-    }
-};
 
 // The Euler angles of a watched posture and how much each changed since the
 // last update, in degrees.
@@ -160,6 +145,7 @@ public:
     clCarDisp* getCarDispPtr() { return &m_car_disp; }
     const clOBB* getObbPtr_() const { return &m_obb; }
     float getObjectAlphaColor_() const { return m_fObjectAlphaColor; }
+    float getJumpBonusBoostTimer_() const { return m_jump_bouns_boost_timer; }
     int getFragileHitBoostPoint_() const { return m_fragile_hit_boost_point; }
     bool isHitCar_() const { return m_car_hit_flag; }
     bool isHitOtherCar_() const { return m_other_car_hit_timer > 0.0f; }

@@ -247,22 +247,14 @@ void clCarObject::updateDispPose_()
     const stDispPose pose = dispPose(m_car_param.m_car_id);
     clMatrix m = m_car_logic->m_draw_posture;
     m.list[13] += pose.height;
-    const bool flip = clGameIo::isLive() && clGameIo::getInstance().isMirrorMode() &&
-                      clGameIo::getInstance().m_mirror_mode_start_flip;
-    clMatrix d = m;
-    for (int i = 0; i < 12; ++i) {
-        if (i % 4 != 3) {
-            d.list[i] *= (flip && i < 3) ? -8.0f : 8.0f;
-        }
-    }
-    d.list[13] = m.list[13] - 4.0f;
-    m_car_disp.setPostureMatrix_(d, true);
+    // The display scales, mirrors and lowers the posture itself.
+    m_car_disp.setPostureMatrix_(m, true);
     static const int from[4] = {3, 1, 0, 2};
     for (int i = 0; i < 4; ++i) {
         m_car_disp.setSuspensiton_(i, (pose.mount - m_car_logic->m_sus[from[i]]) * 0.1f + 0.4f);
     }
     m_car_disp.setTireRotate_(m_car_logic->m_ft_rot, m_car_logic->m_rt_rot);
-    m_car_disp.setSteer_(m_car_logic->m_disp_steer * (flip ? -0.075f : 0.075f));
+    m_car_disp.setSteer_(m_car_logic->m_disp_steer);
 }
 
 void clCarObject::updateBoostBlend_()

@@ -243,17 +243,17 @@ TEST(EnemyCar, MirroredStartFlipsOnlyTheDisplay)
     EnemyRace race;
     clCarEnemyObject& car = race.add(static_cast<emPlayerId>(4));
     race.frame();
-    const float x0 = car.getCarDisp_().m_posture.list[0];
+    const float x0 = car.getCarDisp_().m_posture_matrix.M[0];
     const float cam0 = car.getCarLogic_()->m_cam_posture.list[0];
     EXPECT_FLOAT_EQ(x0, 8.0f * cam0);
-    EXPECT_FLOAT_EQ(car.getCarDisp_().m_posture.list[13], car.getCarLogic_()->m_cam_posture.list[13] - 4.0f);
+    EXPECT_FLOAT_EQ(car.getCarDisp_().m_posture_matrix.M[13], car.getCarLogic_()->m_cam_posture.list[13] - 4.0f);
 
     clGameIo::getInstance().setMirrorMode(true);
     clGameIo::getInstance().setMirrorModeStartFlip(true);
     race.frame();
     const clEnemyCar& p = *car.getCarLogic_();
-    EXPECT_FLOAT_EQ(car.getCarDisp_().m_posture.list[0], -8.0f * p.m_cam_posture.list[0]);
-    EXPECT_FLOAT_EQ(car.getCarDisp_().m_posture.list[5], 8.0f * p.m_cam_posture.list[5]);
+    EXPECT_FLOAT_EQ(car.getCarDisp_().m_posture_matrix.M[0], -8.0f * p.m_cam_posture.list[0]);
+    EXPECT_FLOAT_EQ(car.getCarDisp_().m_posture_matrix.M[5], 8.0f * p.m_cam_posture.list[5]);
     EXPECT_FLOAT_EQ(car.getCarDisp_().m_steer, -0.075f * p.m_steer);
 }
 

@@ -186,23 +186,23 @@ TEST(CarCameraFeed, BonnetModelFollowsTheCameraAndMirrors)
     ASSERT_EQ(cam.getDispMode(), 1);
     clCarDisp& disp = *car.getCarDispPtr();
     ASSERT_TRUE(disp.m_use_bonnet_matrix);
-    clMatrix plain = disp.m_bonnet_matrix;
+    const NNS_MATRIX plain = disp.m_bonnet_matrix;
     // Scale 8 on each axis; the offset is turned half a turn with the model,
     // so it sits 11 along the camera's +z and 13.3 below.
-    EXPECT_NEAR(std::sqrt(plain.list[0] * plain.list[0] + plain.list[1] * plain.list[1] + plain.list[2] * plain.list[2]),
+    EXPECT_NEAR(std::sqrt(plain.M[0] * plain.M[0] + plain.M[1] * plain.M[1] + plain.M[2] * plain.M[2]),
                 8.0f, 1e-3f);
     const clMatrix& w = cam.getWorldMatrix();
     clVector3 expect;
     w.calcVector(&expect, 0.0f, -13.3f, 11.0f);
-    EXPECT_NEAR(plain.list[12], expect.x, 0.5f);
-    EXPECT_NEAR(plain.list[13], expect.y, 0.5f);
-    EXPECT_NEAR(plain.list[14], expect.z, 0.5f);
+    EXPECT_NEAR(plain.M[12], expect.x, 0.5f);
+    EXPECT_NEAR(plain.M[13], expect.y, 0.5f);
+    EXPECT_NEAR(plain.M[14], expect.z, 0.5f);
 
     clGameIo::getInstance().setMirrorMode(true);
     clGameIo::getInstance().setMirrorModeStartFlip(true);
     cam.setup(false);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(disp.m_bonnet_matrix.list[i], -plain.list[i], 1e-3f);
-    for (int i = 4; i < 11; ++i) EXPECT_NEAR(disp.m_bonnet_matrix.list[i], plain.list[i], 1e-3f);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(disp.m_bonnet_matrix.M[i], -plain.M[i], 1e-3f);
+    for (int i = 4; i < 11; ++i) EXPECT_NEAR(disp.m_bonnet_matrix.M[i], plain.M[i], 1e-3f);
     clGameIo::getInstance().setMirrorMode(false);
     clGameIo::getInstance().setMirrorModeStartFlip(false);
 
@@ -228,8 +228,7 @@ TEST(CarDrawUpdate, ColourEffectDriverAndCameraDistance)
     car.updateDraw_(0);
     const clCarEffector& fx = car.getEffector_();
     const clCarDisp& disp = *car.getCarDispPtr();
-    EXPECT_EQ(disp.m_color[3], 1.0f);
-    EXPECT_EQ(disp.m_draw_update_count, 1);
+    EXPECT_EQ(disp.m_a, 1.0f);
     EXPECT_EQ(fx.m_setup_status_count, 1);
     EXPECT_EQ(fx.m_BoostCount, 0);
     const clMatrix& w = cam.getWorldMatrix();
@@ -247,13 +246,12 @@ TEST(CarDrawUpdate, ColourEffectDriverAndCameraDistance)
     EXPECT_EQ(fx.m_OldPos.x, first.x);
     EXPECT_EQ(fx.m_OldPos.z, first.z);
     car.updateDrawShadow_(0);
-    EXPECT_EQ(disp.m_shadow_update_count, 1);
 
     // A ghost keeps the colour its owner gave.
     race.rule().setGhost(PLAYER_ID_1);
     const_cast<clCarDisp&>(disp).setColor_(0.5f, 0.5f, 0.5f, 0.25f);
     car.updateDraw_(0);
-    EXPECT_EQ(disp.m_color[3], 0.25f);
+    EXPECT_EQ(disp.m_a, 0.25f);
 }
 
 TEST(CarSound, EngineGroundSquealAndHit)

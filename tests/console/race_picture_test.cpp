@@ -60,7 +60,7 @@ bool near(uint32_t hrgba, uint32_t hrgb)
     return true;
 }
 
-class RacePicture : public ConsoleTest {
+class RaceHud : public ConsoleTest {
 protected:
     void SetUp() override
     {
@@ -216,13 +216,13 @@ protected:
 
 }  // namespace
 
-class RaceStages : public RacePicture, public testing::WithParamInterface<int> {};
+class RaceHudStages : public RaceHud, public testing::WithParamInterface<int> {};
 
 // A single race on each stage, the centre-line driver at the wheel. Late in
 // the countdown the referee is told the own car has done its first lap
 // (during the countdown the referee does not count gates), and the gauge is
 // filled at the start; 250 frames after the start the HUD is read.
-TEST_P(RaceStages, SingleRaceShowsItsConsole)
+TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
 {
     const emStageId stage = static_cast<emStageId>(GetParam());
     struct Seen {
@@ -303,10 +303,10 @@ TEST_P(RaceStages, SingleRaceShowsItsConsole)
     EXPECT_LE(seen[on - 2].start_frame, 180);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, RaceStages, testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Stages, RaceHudStages, testing::Values(0, 1, 2, 3));
 
 // Time attack: the running lap's line and the stage's top time.
-TEST_F(RacePicture, TimeAttackShowsItsLapLineAndTopTime)
+TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
 {
     clTimeAttackGrade::sm_top[STAGE_ID_ICE_SNOW].m_race_time = 83500;
     bool probed = false;
@@ -338,7 +338,7 @@ TEST_F(RacePicture, TimeAttackShowsItsLapLineAndTopTime)
 
 // A mirror race shows its sign once the start's flip is over, still between
 // its flips.
-TEST_F(RacePicture, MirrorRaceShowsItsSign)
+TEST_F(RaceHud, MirrorRaceShowsItsSign)
 {
     int still = 0;
     run(
@@ -363,7 +363,7 @@ TEST_F(RacePicture, MirrorRaceShowsItsSign)
 
 // The ending replay's demo console on its own, with no race around it: the
 // boost gauge and dial the replay shows.
-TEST_F(RacePicture, DemoConsoleDrawsItsGaugeAlone)
+TEST_F(RaceHud, DemoConsoleDrawsItsGaugeAlone)
 {
     clRaceConsole k(GAME_MODE_SINGLE, own(), STAGE_ID_GRAND_CANYON, 0, true);
     k.setSoundFlag(false);
@@ -407,7 +407,7 @@ bool resultCard(int hanime, int hslot, int hglobal)
 // wheel (the referee is told during the countdown that the own car has all
 // but its last gate behind it); the after-goal steps hand the result to the
 // console, whose result mode shows the screen the race draws.
-void RacePicture::runToTheResult(emGameMode mode)
+void RaceHud::runToTheResult(emGameMode mode)
 {
     bool probed = false;
     racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
@@ -460,9 +460,9 @@ void RacePicture::runToTheResult(emGameMode mode)
     EXPECT_TRUE(probed);
 }
 
-TEST_F(RacePicture, ASingleRaceRunToItsGoalEndsOnItsResultScreen) { runToTheResult(GAME_MODE_SINGLE); }
+TEST_F(RaceHud, ASingleRaceRunToItsGoalEndsOnItsResultScreen) { runToTheResult(GAME_MODE_SINGLE); }
 
-TEST_F(RacePicture, ATimeAttackRunToItsGoalEndsOnItsResultScreen)
+TEST_F(RaceHud, ATimeAttackRunToItsGoalEndsOnItsResultScreen)
 {
     // Its ghost is saved under a root of the test's own.
     testsupport::TempDir root;

@@ -12,6 +12,7 @@
 #include "datawriter/course.h"
 #include "datawriter/demo_tree.h"
 #include "graphics/held_window.h"
+#include "playdemo/ending_fixture.h"
 #include "kelmor/GroundBumpGenerator.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/car_enemy_object.h"
@@ -20,6 +21,7 @@
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/seq_race.h"
+#include "kelmor/console/race_console.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"
 #include "service/application.h"
@@ -97,14 +99,7 @@ Ending runEnding(World& hw, const std::function<void(clRacePlayDemo&)>& hon_fram
         e.computer_cars = static_cast<int>(r->getEnemyCars().size());
         if (hon_frame) hon_frame(*r);
     };
-    nsGameReplay::SetReplayDemo(true);
-    nsGameReplay::SeqReplayDemoEnding();
-    clApplication& app = clApplication::getInstance();
-    app.runPre();
-    app.run();
-    app.runPost();
-    e.id = app.getSequencer()->getSeqId();
-    nsGameReplay::SetReplayDemo(false);
+    e.id = runEndingReplay();
     hw.pad(0).on_frame = nullptr;
     return e;
 }
@@ -251,4 +246,29 @@ TEST_F(EndingReplay, RecordedRaceReplaysToTheSamePositions)
     // The car really went somewhere.
     const float dx = race.back().x - race.front().x, dz = race.back().z - race.front().z;
     EXPECT_GT(dx * dx + dz * dz, 100.0f * 100.0f);
+}
+
+// The console in its demo form: run id 4 every frame, the boost gauge from
+// the recorded run, its sounds off.
+TEST_F(EndingReplay, ConsoleShowsTheRecordedBoostGaugeSilently)
+{
+    RaceSetupParam s;
+    s.computer_cars = 0;
+    World w(s, false);
+    ASSERT_TRUE(nsGameReplay::GameReplayInit(nsGameReplay::enGAME_REPLAY_MODE_REC, 3600, -1));
+    for (int i = 0; i < 450; ++i) {
+        stDriveLogFrameData_ d{0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0, i < 200 ? 0.0f : 0.5f};
+        ASSERT_TRUE(nsGameReplay::GameReplayWriteFrame(d));
+    }
+    std::vector<float> rotation;
+    bool sound = false;
+    runEnding(w, [&](clRacePlayDemo& r) {
+        clRaceConsole* c = r.m_race_console.get();
+        EXPECT_EQ(c->getRunId(), 4);
+        sound = sound || c->boost()->getSoundFlag();
+        rotation.push_back(c->boost()->getGageRotation());
+    });
+    ASSERT_GE(rotation.size(), 450u);
+    EXPECT_FALSE(sound);
+    EXPECT_NE(rotation[440], rotation[150]) << "the gauge follows the recorded power";
 }

@@ -7,6 +7,8 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
+#include "kelmor/car_disp_container.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
@@ -87,10 +89,15 @@ RaceHarness::RaceHarness(const Setup& hsetup)
     }
     writeRecords();
     rule().updateFirst();
+    // Start-up's model cache and shared car displays.
+    clDrawObjectCache::create(64);
+    clCarDispContainer::create();
 }
 
 RaceHarness::~RaceHarness()
 {
+    clCarDispContainer::destroy();
+    clDrawObjectCache::destroy();
     clRaceService::destroy();
     m_drive.reset();
     clNetwork::destroy();

@@ -116,8 +116,9 @@ Model bodyModel(const std::string& sides, const std::string& roof, const std::ve
     }
     const int ms = addMaterial(m, {ts});
     const int mr = addMaterial(m, {tr});
-    const float body_c[3] = {0.0f, 0.1f, 0.0f}, body_h[3] = {1.0f, 0.45f, 2.0f};
-    const float roof_c[3] = {0.0f, 0.75f, -0.3f}, roof_h[3] = {0.8f, 0.2f, 0.9f};
+    // The body sits on the wheels, whose centres are about 0.4 up.
+    const float body_c[3] = {0.0f, 0.95f, 0.0f}, body_h[3] = {1.0f, 0.45f, 2.0f};
+    const float roof_c[3] = {0.0f, 1.6f, -0.3f}, roof_h[3] = {0.8f, 0.2f, 0.9f};
     addBox(m, 0, ms, body_c, body_h);
     addBox(m, 0, mr, roof_c, roof_h);
     return m;
@@ -156,8 +157,11 @@ Model tireModel(const std::string& texture)
     Model m = baseModel("tire_root");
     const int t = addTexture(m, texture);
     const int mat = addMaterial(m, {t});
-    static const float at[4][3] = {{-1.05f, -0.45f, 1.4f}, {1.05f, -0.45f, 1.4f}, {-1.05f, -0.45f, -1.4f},
-                                   {1.05f, -0.45f, -1.4f}};
+    // The display sets each node's height from the suspension (about 0.4)
+    // and turns the wheel about it. Vertices are in model space, as the
+    // node palettes expect.
+    static const float at[4][3] = {{-1.05f, 0.4f, 1.4f}, {1.05f, 0.4f, 1.4f}, {-1.05f, 0.4f, -1.4f},
+                                   {1.05f, 0.4f, -1.4f}};
     for (int k = 0; k < 4; ++k) {
         ModelNode n;
         n.parent = 0;
@@ -166,10 +170,9 @@ Model tireModel(const std::string& texture)
         m.nodes.push_back(n);
         m.nodeNames.push_back(l_tire_nodes[k]);
     }
-    // Child links for the node walk: the root's first child, then siblings.
-    const float c[3] = {0.0f, 0.0f, 0.0f}, h[3] = {0.2f, 0.4f, 0.4f};
+    const float h[3] = {0.2f, 0.4f, 0.4f};
     for (int k = 0; k < 4; ++k) {
-        addBox(m, k + 1, mat, c, h);
+        addBox(m, k + 1, mat, at[k], h);
     }
     return m;
 }

@@ -336,6 +336,10 @@ void main()
     vec4 c = gl_Color;
 #endif
 
+#if NNGLD_USER_PROFILE_DRAWOBJ >= 13 && NNGLD_USER_PROFILE_DRAWOBJ <= 15 && NNGLD_PROF_MAX_USER_UNIFORM >= 2
+#define CAR_PROFILE 1
+    vec4 untextured = c;
+#endif
 #if NNGLD_OPT_TEX_BASE >= 0
     c *= mix(vec4(1.0), texture2D(nngltexBase, vTcBase), nngluTexBaseAlpha);
 #endif
@@ -370,7 +374,19 @@ void main()
 #endif
     c.rgb += texture2D(nngltexDualParaboloid, st).rgb * envLevel;
 #endif
-@USERS@    // Shadowed light leaves the shadow colour.
+@USERS@#ifdef CAR_PROFILE
+    // A car (tyres 13, bodies 14 and 15). Uniform 1 weights the textures
+    // against the plain lit colour: (x + y) / 2 for a stage or colour
+    // texture's material, plus (z + w) / 2 for the others. Uniform 0
+    // darkens by damage (x) and browns by dirt (y).
+    vec4 u1 = nngluUserUniform[1];
+    c.rgb = mix(untextured.rgb, c.rgb, clamp((u1.x + u1.y + u1.z + u1.w) * 0.5, 0.0, 1.0));
+    vec4 u0 = nngluUserUniform[0];
+    c.rgb *= 1.0 - 0.6 * clamp(u0.x, 0.0, 1.0);
+    vec3 dirt = vec3(0.45, 0.32, 0.18) * (dot(c.rgb, vec3(1.0)) * 0.9);
+    c.rgb = mix(c.rgb, dirt, 0.7 * clamp(u0.y, 0.0, 1.0));
+#endif
+    // Shadowed light leaves the shadow colour.
 #if NNGLD_OPT_TEX_SHADOW >= 0
     c.rgb *= mix(nngluTexShadowColor, vec3(1.0), shadow2DProj(nngltexShadow, vShadow).r);
 #endif

@@ -126,6 +126,7 @@ clRacePlayDemo::clRacePlayDemo() : m_car_object_list(PLAYER_ID_TERMINAL, nullptr
 
     initRace();
     initSingleRace();
+    initConsole_();
 
     clCarObject* own = m_car_object_list[m_active_machine_id];
     if (clGraphics::isLive()) {
@@ -181,6 +182,7 @@ clRacePlayDemo::~clRacePlayDemo()
     m_start_camera.reset();
     m_camera.reset();
     m_stage.reset();
+    nsRaceScene::endCarModels();
     m_blur.reset();
     m_hdr.reset();
     m_race_light.reset();
@@ -208,11 +210,12 @@ void clRacePlayDemo::initRace()
     m_race_light = std::make_unique<clRaceLight>(stage);
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
+    nsRaceScene::startUpCarModels();
     // In place of the loading screen, which is not built yet: the stage's
     // models into the cache (kept there when the race before loaded them).
     StageLoadModels(stage);
     m_stage = std::make_unique<clStage>(stage, true);
-    int width = 1280, height = 768;
+    int width = clSqAppConf::DEFAULT_MAIN_SCREEN_XSIZE, height = clSqAppConf::DEFAULT_MAIN_SCREEN_YSIZE;
     if (clSqAppConf::isLive()) {
         width = clSqAppConf::getInstance().m_main_screen_xsize;
         height = clSqAppConf::getInstance().m_main_screen_ysize;
@@ -479,9 +482,4 @@ void clRacePlayDemo::updateStage()
     clFragileManager::getInstance().update_(m_camera->getDispMode());
     clCarBrokenPieceManager::update();
     clCarSmokeManager::update();
-}
-
-void clRacePlayDemo::updateConsole()
-{
-    m_race_console->run(m_console_mode);
 }

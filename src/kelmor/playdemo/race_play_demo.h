@@ -69,6 +69,10 @@ public:
     void updateConsole();
     void effectCamera();
     void drawCarAndShadow(nsKelmorGameDef::emPlayerId hplayer_id, emDrawMode hdraw_mode, bool hdraw_player_car);
+    // Whether a car other than the own one is drawn, seen from a camera of
+    // this world matrix: not from 2000 away, always within 200, else when
+    // it lies in front (the camera looks along -z).
+    static bool isCarDrawn(const float* hcamera_world, const clVector3& hpos);
 
     clCarObject* getCar(int hslot) const { return m_car_object_list[hslot]; }
     const std::vector<clCarEnemyObject*>& getEnemyCars() const { return m_car_enemy_object_list; }
@@ -120,7 +124,8 @@ private:
     bool startPressed_();
     bool versusRaceEnd_() const;
     void updateOwnCarVisibility_();
-    void drawScene_(emDrawMode hmode, bool hmirror);
+    // The console in its demo form: the boost parts without their sounds.
+    void initConsole_();
 
     int m_loop_frame = 0;
     bool m_missing_device_told = false;

@@ -380,7 +380,5 @@ void clCamera::putBonnetMatrix_(float hbx, float hby)
     nnMultiplyMatrix(&wr, &w, &rot);
     nnMultiplyMatrix(&m, &wr, &trans);
     nnScaleMatrix(&m, &m, sx, row.scale_y, row.scale_z);
-    clCarDisp* disp = _pPlayerCarObject->getCarDispPtr();
-    disp->m_use_bonnet_matrix = true;
-    std::memcpy(disp->m_bonnet_matrix.list, m.M, sizeof m.M);
+    _pPlayerCarObject->getCarDispPtr()->setBonnetPostureMatrix_(m);
 }

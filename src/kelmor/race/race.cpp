@@ -10,10 +10,12 @@
 #include "carcore/planehitmanager.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_collision.h"
+#include "kelmor/car_disp_container.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -29,6 +31,7 @@
 #include "kelmor/race_grade.h"
 #include "kernel/backup.h"
 #include "kernel/fbo.h"
+#include "kernel/shadow_map.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/smptex.h"
 #include "kernel/tallowmir/smputil.h"
@@ -163,6 +166,7 @@ clRace::~clRace()
     m_race_led.reset();
     m_hdr.reset();
     m_stage.reset();
+    nsRaceScene::endCarModels();
     m_race_light.reset();
     m_race_console.reset();
     m_race_point_camera.reset();
@@ -245,6 +249,7 @@ void clRace::initRace()
     m_race_light = std::make_unique<clRaceLight>(io.getStageId());
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
+    nsRaceScene::startUpCarModels();
     // In place of the loading screen before a race, which is not built yet:
     // the stage's models into the cache here, on the main thread.
     StageLoadModels(io.getStageId());

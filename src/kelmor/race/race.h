@@ -106,6 +106,7 @@ public:
 
     void* run(void* hparam) override;
     void draw() override;
+    void drawLockOn();
 
     void setMaster() { m_master = true; }
     void setNoTimeSubtract() { m_time_subtract = false; }
@@ -175,6 +176,13 @@ private:
                          nsKelmorGameDef::emCarId hcar, nsKelmorGameDef::emCabinetColor hcolor, bool hghost);
     clCarObject* newOwnCar_();
     void initStartCameras_();
+    // The race picture's steps (race_draw.cpp).
+    void drawCars_(int hmode);
+    void drawBlur_(emDrawBufferId hother);
+    void drawStateText_();
+    void drawLockOnBegin_();
+    void drawLockOnEnd_();
+    void drawLockOnMarker_(const clVector3& hpos, const NNS_MATRIX& hview, int hstate, int hcount);
     void initComputerCars_();
     void replayRecordJob_(int hslot, float hsteer, float haccel, float hbrake, bool hboost);
     bool replayPlayJob_(stDriveLogFrameData_* hframe, bool hghost);

@@ -1,7 +1,10 @@
 #pragma once
 
 // Declarations the race needs until the glare, blur, debris and smoke
-// effects are built: each counts its steps and draws nothing.
+// effects are built: each counts its steps and draws nothing, except the
+// glare pass, which copies the finished picture to the screen.
+
+#include "kernel/fbo_id.h"
 
 class clHDR {
 public:
@@ -19,11 +22,19 @@ public:
     }
     clHDR() { initParam(&m_param); }
     const sHDRParam& getParam() const { return m_param; }
+    // Copies the buffer's picture onto the whole screen; the glare and the
+    // mirror game's turn come with the real pass.
+    void draw_(emDrawBufferId hbuffer, bool hmirror, float hrate);
     sHDRParam m_param;
 };
 
 class clBlur {
 public:
+    enum emBlurType { BLUR_TYPE_OBJECTIVE = 0, BLUR_TYPE_SUBJECTIVE = 1 };
+    void setType(emBlurType htype) { m_type = htype; }
+    void draw(emDrawBufferId) { ++m_draw_count; }
+    emBlurType m_type = BLUR_TYPE_OBJECTIVE;
+    int m_draw_count = 0;
     int m_state = 0;
     float m_fead = 0.0f;
     bool m_focus_line_flag = false;
@@ -32,11 +43,15 @@ public:
 class clCarBrokenPieceManager {
 public:
     static void update() { ++sm_update_count; }
+    static void draw() { ++sm_draw_count; }
     static inline int sm_update_count = 0;
+    static inline int sm_draw_count = 0;
 };
 
 class clCarSmokeManager {
 public:
     static void update() { ++sm_update_count; }
+    static void draw() { ++sm_draw_count; }
     static inline int sm_update_count = 0;
+    static inline int sm_draw_count = 0;
 };

@@ -4,9 +4,13 @@
 
 #include "carcore/grdcoll.h"
 #include "carcore/planehitmanager.h"
+#include "kelmor/car_disp_container.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
+#include "kernel/graphics.h"
+#include "kernel/shadow_map.h"
 
 using namespace nsKelmorGameDef;
 
@@ -22,7 +26,58 @@ emCarType carTypeOf(emCarId hcar)
     return static_cast<emCarType>(std::min(2, (hcar - CAR_ID_OTHER_CAR_TOP) / 7));
 }
 
+// What a scene made in start-up's place.
+struct stStartUpStandIn {
+    bool cache = false;
+    bool container = false;
+    bool shadow_map = false;
+};
+stStartUpStandIn l_start_up;
+
 }  // namespace
+
+void startUpCarModels()
+{
+    if (!clDrawObjectCache::isLive()) {
+        l_start_up.cache = true;
+        clDrawObjectCache::create(1024);
+        for (int id = CAR_ID_TOP; id <= CAR_ID_END; ++id) {
+            const emCarId car = static_cast<emCarId>(id);
+            const bool player = id <= CAR_ID_PLAYER_CAR_END;
+            const char* names[3] = {
+                player ? clGameIo::getShadowCarFileName(car) : clGameIo::getCarBodyFileName(car),
+                player ? nullptr : clGameIo::getCarTireFileName(car, TIRE_DETAIL_LOW),
+                player ? nullptr : clGameIo::getCarTireFileName(car, TIRE_DETAIL_MID),
+            };
+            for (const char* name : names) {
+                if (name != nullptr) {
+                    clDrawObjectCache::load(name, clDrawObjectCache::LOAD_KEY_DEFAULT, clDrawObjectCache::kLOAD_COMMON);
+                }
+            }
+        }
+    }
+    if (!clCarDispContainer::isLive()) {
+        l_start_up.container = true;
+        clCarDispContainer::create();
+    }
+    if (clGraphics::isLive() && !clShadowMap::isLive()) {
+        l_start_up.shadow_map = clShadowMap::create();
+    }
+}
+
+void endCarModels()
+{
+    if (l_start_up.container) {
+        clCarDispContainer::destroy();
+    }
+    if (l_start_up.cache) {
+        clDrawObjectCache::destroy();
+    }
+    if (l_start_up.shadow_map) {
+        clShadowMap::destroy();
+    }
+    l_start_up = stStartUpStandIn();
+}
 
 void setupStageCollision(emStageId hstage)
 {

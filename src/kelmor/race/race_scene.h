@@ -10,6 +10,13 @@ class clCarEnemyObject;
 // Steps of a race scene shared by the race and the replay behind the ending.
 namespace nsRaceScene {
 
+// Until start-up is built, a race scene makes what start-up will and its end
+// takes down what it made: the model cache with the models start-up preloads
+// (the computer cars' bodies and tyres, the player cars' shadows), the shared
+// car displays and the shadow maps.
+void startUpCarModels();
+void endCarModels();
+
 // The stage's collision: the ground grid, the car walls and the camera
 // walls (a wall layer already made stays).
 void setupStageCollision(nsKelmorGameDef::emStageId hstage);
