@@ -2,6 +2,7 @@
 #include <string>
 
 #include "kelmor/bookkeeping.h"
+#include "kelmor/grd_attr_data.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/seq_race.h"
 #include "kernel/debug_font.h"
@@ -84,6 +85,8 @@ static int developmentRaces()
     clSteerDualDevice::getInstance().setUseFlag(true, true);
     clBookkeeping::create();
     clGameIo::create();
+    // The ground table: tyre grip and the wheel's feel by the ground under each side.
+    clGrdAttrData::create();
     clApplication::create();
     std::printf("kelmor: arrows wheel/pedals, Space start, Z view, X boost, F1 test, Escape quits\n");
 
@@ -99,6 +102,9 @@ static int developmentRaces()
         std::printf("race: stage %d ended with sequence id %d\n", stage, static_cast<int>(id));
         std::fflush(stdout);
         if (id == SEQ_ID_TEST_MODE) {
+            // The service thread stops before the statics it reads (the
+            // system clock) are destroyed at exit.
+            clSignalService::destroy();
             return 0;
         }
     }

@@ -10,9 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "datawriter/car_tune.h"
-#include "datawriter/race_scripts.h"
-#include "datawriter/sprite_set.h"
+#include "console_fuzz.h"
 #include "kelmor/console/race_result_single.h"
 #include "kelmor/console/race_result_single_2handle.h"
 #include "kelmor/console/race_result_vs.h"
@@ -27,41 +25,11 @@ using namespace nsKelmorGameDef;
 
 namespace {
 
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    uint8_t u8() { return n > 0 ? (--n, *p++) : 0; }
-    int i32()
-    {
-        uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v |= uint32_t(u8()) << (8 * k);
-        return int(v);
-    }
-    float f32()
-    {
-        uint32_t v = uint32_t(i32());
-        float f;
-        std::memcpy(&f, &v, sizeof f);
-        return f;
-    }
-};
+using consolefuzz::Bytes;
 
 void setUp()
 {
-    static bool done = false;
-    if (done) {
-        return;
-    }
-    done = true;
-    char dir[] = "/tmp/kelmor-fuzz-XXXXXX";
-    std::string error;
-    if (mkdtemp(dir) == nullptr || !demodata::writeSpriteSet(dir, &error) ||
-        !demodata::writeRaceScripts(dir, &error) || !demodata::writeCarTuneScripts(dir, &error) ||
-        chdir(dir) != 0) {
-        std::fprintf(stderr, "result fuzz: no demo data: %s\n", error.c_str());
-        std::abort();
-    }
-    clImageResourceManager::create(ImageListGet(), ImageListMemberGet());
+    consolefuzz::setUpOnce("result");
 }
 
 template <class S, class Press>

@@ -9,9 +9,11 @@
 #include "datawriter/navi_sprites.h"
 #include "kelmor/console/race_console_fragile_navi.h"
 #include "kelmor/console/race_console_map.h"
+#include "kelmor/console/race_console_map_projection.h"
 #include "kelmor/console/race_console_rival_navi.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/graphics.h"
+#include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnmath.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_manager.h"
@@ -54,7 +56,7 @@ protected:
     // The world point whose rotated position is (hx', hz') on a stage.
     static void unrotate(int hstage, float hxr, float hzr, float* hx, float* hz)
     {
-        const double t = double(Map::stage_info[hstage].m_dir + Map::l_stage_rotate_adjust[hstage]);
+        const double t = double(nsConsoleMap::stage_info[hstage].m_dir + nsConsoleMap::l_stage_rotate_adjust[hstage]);
         *hx = float(hxr * std::cos(t) - hzr * std::sin(t));
         *hz = float(hxr * std::sin(t) + hzr * std::cos(t));
     }
@@ -101,7 +103,7 @@ TEST_F(ConsoleMapNavi, MapProjectsTheStageBoxOntoItsPictureAndMirrorsOnlyU)
         startRace(GAME_MODE_SINGLE, emStageId(c.stage));
         clGameIo::getInstance().setMirrorMode(c.mirror);
         Map m(nullptr, GAME_MODE_SINGLE, own(), emStageId(c.stage));
-        const Map::stStageInfo& s = Map::stage_info[c.stage];
+        const nsConsoleMap::stStageInfo& s = nsConsoleMap::stage_info[c.stage];
         float x, z;
         unrotate(c.stage, c.far_corner ? s.m_ex : s.m_sx, c.far_corner ? s.m_ez : s.m_sz, &x, &z);
         m.setPosition(own(), clVector3(x, 55.0f, z));
@@ -153,7 +155,7 @@ TEST_F(ConsoleMapNavi, MapMarksTheBestComputerCarOnceTheIntroHasEnded)
             ASSERT_EQ(shownAs.size(), 1u);
             EXPECT_TRUE((c.image == Map::enemy_marker[0] ? boss2 : boss).empty());
             float x, y;
-            Map::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 100.0f * c.marked, 50.0f * c.marked, &x, &y);
+            nsConsoleMap::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 100.0f * c.marked, 50.0f * c.marked, &x, &y);
             EXPECT_NEAR(shownAs[0].x, x, 0.5f);
             EXPECT_NEAR(shownAs[0].y, y + 80.0f, 0.5f);
         }
@@ -180,7 +182,7 @@ TEST_F(ConsoleMapNavi, MapTimeAttackDrawsTheGhostMarkerEvenNeverPlaced)
     m.setPosition(PLAYER_ID_3, clVector3(200, 0, 0));
     m.update();
     float x, y;
-    Map::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 200, 0, &x, &y);
+    nsConsoleMap::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 200, 0, &x, &y);
     EXPECT_NEAR(m.enemyMarker().getXPos(), x, 1e-3f) << "the last ghost wins";
 }
 
@@ -205,7 +207,7 @@ TEST_F(ConsoleMapNavi, MapVersusMarkersCarryTheCabinetsNamesAndColours)
     introEnd(m);
     float x, y, mx, my;
     k[1]->anime().getPosition(&mx, &my);
-    Map::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 300, 300, &x, &y);
+    nsConsoleMap::calcWorldPosToImagePos(STAGE_ID_GRAND_CANYON, false, 300, 300, &x, &y);
     EXPECT_NEAR(mx, x, 1e-3f);
     EXPECT_NEAR(my, y + 80.0f, 1e-3f);
     // Cabinet 2 is fed, 3 and 4 are not; the own marker draws before its car is fed.
@@ -400,7 +402,15 @@ protected:
     }
     void TearDown() override
     {
+        // The view as it was, the whole window, and the models' program,
+        // culling, winding and depth test off again for the 2-D tests that
+        // follow in this process.
         clGraphics::getInstance().getView() = m_saved;
+        glViewport(0, 0, 1280, 768);
+        _glUseProgram(0);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glDisable(GL_DEPTH_TEST);
         ConsoleMapNavi::TearDown();
     }
     static std::vector<int> pixel(int x, int y)
@@ -456,6 +466,42 @@ TEST_F(ConsoleNaviPicture, RivalsBehindTheJudgePointLoseTheirMarkerOnlyAfterTheS
         n.draw_model();
         const std::vector<int> p = pixel(64, 56);
         EXPECT_EQ(p[0] + p[1] + p[2] > 0, !start);
+    }
+}
+
+TEST_F(ConsoleNaviPicture, BreakableIconsDrawGrowingWithDistanceFromTheOwnCar)
+{
+    // The icon model is a box 1 unit across: 18 units at the own car, 36 at
+    // 500 units away; under the mirror view it draws its back faces.
+    struct Case {
+        float player_z;
+        bool mirror;
+        float scale;
+    };
+    const Case cases[] = {{0, false, 18}, {500, false, 36}, {0, true, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.player_z << " mirror " << c.mirror);
+        startRace(GAME_MODE_SINGLE);
+        clGameIo::getInstance().setMirrorMode(c.mirror);
+        clGameIo::getInstance().setMirrorModeStartFlip(c.mirror);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clRaceConsoleFragileNavi f(nullptr);
+        ASSERT_TRUE(f.isModelLoaded());
+        stFragileIconPositions& icons = clFragileManager::getInstance().m_icon_position_list;
+        icons._vParam.assign(1, _stFragileIconPosition());
+        icons._vParam[0].m_pos = clVector3(0, 30, 0);
+        icons._nNum = 5;  // more than the list holds: only the one is read
+        f.setPlayerPosition(clVector3(0, 30, c.player_z));
+        f.update();
+        f.draw();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        int left = 64, right = 64;
+        while (left > 0 && pixel(left - 1, 64) != std::vector<int>{0, 0, 0}) --left;
+        while (right < 127 && pixel(right + 1, 64) != std::vector<int>{0, 0, 0}) ++right;
+        // The box's front face, s / 2 nearer than its middle, 100 units off
+        // in a 60-degree view 128 pixels high.
+        const double half = 64.0 * (c.scale / 2.0) / ((100.0 - c.scale / 2.0) * std::tan(30.0 * 3.14159265 / 180.0));
+        EXPECT_NEAR((right - left + 1) / 2.0, half, 1.5);
     }
 }
 

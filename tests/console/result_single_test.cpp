@@ -180,13 +180,9 @@ TEST_F(ResultSingle, UnisonShowsTheTeamworkPanelInsteadOfTheGrade)
     EXPECT_EQ(s._kSubMode, 8);
     EXPECT_EQ(until(s, [&] { return s._kSubMode == 9; }), 150);
     const clRaceConsoleResultChemistry& c = *s._pChemistry;
-    EXPECT_EQ(c.m_set_calls, 1);
-    EXPECT_FALSE(c.m_vs_race);
-    EXPECT_EQ(c.m_stage, STAGE_ID_ICE_SNOW);
-    EXPECT_FLOAT_EQ(c.m_time, 170.0f);
-    EXPECT_EQ(c.m_rank, 2);
-    EXPECT_EQ(c.m_landing, &land);
-    EXPECT_EQ(c.m_rankin_rank, 4);
+    EXPECT_EQ(c._nPlayerRank, 2);
+    EXPECT_EQ(c._nPlayerRankingRank, 4);
+    EXPECT_TRUE(c._bGoal);
     for (int f = 0; f < 30; ++f) {
         s.update();
     }
@@ -196,7 +192,7 @@ TEST_F(ResultSingle, UnisonShowsTheTeamworkPanelInsteadOfTheGrade)
     s.update();
     EXPECT_TRUE(s.getCloseFlg());
     EXPECT_EQ(s._kPlayerGrade, 7) << "no grade in unison play";
-    EXPECT_TRUE(sound().m_voices.empty());
+    EXPECT_EQ(sound().m_voices, (std::vector<int>{58})) << "only the panel's own voice";
 }
 
 TEST_F(ResultSingle, LandingIconsStandCentredOnThePanel)

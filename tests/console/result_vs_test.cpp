@@ -63,7 +63,7 @@ TEST_F(ResultVersus, TakesTheFirstGoalDataAndARankGivenBefore)
     EXPECT_EQ(s._nPlayerRank, 2);
     EXPECT_EQ(s._nPlayerPoint, 777);
     EXPECT_TRUE(s._bGoalFlag);
-    EXPECT_EQ(s._pWinNumSprite->m_set_calls, 1);
+    EXPECT_TRUE(s._pWinNumSprite->_bSetWinNum);
 }
 
 TEST_F(ResultVersus, WaitsForTheLinkedCabinetsThenClosesWithThem)
@@ -75,8 +75,8 @@ TEST_F(ResultVersus, WaitsForTheLinkedCabinetsThenClosesWithThem)
     clRaceResult_VS s(nullptr, STAGE_ID_GRAND_CANYON);
     cRaceLandData land = resulttest::landings({1, 2, 3});
     s.setGoalData(true, 1, 140.0f, 4321, 3, 0, GAME_MODE_VERSUS, &land, 0);
-    EXPECT_EQ(s._pWinNumSprite->m_num, clGameIo::getInstance().getContinuedWinCount(PLAYER_ID_1));
-    EXPECT_TRUE(s._pWinNumSprite->m_win);
+    EXPECT_EQ(s._pWinNumSprite->_nWinNum, clGameIo::getInstance().getContinuedWinCount(PLAYER_ID_1));
+    EXPECT_TRUE(s._pWinNumSprite->_bWinnerResult);
     ASSERT_GE(until(s, [&] { return s.isWaitSync(); }), 0);
     EXPECT_EQ(s._kSubMode, 9);
     EXPECT_EQ(digits(*s._pRaceVSRankingCus, point_slot_plain), 4321);
@@ -89,7 +89,8 @@ TEST_F(ResultVersus, WaitsForTheLinkedCabinetsThenClosesWithThem)
     }
     EXPECT_EQ(s._kSubMode, 9) << "held until the race met the other cabinets";
     EXPECT_FALSE(s.getCloseFlg());
-    EXPECT_EQ(s._pWinNumSprite->m_destroys, 0);
+    EXPECT_TRUE(s._pWinNumSprite->_bSetWinNum);
+    EXPECT_EQ(s._pWinNumSprite->iconCount(), 2) << "a winner's second win arrived";
     s.setSyncFlag();
     s.update();
     EXPECT_EQ(s._kSubMode, 10);
@@ -98,9 +99,8 @@ TEST_F(ResultVersus, WaitsForTheLinkedCabinetsThenClosesWithThem)
     s.update();
     EXPECT_TRUE(s.getCloseFlg());
     s.draw();
-    EXPECT_EQ(s._pWinNumSprite->m_destroys, 1) << "the win marks go with the screen";
-    EXPECT_GT(s._pWinNumSprite->m_result_draws, 0);
-    EXPECT_EQ(s._pWinNumSprite->m_game_draws, 0);
+    EXPECT_FALSE(s._pWinNumSprite->_bSetWinNum) << "the win marks go with the screen";
+    EXPECT_EQ(s._pWinNumSprite->iconCount(), 0);
 }
 
 TEST_F(ResultVersus, PlayerCarTakedowns)
@@ -149,8 +149,7 @@ TEST_F(ResultVersus, UnisonShowsItsTeamworkPanelAndClosesOnTheSync)
     s.update();
     EXPECT_EQ(s._kSubMode, 11);
     EXPECT_EQ(until(s, [&] { return s._kSubMode == 12; }), 150);
-    EXPECT_TRUE(s._pChemistry->m_vs_race);
-    EXPECT_EQ(s._pChemistry->m_rank, 4);
+    EXPECT_EQ(s._pChemistry->_nPlayerRank, 4);
     EXPECT_EQ(sound().m_voices, (std::vector<int>{67}));
     for (int f = 0; f < 50; ++f) {
         s.update();
@@ -226,6 +225,6 @@ TEST_F(ResultVersus, TeamTakedownsAndWinner)
         ASSERT_GE(until(s, [&] { return s.isWaitSync(); }), 0);
         s.setSyncFlag();
         ASSERT_GE(until(s, [&] { return s.getCloseFlg(); }), 0);
-        EXPECT_EQ(s._pWinNumSprite->m_destroys, 0) << "only the one-member screen destroys its marks";
+        EXPECT_TRUE(s._pWinNumSprite->_bSetWinNum) << "only the one-member screen destroys its marks";
     }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "datawriter/course_map.h"
 #include "datawriter/course_routes.h"
 #include "emit.h"
 
@@ -64,7 +65,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "coursec: %s: the course has no ground\n", argv[1]);
         return 1;
     }
-    std::string bad = course::checkCourse(c, b, *g->header()) + course::checkRoutes(c, b, course::buildRoutes(c, b));
+    std::string bad = course::checkCourse(c, b, *g->header()) + course::checkRoutes(c, b, course::buildRoutes(c, b)) +
+                      course::checkMapPicture(c, b);
     if (!bad.empty()) {
         std::fprintf(stderr, "coursec: %s", bad.c_str());
         return 1;

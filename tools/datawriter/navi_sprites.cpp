@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "datawriter/course_map.h"
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/model_writer.h"
 #include "datawriter/sprite_set.h"
 #include "sprite/sprite_data.h"
+
+#ifndef KELMOR_COURSE_DIR
+#define KELMOR_COURSE_DIR "courses"
+#endif
 #include "sprite/sprite_id.h"
 
 namespace demodata {
@@ -227,6 +232,26 @@ bool writeNaviData(const std::string& dir, std::string* error)
             }
             const std::vector<uint8_t> dds = markerDds(top, i >= 10);
             if (!writeFile(base + names[i] + ".dds", dds, error)) {
+                return false;
+            }
+        }
+    }
+    // The map pictures: each stage's centre line as the map projects it,
+    // in place of the cards of those images.
+    static const char* const units[4] = {"grd", "jun", "ice", "fac"};
+    static const int pictures[4] = {1882, 90, 1756, 1174};
+    for (int st = 0; st < 4; ++st) {
+        course::Course c;
+        if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + units[st] + ".course", &c, error)) {
+            return false;
+        }
+        const course::Built b = course::buildCourse(c);
+        const std::vector<uint8_t> dds =
+            spriteDds(course::mapPicturePixels(c, b), course::kMapPictureW, course::kMapPictureH);
+        for (int language = 0; language < 3; ++language) {
+            const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
+            const int region = t.m_trans_sprite[pictures[st]];
+            if (region >= 2 && !writeFile(dir + "/" + t.m_image_list[region].m_file_name, dds, error)) {
                 return false;
             }
         }

@@ -39,7 +39,9 @@ namespace demodata {
 // The navigation's own files: the 14 marker textures (coloured arrows and
 // name plates) in "console/navi" and "console/CN_navi", and the
 // breakable-object icon "destroy.lno" with a node motion that lifts it over
-// frames 0 to 60, in "console/fragile" and "console/CN_fragile".
+// frames 0 to 60, in "console/fragile" and "console/CN_fragile"; and the
+// stages' map pictures drawn from their courses (written after the sprite
+// set, over its cards).
 bool writeNaviData(const std::string& dir, std::string* error);
 // The colour of arrow texture i (10 to 13) as 0xAARRGGBB.
 uint32_t naviArrowColor(int index);

@@ -12,20 +12,6 @@
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
 
-namespace {
-
-// A link value as its integer: the link may have stored one that is not an
-// enumerator, which must not be loaded as the enumeration.
-template <class E>
-int rawValue(const E& hvalue)
-{
-    std::underlying_type_t<E> v;
-    std::memcpy(&v, &hvalue, sizeof v);
-    return int(v);
-}
-
-}  // namespace
-
 void ConsoleReportOnce(const char* hkey, const char* hmessage, int hvalue)
 {
     static std::mutex lock;
@@ -42,7 +28,7 @@ int ConsoleCabinetColor(int hcabinet)
     if (io == nullptr || hcabinet < 0 || hcabinet > 3) {
         return -1;
     }
-    const int c = rawValue(io->m_cabinet_color[hcabinet]);
+    const int c = ConsoleRawValue(io->m_cabinet_color[hcabinet]);
     if (c < 0 || c > 3) {
         ConsoleReportOnce("cabinet colour", "a cabinet colour outside 0..3 is left unshown", c);
         return -1;
@@ -56,7 +42,7 @@ int ConsoleCarIndex(int hcabinet)
     if (io == nullptr || hcabinet < 0 || hcabinet > 3) {
         return 0;
     }
-    const int c = rawValue(io->m_car_id[hcabinet]);
+    const int c = ConsoleRawValue(io->m_car_id[hcabinet]);
     if (c < 0 || c > 5) {
         ConsoleReportOnce("car id", "a player car id outside 0..5 counts as 0", c);
         return 0;

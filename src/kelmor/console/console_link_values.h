@@ -4,6 +4,9 @@
 #include "kelmor/race/game_rule.h"
 #include "nn/nntypes.h"
 
+#include <cstring>
+#include <type_traits>
+
 class clInputInterface;
 
 // The link values and devices the HUD parts read, checked where they enter:
@@ -34,3 +37,13 @@ clSpriteManager* ConsoleSpriteManager(clSpriteManager* hsprite_manager);
 // camera matrix's rotation turned back, placed at (x, y, z).
 NNS_MATRIX ConsoleFacingPosture(const NNS_MATRIX& hcamera, float hscale, bool hmirrored, float hx, float hy,
                                 float hz);
+
+// An enumeration field as its integer: a link or a damaged state may have
+// stored a value that is no enumerator, which must not be loaded as one.
+template <class E>
+int ConsoleRawValue(const E& hvalue)
+{
+    std::underlying_type_t<E> v;
+    std::memcpy(&v, &hvalue, sizeof v);
+    return int(v);
+}

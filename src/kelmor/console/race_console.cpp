@@ -88,14 +88,25 @@ clRaceConsole::clRaceConsole(emGameMode hgameMode, emPlayerId hplayer_id, emStag
     if (m_game_mode == nsKelmorGameDef::GAME_MODE_SINGLE) {
         m_cnsl_position.reset(new clRaceConsolePosition(sm));
     }
-    // The team-play gauges, loss time, you lose, takedown and the versus win
-    // count and positions are not built yet: they stay absent, and every
-    // call to them is skipped as for a mode without them.
+    if (isTeamPlay()) {
+        if (subMode() == nsKelmorGameDef::SUBMODE_2P_UNISON_MODE) {
+            m_cnsl_unison_mode.reset(new clRaceConsoleUnisonMode(sm));
+        } else {
+            m_cnsl_driver_change.reset(new clRaceConsoleDriverChange(sm));
+        }
+    }
     m_cnsl_time_extend.reset(new clRaceConsoleTimeExtend(sm));
     m_cnsl_map.reset(new clRaceConsoleMap(sm, m_game_mode, m_player_id, m_stage_id));
     m_cnsl_jump_pop.reset(new clRaceConsoleJumpPop(sm, m_player_id));
+    m_cnsl_loss_time.reset(new clRaceConsoleLossTime(sm));
     m_cnsl_rival_navi.reset(new clRaceConsoleRivalNavi(sm, m_player_id, m_game_mode));
+    m_cnsl_you_lose.reset(new clRaceConsoleYouLose(sm));
     m_cnsl_fragile_navi.reset(new clRaceConsoleFragileNavi(sm));
+    m_cnsl_takedown.reset(new clRaceConsoleTakeDown(sm, m_game_mode));
+    if (m_game_mode == nsKelmorGameDef::GAME_MODE_VERSUS) {
+        m_cnsl_win_num.reset(new clRaceConsoleWinNum(sm, 0));
+        _pConsoleVSPosition.reset(new clRaceConsoleVSPosition(sm));
+    }
     if (m_game_mode == nsKelmorGameDef::GAME_MODE_TIMEATTACK) {
         m_cnsl_ghost_guide.reset(new clRaceConsoleGhostGuide(sm));
     }
@@ -165,7 +176,7 @@ void clRaceConsole::setSpeed(int kmh)
 {
     m_cnsl_boost->setSpeedMeter(kmh);
     if (m_cnsl_unison_mode) {
-        m_cnsl_unison_mode->setSpeed(kmh);
+        m_cnsl_unison_mode->setSpeedKM(kmh);
     }
 }
 
@@ -459,8 +470,8 @@ void clRaceConsole::drawRace_()
         if (m_cnsl_jump_pop) m_cnsl_jump_pop->draw();
         if (m_cnsl_loss_time) m_cnsl_loss_time->draw();
         if (m_cnsl_win_num) {
-            m_cnsl_win_num->update_game();
-            m_cnsl_win_num->draw_game();
+            m_cnsl_win_num->update();
+            m_cnsl_win_num->draw();
         }
         if (m_cnsl_ghost_guide) m_cnsl_ghost_guide->draw();
         if (m_cnsl_takedown) m_cnsl_takedown->draw();

@@ -4,13 +4,14 @@
 
 #include "carcore/mmath.h"
 #include "kelmor/console/console_object.h"
-#include "kelmor/console/race_console_absent.h"
 #include "kelmor/console/race_console_boost.h"
 #include "kelmor/console/race_console_boost_bonus.h"
 #include "kelmor/console/race_console_boost_point.h"
+#include "kelmor/console/race_console_driver_change.h"
 #include "kelmor/console/race_console_jump_pop.h"
 #include "kelmor/console/race_console_lap_count.h"
 #include "kelmor/console/race_console_laptime.h"
+#include "kelmor/console/race_console_loss_time.h"
 #include "kelmor/console/race_console_position.h"
 #include "kelmor/console/race_console_ghost_guide.h"
 #include "kelmor/console/race_console_fragile_navi.h"
@@ -23,7 +24,12 @@
 #include "kelmor/console/ta_race_result.h"
 #include "kelmor/console/race_console_start_finish.h"
 #include "kelmor/console/race_console_time.h"
+#include "kelmor/console/race_console_takedown.h"
 #include "kelmor/console/race_console_time_extend.h"
+#include "kelmor/console/race_console_unison_mode.h"
+#include "kelmor/console/race_console_vs_position.h"
+#include "kelmor/console/race_console_win_num.h"
+#include "kelmor/console/race_console_you_lose.h"
 #include "kelmor/game_def-kelmor.h"
 #include "kernel/fbo_id.h"
 
@@ -95,7 +101,7 @@ public:
     void setWinNum(int n, bool h) { m_cnsl_win_num ? m_cnsl_win_num->setWinNum(n, h) : void(); }
     void setGhostGuide() { m_cnsl_ghost_guide ? m_cnsl_ghost_guide->start() : void(); }
     float getHandleBounce() const { return m_cnsl_unison_mode ? m_cnsl_unison_mode->getHandleBounce() : 0.0f; }
-    int getUnisonState() const { return m_cnsl_unison_mode ? m_cnsl_unison_mode->getUnisonState() : 0; }
+    int getUnisonState() const { return m_cnsl_unison_mode ? int(m_cnsl_unison_mode->getUnisonState()) : 0; }
     void setStart() { m_cnsl_start_finish ? m_cnsl_start_finish->setStart() : void(); }
     int getNowFrame_StartObj() const { return m_cnsl_start_finish ? m_cnsl_start_finish->getNowFrame_StartObj() : -1; }
     void setTimeUp() { m_cnsl_start_finish ? m_cnsl_start_finish->setTimeUp() : void(); }
@@ -140,6 +146,13 @@ public:
     clRaceConsoleMap* map() const { return m_cnsl_map.get(); }
     clRaceConsoleRivalNavi* rivalNavi() const { return m_cnsl_rival_navi.get(); }
     clRaceConsoleFragileNavi* fragileNavi() const { return m_cnsl_fragile_navi.get(); }
+    clRaceConsoleLossTime* lossTime() const { return m_cnsl_loss_time.get(); }
+    clRaceConsoleYouLose* youLose() const { return m_cnsl_you_lose.get(); }
+    clRaceConsoleTakeDown* takeDown() const { return m_cnsl_takedown.get(); }
+    clRaceConsoleDriverChange* driverChange() const { return m_cnsl_driver_change.get(); }
+    clRaceConsoleUnisonMode* unisonMode() const { return m_cnsl_unison_mode.get(); }
+    clRaceConsoleWinNum* winNum() const { return m_cnsl_win_num.get(); }
+    clRaceConsoleVSPosition* vsPosition() const { return _pConsoleVSPosition.get(); }
     clRaceResult_Single* resultSingle() const { return _pResult_Single.get(); }
     clRaceResult_Single_2Handle* resultSingle2Handle() const { return _pResult_Single_2Handle.get(); }
     clRaceResult_VS* resultVS() const { return _pResult_VS.get(); }

@@ -3,15 +3,9 @@
 #include <cmath>
 
 #include "kelmor/console/console_link_values.h"
+#include "kelmor/console/race_console_map_projection.h"
 #include "sprite/sprite_manager.h"
 
-const clRaceConsoleMap::stStageInfo clRaceConsoleMap::stage_info[4] = {
-    {"Bluster Canyon", 1882, -6932.28f, -7453.422f, 4964.502f, 16266.435f, 90.0f, 256.0f, 512.0f},
-    {"Isolate Jungle", 90, -6777.7847f, -8634.467f, 7340.4634f, 19845.135f, 45.0f, 256.0f, 512.0f},
-    {"Carivou Valley", 1756, -9165.106f, -12582.694f, 8173.806f, 22058.201f, 90.0f, 256.0f, 512.0f},
-    {"Industrial Hill", 1174, -8085.289f, -15168.159f, 9037.458f, 19127.064f, 90.0f, 256.0f, 512.0f},
-};
-const float clRaceConsoleMap::l_stage_rotate_adjust[4] = {-0.5f, -0.4f, -0.42f, -0.5f};
 const int clRaceConsoleMap::l_stage_map[4] = {1882, 90, 1756, 1174};
 const int clRaceConsoleMap::player_marker[1] = {598};
 const int clRaceConsoleMap::enemy_marker[1] = {2639};
@@ -22,8 +16,6 @@ const int clRaceConsoleMap::RadarMarkerColorList[5] = {990, 1696, 257, 596, 964}
 
 namespace {
 
-const float PICTURE_SCALE = 1.25f;
-const float PICTURE_X = -32.0f;
 const float MARKER_Y = 80.0f;
 
 int stageIndex(nsKelmorGameDef::emStageId hstage)
@@ -113,30 +105,9 @@ void clRaceConsoleMap::setPosition(emPlayerId hid, const clVector3& hpos)
     e.m_disp = false;
 }
 
-void clRaceConsoleMap::calcWorldPosToImagePos(emStageId hstage, bool hmirror, float hx, float hz, float* houtx,
-                                              float* houtz)
-{
-    const int s = stageIndex(hstage);
-    const stStageInfo& info = stage_info[s];
-    // The degrees of the table go into the rotation as radians: the map
-    // pictures are drawn for these angles.
-    clMatrix m;
-    m.identity();
-    m.rotateAY(info.m_dir + l_stage_rotate_adjust[s]);
-    stVector3 r;
-    m.calcVector3(&r, hx, 0.0f, hz);
-    float u = (r.x - info.m_sx) / (info.m_ex - info.m_sx);
-    if (hmirror) {
-        u = 1.0f - u;
-    }
-    const float v = (r.z - info.m_sz) / (info.m_ez - info.m_sz);
-    *houtx = info.m_img_size_w * PICTURE_SCALE * u + PICTURE_X;
-    *houtz = PICTURE_SCALE * info.m_img_size_h * v;
-}
-
 void clRaceConsoleMap::calcWorldPosToImagePos_(float hx, float hz, float* houtx, float* houtz) const
 {
-    calcWorldPosToImagePos(m_stage_id, ConsoleMirrorMode(), hx, hz, houtx, houtz);
+    nsConsoleMap::calcWorldPosToImagePos(m_stage_id, ConsoleMirrorMode(), hx, hz, houtx, houtz);
 }
 
 void clRaceConsoleMap::place_(clConsoleSprObj& hmarker, const clVector3& hpos) const

@@ -22,20 +22,11 @@ public:
     enum { POS_1ST = 1, POS_2ND = 2 };
     enum { DISPLAY_MODE_RADAR = 0, DISPLAY_MODE_MINIMAP = 1 };
 
-    struct stStageInfo {
-        const char* m_stage_name;
-        int m_img_id;
-        float m_sx, m_sz, m_ex, m_ez;
-        float m_dir;
-        float m_img_size_w, m_img_size_h;
-    };
     struct _stEntryCarPos {
         clVector3 m_pos;
         bool m_disp;
     };
 
-    static const stStageInfo stage_info[4];
-    static const float l_stage_rotate_adjust[4];
     static const int l_stage_map[4];
     static const int player_marker[1], enemy_marker[1], enemy_marker2[1];
     static const int MarkerNameList[4];
@@ -53,10 +44,6 @@ public:
     void setPosition(emPlayerId hid, const clVector3& hpos);
     void update();
     void draw();
-
-    // World (x, z) to the map picture; the marker is placed 80 lower.
-    static void calcWorldPosToImagePos(emStageId hstage, bool hmirror, float hx, float hz, float* houtx,
-                                       float* houtz);
 
     // Read by tests.
     bool isBeginMotionEnd() const { return m_is_begin_motion_end; }

@@ -1,43 +1,56 @@
 #pragma once
 
+class clConsoleAnimObj;
 class clSpriteManager;
 
-// The consecutive-win marks. Declared here until the versus HUD panels are
-// built: it records what it is given.
+// This cabinet's straight wins as a row of icons: on the race HUD built once
+// at the start (display mode 0), on the versus result (mode 1) where a
+// winner sees one more icon arrive.
 class clRaceConsoleWinNum {
 public:
-    clRaceConsoleWinNum(clSpriteManager* hsprite_manager, int disp_mode)
-        : m_sprite_manager(hsprite_manager), _kDispMode(disp_mode)
-    {
-        ++sm_live;
-    }
-    virtual ~clRaceConsoleWinNum() { --sm_live; }
+    static constexpr int ICON_MAX = 7;
+    static constexpr int ANIME_ONE = 225;
+    static constexpr int ANIME_FIVE = 143;
+    static constexpr int ANIME_FIFTEEN = 240;
 
-    void setWinNum(int num, bool bWin)
-    {
-        ++m_set_calls;
-        m_num = num;
-        m_win = bWin;
-    }
-    void update_result() { ++m_result_updates; }
-    void draw_result() { ++m_result_draws; }
-    void update_game() { ++m_game_updates; }
-    void draw_game() { ++m_game_draws; }
-    void destroy()
-    {
-        ++m_destroys;
-        m_num = 0;
-    }
+    clRaceConsoleWinNum(clSpriteManager* hsprite_manager, int disp_mode);
+    virtual ~clRaceConsoleWinNum();
+    clRaceConsoleWinNum(const clRaceConsoleWinNum&) = delete;
+    clRaceConsoleWinNum& operator=(const clRaceConsoleWinNum&) = delete;
 
-    clSpriteManager* m_sprite_manager;
+    void setWinNum(int num, bool bWin);
+    void setWinNum_game(int num);
+    void setWinNum_result(int num, bool bWin);
+    void update();
+    void draw();
+    void update_game();
+    void draw_game();
+    void update_result();
+    void draw_result();
+    void destroy();
+
+    // Read by tests.
+    int iconCount() const { return _nUseSpriteArray; }
+    const clConsoleAnimObj* icon(int i) const { return _paSpriteAnime[i]; }
+    float iconX(int i) const { return _faSpriteOffsetX[i]; }
+
+    clConsoleAnimObj* _paSpriteAnime[ICON_MAX] = {};
+    float _faSpriteOffsetX[ICON_MAX] = {};
+    int _nUseSpriteArray = 0;
+    int _nWinNum = 0;
+    int _nDispWinNum = 0;
+    clSpriteManager* _pSpriteManager;
     int _kDispMode;
-    int m_set_calls = 0;
-    int m_num = 0;
-    bool m_win = false;
-    int m_result_updates = 0;
-    int m_result_draws = 0;
-    int m_game_updates = 0;
-    int m_game_draws = 0;
-    int m_destroys = 0;
-    static inline int sm_live = 0;
+    bool _bWinnerResult = false;
+    bool _bSetWinNum = false;
+    int _kSubMode = 0;
+    int _nWaitCount = 0;
+    float _fIconX = 0.0f;
+
+private:
+    void deleteIcons_();
+    // The row of n wins; the entry played, or the final pose.
+    void makeRow_(int n, bool hfinal_pose);
+    clConsoleAnimObj* newIcon_(int hslot, int hanime, float x);
+    void advance_(bool hlong_row);
 };

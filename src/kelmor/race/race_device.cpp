@@ -6,6 +6,7 @@
 
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_object.h"
+#include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
 #include "kelmor/grd_attr_data.h"
 #include "kelmor/kelmor_device-motion_stop.h"
@@ -34,10 +35,15 @@ clInputInterface* inputDevice(int hindex)
     return list.m_device_list[hindex];
 }
 
-// The unison display's contact mode and handle bounce phase; the display
-// comes with the race console, and until then the wheels never clash.
-int unisonContactMode() { return 0; }
-float unisonBounceDeg() { return 0.0f; }
+// The unison display on the race console: the handle bounce (the sine of
+// its bounce phase while the wheels clash, else 0) and the lamps' state.
+float unisonBounce(const clRaceConsole* hconsole) { return hconsole != nullptr ? hconsole->getHandleBounce() : 0.0f; }
+
+emUnisonState unisonState(const clRaceConsole* hconsole)
+{
+    const int s = hconsole != nullptr ? hconsole->getUnisonState() : UNISON_STATE_SEPARATE;
+    return s == UNISON_STATE_CONTACT || s == UNISON_STATE_COMBINE ? emUnisonState(s) : UNISON_STATE_SEPARATE;
+}
 
 emSheetShockType sheetShockOf(emSteerShockType hkind)
 {
@@ -118,7 +124,7 @@ void clRace::updateDevice()
         float w = k * sign * 0.5f;
         steer.setCenter(0, s1 * w);
         steer.setCenter(1, s0 * w);
-        float bounce = unisonContactMode() == 3 ? std::sin(unisonBounceDeg() * 0.017453292f) : std::sin(0.0f);
+        const float bounce = unisonBounce(m_race_console.get());
         DebugString(30, 27, "Handle Bounce : %+5.3f", bounce);
         if (bounce > 0.9f) {
             steer.shock(0, STEER_SHOCK_TYPE_UNISON_MODE);
@@ -198,8 +204,7 @@ void clRace::updateDevice()
     // 8. Race lamps.
     if (m_race_led != nullptr && !l_demo) {
         if (unison) {
-            int mode = unisonContactMode();
-            m_race_led->m_unison = mode == 1 ? UNISON_STATE_CONTACT : (mode == 3 ? UNISON_STATE_COMBINE : UNISON_STATE_SEPARATE);
+            m_race_led->m_unison = unisonState(m_race_console.get());
         }
         m_race_led->run(m_active_machine_id, false);
     }
