@@ -18,6 +18,7 @@
 #include "kelmor/race/seq_race.h"
 #include "kernel/backup.h"
 #include "kernel/sq_app_conf.h"
+#include "netbox/network.h"
 #include "race/race_rig.h"
 #include "service/application.h"
 
@@ -282,4 +283,54 @@ TEST_F(AfterGoal, NameEntryEndsAfter3000Frames)
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_GE(seen.entry_frames, 2999);
     EXPECT_LE(seen.entry_frames, 3001);
+}
+
+// A versus race against one linked cabinet that never reports its end: the
+// end count gives up after 900 frames with the link error; this cabinet,
+// the only finisher, wins (its streak held at 99), its gate marks are its
+// places and the next grid follows the final order.
+TEST_F(AfterGoal, VersusSilentPeerEndsTheCountWithTheLinkError)
+{
+    RaceSetupParam s;
+    s.mode = GAME_MODE_VERSUS;
+    s.versus_entered = 2;
+    World w(s, true);
+    clGameIo& io = clGameIo::getInstance();
+    io.m_idRaceWinner = PLAYER_ID_1;
+    io.m_strwin_count = 99;
+    io.m_continued_win_counts[PLAYER_ID_1] = 99;
+    Seen seen;
+    int marks[3] = {-9, -9, -9};
+    int peer_rank = -9;
+    testing::internal::CaptureStderr();
+    const emSeqId id = runAfter(
+        w, SeqVersusRace,
+        [&](clRace& r) {
+            finish(w.rule(), r.getActiveMachineId(), 20.0f);
+            // The start sync of the versus link, which is not built yet.
+            r.m_gr_sync = true;
+            clNetwork::getInstance().clearMatchError();
+        },
+        [&](clRace& r, int n) {
+            const clGameRule::clCarWork& own = w.rule().mimp_car_list[r.getActiveMachineId()];
+            marks[0] = own.m_lap_players_rank[0];
+            marks[1] = own.m_lap_players_rank[seen.lap_max - 1];
+            marks[2] = own.m_lap_players_rank[seen.lap_max];
+            peer_rank = w.rule().mimp_car_list[PLAYER_ID_2].m_players_rank;
+            if (n >= 30 && n % 2 == 0) w.pad(0).next |= SW_START;
+        },
+        &seen, 30000);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
+    EXPECT_NE(said.find("did not end its race in 900 frames"), std::string::npos);
+    EXPECT_EQ(seen.banner, 2);
+    EXPECT_EQ(marks[0], 0);
+    EXPECT_EQ(marks[1], 0);
+    EXPECT_EQ(marks[2], -1);
+    EXPECT_EQ(peer_rank, 1);
+    EXPECT_EQ(io.getRaceWinner(), PLAYER_ID_1);
+    EXPECT_EQ(io.getCurrentStraightWinCount(), 99);
+    EXPECT_EQ(io.getContinuedWinCount(PLAYER_ID_1), 99);
+    EXPECT_EQ(io.getStartingGridTable(0), 0);
+    EXPECT_EQ(io.getStartingGridTable(1), 1);
 }
