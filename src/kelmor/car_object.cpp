@@ -182,6 +182,12 @@ void clCarObject::setLightColor_(float hr, float hg, float hb, float ha)
     m_effector->m_no_effect = ha <= 0.0f;
 }
 
+bool clCarObject::setColor_(float hr, float hg, float hb, float ha)
+{
+    m_car_disp.setColor_(hr, hg, hb, ha);
+    return true;
+}
+
 void clCarObject::setIdleFlag_(bool hidle)
 {
     if (m_idle_flag && !hidle) {

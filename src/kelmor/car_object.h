@@ -143,6 +143,9 @@ public:
     clPlayerCar* getCarLogic_() { return m_car_logic.get(); }
     const clPlayerCar* getCarLogic_() const { return m_car_logic.get(); }
     clCarDisp* getCarDispPtr() { return &m_car_disp; }
+    // The display's tint; an owner's colour for a ghost, which the actor
+    // does not overwrite.
+    bool setColor_(float hr, float hg, float hb, float ha);
     const clOBB* getObbPtr_() const { return &m_obb; }
     float getObjectAlphaColor_() const { return m_fObjectAlphaColor; }
     float getJumpBonusBoostTimer_() const { return m_jump_bouns_boost_timer; }

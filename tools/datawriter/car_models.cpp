@@ -182,7 +182,9 @@ Model shadowModel()
     Model m = baseModel("shadow");
     const int t = addTexture(m, "car_shadow.dds");
     const int mat = addMaterial(m, {t});
-    const float c[3] = {0.0f, 0.0f, 0.0f}, h[3] = {1.1f, 0.02f, 2.1f};
+    // A drop shadow wider and longer than the body, so that it shows
+    // beside the car.
+    const float c[3] = {0.0f, 0.0f, 0.0f}, h[3] = {1.6f, 0.02f, 2.7f};
     addBox(m, 0, mat, c, h);
     return m;
 }

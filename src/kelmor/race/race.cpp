@@ -10,12 +10,10 @@
 #include "carcore/planehitmanager.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/car_collision.h"
-#include "kelmor/car_disp_container.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
-#include "kelmor/draw_object_cache.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -31,7 +29,6 @@
 #include "kelmor/race_grade.h"
 #include "kernel/backup.h"
 #include "kernel/fbo.h"
-#include "kernel/shadow_map.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/smptex.h"
 #include "kernel/tallowmir/smputil.h"
@@ -279,6 +276,8 @@ clCarObject* clRace::newCar_(emPlayerId hid, emPlayerId hgrid, emCarId hcar, emC
 {
     clCarObjectParam p = nsRaceScene::gridCarParam(hid, hgrid, hcar, hcolor);
     p.m_ghost = hghost;
+    // Every car casts into the car shadow map; the ghost only while shown.
+    m_car_draw_shadow_list[hid] = !hghost;
     return new clCarObject(hid, p, !l_initialize_race);
 }
 
@@ -345,6 +344,7 @@ void clRace::initTimeAttackRace()
         clCarObject* ghost =
             newCar_(m_ghost_id, PLAYER_ID_1, static_cast<emCarId>(ghost_car), CABINET_COLOR_TERMINAL, true);
         m_car_object_list[m_ghost_id] = ghost;
+        ghost->setColor_(1.0f, 1.0f, 1.0f, m_fAlphaColorForGhostCar);
         if (clRaceService::isLive()) {
             clRaceService::getInstance().getGameRule().setGhost(m_ghost_id);
         }

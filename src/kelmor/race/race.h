@@ -164,6 +164,10 @@ public:
     stNetInfo& getNetInfo() { return m_net_info; }
     void setInputDataUse(bool h) { m_input_data_use = h; }
     void setGhostDisp(bool h) { m_ghost_disp = h; }
+    // The cars' display, camera-distance and shadow updates of the race
+    // picture, under the race camera's view: all of the picture's work on
+    // the cars that issues no drawing.
+    void updateDrawCars();
 
 private:
     // The own car's race status as the race loop and the input see it.

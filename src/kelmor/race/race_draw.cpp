@@ -101,30 +101,8 @@ void clRace::draw()
     m_stage->updateDrawSky();
     m_stage->updateStageDropShadow();
 
+    updateDrawCars();
     clCamera& cam = *m_camera;
-    for (size_t k = 0; k < m_car_object_list.size(); ++k) {
-        clCarObject* car = m_car_object_list[k];
-        if (car == nullptr) {
-            continue;
-        }
-        car->updateDraw_(int(k) == m_active_machine_id && m_cnt <= 0 ? cam.m_disp : 0);
-    }
-    for (clCarEnemyObject* car : m_car_enemy_object_list) {
-        clCarDisp& d = car->getCarDisp_();
-        d.updateDraw_();
-        float length2, dot;
-        measure(car->getPosition(), &length2, &dot);
-        car->setCameraLength2(length2);
-        car->setCameraVecDot(dot);
-    }
-    for (clCarObject* car : m_car_object_list) {
-        if (car != nullptr) {
-            car->updateDrawShadow_(0);
-        }
-    }
-    for (clCarEnemyObject* car : m_car_enemy_object_list) {
-        car->getCarDisp_().updateDrawShadow_();
-    }
 
     clShadowMap* shadow = clShadowMap::isLive() ? &clShadowMap::getInstance() : nullptr;
     const int stage = io.getStageId();
@@ -238,6 +216,33 @@ void clRace::draw()
         m_rank_manager->draw();
     }
     m_flip ^= 1;
+}
+
+void clRace::updateDrawCars()
+{
+    for (size_t k = 0; k < m_car_object_list.size(); ++k) {
+        clCarObject* car = m_car_object_list[k];
+        if (car == nullptr) {
+            continue;
+        }
+        car->updateDraw_(int(k) == m_active_machine_id && m_cnt <= 0 ? m_camera->m_disp : 0);
+    }
+    for (clCarEnemyObject* car : m_car_enemy_object_list) {
+        clCarDisp& d = car->getCarDisp_();
+        d.updateDraw_();
+        float length2, dot;
+        measure(car->getPosition(), &length2, &dot);
+        car->setCameraLength2(length2);
+        car->setCameraVecDot(dot);
+    }
+    for (clCarObject* car : m_car_object_list) {
+        if (car != nullptr) {
+            car->updateDrawShadow_(0);
+        }
+    }
+    for (clCarEnemyObject* car : m_car_enemy_object_list) {
+        car->getCarDisp_().updateDrawShadow_();
+    }
 }
 
 void clRace::drawCars_(int hmode)

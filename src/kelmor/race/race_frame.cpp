@@ -418,6 +418,9 @@ void clRace::updateGhostAlpha_()
         }
         m_fAlphaColorForGhostCar = nsRaceRule::ghostAlpha(m_fAlphaColorForGhostCar, rise);
     }
+    if (clCarObject* ghost = m_car_object_list[m_ghost_id]) {
+        ghost->setColor_(1.0f, 1.0f, 1.0f, m_fAlphaColorForGhostCar);
+    }
     m_car_draw_shadow_list[m_ghost_id] = m_fAlphaColorForGhostCar > 0.0f;
 }
 
