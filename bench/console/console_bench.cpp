@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,14 @@ struct Race {
             console->setLapAll(3);
             console->setLap(0);
             console->setCountDownConsoleDisp(true);
+        }
+    }
+    // The data folder goes; what the race holds is left to the process's end.
+    ~Race()
+    {
+        if (!dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
         }
     }
     // One frame of the feed as the race sends it.

@@ -9,14 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "datawriter/car_tune.h"
 #include "datawriter/demo_tree.h"
-#include "datawriter/drive_models.h"
-#include "datawriter/navi_sprites.h"
-#include "datawriter/race_scripts.h"
-#include "datawriter/sprite_set.h"
-#include "datawriter/stage_models.h"
-#include "datawriter/std_shader.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/effect/car_eff_model_list.h"
@@ -76,13 +69,8 @@ const std::string& consoleDataDir()
     if (stamp != key) {
         l_data = new testsupport::TempDir();
         std::string error;
-        bool ok = demodata::writeSpriteSet(l_data->path(), &error) &&
-                  demodata::writeRaceScripts(l_data->path(), &error) &&
-                  demodata::writeCarTuneScripts(l_data->path(), &error) &&
-                  demodata::writeDriveModels(l_data->path(), &error) &&
-                  demodata::writeRaceTextures(l_data->path(), &error) &&
-                  demodata::writeNaviData(l_data->path(), &error) &&
-                  demodata::writeStandardShader(l_data->path(), &error) &&
+        // The whole demo tree: whole races are drawn too.
+        bool ok = demodata::writeDemoTree(l_data->path(), &error) &&
                   demodata::writeFile(l_data->path() + "/.written", key, &error);
         EXPECT_TRUE(ok) << error;
         std::string old = base + ".old";

@@ -202,6 +202,8 @@ void clRace::draw()
     drawLockOn();
     drawBlur_(other);
     drawEffects_();
+    // The HUD's navigation markers in the scene.
+    m_race_console->draw_model();
 
     if (fbo != nullptr) {
         fbo->unbind();

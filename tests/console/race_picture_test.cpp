@@ -1,0 +1,474 @@
+// The console in whole races as the game runs them: a race sequence under
+// the 1280 x 768 frame, a scripted driver at the wheel, the HUD read back
+// from the screen after the race has drawn its frame. The probes look for the
+// demo cards the console's slots show (each a colour of its own); chosen
+// frames match stored pictures (KELMOR_WRITE_REFERENCE=1 rewrites them).
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+#include "datawriter/console_set.h"
+#include "datawriter/demo_tree.h"
+#include "datawriter/result_sprites.h"
+#include "datawriter/sprite_set.h"
+#include "fbo_param_list.h"
+#include "kelmor/car_object.h"
+#include "kelmor/console/console_util.h"
+#include "kelmor/playdemo/ghost_car_manager.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race.h"
+#include "kelmor/race_grade.h"
+#include "kelmor/console/race_result_common.h"
+#include "kelmor/race/seq_race.h"
+#include "kernel/fbo.h"
+#include "kernel/root_path.h"
+#include "kernel/sq_app_conf.h"
+#include "race/race_rig.h"
+#include "service/application.h"
+#include "sprite/sprite_data.h"
+#include "support/gl_window.h"
+#include "support/picture.h"
+#include "support/race_harness.h"
+
+using namespace nsKelmorGameDef;
+
+namespace {
+
+const int kWidth = 1280, kHeight = 768;
+
+clRace* currentRace()
+{
+    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
+}
+
+void stopSequence() { clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false); }
+
+// Within 12 of 0xRRGGBB in each channel.
+bool near(uint32_t hrgba, uint32_t hrgb)
+{
+    for (int k = 0; k < 3; ++k) {
+        const int want = int((hrgb >> (16 - 8 * k)) & 0xFF), got = int((hrgba >> (24 - 8 * k)) & 0xFF);
+        if (std::abs(want - got) > 12) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class RaceHud : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        l_error_in = false;
+        clApplication::create();
+        fboParamListSetSize(kWidth, kHeight, kWidth, kHeight);
+        ASSERT_TRUE(clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL));
+        racerig::installPads(&m_pad0, &m_pad1);
+    }
+    void TearDown() override
+    {
+        if (clGameIo::isLive()) nsGameReplay::GhostCar_Finalize(false);
+        clFrameBufferObjectManager::destroy();
+        clApplication::destroy();
+        clSqAppConf::destroy();
+        clInputDevice::destroy();
+        raceharness::leaveLink();
+        ConsoleTest::TearDown();
+    }
+
+    // The race of a mode and stage with three computer cars and ten minutes
+    // on the clock, run by its sequence; hframe sees the race after each of
+    // its frames (1 = the race's first) until it returns false.
+    void run(emGameMode hmode, emStageId hstage, const std::function<bool(clRace&, int)>& hframe,
+             const std::function<void()>& hbefore = nullptr)
+    {
+        startRace(hmode, hstage);
+        clGameIo::getInstance().setOtherCarMember(3);
+        rule().setTime(600.0f);
+        if (hbefore) hbefore();
+        int frames = 0;
+        bool going = true;
+        m_pad0->on_frame = [&]() {
+            clRace* race = currentRace();
+            if (race == nullptr || !going) return;
+            going = hframe(*race, ++frames);
+            if (!going) stopSequence();
+        };
+        m_pad0->accel = 1.0f;
+        hmode == GAME_MODE_TIMEATTACK ? SeqTimeAttackRace() : SeqSingleRace();
+        m_pad0->on_frame = nullptr;
+    }
+
+    // The race draws its frame once more; the screen as it then stands.
+    static void redraw(clRace& hrace)
+    {
+        glViewport(0, 0, kWidth, kHeight);
+        hrace.draw();
+        glFinish();
+    }
+    // A pixel of the HUD's space (y down).
+    static uint32_t probe(float x, float y)
+    {
+        return testsupport::GlWindow::readPixel(int(x), kHeight - 1 - int(y));
+    }
+    // The colour of what a slot shows: its own card, a replacement image's
+    // card or a UV record's card.
+    static uint32_t cardColor(int hslot, int hshown)
+    {
+        if (hshown == 0) return demodata::spriteCardColor(hslot);
+        return hshown >= 100000 ? demodata::consoleUvCardColor(hshown - 100000) : demodata::spriteCardColor(hshown);
+    }
+    // Every listed slot that the animation's drawn frame holds is on the
+    // screen at its place, showing what the console entered for it; the
+    // number of slots seen.
+    static int slotsOnScreen(const clConsoleAnimObj& hobj, const std::vector<int>& hslots)
+    {
+        float ax = 0, ay = 0;
+        hobj.anime().getPosition(&ax, &ay);
+        const int frame = hobj.anime().getDrawFrame();
+        int seen = 0;
+        for (int slot : hslots) {
+            float x = 0, y = 0;
+            const int shown = ConsoleTest::shown(hobj, slot);
+            if (shown == 1 || !demodata::consoleSlotPlace(hobj.getAnimId(), frame, slot, &x, &y)) continue;
+            ++seen;
+            EXPECT_TRUE(near(probe(ax + x + 3.0f, ay + y + 3.0f), cardColor(slot, shown)))
+                << "animation " << hobj.getAnimId() << " frame " << frame << " slot " << slot << " shows " << shown;
+        }
+        return seen;
+    }
+    // The frame's body colour at the animation's frame marker.
+    static bool markerShows(const clConsoleAnimObj& hobj)
+    {
+        float ax = 0, ay = 0, x = 0, y = 0;
+        hobj.anime().getPosition(&ax, &ay);
+        demodata::consoleFrameMarker(hobj.getAnimId(), hobj.anime().getDrawFrame(), &x, &y);
+        return near(probe(ax + x + 1.0f, ay + y + 1.0f), 0xFFFFFF);
+    }
+
+    // Layer 9's pixels inside the dial's corner (the right 30.5 % of the
+    // screen, the lowest 29.7 %) that the layer draws: each is added onto
+    // the picture, so the screen is at least as bright there. The number of
+    // such pixels.
+    static int layerAddedInCorner()
+    {
+        clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
+        const int w = fbo.getWidth(DRAW_BUFFER_ID_CONSOLE_LAYER), h = fbo.getHeight(DRAW_BUFFER_ID_CONSOLE_LAYER);
+        std::vector<uint8_t> layer(size_t(w) * h * 4);
+        glBindTexture(GL_TEXTURE_2D, fbo.getColorTextureGLId(DRAW_BUFFER_ID_CONSOLE_LAYER));
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, layer.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const testsupport::Picture screen = testsupport::readBackBuffer(kWidth, kHeight);
+        int drawn = 0, darker = 0;
+        for (int y = 0; y < int(h * 0.296875f); ++y) {
+            for (int x = int(w * 0.6953125f) + 1; x < w; ++x) {
+                const uint8_t* l = &layer[(size_t(y) * w + x) * 4];
+                if (l[3] == 0 || l[0] + l[1] + l[2] == 0) continue;
+                ++drawn;
+                const int sx = x * kWidth / w, sy = kHeight - 1 - y * kHeight / h;
+                const uint8_t* s = &screen.rgb[(size_t(sy) * kWidth + sx) * 3];
+                for (int c = 0; c < 3; ++c) {
+                    if (s[c] + 3 < int(l[c] * l[3] / 255)) {
+                        ++darker;
+                        break;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(darker, 0) << "of " << drawn << " layer pixels";
+        return drawn;
+    }
+
+    // The race's HUD as it stands, drawn once more on black (the stored
+    // pictures hold the HUD, not the race picture under it), matches its
+    // stored picture.
+    static void matchesPicture(clRace& hrace, const std::string& hname)
+    {
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clGraphics& g = clGraphics::getInstance();
+        g.pushView(false);
+        g.getView().setDrawRect(0, 0, kWidth, kHeight);
+        g.getView().setup();
+        hrace.getConsole()->draw();
+        g.popView();
+        glFinish();
+        std::string message;
+        const std::string reference = std::string(KELMOR_SOURCE_DIR) + "/tests/console/reference/" + hname + ".png";
+        const std::string got = std::string(KELMOR_BINARY_DIR) + "/" + hname + "_got.png";
+        EXPECT_TRUE(testsupport::matchesReference(testsupport::readBackBuffer(kWidth, kHeight), reference, got,
+                                                  &message))
+            << message;
+    }
+
+    void runToTheResult(emGameMode hmode);
+
+    racerig::Pad* m_pad0 = nullptr;
+    racerig::Pad* m_pad1 = nullptr;
+};
+
+}  // namespace
+
+class RaceHudStages : public RaceHud, public testing::WithParamInterface<int> {};
+
+// A single race on each stage, the centre-line driver at the wheel. Late in
+// the countdown the referee is told the own car has done its first lap
+// (during the countdown the referee does not count gates), and the gauge is
+// filled at the start; 250 frames after the start the HUD is read.
+TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
+{
+    const emStageId stage = static_cast<emStageId>(GetParam());
+    struct Seen {
+        int start_frame;
+        bool countdown;
+    };
+    std::vector<Seen> seen;
+    bool probed = false;
+    racerig::CentreLineDriver driver(stage);
+    run(GAME_MODE_SINGLE, stage, [&](clRace& race, int f) {
+        if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
+        clRaceConsole& k = *race.getConsole();
+        clGameRule::clCarWork& w = ownCar();
+        const int gates = static_cast<int>(rule().mimp_lap_line_list.size());
+        seen.push_back({k.getNowFrame_StartObj(), k.getCountDownConsoleDisp()});
+        if (f == 300) {
+            w.m_lap = gates;
+            w.m_lap_update = true;
+        } else if (f == 301) {
+            w.m_lap_update = false;
+        }
+        if (race.m_cnt == 0 && rule().getBoostPower(own()) < 1.0f) rule().setBoostPower(own(), 1.0f);
+        if (f < 640) return true;
+
+        redraw(race);
+        // The remaining time in whole seconds, the lap counter moved on to 2.
+        const int t = int(rule().getTime());
+        const int want_time[3] = {t / 100 % 10, t / 10 % 10, t % 10};
+        for (int i = 0; i < 3; ++i) {
+            const int slots[3] = {clRaceConsoleTime::SLOT_HUNDREDS, clRaceConsoleTime::SLOT_TENS,
+                                  clRaceConsoleTime::SLOT_ONES};
+            EXPECT_EQ(shown(k.time()->anim(), slots[i]), UV(clRaceConsoleTime::timeTbl_Sec_uv[want_time[i]])) << i;
+        }
+        EXPECT_EQ(slotsOnScreen(k.time()->anim(), {clRaceConsoleTime::SLOT_HUNDREDS, clRaceConsoleTime::SLOT_TENS,
+                                                   clRaceConsoleTime::SLOT_ONES}),
+                  3);
+        const int lap = w.m_lap / gates + 1;
+        EXPECT_GE(lap, 2);
+        EXPECT_EQ(k.lapCount()->getNowLap(), lap);
+        EXPECT_EQ(shown(k.lapCount()->counter(), clRaceConsoleLapCount::SLOT_NEW),
+                  clRaceConsoleLapCount::nLapNumTable[lap]);
+        EXPECT_GE(slotsOnScreen(k.lapCount()->counter(), {clRaceConsoleLapCount::SLOT_OLD, clRaceConsoleLapCount::SLOT_NEW,
+                                                          clRaceConsoleLapCount::SLOT_TOTAL}),
+                  2);
+        // The speed the referee keeps, in the dial.
+        const int v = rule().m_speed;
+        EXPECT_GT(v, 20);
+        const int want_speed[3] = {v / 100 % 10, v / 10 % 10, v % 10};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(shown(k.boost()->gauge2(), clRaceConsoleBoost::SLOT_SPEED[i]),
+                      clRaceConsoleBoost::l_number_sprite[want_speed[i]]);
+        }
+        EXPECT_EQ(slotsOnScreen(k.boost()->gauge2(), {clRaceConsoleBoost::SLOT_SPEED[0], clRaceConsoleBoost::SLOT_SPEED[1],
+                                                      clRaceConsoleBoost::SLOT_SPEED[2]}),
+                  3);
+        // Position among four cars.
+        const int p = k.position()->getNowPosition();
+        EXPECT_EQ(p, w.m_rank + 1);
+        EXPECT_GE(slotsOnScreen(k.position()->anim(), {58, 928, 1152, 1605, 2088}), 2);
+        // A full gauge, drawn through layer 9 into the dial's corner.
+        EXPECT_TRUE(k.boost()->getBoostState() == clRaceConsoleBoost::ANM_ST_BOOST_FULL ||
+                    k.boost()->getBoostState() == clRaceConsoleBoost::ANM_ST_BOOST_KEEP);
+        EXPECT_GT(layerAddedInCorner(), 200);
+        matchesPicture(race, "race_stage_" + std::to_string(GetParam()));
+        EXPECT_TRUE(markerShows(k.time()->anim()));
+        probed = true;
+        return false;
+    });
+    EXPECT_TRUE(probed);
+
+    // The countdown display comes on the frame after the start sign's frame
+    // passes 180, and not before.
+    size_t on = 0;
+    while (on < seen.size() && !seen[on].countdown) ++on;
+    ASSERT_GE(on, 2u);
+    ASSERT_LT(on, seen.size());
+    EXPECT_GT(seen[on - 1].start_frame, 180);
+    EXPECT_LE(seen[on - 2].start_frame, 180);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, RaceHudStages, testing::Values(0, 1, 2, 3));
+
+// Time attack: the running lap's line and the stage's top time.
+TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
+{
+    clTimeAttackGrade::sm_top[STAGE_ID_ICE_SNOW].m_race_time = 83500;
+    bool probed = false;
+    racerig::CentreLineDriver driver(STAGE_ID_ICE_SNOW);
+    run(GAME_MODE_TIMEATTACK, STAGE_ID_ICE_SNOW, [&](clRace& race, int f) {
+        if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
+        if (f < 600) return true;
+        redraw(race);
+        const clRaceConsoleLapTime& lt = *race.getConsole()->lapTime();
+        const int* run_slots = clRaceConsoleLapTime::SLOT_LAP_RUN;
+        const std::vector<int> slots(run_slots, run_slots + 6);
+        // The running lap: the referee's time of lap 0 so far.
+        int d[6];
+        ConsoleTimeDigits(rule().getTrueLapTime(own(), 0), 599999, d);
+        EXPECT_EQ(clock(*lt.zoneTime(0), run_slots, clRaceConsoleLapTime::NumberTableLap, true),
+                  std::vector<int>(d, d + 6));
+        EXPECT_EQ(slotsOnScreen(*lt.zoneTime(0), slots), 6);
+        const int* top = clRaceConsoleLapTime::SLOT_TOP;
+        EXPECT_EQ(clock(*lt.topTime(), top, clRaceConsoleLapTime::NumberTpTime, false),
+                  std::vector<int>({1, 2, 3, 5, 0, 0}));
+        EXPECT_EQ(slotsOnScreen(*lt.topTime(), std::vector<int>(top, top + 6)), 6);
+        matchesPicture(race, "race_time_attack");
+        probed = true;
+        return false;
+    });
+    clTimeAttackGrade::sm_top[STAGE_ID_ICE_SNOW] = clTimeAttackParam();
+    EXPECT_TRUE(probed);
+}
+
+// A mirror race shows its sign once the start's flip is over, still between
+// its flips.
+TEST_F(RaceHud, MirrorRaceShowsItsSign)
+{
+    int still = 0;
+    run(
+        GAME_MODE_SINGLE, STAGE_ID_FACTORY,
+        [&](clRace& race, int f) {
+            if (race.m_cnt > 0 || f % 7 != 0) return true;
+            redraw(race);
+            const int count = race.getConsole()->getMirrorCount();
+            if (count % 180 >= 30) {
+                ++still;
+                const uint32_t sign = demodata::spriteCardColor(clRaceConsole::MIRROR_SIGN_IMAGE);
+                EXPECT_TRUE(near(probe(25.0f, 119.0f), sign)) << "draw " << count;
+            }
+            return still < 3;
+        },
+        [] {
+            clGameIo::getInstance().setMirrorMode(true);
+            clGameIo::getInstance().setMirrorModeStartFlip(true);
+        });
+    EXPECT_EQ(still, 3);
+}
+
+// The ending replay's demo console on its own, with no race around it: the
+// boost gauge and dial the replay shows.
+TEST_F(RaceHud, DemoConsoleDrawsItsGaugeAlone)
+{
+    clRaceConsole k(GAME_MODE_SINGLE, own(), STAGE_ID_GRAND_CANYON, 0, true);
+    k.setSoundFlag(false);
+    for (int i = 0; i < 200; ++i) {
+        k.setBoostGauge(0.5f, false);
+        k.setSpeed(123);
+        k.run(4);
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    k.draw();
+    glFinish();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(slotsOnScreen(k.boost()->gauge2(), {2049, 1749, clRaceConsoleBoost::SLOT_SPEED[0],
+                                                  clRaceConsoleBoost::SLOT_SPEED[1], clRaceConsoleBoost::SLOT_SPEED[2]}),
+              5);
+    EXPECT_EQ(shown(k.boost()->gauge2(), clRaceConsoleBoost::SLOT_SPEED[2]), clRaceConsoleBoost::l_number_sprite[3]);
+    EXPECT_TRUE(markerShows(k.boost()->gauge()));
+}
+
+namespace {
+
+// Results lay their cards out in the animation's own places.
+bool resultCard(int hanime, int hslot, int hglobal)
+{
+    float x = 0, y = 0;
+    if (!demodata::resultSlotPosition(hanime, hslot, &x, &y)) {
+        ADD_FAILURE() << "no slot " << hslot << " in " << hanime;
+        return false;
+    }
+    const auto& row = ImageListGet()[GlobalImageIdToRegionImageId(hglobal)];
+    const int in = std::max(1, int(std::min(row.m_use_size_x, row.m_use_size_y)) / 32) + 1;
+    return near(testsupport::GlWindow::readPixel(int(x) + in, kHeight - 1 - (int(y) + in)),
+                demodata::spriteCardColor(hglobal));
+}
+
+}  // namespace
+
+// A race run to its goal by its sequence, the centre-line driver at the
+// wheel (the referee is told during the countdown that the own car has all
+// but its last gate behind it); the after-goal steps hand the result to the
+// console, whose result mode shows the screen the race draws.
+void RaceHud::runToTheResult(emGameMode mode)
+{
+    bool probed = false;
+    racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
+    run(mode, STAGE_ID_GRAND_CANYON, [&](clRace& race, int f) {
+        clGameRule::clCarWork& w = ownCar();
+        if (f == 300) w.m_lap = rule().m_lap_max - 1;
+        clRaceConsole& k = *race.getConsole();
+        if (w.m_race_status != RACE_STATUS_GOAL) {
+            if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
+            return f < 3000;
+        }
+        m_pad0->accel = m_pad0->steer = 0.0f;
+        if (!race.m_result_create) {
+            m_pad0->next |= SW_START;  // past the goal banner's hold
+            return true;
+        }
+        const bool held = mode == GAME_MODE_SINGLE
+                              ? k.resultSingle() != nullptr && k.resultSingle()->_kSubMode >= 6
+                              : k.getTARaceStatus() >= 6;
+        if (!held) return f < 6000;
+        EXPECT_EQ(k.getRunId(), mode == GAME_MODE_SINGLE ? 1 : 3);
+        redraw(race);
+        // The closed sections only: the running one goes on after the goal.
+        const int gates = static_cast<int>(rule().mimp_lap_line_list.size());
+        float total = 0.0f, first_lap = 0.0f;
+        for (int g = 0; g < rule().m_lap_max; ++g) {
+            total += rule().getLapTime(own(), g);
+            first_lap += g < gates ? rule().getLapTime(own(), g) : 0.0f;
+        }
+        if (mode == GAME_MODE_SINGLE) {
+            int grade = 0, comment = 0;
+            nsRaceGrade::getPlayerGrade(STAGE_ID_GRAND_CANYON, total, true, w.m_rank + 1, grade, comment);
+            EXPECT_TRUE(resultCard(171, 492, nsRaceGrade::image_id_race_rank_list[grade])) << "grade " << grade;
+            int digits[7];
+            nsRaceResult::timeDigits(total, digits);
+            EXPECT_TRUE(resultCard(171, 1548, nsRaceResult::image_id_result_uni_list[digits[1]])) << "minutes";
+            EXPECT_TRUE(resultCard(171, 2052, nsRaceResult::image_id_result_uni_list[digits[6]]))
+                << "thousandths";
+            matchesPicture(race, "race_result_single");
+        } else {
+            const int lap_time_digits[10] = {2726, 95, 723, 1924, 2555, 877, 281, 2705, 981, 1751};
+            int digits[7];
+            nsRaceResult::timeDigits(first_lap, digits);
+            EXPECT_TRUE(resultCard(244, 1924, lap_time_digits[digits[3]])) << "seconds of the first lap";
+            matchesPicture(race, "race_result_time_attack");
+        }
+        probed = true;
+        return false;
+    });
+    EXPECT_TRUE(probed);
+}
+
+TEST_F(RaceHud, ASingleRaceRunToItsGoalEndsOnItsResultScreen) { runToTheResult(GAME_MODE_SINGLE); }
+
+TEST_F(RaceHud, ATimeAttackRunToItsGoalEndsOnItsResultScreen)
+{
+    // Its ghost is saved under a root of the test's own.
+    testsupport::TempDir root;
+    std::string error;
+    ASSERT_TRUE(demodata::makeDirs(root.path() + "/home/disk9/ghost", &error)) << error;
+    SetRootPath(root.path());
+    runToTheResult(GAME_MODE_TIMEATTACK);
+    SetRootPath("/");
+}
