@@ -311,11 +311,11 @@ TEST_F(RaceEffects, JungleRiverSplashes)
 }
 
 // Ice: the herd running beside the course raises snow dust: where its
-// nearer puffs are, the picture shows the dust's bluish white, a colour
-// hardly found elsewhere in the scene.
-TEST_F(RaceEffects, IceHerdDust)
+// nearer puffs are, the picture shows the snow dust's bluish white, a colour
+// rare in the scene; the truck's tyres throw up the same snow behind it.
+TEST_F(RaceEffects, IceHerdDustAndTyreSnow)
 {
-    int puffs = 0, dusty = 0, dust_px = 0, all_px = 0;
+    int puffs = 0, dusty = 0, dust_px = 0, all_px = 0, spray = 0, frames = 0;
     std::vector<uint8_t> shot;
     race(STAGE_ID_ICE_SNOW, [&](clRace& r, clCarObject& car, int t) {
         if (t < 160) return true;
@@ -330,6 +330,13 @@ TEST_F(RaceEffects, IceHerdDust)
             ++puffs;
             dusty += countAround(px, x, y, 2, snowDust) >= 8 ? 1 : 0;
         });
+        ++frames;
+        if (const clCarEffector* fx = car.getEffector_().getCarEffector()) {
+            for (int k = 2; k < 4; ++k) {
+                int x = 0, y = 0;
+                if (proj.at(fx->getTirePos()[k], &x, &y)) spray += countAround(px, x, y, 40, snowDust);
+            }
+        }
         dust_px += countAround(px, kWidth / 2, kHeight / 2, std::max(kWidth, kHeight), snowDust);
         all_px += kWidth * kHeight;
         if (t == 200) shot = px;
@@ -337,7 +344,8 @@ TEST_F(RaceEffects, IceHerdDust)
     });
     EXPECT_GT(puffs, 300);
     EXPECT_GT(dusty, puffs / 4) << "dust at the herd's puffs";
-    EXPECT_LT(dust_px, all_px / 50) << "the dust's colour is the herd's";
+    EXPECT_LT(dust_px, all_px / 50) << "the snow dust's colour is rare";
+    EXPECT_GT(spray, frames * 400) << "snow about the rear tyres";
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_ice_200");
 }
