@@ -322,6 +322,11 @@ int clSpriteManager::draw_()
     clDrawBufferManager& dm = *m_draw_buffer_manager;
     dm.m_draw_calls = 0;
     dm.m_quads = 0;
+    // With no GL context (a run without a window) there is nothing to draw
+    // into, and the GL entry points may never have been looked up.
+    if (glXGetCurrentContext() == nullptr) {
+        return 1;
+    }
     // Textures asked for on fibers are made here, before the pass needs them.
     if (mm_control_texture != nullptr && mm_control_texture->hasPending()) {
         mm_control_texture->execPending();
