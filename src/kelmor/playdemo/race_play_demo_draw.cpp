@@ -12,6 +12,7 @@
 #include "kelmor/car_effects.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/point_camera.h"
@@ -131,9 +132,7 @@ void clRacePlayDemo::draw()
     // The fly-in sees the whole stage at once.
     const bool clip = m_start_wait_2 <= 354;
     DrawObjectClipFlagSet(clip);
-    if (clFragileManager::isLive()) {
-        clFragileManager::getInstance().setClipFlag(clip);
-    }
+    fragile_clip_flag = clip;
     nsRaceScene::beginScenePass(*m_race_light, *m_stage);
     const int disp = m_camera->getDispMode();
     for (size_t k = 0; k < m_car_object_list.size(); ++k) {
@@ -213,7 +212,7 @@ void clRacePlayDemo::draw()
             r->getCarPostureForward(m_active_machine_id, &forward.x, &forward.y, &forward.z);
         }
         m_race_light->setupFragileLight(forward);
-        clFragileManager::getInstance().draw_();
+        clFragileManager::getInstance().draw();
         m_race_light->putLight();
     }
     if (shadow != nullptr) shadow->setMaterialControlShadowMap(SHADOW_MAP_ID_DEFAULT);
