@@ -2,6 +2,7 @@
 #include <string>
 
 #include "kelmor/bookkeeping.h"
+#include "kelmor/effect/hdr.h"
 #include "kelmor/grd_attr_data.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/seq_race.h"
@@ -105,6 +106,7 @@ static int developmentRaces()
             // The service thread stops before the statics it reads (the
             // system clock) are destroyed at exit.
             clSignalService::destroy();
+            clHDR::freeClass();
             return 0;
         }
     }
