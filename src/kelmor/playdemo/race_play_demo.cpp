@@ -207,6 +207,7 @@ void clRacePlayDemo::initRace()
     m_race_console = std::make_unique<clRaceConsole>(io.getGameMode(), m_active_machine_id, stage,
                                                      io.getOtherCarMember(), true);
     m_race_light = std::make_unique<clRaceLight>(stage);
+    clHDR::initClass();
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
     nsRaceScene::startUpCarModels();

@@ -66,8 +66,8 @@ clRace::clRace()
     clGameIo& io = clGameIo::getInstance();
     io.setMirrorModeStartFlip(false);
     m_accel_voice_wait = 5 * frameRate_() + COUNT_START / nsRaceRule::countStep(frameRate_());
-    clHDR::initParam(&_HDRParam);
-    clHDR::initParam(&_HDRParam_start);
+    clHDR::initParam(_HDRParam);
+    clHDR::initParam(_HDRParam_start);
     // The loading step normally made it; the cars' effectors need it. What
     // the race made it frees; a manager made before (the start-up test
     // drive's, the replay's) stays with its maker.
@@ -260,6 +260,8 @@ void clRace::initRace()
     m_race_console->setWinNum(io.getContinuedWinCount(m_active_machine_id), false);
 
     m_race_light = std::make_unique<clRaceLight>(io.getStageId());
+    // Until start-up makes the glare's programs, the first race does.
+    clHDR::initClass();
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
     nsRaceScene::startUpCarModels();

@@ -21,6 +21,7 @@
 #include "kelmor/race/start_camera.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/race_draw_rule.h"
+#include "kelmor/race/race_glare.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/sound/race_sound.h"
@@ -215,7 +216,9 @@ void clRace::draw()
     const clView race_view = g.getView();
     g.popView();
     if (_bStartAfterRaceHDR) {
-        m_hdr->m_param = _HDRParam;
+        m_hdr->setParam(_HDRParam);
+    } else {
+        raceZoneGlare(*m_hdr);
     }
     // The other buffer: the picture finished a frame ago.
     m_hdr->draw_(other, _bMirrorModeGame, _bMirrorModeGame ? _fMirrorStartRate : -1.0f);
@@ -323,10 +326,10 @@ void clRace::drawBlur_(emDrawBufferId hother)
     // The jump pop-up's landing report comes with the HUD.
     const bool landing = false;
     const stRaceBlur b = raceBlurState(landing, &_nLandingBlurCount, boost, focus);
-    m_blur->setType(m_camera->m_disp == 0 ? clBlur::BLUR_TYPE_OBJECTIVE : clBlur::BLUR_TYPE_SUBJECTIVE);
-    m_blur->m_state = b.m_state;
-    m_blur->m_fead = b.m_fead;
-    m_blur->m_focus_line_flag = b.m_focus_line_flag;
+    m_blur->setViewType(m_camera->m_disp == 0 ? clBlur::BLUR_TYPE_OBJECTIVE : clBlur::BLUR_TYPE_SUBJECTIVE);
+    m_blur->setState(b.m_state);
+    m_blur->setFeadPer(b.m_fead);
+    m_blur->setFocusLine(b.m_focus_line_flag);
     m_blur->draw(hother);
 }
 
