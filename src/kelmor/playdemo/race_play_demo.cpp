@@ -14,6 +14,7 @@
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/device.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
@@ -164,6 +165,7 @@ clRacePlayDemo::~clRacePlayDemo()
     clEffectManager::destroy();
     clPlaneHitLayerManager::destroy();
     DrawObjectClipFlagSet(true);
+    fragile_clip_flag = true;
     if (clGraphics::isLive()) {
         clGraphics::getInstance().setClearBufferFlag(true);
     }
