@@ -5,6 +5,7 @@
 #include "datawriter/drive_logs.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/effect_models.h"
+#include "datawriter/fgl_effect_models.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/post_shaders.h"
@@ -79,7 +80,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writePostShaders(dir, error) &&
            writeStandardShader(dir, error) &&
            writeCarModels(dir, error) &&
-           writeEffectModels(dir, error);
+           writeEffectModels(dir, error) &&
+           writeFglEffectModels(dir, error);
 }
 
 }  // namespace demodata

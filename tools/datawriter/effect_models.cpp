@@ -127,6 +127,8 @@ std::string textureOf(const std::string& model) { return model.substr(0, model.s
 
 }  // namespace
 
+Model effectBillboard(uint32_t rgb, bool additive, float half) { return billboard({"", rgb, additive, half}); }
+
 uint32_t effectRgb(const std::string& name)
 {
     for (const stBillboard& b : l_billboards) {
