@@ -6,6 +6,7 @@
 #include "datawriter/drive_models.h"
 #include "datawriter/effect_models.h"
 #include "datawriter/fgl_effect_models.h"
+#include "datawriter/fragile_data.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/post_shaders.h"
@@ -74,6 +75,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeDriveModels(dir, error) &&
            writeRaceTextures(dir, error) &&
            writeStageModels(dir, error) &&
+           writeFragileData(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writeNaviData(dir, error) &&
