@@ -695,6 +695,20 @@ Station stationAt(const Built& b, float s)
     return out;
 }
 
+HerdPlace herdPlace(const Built& b, int harea, int hframe)
+{
+    float u = static_cast<float>(hframe % 600) / 600.0f + 0.012f * static_cast<float>(harea);
+    u -= std::floor(u);
+    const Station st = stationAt(b, u * b.length);
+    const float off = st.width * 0.5f + 150.0f + 30.0f * static_cast<float>(harea % 4);
+    HerdPlace p;
+    p.x = st.x + st.tz * off;
+    p.y = st.y;
+    p.z = st.z - st.tx * off;
+    p.rot_y = std::atan2(st.tx, st.tz) * 57.29578f;
+    return p;
+}
+
 std::vector<MileageGate> mileageGates(const Course& c, const Built& b)
 {
     std::vector<MileageGate> out;

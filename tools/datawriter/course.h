@@ -225,6 +225,17 @@ std::string checkDrawingAreas(const Course& c, const Built& b);
 // travel direction and road width.
 Station stationAt(const Built& b, float s);
 
+// The herd on the ice stage: eleven areas running beside the course, left of
+// the road, one lap every 600 frames, each a little behind the one before
+// and a little further out. Area harea's place and heading (degrees about
+// Y) at frame hframe.
+struct HerdPlace {
+    float x, y, z;
+    float rot_y;
+};
+const int kHerdAreas = 11;
+HerdPlace herdPlace(const Built& b, int harea, int hframe);
+
 // Mileage gates: upright quads across the road, the first on the start
 // line, then every milegateSpacing along the course. Each is four corners
 // in strip order (right low, left low, right high, left high), so that

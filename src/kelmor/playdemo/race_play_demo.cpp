@@ -115,15 +115,15 @@ void SeqReplayDemoEnding()
 clRacePlayDemo::clRacePlayDemo() : m_car_object_list(PLAYER_ID_TERMINAL, nullptr)
 {
     m_car_enemy_object_list.reserve(OTHER_CAR_MAX);
+    initRace();
     // The breakable objects of the race that earned the ending come back;
-    // without that race's manager one is made for the replay.
+    // without that race's manager one is made for the replay, once the
+    // stage's ground and the model cache exist.
     const clGameIo& io = clGameIo::getInstance();
     if (!clFragileManager::isLive()) {
         clFragileManager::create(io.getGameMode(), io.getStageId(), io.getActiveMachineId(), false);
     }
     clFragileManager::getInstance().camebackIdleFragile();
-
-    initRace();
     initSingleRace();
     initConsole_();
 

@@ -73,10 +73,6 @@ clRace::clRace()
     // drive's, the replay's) stays with its maker.
     m_made_effects = !clEffectManager::isLive();
     clEffectManager::create(false);
-    // The stage's breakable objects, likewise, until the loading step makes
-    // them.
-    m_made_fragile = !clFragileManager::isLive();
-    clFragileManager::create(io.getGameMode(), io.getStageId(), io.getActiveMachineId(), false);
 
     clRaceSound* sound = raceSound();
     if (l_demo && !l_initialize_race) {
@@ -92,6 +88,10 @@ clRace::clRace()
     }
 
     initRace();
+    // The stage's breakable objects, likewise, until the loading step makes
+    // them: once the stage's ground (their drop) and the model cache exist.
+    m_made_fragile = !clFragileManager::isLive();
+    clFragileManager::create(io.getGameMode(), io.getStageId(), io.getActiveMachineId(), false);
     switch (io.getGameMode()) {
     case GAME_MODE_TIMEATTACK:
         initTimeAttackRace();
