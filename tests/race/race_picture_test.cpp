@@ -226,6 +226,8 @@ TEST_F(RacePicture, ABoostBlursTheEdgesDrawsSpeedLinesAndTheGlareBlursTheScene)
         dumpPicture(plain, (std::string(dump) + "_plain.ppm").c_str());
         dumpPicture(boosted, (std::string(dump) + "_boost.ppm").c_str());
     }
+    std::string message;
+    EXPECT_TRUE(matchesStored(boosted, "race", "race_grd_boost", &message)) << message;
 
     // Per region: pixels clearly darker (only a layer blends darker colour
     // in), clearly brighter (layers or the added lines) and unchanged.
