@@ -139,12 +139,16 @@ int expectNavigation(clRace& hrace, const std::string& hname)
     // The feed places the markers; the race's two draws show them.
     hrace.updateConsole();
     clGraphics& g = clGraphics::getInstance();
+    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     g.pushView(false);
     hrace.getCamera()->setup(false);
+    // The whole window, whatever the main screen's size.
+    g.getView().setDrawRect(0, 0, kWidth, kHeight);
+    g.getView().setup();
     const clView scene = g.getView();
     k.draw_model();
     g.popView();
