@@ -119,6 +119,7 @@ public:
     void setModelInitMode();
     void setAutoDrive_(bool hlink_out);
     void setPowerLevel_(float h) { m_power_level = h; }
+    float getPowerLevel_() const { return m_power_level; }
     void setCorrectionPitchAndRoll_(float hpitch, float hroll)
     {
         m_fCorrectionPitchDeg = hpitch;

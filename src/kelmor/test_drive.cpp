@@ -162,10 +162,8 @@ emSeqId AllTestDrive()
                 std::fprintf(stderr, "test drive: the race service refused stage %d\n", s);
             }
         }
-        if (!had_fragile && !clFragileManager::isLive()) {
-            clFragileManager::create(GAME_MODE_SINGLE, stage, own);
-            clFragileManager::getInstance().init(false);
-        }
+        // The drive's race makes the breakable objects when there are none,
+        // once its stage's ground and model cache stand.
 
         clRace* race = clRaceService::isLive() ? SeqAutoDrive() : nullptr;
         if (race != nullptr) {

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "datawriter/demo_tree.h"
 #include "datawriter/result_sprites.h"
+#include "datawriter/sound_writer.h"
 #include "datawriter/sprite_set.h"
 #include "kelmor/console/race_line.h"
 #include "kelmor/console/race_result_common.h"
@@ -18,6 +20,8 @@
 #include "kelmor/console/ta_race_result.h"
 #include "kelmor/race_grade.h"
 #include "kernel/graphics.h"
+#include "kernel/sound_manager.h"
+#include "kernel/stream_manager.h"
 #include "result_fixture.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
@@ -25,6 +29,7 @@
 #include "sprite/sprite_manager.h"
 #include "support/gl_window.h"
 #include "support/picture.h"
+#include "support/audio_capture.h"
 #include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
@@ -265,8 +270,30 @@ TEST_F(ResultDraw, AVersusResultShowsTakedownsAndItsPlace)
     EXPECT_TRUE(s.getCloseFlg());
 }
 
-TEST_F(ResultDraw, FiftyRacesLeaveTheImageReferencesAsTheyWere)
+// The screens' image references and sound streams (the time-attack ranking
+// voice is one) are all given back when a screen goes.
+TEST_F(ResultDraw, FiftyRacesLeaveTheImageReferencesAndStreamsAsTheyWere)
 {
+    testsupport::LoopbackAudio audio;
+    ASSERT_TRUE(clSoundManager::create(4L * 1024 * 1024));
+    struct SoundGone {
+        ~SoundGone() { clSoundManager::destroy(); }
+    } gone;
+    clStreamManager& streams = clSoundManager::getInstance().getStreamManager();
+    ASSERT_TRUE(streams.createStreamObj(4));
+    const char* const voice = "data-global/sound/voice/klrv_118.adx";
+    std::vector<uint8_t> adx;
+    std::string error;
+    ASSERT_TRUE(demodata::encodeAdx(demodata::chordLoop(600.0, 0.5, 32000), 2, 32000, &adx, &error)) << error;
+    ASSERT_TRUE(demodata::writeFile(voice, adx, &error)) << error;
+    auto liveStreams = [&streams]() {
+        int n = 0;
+        for (const auto& o : streams.plylist) n += o->srm_id >= 0 ? 1 : 0;
+        return n;
+    };
+    const int streams_before = liveStreams();
+    int voice_frames = 0;
+
     race(GAME_MODE_VERSUS, 2, SUBMODE_2P_DRIVER_CHANGE);
     solo(0).m_num_othercar_takedown = 4;
     solo(0).m_num_playercar_takedown = 3;
@@ -280,6 +307,7 @@ TEST_F(ResultDraw, FiftyRacesLeaveTheImageReferencesAsTheyWere)
                 m_sprites->begin();
                 s.draw();
                 m_sprites->end();
+                voice_frames += liveStreams() > streams_before ? 1 : 0;
             }
         };
         switch (i % 5) {
@@ -327,7 +355,10 @@ TEST_F(ResultDraw, FiftyRacesLeaveTheImageReferencesAsTheyWere)
             }
         }
         ASSERT_EQ(references(), before) << "after race " << i;
+        ASSERT_EQ(liveStreams(), streams_before) << "after race " << i;
     }
+    EXPECT_GT(voice_frames, 0) << "the ranking voice played";
+    EXPECT_EQ(streams.load(voice, false), 0) << "the first stream id is free again";
 }
 
 namespace {

@@ -167,4 +167,16 @@ TEST_F(EffectHerd, TheIceBackgroundOfTheDemoTreeRunsTheHerd)
     const clVector3 later = sound.m_carivou[0];
     EXPECT_GT(std::fabs(later.x - first.x) + std::fabs(later.z - first.z), 10.0f) << "the herd moves on";
     EXPECT_GT(clCarSmokeManager::getInstance().pool(13).liveNum(), 0);
+    // Each area's animals (boxes on its herd nodes) run with its dust: the
+    // herd node's place, out of the palette and the scene's camera 6 back,
+    // is by the area's dust as the race sound hears it.
+    static const char* const herd_a[clAnimalEffector::AREA_NUM] = {
+        "c_21b14", "c_21a15", "c_21a16", "c_21a17", "c_21a18", "c_21a21", "c_21a22", "c_21a19", "c_21a20", "c_21a23", "c_21a24"};
+    for (int a = 0; a < clAnimalEffector::AREA_NUM; ++a) {
+        const NNS_MATRIX* m = bkg.getNodeMatrix(bkg.getNodeIndex(herd_a[a]));
+        ASSERT_NE(m, nullptr) << herd_a[a];
+        const clVector3& dust = sound.m_carivou[a];
+        const float dx = m->M[12] - dust.x, dy = m->M[13] - dust.y, dz = m->M[14] + 6.0f - dust.z;
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 40.0f) << "area " << a;
+    }
 }

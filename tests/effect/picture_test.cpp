@@ -103,6 +103,33 @@ TEST_F(EffectPicture, TheBoostShowsFlameAndFireAndTheBrakeGlows)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The boost body's texture flows back and the ring's turns: the body's
+// material motion moves once a frame whatever the muffler count, the ring's
+// once a muffler.
+TEST_F(EffectPicture, TheBoostBodyAndRingAreAnimated)
+{
+    createEffects(STAGE_ID_GRAND_CANYON);
+    clCarEffModelList& list = clCarEffModelList::getInstance();
+    clDrawObject* body = list.createObject("data-kelmor/effect/ef_ch_boostobj.lno");
+    clDrawObject* ring = list.createObject("data-kelmor/effect/ef_ch_boostcircle.lno");
+    ASSERT_TRUE(body->isLoad() && ring->isLoad());
+    ASSERT_NE(body->getMaterialMotion(), nullptr);
+    ASSERT_NE(ring->getMaterialMotion(), nullptr);
+    clCarEffBoost boost(CAR_ID_Q1_A, 2, PLAYER_ID_1);
+    std::vector<clVector3> mufflers = {clVector3(0.0f, 4.0f, 0.0f), clVector3(0.0f, 4.0f, -40.0f)};
+    boost.setMufflerPos(mufflers);
+    boost.start();
+    body->setMaterialFrame(0.0f);
+    ring->setMaterialFrame(0.0f);
+    for (int f = 1; f <= 5; ++f) {
+        boost.update(unit());
+        boost.draw();
+    }
+    EXPECT_FLOAT_EQ(body->getMaterialFrame(), 5.0f);
+    EXPECT_FLOAT_EQ(ring->getMaterialFrame(), 10.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(EffectPicture, SkidMarksDarkenTheRoadAndAreGoneASecondLater)
 {
     createEffects(STAGE_ID_GRAND_CANYON);

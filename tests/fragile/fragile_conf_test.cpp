@@ -140,6 +140,12 @@ TEST_F(FragileConf, MissingFileGivesZeroRecord)
     EXPECT_EQ(r.m_coll_box.v[0].x, 0.0f);
     EXPECT_TRUE(r.m_filename_list.empty());
     EXPECT_TRUE(r.m_break_filename_shadow_list.empty());
+
+    // Without the system and car-list scripts: no ground drop, no car kinds.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(nsFragile::readSystemOffsetY());
+    EXPECT_TRUE(nsFragile::readCarFragileList().empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("fragile_system_conf.nut"), std::string::npos);
 }
 
 // Values the program cannot use are held or refused with a message naming

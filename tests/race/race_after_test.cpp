@@ -21,6 +21,7 @@
 #include "netbox/network.h"
 #include "race/race_rig.h"
 #include "service/application.h"
+#include "support/versus_link.h"
 
 using namespace nsKelmorGameDef;
 using racerig::RaceSetupParam;
@@ -65,9 +66,11 @@ void finish(clGameRule& hr, emPlayerId hown, float hgate)
 // Runs hseq; hforce is called once after the countdown to set the outcome,
 // hpad each frame after it with the frames since.
 emSeqId runAfter(World& hw, const std::function<emSeqId()>& hseq, const std::function<void(clRace&)>& hforce,
-                 const std::function<void(clRace&, int)>& hpad, Seen* hseen, int hlimit = 20000)
+                 const std::function<void(clRace&, int)>& hpad, Seen* hseen, int hlimit = 20000,
+                 versuslink::Match* hlink = nullptr)
 {
     hw.pad(0).on_frame = [&]() {
+        if (hlink != nullptr) hlink->frame();
         clRace* race = currentRace();
         if (race == nullptr || !clRaceService::isLive()) return;
         const int f = hseen->frames++;
@@ -285,49 +288,177 @@ TEST_F(AfterGoal, NameEntryEndsAfter3000Frames)
     EXPECT_LE(seen.entry_frames, 3001);
 }
 
-// A versus race against one linked cabinet that never reports its end: the
+// Versus races against cabinets linked over loopback UDP in one match room,
+// this cabinet the match server in slot 0; the peers are scripted: from the
+// forced outcome on each sends its race data (its status) and its result.
+namespace {
+
+void sendStatus(clNetwork& hpeer, emRaceStatus hstatus, uint16_t hframe, const clCarObject* hcar)
+{
+    stPlayInfo info;
+    if (hcar != nullptr) {
+        const clVector3& p = hcar->getPosition_();
+        info.m_pos[0] = p.x;
+        info.m_pos[1] = p.y;
+        info.m_pos[2] = p.z;
+    }
+    const float power[4] = {};
+    clNBGPGNClientRaceData packet;
+    packet.setPlayInfo(30.0f, 0.0f, hstatus, hframe, power, info, 0.0f);
+    hpeer.getGameNet()->send(PLAYER_ID_1, packet);
+}
+
+void sendResult(clNetwork& hpeer, float hmileage, const std::vector<float>& hgates)
+{
+    clNBGPGNRaceResult packet;
+    packet.init();
+    packet.setPlayerInfo(1000, hmileage);
+    for (float t : hgates) packet.setPlayerCheckPointInfo(t);
+    hpeer.getGameNet()->send(PLAYER_ID_1, packet);
+}
+
+struct VersusSeen {
+    int marks[4][3];  // each cabinet's gate mark at gate 0, the last gate, past it
+    int ranks[4];
+};
+
+void seeVersus(const clGameRule& hr, int hlap_max, VersusSeen* hseen)
+{
+    for (int k = 0; k < 4; ++k) {
+        const clGameRule::clCarWork& c = hr.mimp_car_list[k];
+        hseen->marks[k][0] = c.m_lap_players_rank[0];
+        hseen->marks[k][1] = c.m_lap_players_rank[hlap_max - 1];
+        hseen->marks[k][2] = c.m_lap_players_rank[hlap_max];
+        hseen->ranks[k] = c.m_players_rank;
+    }
+}
+
+RaceSetupParam versusSetup(int hentered)
+{
+    RaceSetupParam s;
+    s.mode = GAME_MODE_VERSUS;
+    s.versus_entered = hentered;
+    return s;
+}
+
+// This cabinet won the last 99 races.
+clGameIo& winningStreak99()
+{
+    clGameIo& io = clGameIo::getInstance();
+    io.m_idRaceWinner = PLAYER_ID_1;
+    io.m_strwin_count = 99;
+    io.m_continued_win_counts[PLAYER_ID_1] = 99;
+    return io;
+}
+
+// A versus race run over the link to its end: the own car finishes after the
+// countdown with 20 s a gate, the result screens are walked, and hvs holds
+// the referee's marks and ranks as the last frame left them.
+emSeqId runVersus(World& hw, versuslink::Match& hmatch, Seen* hseen, VersusSeen* hvs,
+                  const std::function<void(clRace&)>& heach = nullptr)
+{
+    return runAfter(
+        hw, SeqVersusRace,
+        [&](clRace& r) {
+            hseen->lap_max = hw.rule().m_lap_max;
+            finish(hw.rule(), r.getActiveMachineId(), 20.0f);
+        },
+        [&](clRace& r, int n) {
+            seeVersus(hw.rule(), hseen->lap_max, hvs);
+            if (heach) heach(r);
+            if (n >= 30 && n % 2 == 0) hw.pad(0).next |= SW_START;
+        },
+        hseen, 30000, &hmatch);
+}
+
+}  // namespace
+
+// Four cabinets. Cabinet 1 finishes with this one's total: the lower slot
+// ranks first. Cabinet 2 times out one gate short, 3000 along the course.
+// Cabinet 3 sent as many gates at 4000 during the race, then reports its goal with
+// a result holding a time that is not a number, which the link drops: it
+// ranks as not finished, before cabinet 2 by mileage. This cabinet wins
+// again, its streak held at 99, and the next grid follows the final order.
+TEST_F(AfterGoal, VersusResultsFromScriptedPeersOverTheLink)
+{
+    versuslink::Match match(60, 4, PLAYER_ID_1);
+    ASSERT_TRUE(match.form());
+    World w(versusSetup(4), true);
+    clGameIo& io = winningStreak99();
+    Seen seen;
+    VersusSeen vs{};
+    uint16_t frame = 0;
+    match.script = [&](int k, clNetwork& peer) {
+        clRace* race = currentRace();
+        if (race == nullptr || race->getCount() > 60 || !clRaceService::isLive()) return;
+        const int laps = w.rule().m_lap_max;
+        if (k == 3 && seen.forced_at < 0) {
+            sendResult(peer, 4000.0f, std::vector<float>(laps - 1, 25.0f));
+            return;
+        }
+        if (seen.forced_at < 0) return;
+        const clCarObject* car = race->getCar(k);
+        if (k == 1) {
+            sendStatus(peer, RACE_STATUS_GOAL, frame, car);
+            sendResult(peer, 9000.0f, std::vector<float>(laps, 20.0f));
+        } else if (k == 2) {
+            sendStatus(peer, RACE_STATUS_TIME_OUT, frame, car);
+            sendResult(peer, 3000.0f, std::vector<float>(laps - 1, 25.0f));
+        } else {
+            std::vector<float> gates(laps, 20.0f);
+            gates[2] = std::nanf("");
+            sendStatus(peer, RACE_STATUS_GOAL, frame, car);
+            sendResult(peer, 9500.0f, gates);
+        }
+        frame += k == 3 ? 1 : 0;
+    };
+    testing::internal::CaptureStderr();
+    const emSeqId id = runVersus(w, match, &seen, &vs);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
+    ASSERT_GE(seen.lap_max, 2);
+    EXPECT_EQ(said.find("did not end its race"), std::string::npos);
+    EXPECT_NE(said.find("from member 3 dropped: a field out of range"), std::string::npos) << said.substr(0, 2000);
+    EXPECT_FALSE(clNetwork::getInstance().isMatchError());
+    EXPECT_EQ(seen.banner, 2);
+    EXPECT_EQ(std::vector<int>(vs.ranks, vs.ranks + 4), (std::vector<int>{0, 1, 3, 2}));
+    const int marks[4][3] = {{0, 0, -1}, {1, 1, -1}, {2, -1, -1}, {3, -1, -1}};
+    for (int k = 0; k < 4; ++k) {
+        for (int g = 0; g < 3; ++g) EXPECT_EQ(vs.marks[k][g], marks[k][g]) << "cabinet " << k << " mark " << g;
+    }
+    EXPECT_EQ(io.getRaceWinner(), PLAYER_ID_1);
+    EXPECT_EQ(io.getCurrentStraightWinCount(), 99);
+    EXPECT_EQ(io.getContinuedWinCount(PLAYER_ID_1), 99);
+    const int grid[4] = {0, 1, 3, 2};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(io.getStartingGridTable(k), grid[k]) << k;
+}
+
+// One linked cabinet whose link stays up but that never reports its end: the
 // end count gives up after 900 frames with the link error; this cabinet,
 // the only finisher, wins (its streak held at 99), its gate marks are its
 // places and the next grid follows the final order.
 TEST_F(AfterGoal, VersusSilentPeerEndsTheCountWithTheLinkError)
 {
-    RaceSetupParam s;
-    s.mode = GAME_MODE_VERSUS;
-    s.versus_entered = 2;
-    World w(s, true);
-    clGameIo& io = clGameIo::getInstance();
-    io.m_idRaceWinner = PLAYER_ID_1;
-    io.m_strwin_count = 99;
-    io.m_continued_win_counts[PLAYER_ID_1] = 99;
+    versuslink::Match match(61, 2, PLAYER_ID_1);
+    ASSERT_TRUE(match.form());
+    World w(versusSetup(2), true);
+    clGameIo& io = winningStreak99();
     Seen seen;
-    int marks[3] = {-9, -9, -9};
-    int peer_rank = -9;
+    VersusSeen vs{};
+    bool live_at_end = false;
     testing::internal::CaptureStderr();
-    const emSeqId id = runAfter(
-        w, SeqVersusRace,
-        [&](clRace& r) {
-            finish(w.rule(), r.getActiveMachineId(), 20.0f);
-            // The start sync of the versus link, which is not built yet.
-            r.m_gr_sync = true;
-            clNetwork::getInstance().clearMatchError();
-        },
-        [&](clRace& r, int n) {
-            const clGameRule::clCarWork& own = w.rule().mimp_car_list[r.getActiveMachineId()];
-            marks[0] = own.m_lap_players_rank[0];
-            marks[1] = own.m_lap_players_rank[seen.lap_max - 1];
-            marks[2] = own.m_lap_players_rank[seen.lap_max];
-            peer_rank = w.rule().mimp_car_list[PLAYER_ID_2].m_players_rank;
-            if (n >= 30 && n % 2 == 0) w.pad(0).next |= SW_START;
-        },
-        &seen, 30000);
+    const emSeqId id =
+        runVersus(w, match, &seen, &vs, [&](clRace& r) { live_at_end = r.getNetInfo().m_players_state[1].m_live; });
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_NE(said.find("did not end its race in 900 frames"), std::string::npos);
+    EXPECT_TRUE(clNetwork::getInstance().isMatchError());
+    EXPECT_TRUE(live_at_end) << "the peer's link stayed up";
     EXPECT_EQ(seen.banner, 2);
-    EXPECT_EQ(marks[0], 0);
-    EXPECT_EQ(marks[1], 0);
-    EXPECT_EQ(marks[2], -1);
-    EXPECT_EQ(peer_rank, 1);
+    EXPECT_EQ(vs.marks[0][0], 0);
+    EXPECT_EQ(vs.marks[0][1], 0);
+    EXPECT_EQ(vs.marks[0][2], -1);
+    EXPECT_EQ(vs.ranks[1], 1);
     EXPECT_EQ(io.getRaceWinner(), PLAYER_ID_1);
     EXPECT_EQ(io.getCurrentStraightWinCount(), 99);
     EXPECT_EQ(io.getContinuedWinCount(PLAYER_ID_1), 99);

@@ -114,35 +114,22 @@ void emitWaterTriangles(std::ostringstream& o, const std::string& name, const st
     o << "};\nextern const int " << name << "_SIZE = " << count << ";\n";
 }
 
-// The herd's motions on the ice stage: eleven areas running beside the
-// course, left of the road, one lap every 600 frames, each a little behind
-// the one before and a little further out.
+// The herd's motions on the ice stage, six tracks an area (rotation x, y,
+// z, then translation), keyed every frame from 0 to 1200.
 void emitHerd(std::ostringstream& o, const course::Built& b)
 {
-    static const char* const names[11] = {"fr_area3_a1", "fr_area3_b1", "fr_area3_c1", "fr_area4_a5",
-                                           "fr_area4_a6", "fr_area4_a7", "fr_area4_a8", "fr_area4_b5",
-                                           "fr_area4_b6", "fr_area4_b7", "fr_area4_b8"};
-    for (int a = 0; a < 11; ++a) {
+    static const char* const names[course::kHerdAreas] = {"fr_area3_a1", "fr_area3_b1", "fr_area3_c1", "fr_area4_a5",
+                                                          "fr_area4_a6", "fr_area4_a7", "fr_area4_a8", "fr_area4_b5",
+                                                          "fr_area4_b6", "fr_area4_b7", "fr_area4_b8"};
+    for (int a = 0; a < course::kHerdAreas; ++a) {
         o << "extern const tdHerdMotion " << names[a] << " = {\n";
-        std::vector<course::Station> at;
-        for (int f = 0; f < 600; ++f) {
-            float u = static_cast<float>(f) / 600.0f + 0.012f * static_cast<float>(a);
-            u -= std::floor(u);
-            at.push_back(course::stationAt(b, u * b.length));
-        }
+        std::vector<course::HerdPlace> at;
+        for (int f = 0; f < 600; ++f) at.push_back(course::herdPlace(b, a, f));
         for (int t = 0; t < 6; ++t) {
             o << "{";
             for (int f = 0; f <= 1200; ++f) {
-                const course::Station& st = at[static_cast<size_t>(f % 600)];
-                const float off = st.width * 0.5f + 150.0f + 30.0f * static_cast<float>(a % 4);
-                float v = 0.0f;
-                switch (t) {
-                case 1: v = std::atan2(st.tx, st.tz) * 57.29578f; break;
-                case 3: v = st.x + st.tz * off; break;
-                case 4: v = st.y; break;
-                case 5: v = st.z - st.tx * off; break;
-                default: break;
-                }
+                const course::HerdPlace& p = at[static_cast<size_t>(f % 600)];
+                const float v = t == 1 ? p.rot_y : t == 3 ? p.x : t == 4 ? p.y : t == 5 ? p.z : 0.0f;
                 // Nine digits give the float back exactly and keep the unit small.
                 char num[32];
                 std::snprintf(num, sizeof num, v == 0.0f ? "0" : "%.9g", static_cast<double>(v));
@@ -154,7 +141,7 @@ void emitHerd(std::ostringstream& o, const course::Built& b)
         o << "};\n";
     }
     o << "extern const tdHerdMotion* const fr_date_list[HERD_AREA_NUM] = {";
-    for (int a = 0; a < 11; ++a) o << "&" << names[a] << ",";
+    for (int a = 0; a < course::kHerdAreas; ++a) o << "&" << names[a] << ",";
     o << "};\n";
 }
 

@@ -1,5 +1,6 @@
 #include "datawriter/effect_models.h"
 
+#include <string>
 #include <vector>
 
 #include "datawriter/dds_writer.h"
@@ -60,21 +61,27 @@ const stTextured l_textured[] = {
     {"effect/ef_ch_hit_line.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
     {"effect/ef_ch_hit_rub.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
     {"effect/ef_ch_hit_rubmaru.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
-    {"console/boost_bonus/ef_hikari_red.lno", "ef_hikari_red.dds", 0xFF3C28, 10.0f},
-    {"console/boost_bonus/ef_hikariato_red.lno", "ef_hikariato_red.dds", 0xFF8C50, 6.0f},
+    // The orbs fly at window depth 0.4 to 0.5, some 50 units before the
+    // race camera: a glow of a few dozen pixels there.
+    {"console/boost_bonus/ef_hikari_red.lno", "ef_hikari_red.dds", 0xFF3C28, 2.0f},
+    {"console/boost_bonus/ef_hikariato_red.lno", "ef_hikariato_red.dds", 0xFF8C50, 1.2f},
 };
 
 struct stSolid {
     const char* name;
     uint32_t rgb;
     float half;  // half size in model units
+    // A material motion scrolling the texture along u (1) or v (2) once in
+    // this many frames; 0: none.
+    int scroll = 0;
+    float period = 0.0f;
 };
 
-// Models drawn through the draw objects: the boost body and ring, the
-// brake lights lit and half.
+// Models drawn through the draw objects: the boost body (its flame flowing
+// back) and ring (turning), the brake lights lit and half.
 const stSolid l_models[] = {
-    {"ef_ch_boostobj.lno", 0x3C8CFF, 0.25f},
-    {"ef_ch_boostcircle.lno", 0x96DCFF, 0.25f},
+    {"ef_ch_boostobj.lno", 0x3C8CFF, 0.25f, 2, 20.0f},
+    {"ef_ch_boostcircle.lno", 0x96DCFF, 0.25f, 1, 30.0f},
     {"ef_Q1a_brake.lno", 0xFF1E1E, 0.2f},
     {"ef_Q1b_brake.lno", 0xFF1E1E, 0.2f},
     {"ef_Q2a_brake.lno", 0xFF1E1E, 0.2f},
@@ -125,6 +132,33 @@ Model billboard(const stBillboard& b, const char* htexture = nullptr)
 
 std::string textureOf(const std::string& model) { return model.substr(0, model.size() - 4) + ".dds"; }
 
+uint32_t scaledRgb(uint32_t hrgb, float hk)
+{
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 16; sh += 8) out |= uint32_t(float((hrgb >> sh) & 0xFF) * hk) << sh;
+    return out;
+}
+
+// A material motion moving material 0's first texture once along u (1) or
+// v (2) over hperiod frames; the draw object wraps it round.
+ModelMotion scrollMotion(int haxis, float hperiod)
+{
+    ModelMotion mo;
+    mo.type = 0x20010;  // material motion
+    mo.startFrame = 0.0f;
+    mo.endFrame = hperiod;
+    ModelSubmotion s;
+    s.type = haxis == 1 ? 0x800000u : 0x1000000u;  // texture offset u or v
+    s.ipType = 0x20002;                           // linear, clamped
+    s.id = 0;                                     // material 0, texture 0
+    s.startFrame = 0.0f;
+    s.endFrame = hperiod;
+    keyF1(s, 0.0f, 0.0f);
+    keyF1(s, hperiod, 1.0f);
+    mo.submotions.push_back(s);
+    return mo;
+}
+
 }  // namespace
 
 uint32_t effectRgb(const std::string& name)
@@ -153,8 +187,12 @@ bool writeEffectModels(const std::string& dir, std::string* error)
         m.logics[0].flag = 0x10;  // depth test, opaque
         // Lights and flames glow: their colour is their own, whatever the light.
         for (float& e : m.colors[0].emission) e = 1.0f;
+        // An animated model's texture is striped, so that its motion shows.
+        const uint32_t dim = s.scroll == 0 ? s.rgb : scaledRgb(s.rgb, 0.7f);
         if (!writeFile(base + s.name, writeModelFile(m), error) ||
-            !writeFile(base + tex, checkerDds(4, 0xFF000000u | s.rgb, 0xFF000000u | s.rgb), error)) {
+            !writeFile(base + tex, checkerDds(4, 0xFF000000u | s.rgb, 0xFF000000u | dim), error) ||
+            (s.scroll != 0 && !writeFile(base + std::string(s.name).replace(std::string(s.name).size() - 4, 4, ".lnv"),
+                                         writeMotionFile(scrollMotion(s.scroll, s.period), "NLMA"), error))) {
             return false;
         }
     }

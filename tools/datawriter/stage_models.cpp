@@ -276,8 +276,9 @@ stVector3 placeFor(const course::Built& hb, const stAreaData* harea, size_t hsal
 
 // The herd's nodes on the ice stage's background: per area its node, herd
 // node A, smoke node A, herd node B and smoke node B, where the herd dust
-// reads them; and a 1201-frame motion, so the model's object frame runs the
-// herd along its recorded path.
+// reads them. Each herd node carries an animal (a box); a 1201-frame motion
+// runs the area nodes along the herd's path, so that the model's object
+// frame runs the herd beside its dust.
 const char* const kHerdNodes[55] = {
     "c_area3_a1", "c_21b14", "smoke_1",  "c_21a14", "smoke_2",  "c_area3_b1", "c_21a15", "smoke_3",  "c_21b15",
     "smoke_4",    "c_area3_c1", "c_21a16", "smoke_5",  "c_21b16", "smoke_6",  "c_area4_a5", "c_21a17", "smoke_7",
@@ -288,19 +289,29 @@ const char* const kHerdNodes[55] = {
     "smoke_22",
 };
 
-void addHerd(Builder& hb)
+// The areas' node indices, in area order.
+std::vector<int> addHerd(Builder& hb)
 {
-    for (int a = 0; a < 11; ++a) {
+    std::vector<int> areas;
+    const int hide = hb.material(kLookTextures[LOOK_DIRT]);
+    for (int a = 0; a < course::kHerdAreas; ++a) {
         const int area = hb.node(0, kHerdNodes[5 * a]);
+        areas.push_back(area);
         const float side = a % 2 == 0 ? 8.0f : -8.0f;
-        hb.node(area, kHerdNodes[5 * a + 1], side, 0.0f, 6.0f);
+        const int herd_a = hb.node(area, kHerdNodes[5 * a + 1], side, 0.0f, 6.0f);
         hb.node(area, kHerdNodes[5 * a + 2], 0.0f, 0.0f, -4.0f);
-        hb.node(area, kHerdNodes[5 * a + 3], -side, 0.0f, -6.0f);
+        const int herd_b = hb.node(area, kHerdNodes[5 * a + 3], -side, 0.0f, -6.0f);
         hb.node(area, kHerdNodes[5 * a + 4], 0.0f, 0.0f, -4.0f);
+        hb.box(herd_a, hide, 12.0f, 14.0f);
+        hb.box(herd_b, hide, 12.0f, 14.0f);
     }
+    return areas;
 }
 
-ModelMotion herdMotion()
+// Node 0 held at rest over frames 0 to 1200; each area node along the
+// herd's path, keyed every 10 frames, turned to its heading (unwrapped, so
+// no key turns the long way round).
+ModelMotion herdMotion(const course::Built& hb, const std::vector<int>& hareas)
 {
     ModelMotion m;
     m.startFrame = 0;
@@ -313,6 +324,31 @@ ModelMotion herdMotion()
     keyF1(y, 0, 0.0f);
     keyF1(y, 1200, 0.0f);
     m.submotions.push_back(y);
+    for (size_t a = 0; a < hareas.size(); ++a) {
+        ModelSubmotion move, turn;
+        move.type = 0x700;   // translation x, y, z
+        turn.type = 0x1000;  // rotation about y
+        for (ModelSubmotion* sm : {&move, &turn}) {
+            sm->ipType = 0x2 | 0x20000;
+            sm->id = hareas[a];
+            sm->startFrame = 0;
+            sm->endFrame = 1200;
+        }
+        float last = 0.0f;
+        for (int f = 0; f <= 1200; f += 10) {
+            const course::HerdPlace p = course::herdPlace(hb, int(a), f);
+            float deg = p.rot_y;
+            if (f > 0) {
+                while (deg - last > 180.0f) deg -= 360.0f;
+                while (deg - last < -180.0f) deg += 360.0f;
+            }
+            last = deg;
+            keyF3(move, float(f), p.x, p.y, p.z);
+            keyA32(turn, float(f), int32_t(std::lround(deg / 360.0f * 65536.0f)));
+        }
+        m.submotions.push_back(move);
+        m.submotions.push_back(turn);
+    }
     return m;
 }
 
@@ -322,8 +358,9 @@ bool writeScenery(const std::string& hdir, const course::Built& hb, const stStag
                   Look hlook, float hsize, std::string* error, bool hherd = false)
 {
     Builder b(hroot);
+    std::vector<int> herd_areas;
     if (hherd) {
-        addHerd(b);
+        herd_areas = addHerd(b);
     }
     const int mat = b.material(kLookTextures[hlook]);
     const std::vector<std::string> names = namesOf(hp);
@@ -344,7 +381,7 @@ bool writeScenery(const std::string& hdir, const course::Built& hb, const stStag
     }
     if (hherd) {
         const std::string path = hdir + "/" + hp.m_path;
-        if (!writeFile(path.substr(0, path.size() - 4) + ".lnm", writeMotionFile(herdMotion()), error)) {
+        if (!writeFile(path.substr(0, path.size() - 4) + ".lnm", writeMotionFile(herdMotion(hb, herd_areas)), error)) {
             return false;
         }
     }

@@ -206,7 +206,7 @@ void clFragileDrawObjectList::setNodePosture(clDrawObject* pModelObj, int node_i
         if (posture[10] < 0.0f) {
             gx = 180.0f - gx;
         }
-        gz = float(std::atan2(double(posture[1]), double(posture[0]))) * 57.29578f;
+        gz = float(std::atan2(double(posture[1]), double(posture[0])) * 57.29578f);
         x = int(gx * 182.04443f);
     } else {
         x = 0;

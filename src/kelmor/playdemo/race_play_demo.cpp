@@ -115,16 +115,15 @@ void SeqReplayDemoEnding()
 clRacePlayDemo::clRacePlayDemo() : m_car_object_list(PLAYER_ID_TERMINAL, nullptr)
 {
     m_car_enemy_object_list.reserve(OTHER_CAR_MAX);
+    initRace();
     // The breakable objects of the race that earned the ending come back;
-    // without that race's manager one is made for the replay.
+    // without that race's manager one is made for the replay, once the
+    // stage's ground and the model cache exist.
     const clGameIo& io = clGameIo::getInstance();
     if (!clFragileManager::isLive()) {
-        clFragileManager::create(io.getGameMode(), io.getStageId(), io.getActiveMachineId());
-        clFragileManager::getInstance().init(false);
+        clFragileManager::create(io.getGameMode(), io.getStageId(), io.getActiveMachineId(), false);
     }
     clFragileManager::getInstance().camebackIdleFragile();
-
-    initRace();
     initSingleRace();
     initConsole_();
 
@@ -479,7 +478,7 @@ void clRacePlayDemo::updateStage()
     const clVector3& p = m_car_object_list[m_active_machine_id]->getPosition_();
     m_stage->setPosition(p.x, p.z);
     m_stage->update();
-    clFragileManager::getInstance().update_(m_camera->getDispMode());
+    clFragileManager::getInstance().update(m_camera->getDispMode());
     if (clCarBrokenPieceManager::isLive()) {
         clCarBrokenPieceManager::getInstance().update();
     }

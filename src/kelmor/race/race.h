@@ -30,6 +30,7 @@ class clgameLED;
 class clNameEntry;
 class clRankManager;
 class clGameRule;
+class clNetwork;
 
 // State of the race module shared by the race sequences and the race.
 extern bool l_demo;              // an attract replay or the automatic drive, not a played race
@@ -90,6 +91,10 @@ struct stNetInfo {
     float m_old_time = 0.0f;
     clPlayerState m_players_state[4];
     int m_live_player_member = 0;
+
+    // Once a frame: who is still linked, and who reached the goal or ran out
+    // of time. Without its match server this cabinet becomes its own.
+    void update(clNetwork& hnet);
 };
 
 
@@ -127,6 +132,14 @@ public:
     void inputPlayer();
     void updateDevice();
     void updateConsole();
+    // Versus link steps of a race frame (race_net.cpp).
+    void updateNet();
+    void takeEnemyPacket();
+    void setupDisconnectUser();
+    void syncStartRace();
+    void updateGameRule();
+    void updatePowerLevel();
+    void sendRaceData();
     void afterRace();
     void entryName();
     void syncRaceAfterGoal();
@@ -197,6 +210,11 @@ private:
     void updateGhostAlpha_();
     // Versus: the match server sends the cabinets' ranks, the others take them.
     void exchangeRanks_();
+    // Versus: live cabinets whose race has ended (and how many reached the goal).
+    int countEnded_(int* hgoals) const;
+    // Versus: a flow sync, the devices running each frame it waits.
+    void syncFlow_(emGNFlowStatus hflow);
+
     int frameRate_() const;
 
 public:
@@ -259,6 +277,7 @@ public:
     bool m_now_boost = false;
     const bool _bMirrorModeGame;
     bool m_made_effects = false;  // the race made the effect manager
+    bool m_made_fragile = false;  // and the breakable objects' manager
     float _fMirrorStartRate = -1.0f;
     float m_now_steer = 0.0f;
     float m_now_accel = 0.0f;

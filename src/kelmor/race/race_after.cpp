@@ -219,23 +219,7 @@ void clRace::syncRaceAfterGoal()
         yield();
     }
     for (int f = 0;; ++f) {
-        int ended = 0;
-        for (int k = 0; k < nsRaceAfter::CABINET_MAX; ++k) {
-            const stNetInfo::clPlayerState& p = m_net_info.m_players_state[k];
-            if (!p.m_live) {
-                continue;
-            }
-            if (k == m_active_machine_id) {
-                const emRaceStatus s = r->mimp_car_list[k].m_race_status;
-                ended += s == RACE_STATUS_TIME_OUT || s == RACE_STATUS_GOAL ||
-                                 (s == RACE_STATUS_RUNNING && r->m_race_status == RACE_STATUS_TIME_OUT)
-                             ? 1
-                             : 0;
-            } else {
-                ended += p.m_goal || p.m_time_out ? 1 : 0;
-            }
-        }
-        if (ended >= m_net_info.m_live_player_member) {
+        if (countEnded_(nullptr) >= m_net_info.m_live_player_member) {
             break;
         }
         if (f >= END_COUNT_LIMIT) {
@@ -390,8 +374,9 @@ void clRace::afterRace()
 
     int broken = 0, total = 0;
     if (clFragileManager::isLive()) {
-        broken = clFragileManager::getInstance().m_fragile_break_num;
-        total = clFragileManager::getInstance().m_fragile_total_num;
+        const clFragileManager& f = clFragileManager::getInstance();
+        broken = static_cast<int>(f.getFragileBreakNum(clGameIo::getInstance().getActiveMachineId()));
+        total = static_cast<int>(f.getFragileTotalNum());
     }
     const int attack = nsRaceAfter::attackRate(broken, total);
     m_camera->setMode(0);

@@ -8,6 +8,7 @@
 #include "kelmor/car_object.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
+#include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -191,16 +192,8 @@ void clRace::inRace()
     m_race_console->setCountDownConsoleDisp(false);
 
     if (isVersus() && clNetwork::isLive()) {
-        clNetwork& net = clNetwork::getInstance();
-        net.initPlayInfo();
-        while (!net.syncRace(GNF_BEFORE_RACE, SYNC_LIMIT)) {
-            updateDevice();
-            yield();
-        }
-        yield();
-        if (m_net_info.m_match_owner) {
-            yield();
-        }
+        clNetwork::getInstance().initPlayInfo();
+        syncFlow_(GNF_BEFORE_RACE);
     } else {
         m_input_data_use = true;
     }
@@ -277,14 +270,7 @@ void clRace::inRace()
         }
         if (isVersus() && !m_play_race_synced && m_cnt % 60 == 0 && m_cnt > 120 && m_cnt <= 240) {
             m_play_race_synced = true;
-            while (clNetwork::isLive() && !clNetwork::getInstance().syncRace(GNF_PLAY_RACE, SYNC_LIMIT)) {
-                updateDevice();
-                yield();
-            }
-            yield();
-            if (m_net_info.m_match_owner) {
-                yield();
-            }
+            syncFlow_(GNF_PLAY_RACE);
             if (m_first_send) {
                 m_real_timer.startReal();
                 m_send_real_time = m_old_send_real_time = 0.0f;
@@ -435,6 +421,7 @@ void clRace::updateAll()
         }
     }
     updateDevice();
+    updateNet();
     updateCountDown_();
     updateGhostAlpha_();
     if (clRaceService::isLive() && clRaceService::getInstance().m_race_event != nullptr) {
@@ -458,6 +445,10 @@ void clRace::updateGame()
             car->updateCommRecv();
         }
         car->input(0.0f, 0.0f, 0.0f, false);
+    }
+    if (isVersus() && clNetwork::isLive()) {
+        takeEnemyPacket();
+        setupDisconnectUser();
     }
     clCarObject* own = m_car_object_list[m_active_machine_id];
     if ((_bPointCameraFlag || m_goal_flag) && own != nullptr) {
@@ -504,6 +495,9 @@ void clRace::updateGame()
     const clVector3 at(m_camera->getPositionX(), m_camera->getPositionY(), m_camera->getPositionZ());
     m_stage->setPosition(at.x, at.z);
     m_stage->update();
+    if (clFragileManager::isLive()) {
+        clFragileManager::getInstance().update(m_camera->getDispMode());
+    }
     if (clCarBrokenPieceManager::isLive()) {
         clCarBrokenPieceManager::getInstance().update();
     }
@@ -511,10 +505,21 @@ void clRace::updateGame()
         clCarSmokeManager::getInstance().update();
     }
 
+    const bool linked = isVersus() && clNetwork::isLive();
     if (m_cnt <= 0) {
+        if (linked && !m_gr_sync) {
+            syncStartRace();
+        }
         if (clGameRule* r = rule()) {
             r->update(m_time_subtract);
         }
+        if (linked) {
+            updateGameRule();
+            updatePowerLevel();
+        }
+    }
+    if (linked) {
+        sendRaceData();
     }
     if (const clGameRule* r = rule()) {
         if (r->getRaceStatus() == RACE_STATUS_RUNNING || r->getRaceStatus() == RACE_STATUS_LOSS_TIME) {
