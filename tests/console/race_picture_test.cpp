@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,10 +26,12 @@
 #include "kelmor/race_grade.h"
 #include "kelmor/console/race_result_common.h"
 #include "kelmor/race/seq_race.h"
+#include "kernel/debug_font.h"
 #include "kernel/fbo.h"
 #include "race_navi_checks.h"
 #include "kernel/root_path.h"
 #include "kernel/sq_app_conf.h"
+#include "nn/nnprint.h"
 #include "race/race_rig.h"
 #include "service/application.h"
 #include "sprite/sprite_data.h"
@@ -41,6 +44,7 @@ using namespace nsKelmorGameDef;
 namespace {
 
 const int kWidth = 1280, kHeight = 768;
+const int kMainWidth = 320, kMainHeight = 192;
 
 clRace* currentRace()
 {
@@ -68,12 +72,22 @@ protected:
         ConsoleTest::SetUp();
         l_error_in = false;
         clApplication::create();
-        fboParamListSetSize(kWidth, kHeight, kWidth, kHeight);
+        // The HUD on the 1280 x 768 screen is what these tests read; the race
+        // scene under it is drawn on a small main screen, which keeps each
+        // frame cheap under the software renderer.
+        const std::string conf = m_conf.path() + "/kernel.nut";
+        std::ofstream(conf) << "MAIN_SCREEN_XSIZE <- " << kMainWidth << "\nMAIN_SCREEN_YSIZE <- " << kMainHeight
+                            << "\nSHEET <- false\n";
+        const clSqAppConf& c = *clSqAppConf::create(conf.c_str());
+        ASSERT_EQ(c.m_main_screen_xsize, kMainWidth);
+        ASSERT_EQ(c.m_screen_xsize, kWidth);
+        fboParamListSetSize(kMainWidth, kMainHeight, kWidth, kHeight);
         ASSERT_TRUE(clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL));
         racerig::installPads(&m_pad0, &m_pad1);
     }
     void TearDown() override
     {
+        scissorFrames(false);
         if (clGameIo::isLive()) nsGameReplay::GhostCar_Finalize(false);
         clFrameBufferObjectManager::destroy();
         clApplication::destroy();
@@ -95,10 +109,15 @@ protected:
         if (hbefore) hbefore();
         int frames = 0;
         bool going = true;
+        // Only what the test reads is drawn whole (redraw, matchesPicture):
+        // every other frame makes all its GL calls but draws into one pixel,
+        // which keeps a whole race cheap under the software renderer.
+        scissorFrames(true);
         m_pad0->on_frame = [&]() {
             clRace* race = currentRace();
             if (race == nullptr || !going) return;
             going = hframe(*race, ++frames);
+            scissorFrames(true);
             if (!going) stopSequence();
         };
         m_pad0->accel = 1.0f;
@@ -106,9 +125,15 @@ protected:
         m_pad0->on_frame = nullptr;
     }
 
-    // The race draws its frame once more; the screen as it then stands.
+    static void scissorFrames(bool hon)
+    {
+        glScissor(0, 0, 1, 1);
+        hon ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    }
+    // The race draws its frame once more, whole; the screen as it then stands.
     static void redraw(clRace& hrace)
     {
+        scissorFrames(false);
         glViewport(0, 0, kWidth, kHeight);
         hrace.draw();
         glFinish();
@@ -191,6 +216,7 @@ protected:
     // stored picture.
     static void matchesPicture(clRace& hrace, const std::string& hname)
     {
+        scissorFrames(false);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -213,6 +239,7 @@ protected:
 
     racerig::Pad* m_pad0 = nullptr;
     racerig::Pad* m_pad1 = nullptr;
+    testsupport::TempDir m_conf;
 };
 
 }  // namespace
@@ -233,6 +260,8 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
     std::vector<Seen> seen;
     bool probed = false;
     racerig::CentreLineDriver driver(stage);
+    // Debug text shows, as it does in the game.
+    ASSERT_TRUE(clDebugFont::create(16, 16));
     run(GAME_MODE_SINGLE, stage, [&](clRace& race, int f) {
         if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
         clRaceConsole& k = *race.getConsole();
@@ -248,7 +277,9 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
         if (race.m_cnt == 0 && rule().getBoostPower(own()) < 1.0f) rule().setBoostPower(own(), 1.0f);
         if (f < 640) return true;
 
+        nnsDebugNum = 0;
         redraw(race);
+        EXPECT_EQ(nnsDebugNum, 0) << "the race's draw puts no debug text over its HUD";
         // The remaining time in whole seconds, the lap counter moved on to 2.
         const int t = int(rule().getTime());
         const int want_time[3] = {t / 100 % 10, t / 10 % 10, t % 10};
@@ -294,6 +325,7 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
         probed = true;
         return false;
     });
+    clDebugFont::destroy();
     EXPECT_TRUE(probed);
 
     // The countdown display comes on the frame after the start sign's frame

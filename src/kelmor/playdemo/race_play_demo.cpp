@@ -214,14 +214,7 @@ void clRacePlayDemo::initRace()
     // models into the cache (kept there when the race before loaded them).
     StageLoadModels(stage);
     m_stage = std::make_unique<clStage>(stage, true);
-    int width = clSqAppConf::DEFAULT_MAIN_SCREEN_XSIZE, height = clSqAppConf::DEFAULT_MAIN_SCREEN_YSIZE;
-    if (clSqAppConf::isLive()) {
-        width = clSqAppConf::getInstance().m_main_screen_xsize;
-        height = clSqAppConf::getInstance().m_main_screen_ysize;
-    }
-    m_camera = std::make_unique<clCamera>(clRaceService::getInstance().getRaceConf(),
-                                          io.getCarId(m_active_machine_id), 0, 0, width, height);
-    m_camera->setSingleView(true);
+    m_camera = nsRaceScene::makeCamera(io.getCarId(m_active_machine_id));
 
     m_start_camera = std::make_unique<clStartCamera>();
     m_start_befor_camera = std::make_unique<clStartBeforCamera>();

@@ -20,6 +20,7 @@
 #include "kelmor/race/race_effect_decl.h"
 #include "kelmor/race/race_event.h"
 #include "kelmor/race/race_light.h"
+#include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/race/start_befor_camera.h"
@@ -132,15 +133,7 @@ void clRacePlayDemo::draw()
     const bool clip = m_start_wait_2 <= 354;
     DrawObjectClipFlagSet(clip);
     fragile_clip_flag = clip;
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    m_race_light->putLight();
-
-    // The models' draw states.
-    m_stage->updateDrawShadowStage();
-    m_stage->updateDrawStage();
-    m_stage->updateDrawSky();
-    m_stage->updateStageDropShadow();
+    nsRaceScene::beginScenePass(*m_race_light, *m_stage);
     const int disp = m_camera->getDispMode();
     for (size_t k = 0; k < m_car_object_list.size(); ++k) {
         if (clCarObject* car = m_car_object_list[k]) {

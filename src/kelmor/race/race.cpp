@@ -271,14 +271,7 @@ void clRace::initRace()
         clEffectManager::getInstance().createAnimalEffector(io.getStageId(), stage->getModel(STAGE_MODEL_BKG));
     }
 
-    int width = 1280, height = 768;
-    if (clSqAppConf::isLive()) {
-        width = clSqAppConf::getInstance().m_main_screen_xsize;
-        height = clSqAppConf::getInstance().m_main_screen_ysize;
-    }
-    m_camera = std::make_unique<clCamera>(clRaceService::getInstance().getRaceConf(),
-                                          io.getCarId(m_active_machine_id), 0, 0, width, height);
-    m_camera->setSingleView(true);
+    m_camera = nsRaceScene::makeCamera(io.getCarId(m_active_machine_id));
 
     m_start_camera = std::make_unique<clStartCamera>();
     m_start_befor_camera = std::make_unique<clStartBeforCamera>();
