@@ -28,6 +28,7 @@
 #include "kelmor/race/seq_race.h"
 #include "kernel/debug_font.h"
 #include "kernel/fbo.h"
+#include "race_navi_checks.h"
 #include "kernel/root_path.h"
 #include "kernel/sq_app_conf.h"
 #include "nn/nnprint.h"
@@ -319,6 +320,8 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
         EXPECT_GT(layerAddedInCorner(), 200);
         matchesPicture(race, "race_stage_" + std::to_string(GetParam()));
         EXPECT_TRUE(markerShows(k.time()->anim()));
+        // The navigation as the race draws it: every computer car marked.
+        EXPECT_EQ(racenavi::expectNavigation(race, "race_navi_stage_" + std::to_string(GetParam())), 3);
         probed = true;
         return false;
     });
