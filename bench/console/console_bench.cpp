@@ -19,6 +19,7 @@
 #include "fbo_param_list.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
+#include "support/fragile_stage.h"
 #include "kelmor/effect/car_eff_model_list.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/game_io.h"
@@ -47,7 +48,7 @@ struct Race {
         clBookkeeping::create();
         clCarEffModelList::create();
         clBoostBonusManager::create();
-        clFragileManager::create();
+        new testsupport::FragileStage();  // held for the whole run
         clGameIo::create();
         clGameIo::getInstance().setGameMode(GAME_MODE_SINGLE);
         clGameIo::getInstance().setStageId(STAGE_ID_GRAND_CANYON);

@@ -18,6 +18,7 @@
 #include "datawriter/std_shader.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
+#include "support/fragile_stage.h"
 #include "kelmor/console/race_console_fragile_navi.h"
 #include "kelmor/console/race_console_loss_time.h"
 #include "kelmor/console/race_console_map.h"
@@ -49,7 +50,7 @@ struct World {
         ok = ok && clGraphics::create(clGraphicParam(1280, 768, 60, true)) && mmCreateTextureControler();
         ok = ok && clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;
         clBookkeeping::create();
-        clFragileManager::create();
+        new testsupport::FragileStage();  // held for the whole run
     }
     bool race(emGameMode hmode, int hmembers)
     {

@@ -1,11 +1,15 @@
 // Cost of one race frame of the effects with no drawing: 21 car effectors on
 // smoke- and debris-raising ground with every pool full, then a busy frame
-// with sparks from every face, 25 orbs in flight and the pools stepped.
+// with sparks from every face, 25 orbs in flight and the pools stepped; and
+// that busy frame drawn on this machine's GL at the race's scene size, to
+// weigh against the 16.7 ms of a frame.
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/draw_object.h"
+#include "kelmor/race/race_camera_view.h"
 #include "kernel/graphics.h"
 
 namespace {
@@ -42,7 +47,8 @@ class Scene {
 public:
     Scene()
     {
-        // A window for loading the models; the frames measured draw nothing.
+        // A window at the race's scene size, for loading the models and for
+        // the drawn frames.
         char tmpl[] = "/tmp/kelmor-effect-bench-XXXXXX";
         const std::string dir = mkdtemp(tmpl) != nullptr ? tmpl : "";
         std::string error;
@@ -58,7 +64,7 @@ public:
                         demodata::writeFile(dir + "/body.lno", demodata::writeModelFile(body), &error) &&
                         demodata::writeFile(dir + "/body.lna", demodata::writeNodeNameFile(body), &error) &&
                         demodata::writeFile(dir + "/white.dds", demodata::checkerDds(4, ~0u, ~0u), &error) &&
-                        chdir(dir.c_str()) == 0 && clGraphics::create(clGraphicParam(640, 480, 60, true));
+                        chdir(dir.c_str()) == 0 && clGraphics::create(clGraphicParam(960, 576, 60, false));
         if (ok) {
             m_body.reset(new clDrawObject("body.lno", nullptr, nullptr));
         }
@@ -127,5 +133,47 @@ void BM_EffectBusyFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EffectBusyFrame)->Unit(benchmark::kMicrosecond);
+
+// The busy frame with its drawing: the race's effect draw (brake lights,
+// every group, debris, smoke) before a camera that follows the cars from
+// behind and above, every effect on the screen, finished with glFinish.
+void BM_EffectBusyFrameDrawn(benchmark::State& state)
+{
+    Scene s;
+    if (!clGraphics::isLive()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    clBoostBonusManager& orbs = clBoostBonusManager::getInstance();
+    clEffectManager& fx = clEffectManager::getInstance();
+    clView& v = clGraphics::getInstance().getView();
+    v.setDrawRect(0, 0, 960, 576);
+    v.setAspect(960.0f / 576.0f);
+    v.setFov(62.0f);
+    for (auto _ : state) {
+        for (int k = 0; k < clBoostBonusManager::OBJECT_NUM; ++k) orbs.createBonus(clVector3(400, 0, 0), 0.5f);
+        s.step(true);
+        const float z = float(s.m_n) * 5.0f;
+        setRaceCameraWorld(v, makeLookAtWorld(clVector3(400.0f, 120.0f, z - 250.0f), clVector3(400.0f, 0.0f, z)));
+        v.setup();
+        glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        fx.break_light_draw();
+        fx.draw(clEffectManager::TYPE_ID_ALL);
+        clCarBrokenPieceManager::getInstance().draw();
+        clCarSmokeManager::getInstance().draw();
+        glFinish();
+    }
+    if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error in the effect drawing");
+    // How much of the picture the effects covered in the last frame.
+    std::vector<uint8_t> px(size_t(960) * 576 * 4);
+    glReadPixels(0, 0, 960, 576, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    size_t drawn = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        drawn += std::abs(int(px[i]) - 77) > 4 || std::abs(int(px[i + 1]) - 77) > 4 || std::abs(int(px[i + 2]) - 77) > 4;
+    }
+    state.counters["covered"] = double(drawn) / double(960 * 576);
+}
+BENCHMARK(BM_EffectBusyFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

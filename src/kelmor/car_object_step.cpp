@@ -183,7 +183,8 @@ void clCarObject::updateFragile_(const clVector3& hprev)
     if (std::fabs(pos.x - hprev.x) < eps && std::fabs(pos.z - hprev.z) < eps) {
         return;
     }
-    if (!clFragileManager::hitCheck_normal_obj(pos, hprev, m_car_logic->m_force, m_player_id, true)) {
+    if (!clFragileManager::isLive() ||
+        !clFragileManager::getInstance().hitCheck(pos, hprev, m_car_logic->m_force, m_player_id, true)) {
         return;
     }
     const clSqRaceConf* conf = raceConf();
@@ -201,9 +202,10 @@ void clCarObject::updateFragile_(const clVector3& hprev)
     float slowdown = 1.0f;
     int score = 0;
     float boost = 0.0f;
-    const int n = clFragileManager::getHitNum();
+    const stFragileParams& hits = clFragileManager::getInstance().getHitFragileParam();
+    const int n = hits._nNum;
     for (int i = 0; i < n; ++i) {
-        const _stFragileParam& h = clFragileManager::getHit(i);
+        const stFragileParam& h = hits._vParam[static_cast<size_t>(i)];
         if (gauge < 1.0f && !boosting) {
             m_fragile_hit_boost_point += static_cast<int>(h.m_add_boost_per * 100.0f);
         }

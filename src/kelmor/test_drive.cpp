@@ -163,8 +163,7 @@ emSeqId AllTestDrive()
             }
         }
         if (!had_fragile && !clFragileManager::isLive()) {
-            clFragileManager::create(GAME_MODE_SINGLE, stage, own);
-            clFragileManager::getInstance().init(false);
+            clFragileManager::create(GAME_MODE_SINGLE, stage, own, false);
         }
 
         clRace* race = clRaceService::isLive() ? SeqAutoDrive() : nullptr;

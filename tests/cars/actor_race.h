@@ -8,6 +8,7 @@
 #include "kelmor/car_data.h"
 #include "kelmor/car_object.h"
 #include "kelmor/race/race_service.h"
+#include "support/fragile_stage.h"
 #include "support/race_harness.h"
 #include "support/saved_car_record.h"
 
@@ -37,7 +38,7 @@ public:
         m_race = std::make_unique<raceharness::RaceHarness>(s);
         clCarCollision::clear();
         clEffectManager::create(false);
-        clFragileManager::sm_pending.clear();
+        m_fragile = std::make_unique<testsupport::FragileStage>(static_cast<emStageId>(hstage));
         for (int i = 0; i < hplayers; ++i) {
             add(static_cast<emPlayerId>(i));
         }
@@ -46,6 +47,7 @@ public:
     {
         clCarCollision::clear();
         m_cars.clear();
+        m_fragile.reset();
         clEffectManager::destroy();
     }
 
@@ -106,6 +108,7 @@ public:
     SavedCarRecord m_normal{nsCarData::CarStatusCarData};
     SavedCarRecord m_boost{nsCarData::BoostCarStatusCarData};
     std::unique_ptr<raceharness::RaceHarness> m_race;
+    std::unique_ptr<testsupport::FragileStage> m_fragile;
     bool m_clock = true;  // false: the clock stands, so no race times out
     std::vector<std::unique_ptr<clCarObject>> m_cars;
 };

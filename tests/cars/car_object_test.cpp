@@ -171,12 +171,20 @@ TEST(CarObject, TwoBreakablesAddBothAndSlowOnceByTheSmallerFactor)
     const int frames = 30;
     auto run = [&](bool hhits, float* hforce, int* hpoints, float* hgauge, int* hhud) {
         ActorRace race;
+        nsFragile::_stFragile a = testsupport::boxKind(nsFragile::FRAGILE_ID_G01);
+        a.m_score_point = 100;
+        a.m_boost_point = 0.1f;
+        a.m_slowdown = 0.5f;
+        nsFragile::_stFragile b = testsupport::boxKind(nsFragile::FRAGILE_ID_G02);
+        b.m_score_point = 250;
+        b.m_boost_point = 0.2f;
+        b.m_slowdown = 0.8f;
         for (int i = 0; i < frames; ++i) {
             if (hhits && i == frames - 1) {
-                clFragileManager::sm_pending = {
-                    {false, clVector3(0.0f, 0.0f, 0.0f), 100, 0.1f, 0.5f, false},
-                    {false, clVector3(0.0f, 0.0f, 0.0f), 250, 0.2f, 0.8f, false},
-                };
+                // Two objects where the car stands: its next move hits both.
+                const clVector3& at = race.car().getCarLogic_()->m_tns;
+                race.m_fragile->place(a, {at.x, at.y - 5.0f, at.z});
+                race.m_fragile->place(b, {at.x, at.y - 5.0f, at.z});
             }
             race.frame({0.0f, 1.0f, 0.0f, false});
         }

@@ -111,8 +111,15 @@ TEST(CarSeatRecord, CollisionsCarsBeforeBreakablesAndBearings)
         // A slow car and a far hit, so the bearing is the one laid.
         setSpeed(car, 30.0f);
         race.frame();
-        _stFragileParam hit = {false, atBearing(car, k.bearing, 400.0f), 0, 0.0f, 1.0f, false};
-        clFragileManager::sm_pending.push_back(hit);
+        // An object 400 away whose box, 1000 on a side about it, holds the car.
+        nsFragile::_stFragile wide = testsupport::boxKind();
+        wide.m_slowdown = 1.0f;
+        wide.m_coll_box.p = {-500.0f, -500.0f, -500.0f};
+        wide.m_coll_box.v[0] = {1000.0f, 0.0f, 0.0f};
+        wide.m_coll_box.v[1] = {0.0f, 1000.0f, 0.0f};
+        wide.m_coll_box.v[2] = {0.0f, 0.0f, 1000.0f};
+        const clVector3 at = atBearing(car, k.bearing, 400.0f);
+        race.m_fragile->place(wide, {at.x, at.y, at.z});
         race.frame();
         stKSCarData d;
         car.getKSCarData_(&d);

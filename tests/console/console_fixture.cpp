@@ -20,6 +20,7 @@
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
+#include "support/fragile_stage.h"
 #include "support/gl_window.h"
 #include "support/test_support.h"
 
@@ -28,6 +29,7 @@ namespace {
 testsupport::FakeClock* l_clock = nullptr;
 testsupport::TempDir* l_data = nullptr;
 std::string l_old_cwd;
+std::unique_ptr<testsupport::FragileStage> l_fragile;
 
 class TestBackup : public clBackup {
 public:
@@ -104,7 +106,7 @@ void ConsoleTest::SetUp()
     clBookkeeping::create();
     clCarEffModelList::create();
     clBoostBonusManager::create();
-    clFragileManager::create();
+    l_fragile = std::make_unique<testsupport::FragileStage>();
     useLanguage(nsKelmorGameDef::LANGUAGE_MODE_JP);
 }
 
@@ -130,7 +132,7 @@ void ConsoleTest::TearDown()
     clBookkeeping::destroy();
     clBoostBonusManager::destroy();
     clCarEffModelList::destroy();
-    clFragileManager::destroy();
+    l_fragile.reset();
     EXPECT_EQ(chdir(l_old_cwd.c_str()), 0);
     while (glGetError() != GL_NO_ERROR) {
     }

@@ -95,10 +95,11 @@ TEST_F(EffectOrb, ArrivalsEnterTheFinishListInSlotOrderAndAFullGaugeDriftsOff)
 
 TEST_F(EffectOrb, TheFirstDrawSetsTheStartByView)
 {
-    // A camera that projects the launch point to window (20, 20).
-    const int viewport[4] = {0, 0, 960, 576};
+    // A camera over the whole screen that projects the launch point to
+    // window (20, 20).
+    const int viewport[4] = {0, 0, 1280, 768};
     float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float proj[16] = {2.0f / 960, 0, 0, 0, 0, 2.0f / 576, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    float proj[16] = {2.0f / 1280, 0, 0, 0, 0, 2.0f / 768, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
     for (int mode : {1, 0}) {
         clBoostBonusManager::clObject o;
         o.setup(clVector3(20.0f, 20.0f, 0.0f), 0.2f, mode);
@@ -107,4 +108,33 @@ TEST_F(EffectOrb, TheFirstDrawSetsTheStartByView)
         EXPECT_NEAR(o.getStart().y, mode ? 300.0f : 120.0f, 1e-3f) << mode;
         EXPECT_FLOAT_EQ(o.getScale(0), mode ? 0.9f * 0.35f : 0.9f) << mode;
     }
+}
+
+// The race draws its scene at 960 x 576 and scales it to the 1280 x 768
+// screen: the flight keeps to the screen's places (where the gauge is), and
+// each point lands in the scene where the scaled-up picture shows it there.
+TEST_F(EffectOrb, ASmallerSceneShowsTheFlightAtTheScreensPlaces)
+{
+    const int viewport[4] = {0, 0, 960, 576};
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float proj[16] = {2.0f / 960, 0, 0, 0, 0, 2.0f / 576, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+    clBoostBonusManager::clObject o;
+    // The scene's middle is the screen's middle; the chase view raises the
+    // start by 100 screen pixels, 75 of the scene's.
+    o.setup(clVector3(480.0f, 288.0f, 0.0f), 0.2f, 0);
+    o.setupDrawMatrix(view, proj, viewport);
+    EXPECT_NEAR(o.getStart().x, 640.0f, 1e-3f);
+    EXPECT_NEAR(o.getStart().y, 484.0f, 1e-3f);
+    EXPECT_NEAR(o.getMatrix(0)[12], 480.0f, 1e-2f);
+    EXPECT_NEAR(o.getMatrix(0)[13], 363.0f, 1e-2f);
+    // Near the end of the flight the head is by the needle's tip, in the
+    // scene at three quarters of its screen place: inside the picture.
+    for (int u = 0; u < 32; ++u) o.update(0.5f, false);
+    float tx = 0, ty = 0;
+    clBoostBonusManager::clObject::target(0.5f, &tx, &ty);
+    EXPECT_LT(std::hypot(o.getPos(0).x - tx, o.getPos(0).y - ty), 20.0f);
+    o.setupDrawMatrix(view, proj, viewport);
+    EXPECT_NEAR(o.getMatrix(0)[12], o.getPos(0).x * 0.75f, 1e-2f);
+    EXPECT_NEAR(o.getMatrix(0)[13], o.getPos(0).y * 0.75f, 1e-2f);
+    EXPECT_LT(o.getMatrix(0)[12], 960.0f);
 }

@@ -256,9 +256,13 @@ TEST(Game, DevelopmentRunRacesInItsWindowAndTheTestSwitchEndsIt)
     EXPECT_GT(varied(first), 0.001) << "the window shows one colour";
     EXPECT_GT(changed(first, second), 0.0) << "the picture did not move in a second";
 
+    // Held until the game ends: under load one frame can outlast a short
+    // tap, and the switch is read as a state, not as an event.
     sendKey(server.display(), w, XK_F1, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sendKey(server.display(), w, XK_F1, false);
-    EXPECT_EQ(game.waitExit(std::chrono::seconds(60)), 0) << game.log();
+    const int status = game.waitExit(std::chrono::seconds(60));
+    if (game.running()) {
+        sendKey(server.display(), w, XK_F1, false);  // its window is gone otherwise
+    }
+    EXPECT_EQ(status, 0) << game.log();
     EXPECT_NE(game.log().find("ended with sequence id"), std::string::npos) << game.log();
 }

@@ -10,6 +10,7 @@
 #include "kelmor/kelmor_device-sheet.h"
 #include "race_rig.h"
 #include "graphics/held_window.h"
+#include "support/fragile_stage.h"
 
 using namespace nsKelmorGameDef;
 using namespace racerig;
@@ -162,7 +163,9 @@ TEST_F(RaceDevice, ShockGoesToTheDriverOrBothWheelsAndTheSeat)
     EXPECT_TRUE(m_steer->shocks.empty());
 
     // A breakable hit: one fragile shock to the current driver's wheel and the seat.
-    clFragileManager::sm_pending.push_back({false, clVector3(0.0f, 0.0f, 0.0f), 0, 0.0f, 1.0f, false});
+    testsupport::FragileStage fragile;
+    const nsFragile::_stFragile kind = testsupport::boxKind();
+    fragile.place(kind, {physics().m_tns.x, physics().m_tns.y - 5.0f, physics().m_tns.z});
     car().setIdleFlag_(false);
     car().update_();
     ASSERT_TRUE(car().isHitFragile_());
@@ -202,7 +205,9 @@ TEST_F(RaceDevice, UnisonPullTowardTheOtherWheel)
         EXPECT_NEAR(m_steer->center[1], k.c1, 1e-5f) << k.kmh << " " << k.s0 << " " << k.s1;
     }
     // A breakable hit shocks both wheels.
-    clFragileManager::sm_pending.push_back({false, clVector3(0.0f, 0.0f, 0.0f), 0, 0.0f, 1.0f, false});
+    testsupport::FragileStage fragile;
+    const nsFragile::_stFragile kind = testsupport::boxKind();
+    fragile.place(kind, {physics().m_tns.x, physics().m_tns.y - 5.0f, physics().m_tns.z});
     car().setIdleFlag_(false);
     car().update_();
     m_race->updateDevice();

@@ -44,18 +44,7 @@ bool endsWith(const std::string& s, const std::string& t)
 // One box on a node.
 void addBox(Model& m, int node, int material, const float c[3], const float h[3])
 {
-    ModelVertexList v;
-    ModelPrimList p;
-    boxFaces(v, p, c, h);
-    ModelMeshset ms;
-    ms.node = node;
-    ms.matrix = m.nodes[node].matrix;
-    ms.material = material;
-    ms.vtxList = int(m.vtxLists.size());
-    ms.primList = int(m.primLists.size());
-    m.vtxLists.push_back(v);
-    m.primLists.push_back(p);
-    m.subobjs[0].meshsets.push_back(ms);
+    addBoxMesh(m, node, material, c, h);
 }
 
 Model baseModel(const char* root)

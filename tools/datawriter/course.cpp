@@ -385,6 +385,29 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
         } else if (k == "routes" || k == "route" || k == "fork" || k == "side" || k == "speed") {
             std::string why = parseRouteStatement(w, &c);
             if (!why.empty()) return fail(why);
+        } else if (k == "fragile") {
+            FragilePlace fp{};
+            fp.scale = 1.0f;
+            while (n > 6 && (w[n - 1] == "icon" || w[n - 1] == "shadow")) {
+                (w[n - 1] == "icon" ? fp.icon : fp.shadow) = true;
+                --n;
+            }
+            const std::string& kd = n > 3 ? w[3] : w[0];
+            int number = 0;
+            const bool kind_ok = kd.size() == 4 && std::string("gcjsf").find(kd[0]) != std::string::npos &&
+                                 kd[1] == '_' && toInt(kd.substr(2), 1, 80, &number);
+            if (n < 6 || n > 9 || !kind_ok || !toInt(w[1], 0, 2, &fp.group) || !toInt(w[2], 0, 7, &fp.file) ||
+                !nums(4, n - 1) || (n > 7 && !(f[7] > 0.0f))) {
+                return fail("fragile <group 0-2> <file 0-7> <kind like c_03> <u> <offset> [turn [scale [lift]]] [icon] "
+                            "[shadow]");
+            }
+            fp.kind = kd;
+            fp.u = f[4];
+            fp.offset = f[5];
+            fp.turn = n > 6 ? f[6] : 0.0f;
+            fp.scale = n > 7 ? f[7] : 1.0f;
+            fp.lift = n > 8 ? f[8] : 0.0f;
+            c.fragiles.push_back(fp);
         } else if (k == "kinds") {
             for (size_t i = 1; i < n; ++i) {
                 tdGroundAttribute a;
@@ -558,6 +581,31 @@ std::vector<float> sectionLengths(const Course& c, const Built& b)
         len.push_back(d);
     }
     return len;
+}
+
+FragilePosition fragilePosition(const Built& b, const FragilePlace& hplace)
+{
+    // The station nearest u, around the lap.
+    size_t best = 0;
+    float bestd = 1e30f;
+    const float lap = b.stations.empty() ? 0.0f : std::floor(b.stations.back().u) + 1.0f;
+    for (size_t j = 0; j < b.stations.size(); ++j) {
+        float d = std::fabs(b.stations[j].u - hplace.u);
+        d = std::min(d, lap - d);
+        if (d < bestd) {
+            bestd = d;
+            best = j;
+        }
+    }
+    const Station& st = b.stations[best];
+    // Left of the travel direction, on the banked road, as across() lays it.
+    const float off = hplace.offset;
+    FragilePosition out;
+    out.x = st.x + st.tz * off;
+    out.z = st.z - st.tx * off;
+    out.y = st.y + hplace.lift + off * std::tan(st.bank * kDegToRad);
+    out.rot_y = std::atan2(st.tx, st.tz) / kDegToRad + hplace.turn;
+    return out;
 }
 
 std::vector<GridSetting> gridPlaces(const Course& c)

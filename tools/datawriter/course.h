@@ -102,6 +102,18 @@ struct WaterRun {
     int laneFrom, laneTo;
 };
 
+// A breakable object that a layout file of the stage places: layout group
+// (0 to 2) and file within it, kind ("c_03"), where along the centre line and
+// how far left (+) of it, turn about Y from the travel direction in degrees,
+// uniform scale, height above the road, marker and shadow variation.
+struct FragilePlace {
+    int group, file;
+    std::string kind;
+    float u, offset;
+    float turn, scale, lift;
+    bool icon, shadow;
+};
+
 struct Course {
     std::string source;
     int stage = -1;
@@ -134,6 +146,7 @@ struct Course {
     std::vector<SideRun> sides;
     std::vector<SpeedRun> speeds;
     std::vector<WaterRun> waters;
+    std::vector<FragilePlace> fragiles;  // in file order
 };
 
 struct Station {
@@ -176,6 +189,13 @@ std::vector<WaterQuad> waterQuads(const Course& c, const Built& b, int htype);
 float gateCrossing(const Built& b, const Gate& g);
 // Length of each gate section (gate k to gate k+1, the last back to gate 0).
 std::vector<float> sectionLengths(const Course& c, const Built& b);
+// Where a breakable object stands: x, y, z on the road (y the road's
+// height plus the lift) and its heading about Y in degrees.
+struct FragilePosition {
+    float x, y, z, rot_y;
+};
+FragilePosition fragilePosition(const Built& b, const FragilePlace& hplace);
+
 // Grid places 0..23 as the race lays them out.
 std::vector<GridSetting> gridPlaces(const Course& c);
 

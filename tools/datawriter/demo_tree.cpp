@@ -5,6 +5,7 @@
 #include "datawriter/drive_logs.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/effect_models.h"
+#include "datawriter/fragile_data.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/post_shaders.h"
@@ -73,6 +74,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeDriveModels(dir, error) &&
            writeRaceTextures(dir, error) &&
            writeStageModels(dir, error) &&
+           writeFragileData(dir, error) &&
            writeSoundData(dir, error) &&
            writeSpriteSet(dir, error) &&
            writeNaviData(dir, error) &&

@@ -60,8 +60,10 @@ const stTextured l_textured[] = {
     {"effect/ef_ch_hit_line.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
     {"effect/ef_ch_hit_rub.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
     {"effect/ef_ch_hit_rubmaru.lno", "ef_ch_hit_rub.dds", 0xFFDC50, 1.0f},
-    {"console/boost_bonus/ef_hikari_red.lno", "ef_hikari_red.dds", 0xFF3C28, 10.0f},
-    {"console/boost_bonus/ef_hikariato_red.lno", "ef_hikariato_red.dds", 0xFF8C50, 6.0f},
+    // The orbs fly at window depth 0.4 to 0.5, some 50 units before the
+    // race camera: a glow of a few dozen pixels there.
+    {"console/boost_bonus/ef_hikari_red.lno", "ef_hikari_red.dds", 0xFF3C28, 2.0f},
+    {"console/boost_bonus/ef_hikariato_red.lno", "ef_hikariato_red.dds", 0xFF8C50, 1.2f},
 };
 
 struct stSolid {

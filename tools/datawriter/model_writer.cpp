@@ -916,6 +916,22 @@ void boxFaces(ModelVertexList& v, ModelPrimList& p, const float c[3], const floa
     }
 }
 
+void addBoxMesh(Model& m, int hnode, int hmaterial, const float c[3], const float h[3])
+{
+    ModelVertexList v;
+    ModelPrimList p;
+    boxFaces(v, p, c, h);
+    ModelMeshset ms;
+    ms.node = hnode;
+    ms.matrix = m.nodes[hnode].matrix;
+    ms.material = hmaterial;
+    ms.vtxList = int(m.vtxLists.size());
+    ms.primList = int(m.primLists.size());
+    m.vtxLists.push_back(v);
+    m.primLists.push_back(p);
+    m.subobjs[0].meshsets.push_back(ms);
+}
+
 int addNamedNode(Model& m, int hparent, const std::string& hname, float hx, float hy, float hz)
 {
     ModelNode n;

@@ -252,6 +252,10 @@ std::vector<uint8_t> writeCameraFile(const ModelCamera& camera, const ModelMotio
 // one strip each.
 void boxFaces(ModelVertexList& v, ModelPrimList& p, const float c[3], const float h[3]);
 
+// Appends a box (centre, half sizes) as a mesh of its own on the node, with
+// the node's matrix and the given material; vertices in model space.
+void addBoxMesh(Model& m, int hnode, int hmaterial, const float c[3], const float h[3]);
+
 // Appends a node without a matrix under hparent, named for the .lna, at the
 // given rest translation; answers its index.
 int addNamedNode(Model& m, int hparent, const std::string& hname, float hx, float hy, float hz);

@@ -36,7 +36,7 @@ void clRaceConsoleBoostBonus::update()
     if (!clFragileManager::isLive()) {
         return;
     }
-    const _stFragileParams& hits = clFragileManager::getInstance().m_hit_fragile_info;
+    const _stFragileParams& hits = clFragileManager::getInstance().getHitFragileParam();
     const int n = hits._nNum < int(hits._vParam.size()) ? hits._nNum : int(hits._vParam.size());
     for (int i = 0; i < n; ++i) {
         bonus.createBonus(hits._vParam[size_t(i)].m_position, hits._vParam[size_t(i)].m_add_boost_per);

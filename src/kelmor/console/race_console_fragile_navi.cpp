@@ -29,7 +29,7 @@ bool clRaceConsoleFragileNavi::isModelLoaded() const
 
 void clRaceConsoleFragileNavi::update()
 {
-    m_fragile_pos = clFragileManager::isLive() ? &clFragileManager::getInstance().m_icon_position_list : nullptr;
+    m_fragile_pos = clFragileManager::isLive() ? clFragileManager::getInstance().getIconPositionList() : nullptr;
 }
 
 void clRaceConsoleFragileNavi::iconPosture(const NNS_MATRIX& hcamera, const _stFragileIconPosition& hicon,

@@ -170,14 +170,24 @@ void clBoostBonusManager::clObject::setupDrawMatrix(const float (&hview_mat)[16]
         model[i] = hview_mat[i];
         proj[i] = hproj_mat[i];
     }
+    // The flight's window coordinates are the screen's, where the gauge is;
+    // the scene may be drawn smaller and scaled up to the screen, so points
+    // are scaled between the view and the screen.
+    float sw = float(clSqAppConf::DEFAULT_SCREEN_XSIZE), sh = float(clSqAppConf::DEFAULT_SCREEN_YSIZE);
+    if (clSqAppConf::isLive()) {
+        sw = float(clSqAppConf::getInstance().m_screen_xsize);
+        sh = float(clSqAppConf::getInstance().m_screen_ysize);
+    }
+    const double kx = hviewport[2] > 0 ? double(sw) / hviewport[2] : 1.0;
+    const double ky = hviewport[3] > 0 ? double(sh) / hviewport[3] : 1.0;
     if (m_first) {
         clEffectObject& h = m_object[0];
         double wx = 0.0, wy = 0.0, wz = 0.0;
         gluProject(h.m_Trans.x, h.m_Trans.y, h.m_Trans.z, model, proj, hviewport, &wx, &wy, &wz);
         clVector3& p = m_pos[0];
-        p.init(float(wx), float(wy), float(wz));
+        p.init(float(wx * kx), float(wy * ky), float(wz));
         if (m_camera_mode != 0) {
-            const float w = float(hviewport[2]), ht = float(hviewport[3]);
+            const float w = sw, ht = sh;
             p.x = p.x < 100.0f ? 100.0f : (p.x > w - 100.0f ? w - 100.0f : p.x);
             p.y = p.y < 100.0f ? 100.0f : (p.y > ht - 100.0f ? ht - 100.0f : p.y);
             p.y += 100.0f;
@@ -199,7 +209,7 @@ void clBoostBonusManager::clObject::setupDrawMatrix(const float (&hview_mat)[16]
             continue;
         }
         double ox = 0.0, oy = 0.0, oz = 0.0;
-        gluUnProject(m_pos[i].x, m_pos[i].y, m_pos[i].z, model, proj, hviewport, &ox, &oy, &oz);
+        gluUnProject(m_pos[i].x / kx, m_pos[i].y / ky, m_pos[i].z, model, proj, hviewport, &ox, &oy, &oz);
         o.m_Trans.init(float(ox), float(oy), float(oz));
         o.m_pTargetTrans = nullptr;
         o.calcMatrix(hview_mat);

@@ -119,8 +119,7 @@ clRacePlayDemo::clRacePlayDemo() : m_car_object_list(PLAYER_ID_TERMINAL, nullptr
     // without that race's manager one is made for the replay.
     const clGameIo& io = clGameIo::getInstance();
     if (!clFragileManager::isLive()) {
-        clFragileManager::create(io.getGameMode(), io.getStageId(), io.getActiveMachineId());
-        clFragileManager::getInstance().init(false);
+        clFragileManager::create(io.getGameMode(), io.getStageId(), io.getActiveMachineId(), false);
     }
     clFragileManager::getInstance().camebackIdleFragile();
 
@@ -479,7 +478,7 @@ void clRacePlayDemo::updateStage()
     const clVector3& p = m_car_object_list[m_active_machine_id]->getPosition_();
     m_stage->setPosition(p.x, p.z);
     m_stage->update();
-    clFragileManager::getInstance().update_(m_camera->getDispMode());
+    clFragileManager::getInstance().update(m_camera->getDispMode());
     if (clCarBrokenPieceManager::isLive()) {
         clCarBrokenPieceManager::getInstance().update();
     }

@@ -12,6 +12,7 @@
 #include "kelmor/car_effects.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/point_camera.h"
@@ -130,9 +131,7 @@ void clRacePlayDemo::draw()
     // The fly-in sees the whole stage at once.
     const bool clip = m_start_wait_2 <= 354;
     DrawObjectClipFlagSet(clip);
-    if (clFragileManager::isLive()) {
-        clFragileManager::getInstance().setClipFlag(clip);
-    }
+    fragile_clip_flag = clip;
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     m_race_light->putLight();
@@ -220,7 +219,7 @@ void clRacePlayDemo::draw()
             r->getCarPostureForward(m_active_machine_id, &forward.x, &forward.y, &forward.z);
         }
         m_race_light->setupFragileLight(forward);
-        clFragileManager::getInstance().draw_();
+        clFragileManager::getInstance().draw();
         m_race_light->putLight();
     }
     if (shadow != nullptr) shadow->setMaterialControlShadowMap(SHADOW_MAP_ID_DEFAULT);

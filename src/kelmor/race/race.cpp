@@ -14,6 +14,7 @@
 #include "kelmor/car_object.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
+#include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -72,6 +73,10 @@ clRace::clRace()
     // drive's, the replay's) stays with its maker.
     m_made_effects = !clEffectManager::isLive();
     clEffectManager::create(false);
+    // The stage's breakable objects, likewise, until the loading step makes
+    // them.
+    m_made_fragile = !clFragileManager::isLive();
+    clFragileManager::create(io.getGameMode(), io.getStageId(), io.getActiveMachineId(), false);
 
     clRaceSound* sound = raceSound();
     if (l_demo && !l_initialize_race) {
@@ -159,6 +164,9 @@ clRace::~clRace()
     for (clCarEnemyObject*& car : m_car_enemy_object_list) {
         delete car;
         car = nullptr;
+    }
+    if (m_made_fragile) {
+        clFragileManager::destroy();
     }
     if (m_made_effects) {
         clEffectManager::destroy();

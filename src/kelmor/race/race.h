@@ -277,6 +277,7 @@ public:
     bool m_now_boost = false;
     const bool _bMirrorModeGame;
     bool m_made_effects = false;  // the race made the effect manager
+    bool m_made_fragile = false;  // and the breakable objects' manager
     float _fMirrorStartRate = -1.0f;
     float m_now_steer = 0.0f;
     float m_now_accel = 0.0f;

@@ -374,8 +374,9 @@ void clRace::afterRace()
 
     int broken = 0, total = 0;
     if (clFragileManager::isLive()) {
-        broken = clFragileManager::getInstance().m_fragile_break_num;
-        total = clFragileManager::getInstance().m_fragile_total_num;
+        const clFragileManager& f = clFragileManager::getInstance();
+        broken = static_cast<int>(f.getFragileBreakNum(clGameIo::getInstance().getActiveMachineId()));
+        total = static_cast<int>(f.getFragileTotalNum());
     }
     const int attack = nsRaceAfter::attackRate(broken, total);
     m_camera->setMode(0);

@@ -8,6 +8,8 @@
 #include "kelmor/car_disp.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
+#include "kelmor/fragile/fragile_manager.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_after_decl.h"
@@ -109,6 +111,7 @@ void clRace::draw()
     }
     // The fly-in sees the whole stage at once.
     DrawObjectClipFlagSet(!(m_cnt2 > 384));
+    fragile_clip_flag = !(m_cnt2 > 384);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     m_race_light->putLight();
@@ -190,6 +193,14 @@ void clRace::draw()
     if (shadow != nullptr) shadow->setMaterialControlShadowMap(SHADOW_MAP_ID_STAGE);
     drawCars_(raceCarPassMode(false, mirror));
     m_stage->drawSky(DRAW_MODE_ALL);
+    if (clFragileManager::isLive()) {
+        stVector3 forward = {0.0f, 0.0f, 1.0f};
+        if (const clGameRule* r = gameRule()) {
+            r->getCarPostureForward(m_active_machine_id, &forward.x, &forward.y, &forward.z);
+        }
+        m_race_light->putFragileLight(forward);
+        clFragileManager::getInstance().draw();
+    }
     m_race_light->putLight();
 
     // Translucent pass.

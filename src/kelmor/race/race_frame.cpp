@@ -8,6 +8,7 @@
 #include "kelmor/car_object.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
+#include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -494,6 +495,9 @@ void clRace::updateGame()
     const clVector3 at(m_camera->getPositionX(), m_camera->getPositionY(), m_camera->getPositionZ());
     m_stage->setPosition(at.x, at.z);
     m_stage->update();
+    if (clFragileManager::isLive()) {
+        clFragileManager::getInstance().update(m_camera->getDispMode());
+    }
     if (clCarBrokenPieceManager::isLive()) {
         clCarBrokenPieceManager::getInstance().update();
     }

@@ -117,6 +117,19 @@ public:
     {
         if (m_enable) m_calls.push_back("oneshot " + std::to_string(hcue) + " " + std::to_string(hsheet));
     }
+    // A one-shot at a place of the stage: breakable objects' hit sounds.
+    void playOneShot(int hcue, int hsheet, float hx, float hy, float hz)
+    {
+        if (m_enable) {
+            m_calls.push_back("oneshot " + std::to_string(hcue) + " " + std::to_string(hsheet) + " at " +
+                              std::to_string(int(hx)) + " " + std::to_string(int(hy)) + " " + std::to_string(int(hz)));
+        }
+    }
+    // The breakable-object voice (stream voice 43).
+    void playFragileAttack()
+    {
+        if (m_enable) m_calls.push_back("fragile attack");
+    }
     void playCount321(int hn) { m_calls.push_back("count " + std::to_string(hn)); }
     void playCountGo()
     {

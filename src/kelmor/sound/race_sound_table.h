@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "kelmor/game_def-kelmor.h"
 
 // The sound data of a race: music files, race cue sheets and the volume-table
@@ -20,6 +22,49 @@ extern const char* l_RaceSheet[RaceSheetNum];
 extern int l_RaceSheetId[RaceSheetNum];
 extern const char* const l_StageSheet[StageSheetNum];
 extern const int l_StageSheetId[StageSheetNum];
+
+// The sound of a breakable kind's hard hit: one cue of the stage sheet each.
+enum _emFragileSound : int32_t {
+    FGL_SOUND_NONE = -1,  // silent
+    FGL_SOUND_BOM = 0,
+    FGL_SOUND_WOOD = 1,
+    FGL_SOUND_PLATE = 2,
+    FGL_SOUND_PYLON = 3,
+    FGL_SOUND_TIRE = 4,
+    FGL_SOUND_CAMPINGCAR = 5,
+    FGL_SOUND_CESSNA = 6,
+    FGL_SOUND_CAR = 7,
+    FGL_SOUND_ELEPOLE = 8,
+    FGL_SOUND_BIGBOM = 9,
+    FGL_SOUND_SIGNAL = 10,
+    FGL_SOUND_BIGSCREEN = 11,
+    FGL_SOUND_IRONTOWER = 12,
+    FGL_SOUND_CONIFER = 13,
+    FGL_SOUND_KANOO = 14,
+    FGL_SOUND_ICEBROCK = 15,
+    FGL_SOUND_WATERTANK = 16,
+    FGL_SOUND_CONTAINER = 17,
+    FGL_SOUND_BIGTREE = 18,
+    FGL_SOUND_LODGE = 19,
+    FGL_SOUND_ICE = 20,
+    FGL_SOUND_YAGURA = 21,
+    FGL_SOUND_SNOWBALL = 22,
+    FGL_SOUND_CRANE = 23,
+    FGL_SOUND_HUGE_PIPE = 24,
+    FGL_SOUND_MINI_CAR = 25,
+    FGL_SOUND_TANK = 26,
+    FGL_SOUND_REBAR = 27,
+    FGL_SOUND_STEAM_PIPE = 28,
+    FGL_SOUND_BLOCK = 29,
+    FGL_SOUND_TERMINATE = 30,
+};
+typedef _emFragileSound emFragileSound;
+struct stFragileSoundCue {
+    int m_sheet;
+    int m_cue;
+};
+// Indexed by the sound kind.
+extern const stFragileSoundCue l_FragileSound[FGL_SOUND_TERMINATE];
 
 namespace nsSoundList {
 enum { StreamNameNum = 23, VoiceNum = 234 };

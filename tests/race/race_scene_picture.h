@@ -1,0 +1,187 @@
+#pragma once
+
+// Whole races under the held window, read back as the game draws them: the
+// race of the running sequence, the finished scene from the main buffers,
+// and a fixture holding start-up's settings and off-screen buffers.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datawriter/car_models.h"
+#include "datawriter/post_shaders.h"
+#include "datawriter/shadow_conf.h"
+#include "datawriter/stage_models.h"
+#include "datawriter/std_shader.h"
+#include "fbo_param_list.h"
+#include "graphics/held_window.h"
+#include "kelmor/race/race.h"
+#include "kernel/fbo.h"
+#include "kernel/sq_app_conf.h"
+#include "race/race_rig.h"
+#include "service/seqs.h"
+#include "service/application.h"
+#include "support/picture.h"
+#include "support/test_support.h"
+
+namespace racepicture {
+
+// The main buffers at the default main screen size, as start-up makes them.
+const int kWidth = clSqAppConf::DEFAULT_MAIN_SCREEN_XSIZE, kHeight = clSqAppConf::DEFAULT_MAIN_SCREEN_YSIZE;
+
+inline clRace* currentRace()
+{
+    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
+}
+
+inline void stopSequence() { clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false); }
+
+// The last finished scene (the buffer the next frame reads), RGBA, bottom
+// row first.
+inline std::vector<uint8_t> finishedScene(const clRace& hrace)
+{
+    clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
+    const emDrawBufferId done = hrace.m_flip == 0 ? DRAW_BUFFER_ID_MAIN1 : DRAW_BUFFER_ID_MAIN2;
+    std::vector<uint8_t> px(size_t(fbo.getWidth(done)) * fbo.getHeight(done) * 4);
+    glBindTexture(GL_TEXTURE_2D, fbo.getColorTextureGLId(done));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px;
+}
+
+// A quarter-size picture, top row first: each pixel the mean of a 4 x 4
+// block, which keeps the stored pictures small and edges steady.
+inline testsupport::Picture quarter(const std::vector<uint8_t>& hpx)
+{
+    testsupport::Picture p;
+    p.w = kWidth / 4;
+    p.h = kHeight / 4;
+    p.rgb.resize(size_t(p.w) * p.h * 3);
+    for (int y = 0; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 4; ++dy) {
+                    for (int dx = 0; dx < 4; ++dx) sum += hpx[(size_t(y * 4 + dy) * kWidth + x * 4 + dx) * 4 + c];
+                }
+                p.rgb[(size_t(p.h - 1 - y) * p.w + x) * 3 + c] = uint8_t((sum + 8) / 16);
+            }
+        }
+    }
+    return p;
+}
+
+// A stored picture of the quarter-size scene under hdir's reference folder.
+inline bool matchesStored(const std::vector<uint8_t>& hpx, const std::string& hdir, const std::string& hname,
+                          std::string* hmessage)
+{
+    return testsupport::matchesReference(quarter(hpx), std::string(KELMOR_SOURCE_DIR) + "/tests/" + hdir +
+                                                           "/reference/" + hname + ".png",
+                                         ::testing::TempDir() + hname + "_got.png", hmessage);
+}
+
+inline void dumpPicture(const std::vector<uint8_t>& hpx, const char* hpath)
+{
+    FILE* f = std::fopen(hpath, "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
+    for (int y = kHeight - 1; y >= 0; --y)
+        for (int x = 0; x < kWidth; ++x) std::fwrite(&hpx[size_t(y * kWidth + x) * 4], 1, 3, f);
+    std::fclose(f);
+}
+
+// Whether an RGB colour points within hdegrees of hrgb (0xRRGGBB) and is
+// not dark.
+inline bool hasHue(const uint8_t* hc, uint32_t hrgb, double hdegrees)
+{
+    const double b[3] = {double(hrgb >> 16 & 0xFF) + 1, double(hrgb >> 8 & 0xFF) + 1, double(hrgb & 0xFF) + 1};
+    const double bb = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
+    const double a[3] = {double(hc[0]), double(hc[1]), double(hc[2])};
+    const double aa = a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+    if (aa < 900.0) return false;
+    const double c = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / std::sqrt(aa * bb);
+    return std::acos(std::min(1.0, c)) * 180.0 / M_PI < hdegrees;
+}
+
+// Pixels of an RGBA picture whose colour points within hdegrees of hrgb.
+inline int countHue(const std::vector<uint8_t>& hpx, uint32_t hrgb, double hdegrees)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < hpx.size(); i += 4) n += hasHue(&hpx[i], hrgb, hdegrees) ? 1 : 0;
+    return n;
+}
+
+inline int luma(const std::vector<uint8_t>& hpx, size_t hi) { return hpx[hi] * 3 + hpx[hi + 1] * 6 + hpx[hi + 2]; }
+
+class RaceScenePicture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(graphicstest::holdWindow());
+        l_error_in = false;
+        clApplication::create();
+        // Start-up's settings and off-screen buffers.
+        const std::string conf = m_conf.path() + "/kernel.nut";
+        std::ofstream(conf) << "FRAME_COUNT <- 60\n";
+        const clSqAppConf& c = *clSqAppConf::create(conf.c_str());
+        ASSERT_EQ(c.m_main_screen_xsize, kWidth);
+        ASSERT_EQ(c.m_main_screen_ysize, kHeight);
+        fboParamListSetSize(kWidth, kHeight, c.m_screen_xsize, c.m_screen_ysize);
+        ASSERT_TRUE(clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL));
+        // A new buffer's colour is undefined, and the scene keeps it where
+        // nothing covers it (beyond our small sky): start both from black.
+        clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
+        for (emDrawBufferId id : {DRAW_BUFFER_ID_MAIN1, DRAW_BUFFER_ID_MAIN2}) {
+            fbo.bind(id);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        fbo.unbind();
+    }
+    void TearDown() override
+    {
+        clFrameBufferObjectManager::destroy();
+        clApplication::destroy();
+        clSqAppConf::destroy();
+    }
+
+    testsupport::TempDir m_conf;
+
+    // The models, shaders and shadow settings of the demo tree, the stage's
+    // models too unless hstage.
+    static void writeData(const racerig::World& hw, bool hstage)
+    {
+        std::string error;
+        ASSERT_TRUE(demodata::writeCarModels(hw.dir(), &error) && demodata::writeStandardShader(hw.dir(), &error) &&
+                    demodata::writePostShaders(hw.dir(), &error) && demodata::writeShadowMapConf(hw.dir(), &error) &&
+                    (!hstage || demodata::writeStageModels(hw.dir(), &error)))
+            << error;
+    }
+
+    // Runs hrun (a race sequence), calling hframe with the race and its
+    // frame number (1 = the race's first) after every frame until it
+    // returns false.
+    static void run(racerig::World& hw, const std::function<emSeqId()>& hrun,
+                    const std::function<bool(clRace&, int)>& hframe)
+    {
+        int frames = 0;
+        bool going = true;
+        hw.pad(0).on_frame = [&]() {
+            clRace* race = currentRace();
+            if (race == nullptr || !going) return;
+            going = hframe(*race, ++frames);
+            if (!going) stopSequence();
+        };
+        hrun();
+        hw.pad(0).on_frame = nullptr;
+    }
+};
+
+}  // namespace racepicture
