@@ -1,12 +1,15 @@
 #include <cstdio>
 #include <string>
 
+#include "fbo_param_list.h"
 #include "kelmor/bookkeeping.h"
+#include "kelmor/effect/hdr.h"
 #include "kelmor/grd_attr_data.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/seq_race.h"
 #include "kernel/debug_font.h"
 #include "kernel/fader.h"
+#include "kernel/fbo.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
 #include "kelmor/sound/race_sound_loader.h"
@@ -64,6 +67,13 @@ static int developmentRaces()
         return 1;
     }
     clDebugFont::create(conf.m_font_xsize, conf.m_font_ysize);
+    // Start-up's off-screen buffers: the race draws its scene into the main
+    // buffers, which the speed blur and the glare read.
+    fboParamListSetSize(conf.m_main_screen_xsize, conf.m_main_screen_ysize, conf.m_screen_xsize,
+                        conf.m_screen_ysize);
+    if (!clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL)) {
+        std::fprintf(stderr, "kelmor: the off-screen buffers could not be made; the race draws without them\n");
+    }
     // The fader's mask images come from the sprite set of the data tree.
     mmCreateTextureControler();
     clImageResourceManager::create(ImageListGet(), ImageListMemberGet());
@@ -105,6 +115,8 @@ static int developmentRaces()
             // The service thread stops before the statics it reads (the
             // system clock) are destroyed at exit.
             clSignalService::destroy();
+            clHDR::freeClass();
+            clFrameBufferObjectManager::destroy();
             return 0;
         }
     }

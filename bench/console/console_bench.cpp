@@ -1,8 +1,9 @@
-// The race console's share of a race frame: what the race feeds it each
-// frame for a single race with 19 computer cars, and run(0); then the CPU
-// side of its draw (entering the parts' sprites, the layer and the batcher
-// passes). Figures to hold: the feed and run under 50 us, the draw under
-// 0.3 ms of the calling thread.
+// The race console's share of a race frame: a single race with 19 computer
+// cars built as the game builds it, its HUD feed (the referee's values, the
+// cars and the camera) and run(0); then the CPU side of the console's draw
+// (entering the parts' sprites, the layer and the batcher passes). Figures
+// to hold: the feed and run under 50 us, the draw under 0.3 ms of the
+// calling thread.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,10 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "datawriter/car_tune.h"
+#include "carcore/grdcoll.h"
 #include "datawriter/demo_tree.h"
-#include "datawriter/race_scripts.h"
-#include "datawriter/sprite_set.h"
 #include "fbo_param_list.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
@@ -23,6 +22,7 @@
 #include "kelmor/effect/car_eff_model_list.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/fbo.h"
 #include "kernel/graphics.h"
@@ -40,8 +40,7 @@ struct Race {
         char tmpl[] = "/tmp/kelmor-console-bench-XXXXXX";
         dir = mkdtemp(tmpl) != nullptr ? tmpl : "";
         std::string error;
-        ok = !dir.empty() && demodata::writeSpriteSet(dir, &error) && demodata::writeRaceScripts(dir, &error) &&
-             demodata::writeCarTuneScripts(dir, &error) && chdir(dir.c_str()) == 0;
+        ok = !dir.empty() && demodata::writeDemoTree(dir, &error) && chdir(dir.c_str()) == 0;
         ok = ok && clGraphics::create(clGraphicParam(1280, 768, 60, true)) && mmCreateTextureControler() &&
              clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL);
         ok = ok && clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;
@@ -50,15 +49,22 @@ struct Race {
         clBoostBonusManager::create();
         new testsupport::FragileStage();  // held for the whole run
         clGameIo::create();
-        clGameIo::getInstance().setGameMode(GAME_MODE_SINGLE);
-        clGameIo::getInstance().setStageId(STAGE_ID_GRAND_CANYON);
+        clGameIo& io = clGameIo::getInstance();
+        io.setGameMode(GAME_MODE_SINGLE);
+        io.setStageId(STAGE_ID_GRAND_CANYON);
+        io.setOtherCarMember(19);
         ok = ok && clRaceService::create(true);
         if (ok) {
-            console.reset(new clRaceConsole(GAME_MODE_SINGLE, PLAYER_ID_1, STAGE_ID_GRAND_CANYON, 19, false));
-            console->setRankAll(19);
-            console->setLapAll(3);
-            console->setLap(0);
-            console->setCountDownConsoleDisp(true);
+            clGroundColl::setGround(clGameIo::getStageParam(STAGE_ID_GRAND_CANYON)->m_grd_header, nullptr);
+            race.reset(new clRace());
+            console = race->getConsole();
+            ok = console != nullptr;
+        }
+        if (ok) {
+            // Past the opening animations, as by the start of the race.
+            for (int i = 0; i < 400; ++i) console->run(0);
+            clGameRule& r = clRaceService::getInstance().getGameRule();
+            r.mimp_car_list[PLAYER_ID_1].m_lap = 0;
         }
     }
     // The data folder goes; what the race holds is left to the process's end.
@@ -69,27 +75,19 @@ struct Race {
             std::filesystem::remove_all(dir, ec);
         }
     }
-    // One frame of the feed as the race sends it.
+    // One frame of the race's feed, the clock and the gauge moving, and run(0).
     void feed(int frame)
     {
-        clRaceConsole& k = *console;
-        k.setTimeLimit(90.0f - float(frame) / 60.0f);
-        k.setTotalTime(float(frame) / 60.0f);
-        k.setTimeExtend(0, 0.0f);
-        for (int car = 0; car < 20; ++car) {
-            k.setPosition(emPlayerId(car == 0 ? PLAYER_ID_1 : PLAYER_COM_TOP + car - 1),
-                          clVector3(float(car), 0.0f, float(frame)), 0.0f);
-        }
-        k.setCameraPosition(0.0f, 5.0f, float(frame));
-        k.setRank((frame / 50) % 20);
-        k.setBoostGauge(float(frame % 300) / 300.0f, false);
-        k.setBoostPoint(frame % 97 == 0 ? 12 : 0);
-        k.setSpeed(frame % 220);
-        k.run(0);
+        clGameRule& r = clRaceService::getInstance().getGameRule();
+        r.setTime(90.0f - float(frame % 5400) / 60.0f);
+        r.setBoostPower(PLAYER_ID_1, float(frame % 300) / 300.0f);
+        race->updateConsole();
+        console->run(0);
     }
     std::string dir;
     bool ok = false;
-    std::unique_ptr<clRaceConsole> console;
+    std::unique_ptr<clRace> race;
+    clRaceConsole* console = nullptr;
 };
 
 Race& race()

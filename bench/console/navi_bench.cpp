@@ -3,11 +3,15 @@
 // race (four cabinets, a unison team), and the CPU side of the 3-D markers
 // with five rivals and 64 breakable-object icons. Figures to hold: the
 // updates under 20 us, the markers under 0.3 ms of the calling thread.
+// And the team-work panel closing a unison team's result, a frame of its
+// whole run: under 20 us, with no allocation while it runs.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <memory>
 #include <string>
 
@@ -22,17 +26,32 @@
 #include "kelmor/console/race_console_fragile_navi.h"
 #include "kelmor/console/race_console_loss_time.h"
 #include "kelmor/console/race_console_map.h"
+#include "kelmor/console/race_console_result_chemistry.h"
 #include "kelmor/console/race_console_rival_navi.h"
 #include "kelmor/console/race_console_takedown.h"
 #include "kelmor/console/race_console_unison_mode.h"
 #include "kelmor/console/race_console_you_lose.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
+#include "fbo_param_list.h"
+#include "kernel/fbo.h"
 #include "kernel/graphics.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_manager.h"
+
+// Every allocation of the program, counted.
+std::atomic<long> l_allocations{0};
+
+void* operator new(size_t hsize)
+{
+    l_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(hsize != 0 ? hsize : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* hp) noexcept { std::free(hp); }
+void operator delete(void* hp, size_t) noexcept { std::free(hp); }
 
 namespace {
 
@@ -176,5 +195,49 @@ void BM_NaviDrawModel(benchmark::State& state)
 }
 // 1: the five rival markers, 2: the 64 icons, 3: both.
 BENCHMARK(BM_NaviDrawModel)->Arg(1)->Arg(2)->Arg(3);
+
+// 87 % team work and the full 64 stars; each iteration one frame of the
+// panel: its step alone (0), or with its draw too (1: the meter drawn into
+// its layer, the sprites entered); a new panel once one has ended.
+void BM_TeamWorkPanelFrame(benchmark::State& state)
+{
+    if (!world().race(GAME_MODE_SINGLE, 2)) {
+        state.SkipWithError("no race (needs an X display and the demo data)");
+        return;
+    }
+    fboParamListSetSize(1280, 768, 1280, 768);
+    if (!clFrameBufferObjectManager::isLive() &&
+        !clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL)) {
+        state.SkipWithError("no off-screen buffers");
+        return;
+    }
+    clGameRule& rule = clRaceService::getInstance().getGameRule();
+    rule.m_teamwork_percentage = 87;
+    rule.setUnisonStarNum(200);
+    clSpriteManager sm(800);
+    std::unique_ptr<clRaceConsoleResultChemistry> panel;
+    long allocations = 0, frames = 0, panels = 0;
+    for (auto _ : state) {
+        if (panel == nullptr || panel->isEnd()) {
+            state.PauseTiming();
+            panel.reset();
+            panel = std::make_unique<clRaceConsoleResultChemistry>(&sm);
+            panel->setChemistry(false, STAGE_ID_GRAND_CANYON, 90.0f, true, 1, nullptr, 0);
+            ++panels;
+            state.ResumeTiming();
+        }
+        const long before = l_allocations.load(std::memory_order_relaxed);
+        sm.begin();
+        panel->update();
+        if (state.range(0) == 1) panel->draw();
+        sm.end();
+        allocations += l_allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    glFinish();
+    state.counters["allocations_per_frame"] = double(allocations) / double(frames > 0 ? frames : 1);
+    state.counters["panels"] = double(panels);
+}
+BENCHMARK(BM_TeamWorkPanelFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

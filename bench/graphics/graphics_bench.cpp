@@ -62,7 +62,7 @@ static void clearOnly(benchmark::State& state)
         glFinish();
     }
 }
-BENCHMARK(clearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(clearOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 static void faderOnly(benchmark::State& state)
 {
     if (!benchFrame().ok) {
@@ -78,5 +78,5 @@ static void faderOnly(benchmark::State& state)
         glFinish();
     }
 }
-BENCHMARK(faderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(frameWithoutScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(faderOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(frameWithoutScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -64,7 +64,10 @@ clCarObject::clCarObject(emPlayerId hplayer_id, const clCarObjectParam& hparam, 
         m_effector = clEffectManager::getInstance().createCarEffector(carModel_(), hparam.m_car_id, true, hplayer_id);
     }
 
+    // A landing still pending when the last race ended (no shocks after the
+    // goal) must not shake the wheel in this one.
     _bLocalPlayerTakeDown = false;
+    _bLocalPlayerLanding = false;
     _nTakeDownContinuosTimer = 0;
     _nTakeDownLastTarget = -1;
     m_jump_posture.identity();

@@ -144,6 +144,9 @@ void clSpriteManager::clVBO::trans(const clPoint3f* vertex, const clPoint2f* uv,
         create_();
     }
     _glBindBuffer(GL_ARRAY_BUFFER, m_bind_id);
+    // New storage for every batch: writing into the storage the last batch
+    // still draws from makes the driver wait for that draw to finish.
+    _glBufferData(GL_ARRAY_BUFFER, VBO_BYTES, nullptr, GL_DYNAMIC_DRAW);
     _glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(corners) * 12, vertex);
     _glBufferSubData(GL_ARRAY_BUFFER, GLintptr(corners) * 12, GLsizeiptr(corners) * 8, uv);
     m_offset = corners * 12;
@@ -212,7 +215,8 @@ int clSpriteManager::clDrawBuffer::draw()
     const clColor4f& m = m_state.m_modulate_color;
     glColor4f(m.r, m.g, m.b, m.a);
     const clColor4f& o = m_state.m_offset_color;
-    if (o.r != 0.0f || o.g != 0.0f || o.b != 0.0f) {
+    const bool offset = o.r != 0.0f || o.g != 0.0f || o.b != 0.0f;
+    if (offset) {
         _glActiveTexture(GL_TEXTURE1);
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -233,7 +237,10 @@ int clSpriteManager::clDrawBuffer::draw()
     }
     m_vbo.trans(m_vertex, m_uv, m_index * 4);
     m_vbo.draw();
-    resetUnit1();
+    // Only an offset batch moves unit 1 off its defaults.
+    if (offset) {
+        resetUnit1();
+    }
     m_index = 0;
     return 1;
 }
@@ -322,6 +329,11 @@ int clSpriteManager::draw_()
     clDrawBufferManager& dm = *m_draw_buffer_manager;
     dm.m_draw_calls = 0;
     dm.m_quads = 0;
+    // With no GL context (a run without a window) there is nothing to draw
+    // into, and the GL entry points may never have been looked up.
+    if (glXGetCurrentContext() == nullptr) {
+        return 1;
+    }
     // Textures asked for on fibers are made here, before the pass needs them.
     if (mm_control_texture != nullptr && mm_control_texture->hasPending()) {
         mm_control_texture->execPending();

@@ -566,6 +566,12 @@ TEST(CarObject, JumpActionFromStartToBookedLanding)
         landing.push_back(car.getRoadStatus_(false) == KSRS_LANDING && car.getRoadStatus_(true) == KSRS_LANDING);
     }
     EXPECT_EQ(landing, std::vector<bool>({true, true, false}));
+
+    // Still pending (nothing here reads it); a car made for the next race
+    // starts with none, so it cannot shake the wheel there.
+    ASSERT_TRUE(clCarObject::isLandingFlag());
+    race.add(PLAYER_ID_2);
+    EXPECT_FALSE(clCarObject::isLandingFlag());
 }
 
 TEST(CarObject, NoJumpActionBelowAHundred)

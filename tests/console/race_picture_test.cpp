@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "console_fixture.h"
 #include "datawriter/console_set.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/navi_sprites.h"
 #include "datawriter/result_sprites.h"
 #include "datawriter/sprite_set.h"
 #include "fbo_param_list.h"
@@ -24,22 +26,31 @@
 #include "kelmor/race/race.h"
 #include "kelmor/race_grade.h"
 #include "kelmor/console/race_result_common.h"
+#include "kelmor/console/race_result_vs.h"
+#include "kelmor/console/race_console_vs_position.h"
+#include "kelmor/console/race_console_win_num.h"
 #include "kelmor/race/seq_race.h"
+#include "kernel/debug_font.h"
 #include "kernel/fbo.h"
+#include "race_navi_checks.h"
 #include "kernel/root_path.h"
 #include "kernel/sq_app_conf.h"
+#include "nn/nnprint.h"
 #include "race/race_rig.h"
+#include "netbox/network.h"
 #include "service/application.h"
 #include "sprite/sprite_data.h"
 #include "support/gl_window.h"
 #include "support/picture.h"
 #include "support/race_harness.h"
+#include "support/versus_link.h"
 
 using namespace nsKelmorGameDef;
 
 namespace {
 
 const int kWidth = 1280, kHeight = 768;
+const int kMainWidth = 320, kMainHeight = 192;
 
 clRace* currentRace()
 {
@@ -67,12 +78,22 @@ protected:
         ConsoleTest::SetUp();
         l_error_in = false;
         clApplication::create();
-        fboParamListSetSize(kWidth, kHeight, kWidth, kHeight);
+        // The HUD on the 1280 x 768 screen is what these tests read; the race
+        // scene under it is drawn on a small main screen, which keeps each
+        // frame cheap under the software renderer.
+        const std::string conf = m_conf.path() + "/kernel.nut";
+        std::ofstream(conf) << "MAIN_SCREEN_XSIZE <- " << kMainWidth << "\nMAIN_SCREEN_YSIZE <- " << kMainHeight
+                            << "\nSHEET <- false\n";
+        const clSqAppConf& c = *clSqAppConf::create(conf.c_str());
+        ASSERT_EQ(c.m_main_screen_xsize, kMainWidth);
+        ASSERT_EQ(c.m_screen_xsize, kWidth);
+        fboParamListSetSize(kMainWidth, kMainHeight, kWidth, kHeight);
         ASSERT_TRUE(clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL));
         racerig::installPads(&m_pad0, &m_pad1);
     }
     void TearDown() override
     {
+        scissorFrames(false);
         if (clGameIo::isLive()) nsGameReplay::GhostCar_Finalize(false);
         clFrameBufferObjectManager::destroy();
         clApplication::destroy();
@@ -94,20 +115,34 @@ protected:
         if (hbefore) hbefore();
         int frames = 0;
         bool going = true;
+        // Only what the test reads is drawn whole (redraw, matchesPicture):
+        // every other frame makes all its GL calls but draws into one pixel,
+        // which keeps a whole race cheap under the software renderer.
+        scissorFrames(true);
         m_pad0->on_frame = [&]() {
+            if (m_link != nullptr) m_link->frame();
             clRace* race = currentRace();
             if (race == nullptr || !going) return;
             going = hframe(*race, ++frames);
+            scissorFrames(true);
             if (!going) stopSequence();
         };
         m_pad0->accel = 1.0f;
-        hmode == GAME_MODE_TIMEATTACK ? SeqTimeAttackRace() : SeqSingleRace();
+        hmode == GAME_MODE_TIMEATTACK ? SeqTimeAttackRace()
+        : hmode == GAME_MODE_VERSUS   ? SeqVersusRace()
+                                      : SeqSingleRace();
         m_pad0->on_frame = nullptr;
     }
 
-    // The race draws its frame once more; the screen as it then stands.
+    static void scissorFrames(bool hon)
+    {
+        glScissor(0, 0, 1, 1);
+        hon ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    }
+    // The race draws its frame once more, whole; the screen as it then stands.
     static void redraw(clRace& hrace)
     {
+        scissorFrames(false);
         glViewport(0, 0, kWidth, kHeight);
         hrace.draw();
         glFinish();
@@ -190,6 +225,7 @@ protected:
     // stored picture.
     static void matchesPicture(clRace& hrace, const std::string& hname)
     {
+        scissorFrames(false);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -209,9 +245,14 @@ protected:
     }
 
     void runToTheResult(emGameMode hmode);
+    void runVersusToTheResult(int hplace);
+
+    // The linked cabinets of a versus race, ticked each frame.
+    versuslink::Match* m_link = nullptr;
 
     racerig::Pad* m_pad0 = nullptr;
     racerig::Pad* m_pad1 = nullptr;
+    testsupport::TempDir m_conf;
 };
 
 }  // namespace
@@ -232,6 +273,8 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
     std::vector<Seen> seen;
     bool probed = false;
     racerig::CentreLineDriver driver(stage);
+    // Debug text shows, as it does in the game.
+    ASSERT_TRUE(clDebugFont::create(16, 16));
     run(GAME_MODE_SINGLE, stage, [&](clRace& race, int f) {
         if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
         clRaceConsole& k = *race.getConsole();
@@ -247,7 +290,9 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
         if (race.m_cnt == 0 && rule().getBoostPower(own()) < 1.0f) rule().setBoostPower(own(), 1.0f);
         if (f < 640) return true;
 
+        nnsDebugNum = 0;
         redraw(race);
+        EXPECT_EQ(nnsDebugNum, 0) << "the race's draw puts no debug text over its HUD";
         // The remaining time in whole seconds, the lap counter moved on to 2.
         const int t = int(rule().getTime());
         const int want_time[3] = {t / 100 % 10, t / 10 % 10, t % 10};
@@ -288,9 +333,12 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
         EXPECT_GT(layerAddedInCorner(), 200);
         matchesPicture(race, "race_stage_" + std::to_string(GetParam()));
         EXPECT_TRUE(markerShows(k.time()->anim()));
+        // The navigation as the race draws it: every computer car marked.
+        EXPECT_EQ(racenavi::expectNavigation(race, "race_navi_stage_" + std::to_string(GetParam())), 3);
         probed = true;
         return false;
     });
+    clDebugFont::destroy();
     EXPECT_TRUE(probed);
 
     // The countdown display comes on the frame after the start sign's frame
@@ -388,7 +436,8 @@ TEST_F(RaceHud, DemoConsoleDrawsItsGaugeAlone)
 namespace {
 
 // Results lay their cards out in the animation's own places.
-bool resultCard(int hanime, int hslot, int hglobal)
+// (hdx, hdy: an icon placed that far from its anchor.)
+bool resultCard(int hanime, int hslot, int hglobal, float hdx = 0.0f, float hdy = 0.0f)
 {
     float x = 0, y = 0;
     if (!demodata::resultSlotPosition(hanime, hslot, &x, &y)) {
@@ -397,7 +446,7 @@ bool resultCard(int hanime, int hslot, int hglobal)
     }
     const auto& row = ImageListGet()[GlobalImageIdToRegionImageId(hglobal)];
     const int in = std::max(1, int(std::min(row.m_use_size_x, row.m_use_size_y)) / 32) + 1;
-    return near(testsupport::GlWindow::readPixel(int(x) + in, kHeight - 1 - (int(y) + in)),
+    return near(testsupport::GlWindow::readPixel(int(x + hdx) + in, kHeight - 1 - (int(y + hdy) + in)),
                 demodata::spriteCardColor(hglobal));
 }
 
@@ -472,3 +521,142 @@ TEST_F(RaceHud, ATimeAttackRunToItsGoalEndsOnItsResultScreen)
     runToTheResult(GAME_MODE_TIMEATTACK);
     SetRootPath("/");
 }
+
+// Four linked cabinets on loopback UDP, this one the match server in slot 0
+// with three wins behind it, the centre-line driver at its wheel. 60 frames
+// after the start every cabinet's plate stands on the row of its rank, its
+// own plate showing its player number; the win marks show the three wins; the
+// other cabinets received the ranks over the link.
+TEST_F(RaceHud, AFourCabinetVersusRaceShowsPlatesPlacesAndWins)
+{
+    versuslink::Match match(90, 4, PLAYER_ID_1);
+    ASSERT_TRUE(match.form());
+    m_link = &match;
+    bool probed = false;
+    int after_start = 0;
+    racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
+    run(
+        GAME_MODE_VERSUS, STAGE_ID_GRAND_CANYON,
+        [&](clRace& race, int) {
+            if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
+            if (race.m_cnt > 0 || ++after_start < 60) return true;
+            redraw(race);
+            clRaceConsole& k = *race.getConsole();
+            const clRaceConsoleVSPosition& vs = *k.vsPosition();
+            EXPECT_EQ(vs.playNum(), 4);
+            const int own_rank = rule().getPlayersRank(PLAYER_ID_1);
+            for (int i = 0; i < vs.playNum(); ++i) {
+                const clRaceConsoleVSPosition::sVSPositionAnime& p = vs.plate(i);
+                const int r = rule().getPlayersRank(p._nPlayerID);
+                EXPECT_EQ(p._nNowRank, r) << "cabinet " << p._nPlayerID;
+                const float row = r == 0                          ? 164.0f
+                                  : own_rank != 0 && r >= own_rank ? float(r - 1) * 60.0f + 244.0f
+                                                                   : float(r) * 60.0f + 164.0f;
+                EXPECT_FLOAT_EQ(p._fGoalY, row) << "cabinet " << p._nPlayerID;
+                if (p._bLocalPlayer) {
+                    // The own plate, drawn at full size: its player number card.
+                    EXPECT_EQ(p._nPlayerID, PLAYER_ID_1);
+                    float ax = 0, ay = 0, x = 0, y = 0;
+                    p._pBase->anime().getPosition(&ax, &ay);
+                    EXPECT_TRUE(demodata::naviSlotPlace(p._pBase->getAnimId(), 259, &x, &y));
+                    EXPECT_TRUE(near(probe(ax + x + 3.0f, ay + y + 3.0f), cardColor(259, shown(*p._pBase, 259))))
+                        << "the own plate's player number";
+                }
+            }
+            for (int c = 1; c < 4; ++c) {
+                int got[4];
+                EXPECT_TRUE(match.peer(c)->getRanks(0, got));
+                for (int j = 0; j < 4; ++j) {
+                    EXPECT_EQ(got[j], rule().getPlayersRank(static_cast<emPlayerId>(j))) << c << " of " << j;
+                }
+            }
+            EXPECT_EQ(k.winNum()->iconCount(), 3);
+            matchesPicture(race, "race_versus");
+            probed = true;
+            return false;
+        },
+        [] { clGameIo::getInstance().m_continued_win_counts[PLAYER_ID_1] = 3; });
+    m_link = nullptr;
+    EXPECT_TRUE(probed);
+}
+
+// A versus race of four linked cabinets whose own car is finished as soon as
+// the (shortened) countdown is over, every gate 20 s: the peers then report their ends over the link (two of them a
+// goal sooner for place 3, or every one a time-out for place 1); the
+// after-goal steps take their results, the race draws the versus result
+// screen, and it holds its figures until the link's sync lets it close.
+void RaceHud::runVersusToTheResult(int hplace)
+{
+    versuslink::Match match(91 + hplace, 4, PLAYER_ID_1);
+    ASSERT_TRUE(match.form());
+    m_link = &match;
+    uint16_t sent = 0;
+    match.script = [&](int c, clNetwork& peer) {
+        if (!clRaceService::isLive() || rule().mimp_car_list[PLAYER_ID_1].m_race_status != RACE_STATUS_GOAL) return;
+        const bool sooner = hplace == 3 && c < 3;
+        stPlayInfo info;
+        const float power[4] = {};
+        clNBGPGNClientRaceData data;
+        data.setPlayInfo(30.0f, 0.0f, sooner ? RACE_STATUS_GOAL : RACE_STATUS_TIME_OUT, sent, power, info, 0.0f);
+        peer.getGameNet()->send(PLAYER_ID_1, data);
+        clNBGPGNRaceResult result;
+        result.init();
+        result.setPlayerInfo(100, sooner ? 9000.0f : 100.0f * float(c));
+        for (int g = 0; sooner && g < rule().m_lap_max; ++g) result.setPlayerCheckPointInfo(1.0f);
+        peer.getGameNet()->send(PLAYER_ID_1, result);
+        sent += c == 3 ? 1 : 0;
+    };
+    bool probed = false;
+    bool closed = false;
+    run(
+        GAME_MODE_VERSUS, STAGE_ID_GRAND_CANYON,
+        [&](clRace& race, int f) {
+            clGameRule::clCarWork& w = ownCar();
+            clRaceConsole& k = *race.getConsole();
+            if (w.m_race_status != RACE_STATUS_GOAL) {
+                // The countdown is not what this test is about: it ends at once.
+                if (race.m_cnt > 1) race.m_cnt = 1;
+                if (race.m_cnt > 0) return true;
+                w.m_lap = rule().m_lap_max;
+                for (int g = 0; g < clGameRule::LAP_TIME_MAX; ++g) w.m_lap_time[g] = g < w.m_lap ? 20.0f : 0.0f;
+                w.m_race_status = RACE_STATUS_GOAL;
+                rule().m_race_status = RACE_STATUS_GOAL;
+                return true;
+            }
+            m_pad0->accel = m_pad0->steer = 0.0f;
+            // Two takedowns by this cabinet: cabinets 2 and 4.
+            w.m_solo_work[0].m_num_playercar_takedown = 2;
+            w.m_solo_work[0].m_takedown_log[0] = PLAYER_ID_2;
+            w.m_solo_work[0].m_takedown_log[1] = PLAYER_ID_4;
+            if (probed) {
+                closed = closed || k.getCloseFlg();
+                return !closed && f < 9000;
+            }
+            if (!race.m_result_create) {
+                m_pad0->next |= SW_START;  // past the goal banner's hold
+                return f < 9000;
+            }
+            if (k.resultVS() == nullptr || !k.isVSResultWaitSync()) return f < 9000;
+            EXPECT_EQ(k.getRunId(), 1);
+            redraw(race);
+            EXPECT_EQ(w.m_players_rank + 1, hplace);
+            // Place 1 shows its own card; place 3 puts its card in the slot of place 2's.
+            EXPECT_TRUE(resultCard(144, hplace == 1 ? 908 : 924, nsRaceResult::image_id_rank_tbl[hplace]))
+                << "place " << hplace;
+            EXPECT_TRUE(resultCard(124, 1993, 2064, -24.0f, 28.0f)) << "first takedown: cabinet 2";
+            EXPECT_TRUE(resultCard(124, 501, 543, -24.0f, 28.0f)) << "second takedown: cabinet 4";
+            const clRaceConsoleWinNum& wins = *k.resultVS()->_pWinNumSprite;
+            EXPECT_EQ(wins.iconCount(), hplace == 1 ? 4 : 3) << "a win adds the fourth mark";
+            matchesPicture(race, "race_result_versus_" + std::to_string(hplace));
+            probed = true;
+            return true;
+        },
+        [] { clGameIo::getInstance().m_continued_win_counts[PLAYER_ID_1] = 3; });
+    m_link = nullptr;
+    EXPECT_TRUE(probed);
+    EXPECT_TRUE(closed) << "the link's sync closed the screen";
+}
+
+TEST_F(RaceHud, AVersusRaceWonOverTheLinkEndsOnPlaceOneWithItsWinMarks) { runVersusToTheResult(1); }
+
+TEST_F(RaceHud, AVersusRaceThirdOverTheLinkEndsOnPlaceThree) { runVersusToTheResult(3); }

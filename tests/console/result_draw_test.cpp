@@ -134,6 +134,9 @@ TEST_F(ResultDraw, TheResultLineIsABandThatWidensWithItsRise)
         {100, 400, 600, 550, 150, 102, 400.6f, 10},  // rises 150: twice as wide
         {700, 100, 1200, 250, 0, 702, 100.6f, 5},    // m_dist_end 0 keeps the factor 1
     };
+    // Whatever culling the passes before it leave, the band shows.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT_AND_BACK);
     for (const Case& c : cases) {
         clRaceLine line(c.sx, c.sy, c.ex, c.ey);
         line.SetDistEnd(int(c.dist_end));
@@ -151,6 +154,7 @@ TEST_F(ResultDraw, TheResultLineIsABandThatWidensWithItsRise)
     hidden.SetDrawFlg(false);
     hidden.DrawLine();
     EXPECT_EQ(testsupport::GlWindow::readPixel(300, 700) >> 8, 0u);
+    glCullFace(GL_BACK);
 }
 
 TEST_F(ResultDraw, TheComputerCarStripSlidesInAndJiggles)

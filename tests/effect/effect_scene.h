@@ -5,6 +5,7 @@
 
 #include "datawriter/dds_writer.h"
 #include "datawriter/effect_models.h"
+#include "datawriter/fgl_effect_models.h"
 #include "datawriter/model_writer.h"
 #include "graphics/draw_scene.h"
 #include "kelmor/effect/car_broken_piece_manager.h"
@@ -27,6 +28,7 @@ protected:
         DrawScene::SetUp();
         std::string error;
         ASSERT_TRUE(demodata::writeEffectModels(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(demodata::writeFglEffectModels(m_dir.path(), &error)) << error;
         if (!clGameIo::isLive()) {
             ASSERT_TRUE(clGameIo::create());
             m_own_io = true;

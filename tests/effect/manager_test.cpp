@@ -70,12 +70,12 @@ TEST_F(EffectManager, BreakEffectCapsViewsAndStaleHandles)
     for (const Case& c : cases) {
         for (int i = 0; i < c.cap; ++i) EXPECT_GE(m.createFglEffector(c.type, at, f, false), 0) << c.type;
         EXPECT_EQ(m.createFglEffector(c.type, at, f, false), -1) << c.type;
-        m.update(0);  // effects without a body end at once
+        for (int i = 0; i < 200; ++i) m.update(0);  // every effect has burnt out by then
     }
     const int first = m.createFglEffector(FGLEFF_TYPE_FIRE, at, f, true);
     EXPECT_EQ(m.getFglEffector(first).getViewMode(), 1) << "the player's break in the chase view";
     EXPECT_EQ(m.getFglEffector(m.createFglEffector(FGLEFF_TYPE_FIRE, at, f, false)).getViewMode(), 0);
-    m.update(2);
+    for (int i = 0; i < 200; ++i) m.update(2);
     EXPECT_FALSE(m.checkFglEffectorHandle(first));
     const int next = m.createFglEffector(FGLEFF_TYPE_FIRE, at, f, true);
     EXPECT_EQ(next % clEffectManager::FGL_EFFECTOR_NUM, first % clEffectManager::FGL_EFFECTOR_NUM) << "same slot";

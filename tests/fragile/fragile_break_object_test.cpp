@@ -13,7 +13,10 @@
 #include "datawriter/model_writer.h"
 #include "graphics/draw_scene.h"
 #include "kelmor/draw_object_cache.h"
+#include "kelmor/effect/effect_manager.h"
+#include "kelmor/effect/fgl_effector.h"
 #include "kelmor/fragile/fragile_break_object.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/fragile/fragile_model_list.h"
 #include "kernel/draw_object.h"
 #include "nn/nnmath.h"
@@ -190,6 +193,49 @@ TEST_F(FragileBreak, SettledPiecesEndTheBreakEarly)
         EXPECT_FALSE(p->getVisible());
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FragileBreak, EffectsAtTheHitAndOnThePieces)
+{
+    clEffectManager::create(false);
+    clEffectManager& fx = clEffectManager::getInstance();
+
+    // The object's effects, lowest bit first: smoke (2), then fire (16).
+    nsFragile::_stFragile k = m_kind;
+    k.m_effect_type = nsFglEffName::FGLEFF_TYPE_SMOKE | nsFglEffName::FGLEFF_TYPE_FIRE;
+    k.m_effect_track_type = nsFglEffName::FGLEFF_TYPE_FIRE;
+    const NNS_VECTOR one = {1.0f, 1.0f, 1.0f}, none = {0.0f, 0.0f, 0.0f};
+    clFragileObject o(k, &one, &none, &none, 0, false, false);
+    ASSERT_EQ(o.hitCheck(clVector3(5.0f, 5.0f, 0.0f), clVector3(-5.0f, 5.0f, 0.0f), clVector3(0, 0, 0), true, 0),
+              nsFragile::HIT_ST_FC_HIGH_SPEED_HIT);
+    const int first = clEffectManager::FGL_EFFECTOR_NUM;  // slot 0, first generation
+    ASSERT_TRUE(fx.checkFglEffectorHandle(first));
+    ASSERT_TRUE(fx.checkFglEffectorHandle(first + 1));
+    EXPECT_EQ(fx.getFglEffector(first).getType(), nsFglEffName::FGLEFF_TYPE_SMOKE);
+    EXPECT_EQ(fx.getFglEffector(first + 1).getType(), nsFglEffName::FGLEFF_TYPE_FIRE);
+
+    // Each piece follows a fire of its own until that effect's slot is gone.
+    clFragileBreakObject* b = o.getBreakObject();
+    ASSERT_NE(b, nullptr);
+    b->initialize(&o.getPosture(), o.getForce(), true, 0);
+    for (clRigidObject* p : b->getRigidObjects()) {
+        EXPECT_TRUE(fx.checkFglEffectorHandle(p->getEffectHandle()));
+        EXPECT_EQ(fx.getFglEffector(p->getEffectHandle()).getType(), nsFglEffName::FGLEFF_TYPE_FIRE);
+    }
+    b->update();
+    clEffectManager::destroy();
+    clEffectManager::create(false);
+    b->update();
+    for (clRigidObject* p : b->getRigidObjects()) {
+        if (p->getVisible()) {
+            EXPECT_EQ(p->getEffectHandle(), -1);
+        }
+    }
+    clEffectManager::destroy();
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // the player at the result screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/held_window.h"
 #include "kelmor/cabinet_lamps.h"
@@ -45,6 +47,7 @@ struct Seen {
     int frames = 0;
     clHDR::sHDRParam hdr_last{};
     bool hdr_after = false;
+    std::vector<float> glare_gamma;  // the glare's threshold, each frame from the goal's blend on
     bool led_result = false;
     int lap_max = 0;
     int goal_sounds = 0;
@@ -90,6 +93,7 @@ emSeqId runAfter(World& hw, const std::function<emSeqId()>& hseq, const std::fun
             hseen->camera_fixed = race->getCamera()->m_fixed && race->getCamera()->getCameraMode() == 0;
             hseen->hdr_last = race->_HDRParam;
             hseen->hdr_after = race->_bStartAfterRaceHDR;
+            if (race->_bStartAfterRaceHDR) hseen->glare_gamma.push_back(race->m_hdr->getParam().m_gamma_threshold);
             hseen->led_result = hseen->led_result || clHeadLed::sm_last_pattern == LED_RESULT;
             hseen->goal_sounds = hseen->timeup_sounds = 0;
             for (const std::string& call : clRaceService::getInstance().getRaceSound().m_calls) {
@@ -210,6 +214,17 @@ TEST_F(AfterGoal, UnisonGoalBlendsTheGlareToTheAfterRaceLook)
     EXPECT_FLOAT_EQ(seen.hdr_last.m_gamma_threshold, 0.3f);
     EXPECT_FLOAT_EQ(seen.hdr_last.m_luminance_threshold, 0.4f);
     EXPECT_FLOAT_EQ(seen.hdr_last.m_depth_max, 0.2f);
+    // What the glare draws with: from the neutral look at the goal, halfway
+    // after 75 frames, the after-race look from 150 frames on.
+    const std::vector<float>& g = seen.glare_gamma;
+    ASSERT_GT(g.size(), 200u);
+    EXPECT_NEAR(g[0], 1.0f, 0.015f);
+    EXPECT_NEAR(g[75], 0.65f, 0.015f);
+    const size_t reached =
+        size_t(std::find_if(g.begin(), g.end(), [](float v) { return v <= 0.3f + 1e-5f; }) - g.begin());
+    EXPECT_GE(reached, 148u);
+    EXPECT_LE(reached, 152u);
+    EXPECT_TRUE(std::all_of(g.begin() + reached, g.end(), [](float v) { return std::fabs(v - 0.3f) < 1e-5f; }));
     EXPECT_EQ(clBookkeeping::getInstance().m_teamwork_results.size(), 1u);
 }
 

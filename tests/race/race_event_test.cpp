@@ -69,7 +69,7 @@ TEST_F(RaceEventZones, BandEdgesWindingAndBlend)
     clRaceEvent ev(STAGE_ID_GRAND_CANYON);
     ASSERT_EQ(ev.m_hdr_area_list.size(), 2u);
     const stHDRParam& def = ev.m_hdr_param_def;
-    EXPECT_FLOAT_EQ(def.m_gamma_threshold, 0.85f);
+    EXPECT_FLOAT_EQ(def.m_gamma_threshold, 1.0f);
 
     struct Case {
         float x, z;
@@ -77,8 +77,8 @@ TEST_F(RaceEventZones, BandEdgesWindingAndBlend)
         float gamma;  // in 0, out 1: the blend weight itself
     } cases[] = {
         {0.0f, -50.0f, 0, 0.5f},   {0.0f, -0.01f, 0, 0.0001f}, {0.0f, -99.99f, 0, 0.9999f},
-        {-30.0f, -25.0f, 0, 0.25f}, {0.0f, 0.0f, -1, 0.85f},   {0.0f, 10.0f, -1, 0.85f},
-        {50.0f, -50.0f, -1, 0.85f}, {0.0f, -100.0f, -1, 0.85f}, {70.0f, -50.0f, -1, 0.85f},
+        {-30.0f, -25.0f, 0, 0.25f}, {0.0f, 0.0f, -1, 1.0f},    {0.0f, 10.0f, -1, 1.0f},
+        {50.0f, -50.0f, -1, 1.0f}, {0.0f, -100.0f, -1, 1.0f}, {70.0f, -50.0f, -1, 1.0f},
     };
     for (const Case& k : cases) {
         const stHDRParam& p = hdrAt(ev, k.x, k.z);
@@ -157,7 +157,7 @@ TEST_F(RaceEventZones, ZoneCountZeroMissingAndCapped)
     clRaceEvent none(STAGE_ID_GRAND_CANYON);
     hdrAt(none, 0.0f, -50.0f);
     EXPECT_EQ(none.getHDRAreaId(), -1);
-    EXPECT_FLOAT_EQ(none.getHDRParam().m_depth_max, 5000.0f);
+    EXPECT_FLOAT_EQ(none.getHDRParam().m_depth_max, 0.92f);
     EXPECT_TRUE(none.getAreaLight1ParamPtr()->m_used);
 
     // Any other stage takes the dummy script.

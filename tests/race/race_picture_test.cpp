@@ -22,6 +22,7 @@
 #include "fbo_param_list.h"
 #include "datawriter/post_shaders.h"
 #include "datawriter/shadow_conf.h"
+#include "datawriter/sprite_set.h"
 #include "datawriter/std_shader.h"
 #include "graphics/held_window.h"
 #include "kelmor/car_disp.h"
@@ -35,6 +36,9 @@
 #include "race/race_rig.h"
 #include "race/race_scene_picture.h"
 #include "service/application.h"
+#include "sprite/image_resource_manager.h"
+#include "sprite/mmtexctrl.h"
+#include "sprite/sprite_data.h"
 #include "support/picture.h"
 #include "support/test_support.h"
 
@@ -180,6 +184,128 @@ TEST_P(RaceReference, ScriptedRaceMatchesItsPicturesAndTheCarCastsItsShadow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, RaceReference, ::testing::Range(int(STAGE_ID_TOP), int(STAGE_ID_END) + 1));
+
+// A boost after the start: the speed blur lays zoomed copies of the last
+// picture over the screen's edges and speed lines over the whole screen, and
+// the glare's small buffer holds a blurred copy of the picture it read.
+TEST_F(RacePicture, ABoostBlursTheEdgesDrawsSpeedLinesAndTheGlareBlursTheScene)
+{
+    RaceSetupParam s;
+    s.computer_cars = 0;  // no lock-on markers
+    World w(s, true);
+    writeData(w, true);
+    // The speed lines' picture, as start-up loads the sprites.
+    std::string error;
+    ASSERT_TRUE(demodata::writeSpriteSet(w.dir(), &error)) << error;
+    ASSERT_TRUE(mmCreateTextureControler());
+    ASSERT_TRUE(clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr);
+    struct SpritesGone {
+        ~SpritesGone()
+        {
+            clImageResourceManager::destroy();
+            mmDestoryTextureControler();
+        }
+    } sprites_gone;
+    std::vector<uint8_t> plain, boosted, glare;
+    int after_start = 0;
+    run(w, SeqSingleRace, [&](clRace& race, int) {
+        if (race.m_cnt > 0 || ++after_start < 30) return true;
+        clGameRule::clCarWork& work = w.rule().mimp_car_list[race.getActiveMachineId()];
+        settleCamera(race);
+        plain = redraw(race);
+        work.m_boost_now = true;
+        // The blur reads the plain picture, drawn a frame ago, as does the glare.
+        boosted = redraw(race);
+        glare = bufferPixels(DRAW_BUFFER_ID_GLARE_X);
+        work.m_boost_now = false;
+        return false;
+    });
+    ASSERT_FALSE(boosted.empty());
+    ASSERT_EQ(plain.size(), boosted.size());
+    if (const char* dump = std::getenv("KELMOR_DUMP_PICTURE")) {
+        dumpPicture(plain, (std::string(dump) + "_plain.ppm").c_str());
+        dumpPicture(boosted, (std::string(dump) + "_boost.ppm").c_str());
+    }
+    std::string message;
+    EXPECT_TRUE(matchesStored(boosted, "race", "race_grd_boost", &message)) << message;
+
+    // Per region: pixels clearly darker (only a layer blends darker colour
+    // in), clearly brighter (layers or the added lines) and unchanged.
+    struct Region {
+        const char* name;
+        float x0, x1, y0, y1;  // share of the screen, y up
+        int darker = 0, brighter = 0, same = 0, all = 0;
+    };
+    Region regions[] = {
+        {"lower left corner", 0.0f, 0.12f, 0.0f, 0.15f},  {"lower right corner", 0.88f, 1.0f, 0.0f, 0.15f},
+        {"upper left corner", 0.0f, 0.12f, 0.85f, 1.0f}, {"upper right corner", 0.88f, 1.0f, 0.85f, 1.0f},
+        // Inside the layers' inner rectangle, beside the car, out of the
+        // lines' clear middle.
+        {"left of the middle", 0.31f, 0.37f, 0.3f, 0.68f}, {"right of the middle", 0.63f, 0.69f, 0.3f, 0.68f},
+    };
+    for (Region& r : regions) {
+        for (int y = int(r.y0 * kHeight); y < int(r.y1 * kHeight); ++y) {
+            for (int x = int(r.x0 * kWidth); x < int(r.x1 * kWidth); ++x) {
+                const size_t i = (size_t(y) * kWidth + x) * 4;
+                const int d = luma(boosted, i) - luma(plain, i);  // ten times the level
+                ++r.all;
+                r.darker += d < -80 ? 1 : 0;
+                r.brighter += d > 80 ? 1 : 0;
+                r.same += std::abs(d) <= 20 ? 1 : 0;
+            }
+        }
+    }
+    auto counts = [](const Region& r) {
+        return std::string(r.name) + ": darker " + std::to_string(r.darker) + ", brighter " +
+               std::to_string(r.brighter) + ", same " + std::to_string(r.same) + " of " + std::to_string(r.all);
+    };
+    for (int k = 0; k < 4; ++k) {
+        const Region& r = regions[k];
+        EXPECT_GT(r.darker + r.brighter, r.all / 3) << counts(r) << "; differs from the picture without the blur";
+    }
+    EXPECT_GT(regions[0].darker + regions[1].darker, (regions[0].all + regions[1].all) / 10)
+        << counts(regions[0]) << "; " << counts(regions[1]) << "; the layers";
+    for (int k = 4; k < 6; ++k) {
+        const Region& r = regions[k];
+        EXPECT_LT(r.darker, r.all / 200) << counts(r) << "; no layer inside the inner rectangle";
+        EXPECT_GT(r.brighter, r.all / 10) << counts(r) << "; speed lines";
+        EXPECT_GT(r.same, r.all / 5) << counts(r) << "; between the lines";
+    }
+
+    // The glare: 8 x 8 blocks of the small buffer against the same part of
+    // the picture it read; near in colour, and smoother.
+    const int gw = 128, gh = 128;
+    ASSERT_EQ(glare.size(), size_t(gw) * gh * 4);
+    double off = 0.0, glare_steps = 0.0, scene_steps = 0.0;
+    int blocks = 0;
+    for (int by = 0; by < gh / 8; ++by) {
+        for (int bx = 0; bx < gw / 8; ++bx) {
+            double g = 0.0, p = 0.0;
+            for (int y = by * 8; y < by * 8 + 8; ++y) {
+                for (int x = bx * 8; x < bx * 8 + 8; ++x) g += luma(glare, (size_t(y) * gw + x) * 4);
+            }
+            const int x0 = bx * kWidth / 16, x1 = (bx + 1) * kWidth / 16;
+            const int y0 = by * kHeight / 16, y1 = (by + 1) * kHeight / 16;
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) p += luma(plain, (size_t(y) * kWidth + x) * 4);
+            }
+            off += std::abs(g / 64.0 - p / double((x1 - x0) * (y1 - y0))) / 10.0;
+            ++blocks;
+        }
+    }
+    for (int y = 0; y < gh; ++y) {
+        for (int x = 0; x + 1 < gw; ++x) {
+            glare_steps += std::abs(luma(glare, (size_t(y) * gw + x) * 4) - luma(glare, (size_t(y) * gw + x + 1) * 4));
+            // The picture sampled at the glare's pixel centres.
+            const int sx = int((x + 0.5) * kWidth / gw), sx1 = int((x + 1.5) * kWidth / gw);
+            const int sy = int((y + 0.5) * kHeight / gh);
+            scene_steps += std::abs(luma(plain, (size_t(sy) * kWidth + sx) * 4) -
+                                    luma(plain, (size_t(sy) * kWidth + sx1) * 4));
+        }
+    }
+    EXPECT_LT(off / blocks, 6.0) << "the glare is a copy of the picture it read";
+    EXPECT_LT(glare_steps, scene_steps * 0.6) << "and blurred";
+}
 
 // Time attack with a ghost log that holds the ghost 140 units ahead of the
 // start: once it is shown, the ghost is drawn over the road at its opacity.

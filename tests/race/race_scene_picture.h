@@ -43,17 +43,21 @@ inline clRace* currentRace()
 
 inline void stopSequence() { clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false); }
 
-// The last finished scene (the buffer the next frame reads), RGBA, bottom
-// row first.
-inline std::vector<uint8_t> finishedScene(const clRace& hrace)
+// A buffer's colour, RGBA, bottom row first.
+inline std::vector<uint8_t> bufferPixels(emDrawBufferId hid)
 {
     clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
-    const emDrawBufferId done = hrace.m_flip == 0 ? DRAW_BUFFER_ID_MAIN1 : DRAW_BUFFER_ID_MAIN2;
-    std::vector<uint8_t> px(size_t(fbo.getWidth(done)) * fbo.getHeight(done) * 4);
-    glBindTexture(GL_TEXTURE_2D, fbo.getColorTextureGLId(done));
+    std::vector<uint8_t> px(size_t(fbo.getWidth(hid)) * fbo.getHeight(hid) * 4);
+    glBindTexture(GL_TEXTURE_2D, fbo.getColorTextureGLId(hid));
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return px;
+}
+
+// The last finished scene (the buffer the next frame reads).
+inline std::vector<uint8_t> finishedScene(const clRace& hrace)
+{
+    return bufferPixels(hrace.m_flip == 0 ? DRAW_BUFFER_ID_MAIN1 : DRAW_BUFFER_ID_MAIN2);
 }
 
 // A quarter-size picture, top row first: each pixel the mean of a 4 x 4

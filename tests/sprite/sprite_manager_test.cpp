@@ -229,3 +229,23 @@ TEST_F(SpriteBatcher, ABatcherBuiltAndDroppedOnAFiberMakesNoGlCallThere)
     mm_control_texture->execPending();
     EXPECT_FALSE(mm_control_texture->hasPending());
 }
+
+TEST_F(SpriteBatcher, WithNoGlContextABatcherDrawsNothing)
+{
+    bindFiles({{solidDds(4, 4, 0xFF00FF00), 20, 20, true}});
+    // Its texture is made.
+    makeManager(16);
+    m_manager->begin();
+    enter(2, 0, 0, 20);
+    ASSERT_EQ(drawFrame(), 1);
+    // No context is current on this thread, as in a run without a window.
+    std::thread([&] {
+        makeManager(16);
+        m_manager->begin();
+        enter(2, 0, 0, 20);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(drawFrame(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        m_manager.reset();
+    }).join();
+}

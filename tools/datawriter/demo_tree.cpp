@@ -5,6 +5,7 @@
 #include "datawriter/drive_logs.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/effect_models.h"
+#include "datawriter/fgl_effect_models.h"
 #include "datawriter/fragile_data.h"
 #include "datawriter/kernel_nut.h"
 #include "datawriter/navi_sprites.h"
@@ -81,7 +82,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writePostShaders(dir, error) &&
            writeStandardShader(dir, error) &&
            writeCarModels(dir, error) &&
-           writeEffectModels(dir, error);
+           writeEffectModels(dir, error) &&
+           writeFglEffectModels(dir, error);
 }
 
 }  // namespace demodata

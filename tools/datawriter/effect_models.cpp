@@ -161,6 +161,8 @@ ModelMotion scrollMotion(int haxis, float hperiod)
 
 }  // namespace
 
+Model effectBillboard(uint32_t rgb, bool additive, float half) { return billboard({"", rgb, additive, half}); }
+
 uint32_t effectRgb(const std::string& name)
 {
     for (const stBillboard& b : l_billboards) {

@@ -155,7 +155,9 @@ namespace {
 // A 64 x 64 marker texture, 32-bit BGRA with its whole mip chain: the
 // picture fills half the rows, the rest is clear. The arrow's quad and the
 // plate's are turned opposite ways: an arrow in the rows of v below 0.5 and
-// a plate in those above stand below and above the marker's middle.
+// a plate in those above stand below and above the marker's middle. The
+// plate's quad is turned over, so its picture is stored upside down and
+// reads upright over the car.
 std::vector<uint8_t> markerDds(const std::vector<uint8_t>& half_rgba, bool hlow_v)
 {
     const uint32_t size = 64;
@@ -163,7 +165,8 @@ std::vector<uint8_t> markerDds(const std::vector<uint8_t>& half_rgba, bool hlow_
     const uint32_t first = hlow_v ? 0 : size / 2;
     for (uint32_t y = 0; y < size / 2; ++y) {
         for (uint32_t x = 0; x < size; ++x) {
-            const uint8_t* s = &half_rgba[(y * size + x) * 4];
+            const uint32_t sy = hlow_v ? y : size / 2 - 1 - y;
+            const uint8_t* s = &half_rgba[(sy * size + x) * 4];
             uint8_t* d = &level[((first + y) * size + x) * 4];
             d[0] = s[2];
             d[1] = s[1];

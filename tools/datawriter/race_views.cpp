@@ -148,15 +148,16 @@ std::string stageZones(const course::Built& b)
         o << "] },\n";
     }
     o << "]\n";
-    o << "HDR_IN <- [0.80, 0.55, 100.0, 4000.0, 1.0]\n";
-    o << "HDR_OUT <- [0.95, 0.85, 0.0, 6000.0, 0.5]\n";
+    // Near the neutral look: a zone blooms a little more on its inner side.
+    o << "HDR_IN <- [0.90, 0.10, 0.9998, 0.92, 0.92]\n";
+    o << "HDR_OUT <- [1.0, 0.0, 0.99985, 0.92, 0.92]\n";
     o << "AMB_CUE <- 12\nAMB_IN_ICS <- 0\nAMB_OUT_ICS <- 1000\n";
     return o.str();
 }
 
 const char* kSetupNut =
-    "// Default glare and the stage's two parallel lights.\n"
-    "DEF_GAMMA <- 0.85\nDEF_LUMINANCE <- 0.70\nDEF_DEPTH_OFFSET <- 0.0\nDEF_DEPTH_MAX <- 5000.0\nDEF_DEPTH_SCALE <- 1.0\n"
+    "// Default glare (the neutral race look) and the stage's two parallel lights.\n"
+    "DEF_GAMMA <- 1.0\nDEF_LUMINANCE <- 0.0\nDEF_DEPTH_OFFSET <- 0.99985\nDEF_DEPTH_MAX <- 0.92\nDEF_DEPTH_SCALE <- 0.92\n"
     "DEF_L1_DIR_X <- -50.0\nDEF_L1_DIR_Y <- 30.0\nDEF_L1_DIR_Z <- 0.0\n"
     "DEF_L1_COL_R <- 1.0\nDEF_L1_COL_G <- 0.96\nDEF_L1_COL_B <- 0.9\nDEF_L1_COL_A <- 1.0\n"
     "DEF_L1_AMB_R <- 0.35\nDEF_L1_AMB_G <- 0.35\nDEF_L1_AMB_B <- 0.4\nDEF_L1_AMB_A <- 1.0\n"

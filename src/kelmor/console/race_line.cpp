@@ -26,6 +26,8 @@ void clRaceLine::DrawLine()
     _glUseProgram(0);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
+    // The scene pass before it leaves culling on; the band faces either way.
+    glDisable(GL_CULL_FACE);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_COLOR_MATERIAL);
     glBindTexture(GL_TEXTURE_2D, 0);

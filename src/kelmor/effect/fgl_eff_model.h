@@ -1,6 +1,11 @@
 #pragma once
 
+#include <map>
+
 #include "kernel/singleton.h"
+
+class clDrawObject;
+class clDrawPrimitive;
 
 namespace nsFglEffName {
 
@@ -24,16 +29,44 @@ enum _emFglEffType {
 typedef _emFglEffType emFglEffType;
 const int FGLEFF_TYPE_NUM = 12;
 
+// The animated models of the break effects.
+enum _emObjectName {
+    OBJ_NAME_EXPLOSION = 0,
+    OBJ_NAME_SMOKE,
+    OBJ_NAME_SNOW,
+    OBJ_NAME_ICE,
+    OBJ_NAME_TERMINATE,
+};
+typedef _emObjectName emObjectName;
+
+// The billboards of the break effects; three are loaded for no effect.
+enum _emPrimitiveName {
+    PRIM_NAME_FIRE = 0,
+    PRIM_NAME_SMOKE_BLACK,
+    PRIM_NAME_SMOKE_GRAY,
+    PRIM_NAME_EXOLOSION_FIRE,
+    PRIM_NAME_EXPLOSION_FLASH,
+    PRIM_NAME_SMOKE_RED,
+    PRIM_NAME_TERMINATE,
+};
+typedef _emPrimitiveName emPrimitiveName;
+
 }  // namespace nsFglEffName
 
-// The break effects' models, loaded once while the effect manager lives.
-// They come with the breakable objects; until then the list holds none.
+// The break effects' models and billboards, loaded once (on the main thread)
+// and kept while the effect manager lives. The effects look them up each
+// time they draw and keep no pointer.
 class clFglEffModelList : public teSingleton<clFglEffModelList> {
 public:
-    static void create()
-    {
-        if (sm_instance == nullptr) {
-            sm_instance = new clFglEffModelList();
-        }
-    }
+    static void create();
+
+    clFglEffModelList();
+    ~clFglEffModelList() override;
+
+    clDrawObject& getDrawObject(nsFglEffName::emObjectName hname);
+    clDrawPrimitive& getDrawPrimitive(nsFglEffName::emPrimitiveName hname);
+
+private:
+    std::map<nsFglEffName::emObjectName, clDrawObject*> m_draw_object_list;
+    std::map<nsFglEffName::emPrimitiveName, clDrawPrimitive*> m_draw_primitive_list;
 };

@@ -1,6 +1,7 @@
 #include "kelmor/effect/hdr.h"
 
 #include <GL/gl.h>
+#include <GL/glx.h>
 
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,10 @@ void bindRemembered(clFrameBufferObjectManager& fbo, emDrawBufferId was)
 
 void clHDR::initClass()
 {
+    // A race without a picture (tests, the headless drive) draws no glare.
+    if (glXGetCurrentContext() == nullptr) {
+        return;
+    }
     if (sm_hdr_shader == nullptr) {
         sm_hdr_shader = new clShaderHDR();
         reportMade("HDR (hdr.vert, hdr.frag)");

@@ -14,6 +14,7 @@
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/device.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
@@ -164,6 +165,7 @@ clRacePlayDemo::~clRacePlayDemo()
     clEffectManager::destroy();
     clPlaneHitLayerManager::destroy();
     DrawObjectClipFlagSet(true);
+    fragile_clip_flag = true;
     if (clGraphics::isLive()) {
         clGraphics::getInstance().setClearBufferFlag(true);
     }
@@ -207,6 +209,7 @@ void clRacePlayDemo::initRace()
     m_race_console = std::make_unique<clRaceConsole>(io.getGameMode(), m_active_machine_id, stage,
                                                      io.getOtherCarMember(), true);
     m_race_light = std::make_unique<clRaceLight>(stage);
+    clHDR::initClass();
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
     nsRaceScene::startUpCarModels();
@@ -214,14 +217,7 @@ void clRacePlayDemo::initRace()
     // models into the cache (kept there when the race before loaded them).
     StageLoadModels(stage);
     m_stage = std::make_unique<clStage>(stage, true);
-    int width = clSqAppConf::DEFAULT_MAIN_SCREEN_XSIZE, height = clSqAppConf::DEFAULT_MAIN_SCREEN_YSIZE;
-    if (clSqAppConf::isLive()) {
-        width = clSqAppConf::getInstance().m_main_screen_xsize;
-        height = clSqAppConf::getInstance().m_main_screen_ysize;
-    }
-    m_camera = std::make_unique<clCamera>(clRaceService::getInstance().getRaceConf(),
-                                          io.getCarId(m_active_machine_id), 0, 0, width, height);
-    m_camera->setSingleView(true);
+    m_camera = nsRaceScene::makeCamera(io.getCarId(m_active_machine_id));
 
     m_start_camera = std::make_unique<clStartCamera>();
     m_start_befor_camera = std::make_unique<clStartBeforCamera>();

@@ -18,8 +18,10 @@
 #include "kelmor/race/point_camera.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/race_effect_decl.h"
+#include "kelmor/race/race_glare.h"
 #include "kelmor/race/race_event.h"
 #include "kelmor/race/race_light.h"
+#include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/race/start_befor_camera.h"
@@ -132,15 +134,7 @@ void clRacePlayDemo::draw()
     const bool clip = m_start_wait_2 <= 354;
     DrawObjectClipFlagSet(clip);
     fragile_clip_flag = clip;
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    m_race_light->putLight();
-
-    // The models' draw states.
-    m_stage->updateDrawShadowStage();
-    m_stage->updateDrawStage();
-    m_stage->updateDrawSky();
-    m_stage->updateStageDropShadow();
+    nsRaceScene::beginScenePass(*m_race_light, *m_stage);
     const int disp = m_camera->getDispMode();
     for (size_t k = 0; k < m_car_object_list.size(); ++k) {
         if (clCarObject* car = m_car_object_list[k]) {
@@ -233,9 +227,9 @@ void clRacePlayDemo::draw()
         const clCarObject* own = m_car_object_list[m_active_machine_id];
         const float speed = own->getForce_().calcLength();
         const float power = r->getBoostPower(m_active_machine_id);
-        m_blur->m_state = disp == 0 ? 1 : 0;
-        m_blur->m_focus_line_flag = r->isBoostNow(m_active_machine_id);
-        m_blur->m_fead = std::clamp(1.5f * power * std::min(0.072f * speed, 1.0f), 0.0f, 1.0f);
+        m_blur->setState(disp == 0);
+        m_blur->setFocusLine(r->isBoostNow(m_active_machine_id));
+        m_blur->setFeadPer(std::clamp(1.5f * power * std::min(0.072f * speed, 1.0f), 0.0f, 1.0f));
     }
     m_blur->draw(other);
 
@@ -254,14 +248,7 @@ void clRacePlayDemo::draw()
     g.popView();
 
     // The glare of the zone the car is in, over the picture of the other buffer.
-    if (clRaceService::isLive() && clRaceService::getInstance().m_race_event != nullptr) {
-        const stHDRParam& p = clRaceService::getInstance().getRaceEvent().getHDRParam();
-        m_hdr->m_param.m_gamma_threshold = p.m_gamma_threshold;
-        m_hdr->m_param.m_luminance_threshold = p.m_luminance_threshold;
-        m_hdr->m_param.m_depth_offset = p.m_depth_offset;
-        m_hdr->m_param.m_depth_max = p.m_depth_max;
-        m_hdr->m_param.m_depth_scale = p.m_depth_scale;
-    }
+    raceZoneGlare(*m_hdr);
     m_hdr->draw_(other, false, -1.0f);
 
     m_cSpriteMgr->begin();

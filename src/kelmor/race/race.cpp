@@ -66,8 +66,8 @@ clRace::clRace()
     clGameIo& io = clGameIo::getInstance();
     io.setMirrorModeStartFlip(false);
     m_accel_voice_wait = 5 * frameRate_() + COUNT_START / nsRaceRule::countStep(frameRate_());
-    clHDR::initParam(&_HDRParam);
-    clHDR::initParam(&_HDRParam_start);
+    clHDR::initParam(_HDRParam);
+    clHDR::initParam(_HDRParam_start);
     // The loading step normally made it; the cars' effectors need it. What
     // the race made it frees; a manager made before (the start-up test
     // drive's, the replay's) stays with its maker.
@@ -260,6 +260,8 @@ void clRace::initRace()
     m_race_console->setWinNum(io.getContinuedWinCount(m_active_machine_id), false);
 
     m_race_light = std::make_unique<clRaceLight>(io.getStageId());
+    // Until start-up makes the glare's programs, the first race does.
+    clHDR::initClass();
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
     nsRaceScene::startUpCarModels();
@@ -271,14 +273,7 @@ void clRace::initRace()
         clEffectManager::getInstance().createAnimalEffector(io.getStageId(), stage->getModel(STAGE_MODEL_BKG));
     }
 
-    int width = 1280, height = 768;
-    if (clSqAppConf::isLive()) {
-        width = clSqAppConf::getInstance().m_main_screen_xsize;
-        height = clSqAppConf::getInstance().m_main_screen_ysize;
-    }
-    m_camera = std::make_unique<clCamera>(clRaceService::getInstance().getRaceConf(),
-                                          io.getCarId(m_active_machine_id), 0, 0, width, height);
-    m_camera->setSingleView(true);
+    m_camera = nsRaceScene::makeCamera(io.getCarId(m_active_machine_id));
 
     m_start_camera = std::make_unique<clStartCamera>();
     m_start_befor_camera = std::make_unique<clStartBeforCamera>();

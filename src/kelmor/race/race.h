@@ -197,7 +197,6 @@ private:
     // The race picture's steps (race_draw.cpp).
     void drawCars_(int hmode);
     void drawBlur_(emDrawBufferId hother);
-    void drawStateText_();
     void drawLockOnBegin_();
     void drawLockOnEnd_();
     void drawLockOnMarker_(const clVector3& hpos, const NNS_MATRIX& hview, int hstate, int hcount);

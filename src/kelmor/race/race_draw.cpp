@@ -16,14 +16,15 @@
 #include "kelmor/race/camera.h"
 #include "kelmor/race/point_camera.h"
 #include "kelmor/race/race_light.h"
+#include "kelmor/race/race_scene.h"
 #include "kelmor/race/start_befor_camera.h"
 #include "kelmor/race/start_camera.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/race_draw_rule.h"
+#include "kelmor/race/race_glare.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/sound/race_sound.h"
-#include "kernel/debug_font.h"
 #include "kernel/draw_object.h"
 #include "kernel/fbo.h"
 #include "kernel/graphics.h"
@@ -112,14 +113,7 @@ void clRace::draw()
     // The fly-in sees the whole stage at once.
     DrawObjectClipFlagSet(!(m_cnt2 > 384));
     fragile_clip_flag = !(m_cnt2 > 384);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    m_race_light->putLight();
-
-    m_stage->updateDrawShadowStage();
-    m_stage->updateDrawStage();
-    m_stage->updateDrawSky();
-    m_stage->updateStageDropShadow();
+    nsRaceScene::beginScenePass(*m_race_light, *m_stage);
 
     updateDrawCars();
     clCamera& cam = *m_camera;
@@ -222,7 +216,9 @@ void clRace::draw()
     const clView race_view = g.getView();
     g.popView();
     if (_bStartAfterRaceHDR) {
-        m_hdr->m_param = _HDRParam;
+        m_hdr->setParam(_HDRParam);
+    } else {
+        raceZoneGlare(*m_hdr);
     }
     // The other buffer: the picture finished a frame ago.
     m_hdr->draw_(other, _bMirrorModeGame, _bMirrorModeGame ? _fMirrorStartRate : -1.0f);
@@ -236,7 +232,6 @@ void clRace::draw()
     hud.setup();
     m_race_console->draw();
     g.popView();
-    drawStateText_();
 
     if (m_name_entry_create && m_name_entry == nullptr) {
         m_name_entry = std::make_unique<clNameEntry>(0);
@@ -331,10 +326,10 @@ void clRace::drawBlur_(emDrawBufferId hother)
     // The jump pop-up's landing report comes with the HUD.
     const bool landing = false;
     const stRaceBlur b = raceBlurState(landing, &_nLandingBlurCount, boost, focus);
-    m_blur->setType(m_camera->m_disp == 0 ? clBlur::BLUR_TYPE_OBJECTIVE : clBlur::BLUR_TYPE_SUBJECTIVE);
-    m_blur->m_state = b.m_state;
-    m_blur->m_fead = b.m_fead;
-    m_blur->m_focus_line_flag = b.m_focus_line_flag;
+    m_blur->setViewType(m_camera->m_disp == 0 ? clBlur::BLUR_TYPE_OBJECTIVE : clBlur::BLUR_TYPE_SUBJECTIVE);
+    m_blur->setState(b.m_state);
+    m_blur->setFeadPer(b.m_fead);
+    m_blur->setFocusLine(b.m_focus_line_flag);
     m_blur->draw(hother);
 }
 
@@ -403,20 +398,3 @@ void clRace::drawLockOn()
     drawLockOnEnd_();
 }
 
-void clRace::drawStateText_()
-{
-    // Until the HUD is built: the race's state as debug text.
-    const clGameIo& io = clGameIo::getInstance();
-    DebugString(2, 2, "STAGE %d  COUNT %d", static_cast<int>(io.getStageId()), m_cnt);
-    if (clRaceService::isLive()) {
-        const clGameRule& r = clRaceService::getInstance().getGameRule();
-        const nsKelmorGameDef::emPlayerId own = m_active_machine_id;
-        DebugString(2, 3, "LAP %d/%d  TIME %.2f  POSITION %d/%d", r.getLapNum(own, true) + 1, r.getMaxTrueLap(),
-                    r.getTime(), r.getRank(own) + 1, static_cast<int>(m_car_enemy_object_list.size()) + 1);
-        DebugString(2, 4, "BOOST %.2f%s", r.getBoostPower(own), r.isBoostNow(own) ? "  BOOSTING" : "");
-    }
-    if (const clCarObject* car = m_car_object_list[m_active_machine_id]) {
-        const clVector3& p = car->getPosition_();
-        DebugString(2, 5, "SPEED %.0f KM/H  AT %.0f %.0f %.0f", car->getSpeedKM_(), p.x, p.y, p.z);
-    }
-}

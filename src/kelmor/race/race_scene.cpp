@@ -1,5 +1,7 @@
 #include "kelmor/race/race_scene.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 
 #include "carcore/grdcoll.h"
@@ -7,10 +9,14 @@
 #include "kelmor/car_disp_container.h"
 #include "kelmor/draw_object_cache.h"
 #include "kelmor/car_enemy_object.h"
+#include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race_light.h"
 #include "kelmor/race/race_service.h"
+#include "kelmor/race/stage.h"
 #include "kernel/graphics.h"
 #include "kernel/shadow_map.h"
+#include "kernel/sq_app_conf.h"
 
 using namespace nsKelmorGameDef;
 
@@ -125,6 +131,30 @@ void updateHits(const std::vector<clCarObject*>& hcars, const std::vector<clCarE
     if (clRaceService::isLive()) {
         clRaceService::getInstance().getRaceCarCollitionReaction().update();
     }
+}
+
+std::unique_ptr<clCamera> makeCamera(emCarId hcar)
+{
+    int width = clSqAppConf::DEFAULT_MAIN_SCREEN_XSIZE, height = clSqAppConf::DEFAULT_MAIN_SCREEN_YSIZE;
+    if (clSqAppConf::isLive()) {
+        width = clSqAppConf::getInstance().m_main_screen_xsize;
+        height = clSqAppConf::getInstance().m_main_screen_ysize;
+    }
+    auto camera =
+        std::make_unique<clCamera>(clRaceService::getInstance().getRaceConf(), hcar, 0, 0, width, height);
+    camera->setSingleView(true);
+    return camera;
+}
+
+void beginScenePass(clRaceLight& hlight, clStage& hstage)
+{
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    hlight.putLight();
+    hstage.updateDrawShadowStage();
+    hstage.updateDrawStage();
+    hstage.updateDrawSky();
+    hstage.updateStageDropShadow();
 }
 
 }  // namespace nsRaceScene

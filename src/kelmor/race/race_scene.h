@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "kelmor/car_object.h"
 #include "kelmor/game_def-kelmor.h"
 
+class clCamera;
 class clCarEnemyObject;
+class clRaceLight;
+class clStage;
 
 // Steps of a race scene shared by the race and the replay behind the ending.
 namespace nsRaceScene {
@@ -29,5 +33,13 @@ clCarObjectParam gridCarParam(nsKelmorGameDef::emPlayerId hid, nsKelmorGameDef::
 // The hit pass of every player car, then of every computer car, then the
 // collision reactions.
 void updateHits(const std::vector<clCarObject*>& hcars, const std::vector<clCarEnemyObject*>& henemies);
+
+// The race camera behind car hcar on the main screen (the configuration's
+// size, its default without one), one view.
+std::unique_ptr<clCamera> makeCamera(nsKelmorGameDef::emCarId hcar);
+
+// The start of the scene pass once the cameras are set up: a fresh depth
+// buffer, the stage's lights, and the stage's models queued for drawing.
+void beginScenePass(clRaceLight& hlight, clStage& hstage);
 
 }  // namespace nsRaceScene

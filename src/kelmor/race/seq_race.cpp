@@ -8,6 +8,7 @@
 #include "kelmor/car_effects.h"
 #include "kelmor/coin.h"
 #include "kelmor/draw_object_cache.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -148,6 +149,7 @@ emSeqId SeqReplayDemoRace(emStageId hstage)
     }
     clFragileManager::destroy();
     DrawObjectClipFlagSet(true);
+    fragile_clip_flag = true;
     if (clGraphics::isLive()) {
         clGraphics::getInstance().setClearBufferFlag(false);
     }
