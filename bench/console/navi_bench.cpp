@@ -66,7 +66,12 @@ struct World {
         ok = !dir.empty() && demodata::writeSpriteSet(dir, &error) && demodata::writeRaceScripts(dir, &error) &&
              demodata::writeCarTuneScripts(dir, &error) && demodata::writeNaviData(dir, &error) &&
              demodata::writeStandardShader(dir, &error) && chdir(dir.c_str()) == 0;
-        ok = ok && clGraphics::create(clGraphicParam(1280, 768, 60, true)) && mmCreateTextureControler();
+        // make bench runs every benchmark in one process: take over the
+        // window and drop the images another benchmark loaded from its tree.
+        clImageResourceManager::destroy();
+        mmDestoryTextureControler();
+        ok = ok && (clGraphics::isLive() || clGraphics::create(clGraphicParam(1280, 768, 60, true))) &&
+             mmCreateTextureControler();
         ok = ok && clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;
         clBookkeeping::create();
         new testsupport::FragileStage();  // held for the whole run

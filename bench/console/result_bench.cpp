@@ -40,6 +40,9 @@ static void BM_VersusResultBusiestFrame(benchmark::State& state)
     }
     mmCreateTextureControler();
     clImageResourceManager::create(ImageListGet(), ImageListMemberGet());
+    // A game left by an earlier benchmark (a unison race) would take the unison path.
+    clRaceService::destroy();
+    clGameIo::destroy();
     clGameIo::create();
     clGameIo::getInstance().setGameMode(GAME_MODE_VERSUS);
     clGameIo::getInstance().setStageId(STAGE_ID_GRAND_CANYON);
