@@ -3,7 +3,8 @@
 // four layers and the speed lines) into the scene buffer, and the glare
 // (downscale, two blur passes, mipmaps, composite, final copy) onto a
 // screen-sized target, each to the end of drawing (glFinish). Mesa draws on
-// threads of its own, so the figures are wall time.
+// threads of its own, so the figures are wall time; the whole process's CPU
+// time beside them is the figure to compare on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -136,7 +137,7 @@ void BM_Blur(benchmark::State& state)
         glFinish();
     }
 }
-BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Glare(benchmark::State& state)
 {
@@ -150,7 +151,7 @@ void BM_Glare(benchmark::State& state)
         glFinish();
     }
 }
-BENCHMARK(BM_Glare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Glare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Both, as a race frame at a boost runs them: the figure to hold under 6 ms.
 void BM_BlurAndGlare(benchmark::State& state)
@@ -166,7 +167,7 @@ void BM_BlurAndGlare(benchmark::State& state)
         glFinish();
     }
 }
-BENCHMARK(BM_BlurAndGlare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurAndGlare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The floor under those figures on this renderer: one textured copy of the
 // scene-sized picture onto the screen-sized target, as the glare's last step.
@@ -185,6 +186,6 @@ void BM_ScreenCopyFloor(benchmark::State& state)
         glFinish();
     }
 }
-BENCHMARK(BM_ScreenCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScreenCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -150,6 +150,12 @@ void draw_texture_2D(GLuint texture_id, bool bClearBuf, float x0, float y0, floa
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    // Under a white quad the texture alone is the colour: replacing gives the
+    // same pixels as modulating without a multiply per pixel, and does not
+    // depend on the mode an earlier drawer left, which is put back.
+    GLint env_mode = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env_mode);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_CULL_FACE);
     glBegin(GL_TRIANGLE_STRIP);
     glTexCoord2f(u0, v0);
@@ -161,6 +167,7 @@ void draw_texture_2D(GLuint texture_id, bool bClearBuf, float x0, float y0, floa
     glTexCoord2f(u1, v1);
     glVertex2f(x3, y3);
     glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env_mode);
     popMatrices();
     glEnable(GL_ALPHA_TEST);
     cullBackFaces();

@@ -57,14 +57,15 @@ public:
     static clFrameBufferObjectManager& fbo() { return clFrameBufferObjectManager::getInstance(); }
 
     // Fills a rectangle of a buffer (fractions of its size, origin bottom left).
-    static void fill(emDrawBufferId id, float x0, float y0, float x1, float y1, float r, float g, float b)
+    static void fill(emDrawBufferId id, float x0, float y0, float x1, float y1, float r, float g, float b,
+                     float a = 1.0f)
     {
         fbo().bind(id);
         const int w = fbo().getWidth(id), h = fbo().getHeight(id);
         glViewport(0, 0, w, h);
         glEnable(GL_SCISSOR_TEST);
         glScissor(int(x0 * w), int(y0 * h), int((x1 - x0) * w), int((y1 - y0) * h));
-        glClearColor(r, g, b, 1.0f);
+        glClearColor(r, g, b, a);
         glClearDepth(0.5);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | (fbo().getDepthTextureGLId(id) != 0 ? GL_DEPTH_BUFFER_BIT : 0));

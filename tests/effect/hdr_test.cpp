@@ -113,6 +113,32 @@ TEST_F(Glow, HDRGlareKeepsTheSceneAtDefaultsAndBloomsAfterTheGoal)
     fbo().unbind();
 }
 
+// The scene leaves its alpha as it pleases; the bloom follows its light only.
+TEST_F(Glow, HDRBloomFollowsTheScenesLightWhateverItsAlpha)
+{
+    clHDR hdr;
+    hdr.setParam(l_after_goal);
+    const float probes[][2] = {{0.5f, 0.5f}, {0.35f, 0.5f}, {0.3f, 0.5f}, {0.05f, 0.1f}};
+    uint32_t seen[2][4];
+    for (int k = 0; k < 2; ++k) {
+        const float alpha = k == 0 ? 1.0f : 0.0f;
+        fill(DRAW_BUFFER_ID_MAIN1, 0, 0, 1, 1, 0.25f, 0.25f, 0.25f, alpha);
+        fill(DRAW_BUFFER_ID_MAIN1, 0.4f, 0.35f, 0.6f, 0.65f, 1, 1, 1, alpha);
+        bindTarget();
+        hdr.draw_(DRAW_BUFFER_ID_MAIN1, false, -1.0f);
+        for (int i = 0; i < 4; ++i) {
+            seen[k][i] = probe(probes[i][0], probes[i][1]);
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "at " << probes[i][0] << ", " << probes[i][1]);
+        EXPECT_NEAR(green(seen[1][i]), green(seen[0][i]), 1);
+    }
+    // The halo still reaches beyond the near glow.
+    EXPECT_GT(green(seen[1][2]), green(seen[1][3]) + 3);
+    fbo().unbind();
+}
+
 TEST_F(Glow, HDRBeforeInitClassCopiesPlainlyAndSaysSoOnce)
 {
     clHDR::freeClass();

@@ -270,13 +270,20 @@ TEST_F(FrameBuffer, TextureQuadsMirrorClearAndLeaveBackFacesCulled)
     EXPECT_EQ(face, GL_BACK);
 
     // Clearing first blacks out the whole buffer, whatever the quad covers.
+    // The copy is exact whatever texture mode an earlier drawer left, and
+    // that mode is left as it was.
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
     draw_texture_2D(tex, true, 0.5f, 1.0f, 0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
     EXPECT_TRUE(near(GlWindow::readPixel(16, 32), black));
     EXPECT_TRUE(near(GlWindow::readPixel(40, 32), red));
     EXPECT_TRUE(near(GlWindow::readPixel(60, 32), green));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint env_mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env_mode);
+    EXPECT_EQ(env_mode, GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
     // The ending card: textured in perspective, or plain white without mul.
     glClearColor(0, 0, 1, 1);

@@ -122,6 +122,41 @@ inline int countHue(const std::vector<uint8_t>& hpx, uint32_t hrgb, double hdegr
     return n;
 }
 
+// Scene pixels of world points, through the view the race's last draw left
+// (the slot above the base view keeps it).
+class SceneProjection {
+public:
+    SceneProjection()
+    {
+        clGraphics& g = clGraphics::getInstance();
+        g.pushView(false);
+        const NNS_MATRIX& v = g.getView().getCameraMatrix();
+        const NNS_MATRIX44& p = g.getView().getProjectionMatrix();
+        for (int col = 0; col < 4; ++col) {
+            for (int row = 0; row < 4; ++row) {
+                float sum = 0.0f;
+                for (int k = 0; k < 4; ++k) sum += p.M[4 * k + row] * v.M[4 * col + k];
+                m_clip[4 * col + row] = sum;
+            }
+        }
+        g.popView();
+    }
+    // False behind the camera or off the scene; y counts up.
+    bool at(float hx, float hy, float hz, int* px, int* py) const
+    {
+        const float* m = m_clip;
+        float c[4];
+        for (int r = 0; r < 4; ++r) c[r] = m[r] * hx + m[4 + r] * hy + m[8 + r] * hz + m[12 + r];
+        if (c[3] <= 0.0f || std::fabs(c[2]) >= c[3]) return false;
+        *px = int((c[0] / c[3] + 1.0f) * 0.5f * kWidth);
+        *py = int((c[1] / c[3] + 1.0f) * 0.5f * kHeight);
+        return *px >= 0 && *py >= 0 && *px < kWidth && *py < kHeight;
+    }
+
+private:
+    float m_clip[16];  // projection times camera, by columns
+};
+
 inline int luma(const std::vector<uint8_t>& hpx, size_t hi) { return hpx[hi] * 3 + hpx[hi + 1] * 6 + hpx[hi + 2]; }
 
 class RaceScenePicture : public ::testing::Test {

@@ -2,6 +2,9 @@
 
 #include "datawriter/demo_tree.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace demodata {
 
 namespace {
@@ -67,18 +70,73 @@ void main()
     return s;
 }
 
+// The glare's blur, one axis per pass along the direction in the third and
+// fourth texture coordinates; the glare runs the upward pass (0, 1) first
+// and the pass across (1, 0) second, each at the source's size.
+//   colour: seven taps one texel apart, the near glow (as blur2Frag).
+//   alpha:  the halo, a wide blur of the light over 35 texels; the upward
+//           pass starts it from the colour's luminance, the pass across
+//           carries on from the alpha the upward pass left. Beyond the
+//           colour's taps it reads pairs of texels in one bilinear tap.
+// The full-size composite then makes one plain lookup for glow and halo.
+std::string glareBlurFrag()
+{
+    const double sigma = 6.5;
+    auto g = [&](int x) { return std::exp(-double(x) * x / (2.0 * sigma * sigma)); };
+    double total = 0.0;
+    for (int x = -17; x <= 17; ++x) {
+        total += g(x);
+    }
+    char line[160];
+    std::string s = R"(uniform sampler2D base_texture;
+
+vec4 tap(vec2 st)
+{
+    return texture2D(base_texture, st);
+}
+
+void main()
+{
+    vec2 st = gl_TexCoord[0].st;
+    float across = gl_TexCoord[0].p;
+    vec2 step = gl_TexCoord[0].pq * vec2(abs(dFdx(st.s)), abs(dFdy(st.t)));
+    vec4 c0 = tap(st);
+    vec4 c1 = tap(st + step) + tap(st - step);
+    vec4 c2 = tap(st + 2.0 * step) + tap(st - 2.0 * step);
+    vec4 c3 = tap(st + 3.0 * step) + tap(st - 3.0 * step);
+    vec3 glow = c0.rgb * 0.179340 + c1.rgb * 0.168475 + c2.rgb * 0.139670 + c3.rgb * 0.102185;
+    // What the halo spreads: light in the upward pass, its own alpha across.
+    vec4 light = vec4(dot(c0.rgb, vec3(0.299, 0.587, 0.114)), dot(c1.rgb, vec3(0.299, 0.587, 0.114)),
+                      dot(c2.rgb, vec3(0.299, 0.587, 0.114)), dot(c3.rgb, vec3(0.299, 0.587, 0.114)));
+    light = mix(light, vec4(c0.a, c1.a, c2.a, c3.a), across);
+)";
+    std::snprintf(line, sizeof line, "    float halo = dot(light, vec4(%.6f, %.6f, %.6f, %.6f));\n", g(0) / total,
+                  g(1) / total, g(2) / total, g(3) / total);
+    s += line;
+    for (int x = 4; x < 17; x += 2) {
+        std::snprintf(line, sizeof line,
+                      "    vec4 p%d = tap(st + %.1f * step) + tap(st - %.1f * step);\n"
+                      "    halo += mix(dot(p%d.rgb, vec3(0.299, 0.587, 0.114)), p%d.a, across) * %.6f;\n",
+                      x, x + 0.5, x + 0.5, x, x, (g(x) + g(x + 1)) / total);
+        s += line;
+    }
+    s += "    gl_FragColor = vec4(glow, halo);\n}\n";
+    return s;
+}
+
 // The glare composite. The parameters, as the race, the menu and the attract
 // scenes set them (race defaults: 1.0, 0.0, 0.99985, 0.92, 0.92, 0.05, which
 // leave the picture as it is away from highlights):
-const char* const l_hdrFrag = R"(// Scene colour (unit 0), its blurred 128 x 128 glare with mipmaps (unit 1),
-// scene depth (unit 2).
+const char* const l_hdrFrag = R"(// Scene colour (unit 0), its blurred 128 x 128 glare (unit 1: near glow in
+// the colour, the wide halo's light in the alpha), scene depth (unit 2).
 //   gamme_threshold      glare brightness (luminance 0..1) above which light
 //                        blooms over the scene; 1.0 blooms only what is white.
 //   color_offset         how far below gamme_threshold the bloom already
 //                        starts, softly: the knee is gamme_threshold - color_offset.
 //   luminance_threshold  reach of the bloom: the share of a wide halo (the
-//                        glare's coarse mipmap levels, above half the knee)
-//                        added besides the near glow; 0 adds only the near glow.
+//                        glare's alpha above half the knee; white light, or
+//                        the near glow's hue where that is as bright) added
+//                        besides the near glow; 0 adds only the near glow.
 //   offset_depth         depth from which the picture hazes towards the glare;
 //                        0.99985 keeps haze to the far distance and the sky.
 //   scale_depth          haze gained over the depths from offset_depth to 1.
@@ -104,13 +162,16 @@ void main()
 {
     vec2 st = gl_TexCoord[0].st;
     vec4 base = texture2D(base_texture, st);
-    vec3 glare = texture2D(glare_texture, st).rgb;
-    vec3 halo = (texture2D(glare_texture, st, 3.0).rgb + texture2D(glare_texture, st, 5.0).rgb +
-                 texture2D(glare_texture, st, 7.0).rgb) / 3.0;
+    vec4 glow = texture2D(glare_texture, st);
+    vec3 glare = glow.rgb;
     float depth = texture2D(depth_texture, st).r;
     float knee = gamme_threshold - color_offset;
-    // A small highlight is thinned out in the coarse levels, so the halo starts at half the knee.
-    vec3 bloom = over(glare, knee) + over(halo, 0.5 * knee) * (4.0 * luminance_threshold);
+    // The halo takes the near glow's hue where that is as bright, else it is white light.
+    // A small highlight is thinned out in the wide halo, so the halo starts at half the knee.
+    float near_light = dot(glare, vec3(0.299, 0.587, 0.114));
+    float far_light = max(glow.a, 0.0001);
+    vec3 halo = vec3(max(far_light - near_light, 0.0)) + glare * (far_light / max(near_light, far_light));
+    vec3 bloom = over(glare, knee) + halo * (max(far_light - 0.5 * knee, 0.0) / far_light * 4.0 * luminance_threshold);
     float haze = clamp((depth - offset_depth) / max(1.0 - offset_depth, 0.00001) * scale_depth, 0.0, max_depth);
     gl_FragColor = vec4(mix(base.rgb, glare, haze) + bloom, base.a);
 }
@@ -130,7 +191,7 @@ bool writePostShaders(const std::string& dir, std::string* error)
         {"gauss_y.vert", l_passVert},
         {"gauss_y.frag", blurFrag("sampler2", "0.0, 1.0", "dFdy")},
         {"gauss2.vert", l_passVert},
-        {"gauss2.frag", blur2Frag("blurred")},
+        {"gauss2.frag", glareBlurFrag()},
         {"gauss2_a_to_c.vert", l_passVert},
         {"gauss2_a_to_c.frag", blur2Frag("vec4(blurred.aaa, 1.0)")},
         {"gauss2_a.vert", l_passVert},
