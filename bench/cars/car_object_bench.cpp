@@ -15,12 +15,14 @@
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
 #include "kelmor/car_collision.h"
+#include "kelmor/car_disp_container.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/coll/collision_head.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
+#include "kelmor/race/race_scene.h"
 
 using namespace nsKelmorGameDef;
 
@@ -48,6 +50,9 @@ public:
         io.setStageId(STAGE_ID_GRAND_CANYON);
         io.setOtherCarMember(hothers);
         clRaceService::create(true);
+        // Each car takes its display from the container (models are not
+        // loaded without a window).
+        clCarDispContainer::create();
         m_ok = true;
     }
     ~BenchRace()
@@ -56,6 +61,7 @@ public:
         if (!m_ok) {
             return;
         }
+        clCarDispContainer::destroy();
         clRaceService::destroy();
         clGameIo::destroy();
         clDriveLoadNodeList::destroy();
@@ -66,14 +72,7 @@ public:
 
     static clCarObjectParam param(emPlayerId hid)
     {
-        stGridSetting g = clGameIo::getInstance().getGridSettingParam(hid);
-        clCarObjectParam p;
-        p.m_player_id = hid;
-        p.m_car_id = CAR_ID_Q2_A;
-        p.m_x = g.m_x;
-        p.m_z = g.m_z;
-        p.m_dir = g.m_dir;
-        return p;
+        return nsRaceScene::gridCarParam(hid, hid, CAR_ID_Q2_A, static_cast<emCabinetColor>(0));
     }
 
     bool m_ok = false;

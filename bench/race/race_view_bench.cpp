@@ -13,6 +13,7 @@
 #include "datawriter/demo_tree.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
+#include "kelmor/car_disp_container.h"
 #include "kelmor/car_object.h"
 #include "kelmor/coll/collision_head.h"
 #include "kelmor/device.h"
@@ -22,6 +23,7 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_event.h"
+#include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/input_device.h"
 #include "kernel/sq_app_conf.h"
@@ -119,15 +121,11 @@ BENCHMARK(BM_ZoneSearch256);
 static void BM_SeatRecordAndSound(benchmark::State& state)
 {
     if (!raceFolder(state)) return;
-    stGridSetting g = clGameIo::getInstance().getGridSettingParam(PLAYER_ID_1);
-    clCarObjectParam p;
-    p.m_player_id = PLAYER_ID_1;
-    p.m_car_id = CAR_ID_Q1_A;
-    p.m_x = g.m_x;
-    p.m_z = g.m_z;
-    p.m_dir = g.m_dir;
+    clCarDispContainer::create();  // the car takes its display from it
     {
-        clCarObject car(PLAYER_ID_1, p, true);
+        clCarObject car(PLAYER_ID_1,
+                        nsRaceScene::gridCarParam(PLAYER_ID_1, PLAYER_ID_1, CAR_ID_Q1_A, static_cast<emCabinetColor>(0)),
+                        true);
         car.setFocusFlag_(true);
         stKSCarData d;
         for (auto _ : state) {
@@ -136,6 +134,7 @@ static void BM_SeatRecordAndSound(benchmark::State& state)
             benchmark::DoNotOptimize(d.m_acc[1]);
         }
     }
+    clCarDispContainer::destroy();
     clRaceService::destroy();
 }
 BENCHMARK(BM_SeatRecordAndSound);

@@ -107,6 +107,13 @@ bool clShader::link()
     return true;
 }
 
+bool clShader::isLinked() const
+{
+    GLint status = 0;
+    _glGetObjectParameterivARB(m_handle, GL_OBJECT_LINK_STATUS_ARB, &status);
+    return status != 0;
+}
+
 void clShader::use()
 {
     clearErrors();

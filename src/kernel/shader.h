@@ -53,6 +53,8 @@ public:
     void bind() { use(); }
     static void unbind();
     GLhandleARB getHandle() const { return m_handle; }
+    // Whether the last link made a program that can be used.
+    bool isLinked() const;
 
     GLint getUniformLocation(const char* name) const;
     GLint getAttribLocation(const char* name) const;

@@ -90,6 +90,11 @@ void nnExitPrint()
         nnsLoadDefaultFont = NNE_FALSE;
     }
     nnsPrintTexName = 0;
+    // The buffer is the caller's and goes with it: printing before the next
+    // set-up must neither write into it nor draw from it.
+    nnsPrintBuf = nullptr;
+    nnsDebugMax = 0;
+    nnsDebugNum = 0;
 }
 
 void nnSetPrintSize(float sizex, float sizey)

@@ -8,6 +8,7 @@
 #include "kelmor/car_data.h"
 #include "kelmor/car_object.h"
 #include "kelmor/race/race_service.h"
+#include "kelmor/race/race_scene.h"
 #include "support/fragile_stage.h"
 #include "support/race_harness.h"
 #include "support/saved_car_record.h"
@@ -63,14 +64,7 @@ public:
 
     clCarObject& add(emPlayerId hid)
     {
-        stGridSetting g = clGameIo::getInstance().getGridSettingParam(hid);
-        clCarObjectParam p;
-        p.m_player_id = hid;
-        p.m_car_id = CAR_ID_Q2_A;
-        p.m_x = g.m_x;
-        p.m_z = g.m_z;
-        p.m_dir = g.m_dir;
-        m_cars.push_back(std::make_unique<clCarObject>(hid, p, true));
+        m_cars.push_back(std::make_unique<clCarObject>(hid, nsRaceScene::gridCarParam(hid, hid, CAR_ID_Q2_A, static_cast<emCabinetColor>(0)), true));
         clCarCollision::addRegistCar(m_cars.back().get());
         rule().setRaceStatus(hid, RACE_STATUS_RUNNING);
         return *m_cars.back();

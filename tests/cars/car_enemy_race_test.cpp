@@ -8,6 +8,7 @@
 #include "carcore/grdcoll.h"
 #include "kelmor/car_collision.h"
 #include "kelmor/car_enemy_object.h"
+#include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "service/UtilDefs.h"
 #include "support/race_harness.h"
@@ -59,14 +60,7 @@ TEST_P(EnemyRaceStage, NineteenTrucksFinishTheirLapsOnTheGround)
     std::vector<std::unique_ptr<clCarEnemyObject>> cars;
     for (int i = 0; i < 19; ++i) {
         const emPlayerId id = static_cast<emPlayerId>(PLAYER_COM_TOP + i);
-        stGridSetting g = clGameIo::getInstance().getGridSettingParam(id);
-        clCarObjectParam p;
-        p.m_player_id = id;
-        p.m_car_id = CAR_ID_Q2_A;
-        p.m_x = g.m_x;
-        p.m_z = g.m_z;
-        p.m_dir = g.m_dir;
-        cars.push_back(std::make_unique<clCarEnemyObject>(id, p, false));
+        cars.push_back(std::make_unique<clCarEnemyObject>(id, nsRaceScene::gridCarParam(id, id, CAR_ID_Q2_A, static_cast<emCabinetColor>(0)), false));
         clCarCollision::addRegistCar(cars.back().get());
         ASSERT_TRUE(cars.back()->isRouteDriving_()) << i;
     }

@@ -11,6 +11,7 @@
 #include "kelmor/console/race_console_boost_bonus.h"
 #include "kelmor/console/race_console_boost_point.h"
 #include "kernel/backup.h"
+#include "support/fragile_stage.h"
 
 namespace {
 
@@ -144,7 +145,10 @@ TEST_F(ConsoleBoost, BonusStateAndHitsGoToTheBonusManager)
     }
     bonus.setBoostPer(1.0f);
     bonus.setBoostPer(0.7f);
-    _stFragileParams& hits = clFragileManager::getInstance().m_hit_fragile_info;
+    clFragileManager& fragile = clFragileManager::getInstance();
+    const clVector3 still(0.0f, 0.0f, 0.0f);
+    fragile.hitCheck(still, still, still, nsKelmorGameDef::PLAYER_ID_1, true);  // a check, then its records
+    _stFragileParams& hits = fragile.m_hit_fragile_info;
     hits._vParam.resize(30);
     hits._nNum = 30;
     for (int i = 0; i < 30; ++i) hits._vParam[size_t(i)].m_add_boost_per = 0.01f * float(i);
@@ -155,8 +159,51 @@ TEST_F(ConsoleBoost, BonusStateAndHitsGoToTheBonusManager)
     EXPECT_FLOAT_EQ(m.object(0).getBoostPer(), 0.99f);
     EXPECT_FLOAT_EQ(m.object(2).getBoostPer(), 0.01f) << "the second hit takes the next free orb";
     EXPECT_FLOAT_EQ(m.object(24).getBoostPer(), 0.23f) << "hits beyond the free orbs get none";
+    fragile.hitCheck(still, still, still, nsKelmorGameDef::PLAYER_ID_1, true);
     hits._nNum = 1000;  // a count beyond the records reads no further
     bonus.update();
+}
+
+// The hit records stay until the next hit check, and a car that stands still
+// runs none: one hit launches its orbs once, whatever the frames after it.
+TEST_F(ConsoleBoost, AHitLaunchesItsOrbsOnceThoughTheCarStopsAfterIt)
+{
+    testsupport::FragileStage stage;
+    stage.place(testsupport::boxKind(nsFragile::FRAGILE_ID_G01), {0.0f, 0.0f, 0.0f});
+    stage.place(testsupport::boxKind(nsFragile::FRAGILE_ID_G02), {500.0f, 0.0f, 0.0f});
+    clFragileManager& fragile = clFragileManager::getInstance();
+    auto pass = [&](float hx) {
+        return fragile.hitCheck(clVector3(hx + 15.0f, 5.0f, 0.0f), clVector3(hx - 15.0f, 5.0f, 0.0f),
+                                clVector3(0.0f, 0.0f, 0.0f), nsKelmorGameDef::PLAYER_ID_1, true);
+    };
+    auto orbs = [] {
+        int n = 0;
+        for (int i = 0; i < clBoostBonusManager::OBJECT_NUM; ++i) {
+            n += clBoostBonusManager::getInstance().object(i).isUse() ? 1 : 0;
+        }
+        return n;
+    };
+    clRaceConsoleBoostBonus bonus(nullptr);
+    bonus.update();
+    EXPECT_EQ(orbs(), 0);
+    ASSERT_TRUE(pass(0.0f));
+    bonus.update();
+    EXPECT_EQ(orbs(), 1) << "the hit's orb";
+    for (int frame = 0; frame < 3; ++frame) {
+        bonus.update();  // stopped: no hit check
+    }
+    EXPECT_EQ(orbs(), 1) << "no second orb for the same hit";
+    EXPECT_FALSE(pass(200.0f));
+    bonus.update();
+    EXPECT_EQ(orbs(), 1);
+    ASSERT_TRUE(pass(500.0f));
+    bonus.update();
+    EXPECT_EQ(orbs(), 2) << "the next hit's orb";
+
+    // A console made after a hit does not launch that hit's orbs.
+    clRaceConsoleBoostBonus later(nullptr);
+    later.update();
+    EXPECT_EQ(orbs(), 2);
 }
 
 class ConsoleBoostPoint : public ConsoleTest {

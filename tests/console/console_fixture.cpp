@@ -12,6 +12,7 @@
 #include "datawriter/demo_tree.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_effects.h"
+#include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/effect/car_eff_model_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
@@ -124,6 +125,9 @@ void ConsoleTest::useLanguage(int hlanguage)
 void ConsoleTest::TearDown()
 {
     clRaceService::destroy();
+    // Start-up's route node list, made by the first race where no start-up
+    // ran: the next test may read another folder.
+    clDriveLoadNodeList::destroy();
     clGameIo::destroy();
     clImageResourceManager::destroy();
     mmDestoryTextureControler();

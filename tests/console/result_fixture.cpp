@@ -4,6 +4,7 @@
 #include "datawriter/race_scripts.h"
 #include "datawriter/sprite_set.h"
 #include "kelmor/bookkeeping.h"
+#include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/backup.h"
@@ -53,6 +54,9 @@ void ResultTest::SetUp()
 void ResultTest::TearDown()
 {
     clRaceService::destroy();
+    // The route's node list outlives the race (start-up makes it); read from
+    // this folder it has no planes, and the next test's races would keep it.
+    clDriveLoadNodeList::destroy();
     clGameIo::destroy();
     clBookkeeping::destroy();
     clImageResourceManager::destroy();

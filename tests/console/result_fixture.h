@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,20 @@ protected:
     static int shown(const clConsoleAnimObj& hobj, int hslot);
     // References the image manager holds, over all rows.
     static long references();
+    // Updates and draws a screen until the condition holds: the frames it
+    // took, or -1 when it does not within hmost frames.
+    template <class S>
+    static int until(S& s, const std::function<bool()>& done, int hmost)
+    {
+        for (int f = 0; f < hmost; ++f) {
+            if (done()) {
+                return f;
+            }
+            s.update();
+            s.draw();
+        }
+        return done() ? hmost : -1;
+    }
 
     static std::string* sm_dir;
     std::unique_ptr<testsupport::WorkingFolder> m_in;

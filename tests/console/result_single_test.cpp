@@ -17,18 +17,10 @@ namespace {
 
 class ResultSingle : public resulttest::ResultTest {
 protected:
-    // Updates until the condition holds; the frames it took, or -1.
     template <class S>
-    int until(S& s, const std::function<bool()>& done, int most = 2000)
+    int until(S& s, const std::function<bool()>& done)
     {
-        for (int f = 0; f < most; ++f) {
-            if (done()) {
-                return f;
-            }
-            s.update();
-            s.draw();
-        }
-        return done() ? most : -1;
+        return ResultTest::until(s, done, 2000);
     }
     // The points the plain (or given) slot group shows, -1 where a slot shows
     // a picture that is no digit.

@@ -17,16 +17,9 @@ namespace {
 class ResultVersus : public resulttest::ResultTest {
 protected:
     template <class S>
-    int until(S& s, const std::function<bool()>& done, int most = 3000)
+    int until(S& s, const std::function<bool()>& done)
     {
-        for (int f = 0; f < most; ++f) {
-            if (done()) {
-                return f;
-            }
-            s.update();
-            s.draw();
-        }
-        return done() ? most : -1;
+        return ResultTest::until(s, done, 3000);
     }
     int digits(const clConsoleAnimObj& panel, const int* slots)
     {

@@ -97,7 +97,25 @@ TEST(NnPrint, BufferTakesCharactersByCellAndCapacity)
     nnsDebugNum = 0;  // what the flush leaves
     nnCharacter(9, 0, 'Z');
     EXPECT_EQ(text(entered(buf)), "Z");
-    nnsDebugNum = 0;
+    nnExitPrint();
+}
+
+// The buffer goes back with the end of printing: what was entered is
+// dropped, and printing before the next set-up neither writes into the old
+// buffer nor leaves anything to draw from it.
+TEST(NnPrint, AfterTheEndNothingIsEnteredOrDrawn)
+{
+    static const Uint32 font = 7;
+    std::vector<NNS_PRINT_VERTEX> buf(4 * 4);
+    nnInitPrint(buf.data(), 4, &font);
+    nnPrint(0, 0, "AB");
+    ASSERT_EQ(nnsDebugNum, 2);
+    nnExitPrint();
+    EXPECT_EQ(nnsDebugNum, 0);
+    const std::vector<NNS_PRINT_VERTEX> before = buf;
+    nnPrint(0, 0, "CD");
+    EXPECT_EQ(nnsDebugNum, 0);
+    EXPECT_EQ(std::memcmp(before.data(), buf.data(), buf.size() * sizeof buf[0]), 0);
 }
 
 TEST(NnPrint, LongLinesAreCutAt255Characters)
@@ -108,7 +126,7 @@ TEST(NnPrint, LongLinesAreCutAt255Characters)
     std::string longLine(300, 'x');
     nnPrint(0, 0, "%s", longLine.c_str());
     EXPECT_EQ(nnsDebugNum, 255);
-    nnsDebugNum = 0;
+    nnExitPrint();
 }
 
 TEST(NnPrint, TheBuiltInFontDrawsAReadableA)

@@ -81,16 +81,41 @@ TEST_F(RacePicture, TheCarsAreInTheFinishedScene)
     writeData(w, false);
     w.rule().setTime(600.0f);
 
-    std::vector<uint8_t> picture;
+    std::vector<uint8_t> picture, boosting;
     int after_start = 0;
     run(w, SeqSingleRace, [&](clRace& race, int) {
         // Past the start's fly-in and countdown: the chase camera.
         if (race.m_cnt > 0 || ++after_start < 30) return true;
-        picture = finishedScene(race);
+        const emPlayerId own = emPlayerId(race.getActiveMachineId());
+        if (after_start == 30) {
+            picture = finishedScene(race);
+            // A full gauge and the boost button: lock-on markers over the
+            // rivals ahead, whole once they have held their state 10 frames.
+            w.rule().setBoostPower(own, 1.0f);
+            w.pad(0).next |= SW_BOOST;
+            return true;
+        }
+        if (after_start < 50) return true;
+        EXPECT_TRUE(w.rule().isBoostNow(own));
+        boosting = finishedScene(race);
         return false;
     });
     ASSERT_FALSE(picture.empty());
-    if (const char* dump = std::getenv("KELMOR_DUMP_PICTURE")) dumpPicture(picture, dump);
+    ASSERT_FALSE(boosting.empty());
+    // The markers' own red, which nothing else in the scene shows.
+    auto markerRed = [](const std::vector<uint8_t>& hpx) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < hpx.size(); i += 4) {
+            n += hpx[i] > 200 && hpx[i + 1] < 60 && hpx[i + 2] < 60 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_LT(markerRed(picture), 20) << "no markers before the boost";
+    EXPECT_GT(markerRed(boosting), 150) << "lock-on markers while boosting";
+    if (const char* dump = std::getenv("KELMOR_DUMP_PICTURE")) {
+        dumpPicture(picture, dump);
+        dumpPicture(boosting, (std::string(dump) + "_boost.ppm").c_str());
+    }
     // The own car from behind: its roof in the stage's colour, the body's
     // colour replaced for this stage.
     EXPECT_GT(countHue(picture, demodata::carStageRgb(STAGE_ID_GRAND_CANYON), 6.0), 500) << "own car's roof";

@@ -460,11 +460,63 @@ bool writeStage(const std::string& hdir, int hstage, std::string* error)
 
 }  // namespace
 
+namespace {
+
+// The lock-on marker: a red ring crossed by four ticks, edged in dark red so
+// it reads on snow as on shadow, clear elsewhere; 4 x 4 samples a pixel.
+std::vector<uint8_t> lockOnMarkerDds()
+{
+    const int size = 64;
+    auto inside = [](float x, float y, float grow) {
+        const float dx = std::fabs(x - 32.0f), dy = std::fabs(y - 32.0f);
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const bool ring = r >= 20.0f - grow && r <= 25.0f + grow;
+        const bool tick_v = dx <= 2.0f + grow && dy >= 10.0f - grow && dy <= 30.0f + grow;
+        const bool tick_h = dy <= 2.0f + grow && dx >= 10.0f - grow && dx <= 30.0f + grow;
+        return ring || tick_v || tick_h;
+    };
+    std::vector<std::vector<uint8_t>> levels(1);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int core = 0, rim = 0;
+            for (int s = 0; s < 16; ++s) {
+                const float fx = float(x) + (float(s % 4) + 0.5f) / 4.0f, fy = float(y) + (float(s / 4) + 0.5f) / 4.0f;
+                if (inside(fx, fy, 0.0f)) {
+                    ++core;
+                } else if (inside(fx, fy, 1.5f)) {
+                    ++rim;
+                }
+            }
+            // Clear texels keep the rim's colour, so filtering brings in no black.
+            const float k = core + rim > 0 ? float(core) / float(core + rim) : 0.0f;
+            const uint8_t red = uint8_t(96.0f + 159.0f * k), other = uint8_t(16.0f + 16.0f * k);
+            levels[0].insert(levels[0].end(), {other, other, red, uint8_t((core + rim) * 255 / 16)});
+        }
+    }
+    for (int s = size / 2; s >= 1; s /= 2) {
+        const std::vector<uint8_t>& up = levels.back();
+        std::vector<uint8_t> level(size_t(s) * s * 4);
+        for (int y = 0; y < s; ++y) {
+            for (int x = 0; x < s; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        sum += up[(size_t(2 * y + k / 2) * 2 * s + 2 * x + k % 2) * 4 + c];
+                    }
+                    level[(size_t(y) * s + x) * 4 + c] = uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        levels.push_back(level);
+    }
+    return writeDds(size, size, DdsFormat(), levels);
+}
+
+}  // namespace
+
 bool writeRaceTextures(const std::string& dir, std::string* error)
 {
-    // Red and clear squares: a marker that reads as one on any ground.
-    return writeFile(dir + "/data-kelmor/console/navi/target_maker.dds", checkerDds(32, 0xffff2020u, 0x00000000u),
-                     error);
+    return writeFile(dir + "/data-kelmor/console/navi/target_maker.dds", lockOnMarkerDds(), error);
 }
 
 bool writeStageModels(const std::string& dir, std::string* error)

@@ -2,6 +2,14 @@
 
 #include "kelmor/car_effects.h"
 
+clRaceConsoleBoostBonus::clRaceConsoleBoostBonus(clSpriteManager*)
+{
+    // Hits recorded before this console was made are not its race's.
+    if (clFragileManager::isLive()) {
+        m_hit_check_seen = clFragileManager::getInstance().getHitCheckCount();
+    }
+}
+
 void clRaceConsoleBoostBonus::setBoostPer(float hper)
 {
     m_fBoostPer = hper;
@@ -36,7 +44,12 @@ void clRaceConsoleBoostBonus::update()
     if (!clFragileManager::isLive()) {
         return;
     }
-    const _stFragileParams& hits = clFragileManager::getInstance().getHitFragileParam();
+    const clFragileManager& fragile = clFragileManager::getInstance();
+    if (fragile.getHitCheckCount() == m_hit_check_seen) {
+        return;
+    }
+    m_hit_check_seen = fragile.getHitCheckCount();
+    const _stFragileParams& hits = fragile.getHitFragileParam();
     const int n = hits._nNum < int(hits._vParam.size()) ? hits._nNum : int(hits._vParam.size());
     for (int i = 0; i < n; ++i) {
         bonus.createBonus(hits._vParam[size_t(i)].m_position, hits._vParam[size_t(i)].m_add_boost_per);

@@ -14,7 +14,7 @@ public:
         STATE_TERM = 3,
     };
 
-    explicit clRaceConsoleBoostBonus(clSpriteManager*) {}
+    explicit clRaceConsoleBoostBonus(clSpriteManager*);
     virtual ~clRaceConsoleBoostBonus() {}
 
     void setBoostPer(float hper);
@@ -25,4 +25,8 @@ public:
 private:
     emStateID m_State = STATE_CHARGE;
     float m_fBoostPer = 0.0f;
+    // The breakable-object manager's hit check whose records were handed
+    // over last: a car that stands still runs no check, and its last hits
+    // must not launch their orbs again.
+    unsigned int m_hit_check_seen = 0;
 };

@@ -110,6 +110,11 @@ void clHDR::initClass()
         sm_gauss_shader = new clShaderGauss2(clShaderGauss2::MODE_COLOR_TO_COLOR);
         reportMade("glare blur (gauss2.vert, gauss2.frag)");
     }
+    // Programs that did not build (their sources missing) are not kept: the
+    // race copies its picture without glare, and the next race builds again.
+    if (!sm_hdr_shader->getShader()->isLinked() || !sm_gauss_shader->getShader()->isLinked()) {
+        freeClass();
+    }
 }
 
 void clHDR::freeClass()
@@ -149,7 +154,8 @@ clHDR::clHDR() : m_hdr_shader(sm_hdr_shader), m_gauss_c_shader(sm_gauss_shader)
 void clHDR::copyOnly_(emDrawBufferId source, bool mirror, float flip_rate)
 {
     if (!m_said_no_program) {
-        std::fprintf(stderr, "clHDR: made before initClass, so the picture is copied without glare\n");
+        std::fprintf(stderr, "clHDR: no glare programs (made before initClass, or they did not build), so the "
+                             "picture is copied without glare\n");
         m_said_no_program = true;
     }
     clShader::unbind();

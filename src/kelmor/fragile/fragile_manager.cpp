@@ -249,6 +249,7 @@ bool clFragileManager::hitCheck_normal_obj(const clVector3& v_now, const clVecto
                                            const clVector3& v_forward, emPlayerId hplayer_id, bool isPlayer)
 {
     m_hit_fragile_info._nNum = 0;
+    ++m_hit_check_count;
     unsigned int hits = 0;
     const clVector3f motion(v_now.x - v_prev.x, v_now.y - v_prev.y, v_now.z - v_prev.z);
     for (auto it = m_FragileContainer.begin(); it != m_FragileContainer.end();) {

@@ -85,6 +85,9 @@ public:
         return hitCheck_normal_obj(v_now, v_prev, v_forward, hplayer_id, isPlayer);
     }
     const stFragileParams& getHitFragileParam() const { return m_hit_fragile_info; }
+    // Hit checks run so far: the records stay until the next check, so a
+    // reader tells a new check's records from ones it has already seen.
+    unsigned int getHitCheckCount() const { return m_hit_check_count; }
     const stFragileIconPositions* getIconPositionList() const { return &m_icon_position_list; }
     unsigned int getFragileTotalNum() const { return m_fragile_total_num; }
     unsigned int getFragileBreakNum(nsKelmorGameDef::emPlayerId hplayer_id) const;
@@ -106,6 +109,7 @@ public:
     bool m_sound_flag = false;
     int _nFrafileIconNum = 0;
     stFragileParams m_hit_fragile_info;
+    unsigned int m_hit_check_count = 0;
     stFragileIconPositions m_icon_position_list;
     std::map<nsKelmorGameDef::emPlayerId, unsigned int> m_fragile_break_num;
     std::deque<stFragileSoundItems> m_break_sound_list;
