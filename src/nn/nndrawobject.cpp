@@ -36,6 +36,47 @@ bool debugView(Uint32 F)
     return (F & 0x7000) != 0;
 }
 
+// What the last draw of a run left in force.
+struct DrawRun {
+    bool on = false;
+    const NNS_MATERIALPTR* material = nullptr;
+    NNF_DRAWOBJ materialFlag = 0;
+    const NNS_VTXLIST_GL_DESC* arrays = nullptr;
+    NNF_DRAWOBJ arraysFlag = 0;
+};
+DrawRun sRun;
+
+// A meshset's material may be left as the run's previous one put it: the
+// same record under the same flags, applied by the built-in code. A debug
+// view colours by meshset, and a callback may do anything each time.
+bool runKeepsMaterial(const NNS_DRAWCALLBACK_VAL& val)
+{
+    const Uint32 F = lowF(val.DrawFlag), H = highF(val.DrawFlag);
+    return sRun.on && sRun.material != nullptr && val.pMaterial == sRun.material &&
+           val.DrawFlag == sRun.materialFlag && !(F & 0x7300) && !(H & 0x2) && nnGetMaterialCallback() == nullptr;
+}
+
+// Another path set the arrays its own way.
+void runForgetArrays()
+{
+    sRun.arrays = nullptr;
+}
+
+void runPutMaterial(const NNS_DRAWCALLBACK_VAL& val)
+{
+    if (!sRun.on) {
+        return;
+    }
+    const bool builtIn = nnGetMaterialCallback() == nullptr;
+    sRun.material = builtIn ? val.pMaterial : nullptr;
+    sRun.materialFlag = val.DrawFlag;
+    // Without textures and in the debug views the material turns texture
+    // coordinate arrays off; a callback may touch anything.
+    if (!builtIn || (lowF(val.DrawFlag) & 0x7B00)) {
+        runForgetArrays();
+    }
+}
+
 // One message per list and reason, not one a frame.
 void refuse(const void* list, const char* why)
 {
@@ -134,6 +175,7 @@ void drawGlVertexList(Sint32 iVtxList, Sint32* locked, const NNS_VTXLISTPTR* vp,
     const Uint32 F = lowF(flag), H = highF(flag);
     const auto* vd = static_cast<const NNS_VTXLIST_GL_DESC*>(vp->pVtxList);
     if (F & 0x300) {
+        runForgetArrays();
         nnDrawObjectNormal(vp, pp, pal, flag);
         return;
     }
@@ -142,6 +184,7 @@ void drawGlVertexList(Sint32 iVtxList, Sint32* locked, const NNS_VTXLISTPTR* vp,
             _glUnlockArraysEXT();
         }
         *locked = -1;
+        runForgetArrays();
         nnDrawObjectVertexBlend(vp, pp, pal, flag);
         return;
     }
@@ -152,7 +195,13 @@ void drawGlVertexList(Sint32 iVtxList, Sint32* locked, const NNS_VTXLISTPTR* vp,
         if (*locked != -1) {
             _glUnlockArraysEXT();
         }
-        nnDrawObjectVertexList(vd, flag);
+        if (!(sRun.on && sRun.arrays == vd && sRun.arraysFlag == flag)) {
+            nnDrawObjectVertexList(vd, flag);
+            if (sRun.on) {
+                sRun.arrays = vd;
+                sRun.arraysFlag = flag;
+            }
+        }
         _glLockArraysEXT(0, vd->nVertex);
         *locked = iVtxList;
     }
@@ -160,6 +209,22 @@ void drawGlVertexList(Sint32 iVtxList, Sint32* locked, const NNS_VTXLISTPTR* vp,
 }
 
 }  // namespace
+
+void nnBeginDrawObjectRun()
+{
+    sRun = DrawRun();
+    sRun.on = true;
+}
+
+void nnEndDrawObjectRun()
+{
+    sRun = DrawRun();
+}
+
+void nnForgetDrawObjectRunMaterial()
+{
+    sRun.material = nullptr;
+}
 
 void nnDrawObjectVertexList(const NNS_VTXLIST_GL_DESC* d, NNF_DRAWOBJ flag)
 {
@@ -440,8 +505,13 @@ void nnDrawObject(const NNS_OBJECT* obj, NNS_MATRIX* mtxpal, const NNF_NODESTATU
             const NNS_VTXLISTPTR* vp = &obj->pVtxListPtrList[ms.iVtxList];
             const NNS_PRIMLISTPTR* pp = &obj->pPrimListPtrList[ms.iPrimList];
             do {
-                if (!nnPutMaterial(&val)) {
+                if (runKeepsMaterial(val)) {
+                    // Still in force from the run's previous draw.
+                } else if (!nnPutMaterial(&val)) {
+                    runPutMaterial(val);
                     break;
+                } else {
+                    runPutMaterial(val);
                 }
                 val.iPrevMaterial = val.iMaterial;
                 val.iPrevVtxList = val.iVtxList;
@@ -454,6 +524,7 @@ void nnDrawObject(const NNS_OBJECT* obj, NNS_MATRIX* mtxpal, const NNF_NODESTATU
                         _glUnlockArraysEXT();
                         locked = -1;
                     }
+                    runForgetArrays();
                     if (!(F & 0x300)) {
                         nnDrawObjectCommonVertex(vp, pp, mtxpal, flag);
                     } else if (F & 0x100) {

@@ -20,6 +20,20 @@ constexpr Sint32 NND_CPU_BLEND_MAX_MATRIX = 16;
 void nnDrawObject(const NNS_OBJECT* obj, NNS_MATRIX* mtxpal, const NNF_NODESTATUS* nodestatlist,
                   NNF_SUBOBJTYPE subobjtype, NNF_DRAWOBJ flag);
 
+// A run of draws: between begin and end the caller draws nothing but objects
+// through nnDrawObject (CPU work in between is fine, GL calls are not), so
+// the vertex arrays and the material one draw leaves set up are still in
+// force at the next. A draw in the run sets them up again only when it asks
+// for other ones (another vertex list or material, other flags); a material
+// under an installed callback or a debug view, and a material-motion
+// object's materials, are always applied. Outside a run every draw sets up
+// its own, whatever ran before it.
+void nnBeginDrawObjectRun();
+void nnEndDrawObjectRun();
+// The run's record of the material in force is dropped: the next draw
+// applies its first material whatever it is.
+void nnForgetDrawObjectRunMaterial();
+
 void nnDrawObjectVertexList(const NNS_VTXLIST_GL_DESC* vd, NNF_DRAWOBJ flag);
 void nnDrawObjectPrimitiveList(const NNS_PRIMLISTPTR* plistptr, NNF_DRAWOBJ flag);
 // False (with a message) when the lists cannot be blended on the CPU: indices

@@ -600,5 +600,9 @@ void nnCalcMaterialMotion(NNS_MATMOTOBJ* mmobj, const NNS_OBJECT* obj, const NNS
 void nnDrawMaterialMotionObject(const NNS_MATMOTOBJ* mmobj, NNS_MATRIX* mtxpal, const NNF_NODESTATUS* nodestatlist,
                                 NNF_SUBOBJTYPE subobjtype, NNF_DRAWOBJ flag)
 {
+    // The motion rewrites the materials in place between draws: a run must
+    // not take them for the ones it put last time.
+    nnForgetDrawObjectRunMaterial();
     nnDrawObject(mmobj, mtxpal, nodestatlist, subobjtype, flag);
+    nnForgetDrawObjectRunMaterial();
 }

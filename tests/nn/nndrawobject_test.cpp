@@ -227,3 +227,107 @@ TEST_F(NnDrawObject, TheWireframeViewDrawsLinesOnly)
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
+
+namespace {
+
+// The box with a second meshset of its own colour, on a copy of the vertex
+// list or on the same one.
+Model twoMaterials(bool hshared_list)
+{
+    Model m = boxModel("box.dds", 1.0f);
+    m.colors.push_back(ModelColor());
+    m.colors[1].diffuse[0] = 0.1f;
+    ModelMaterial second = m.materials[0];
+    second.color = 1;
+    m.materials.push_back(second);
+    if (!hshared_list) {
+        m.vtxLists.push_back(m.vtxLists[0]);
+    }
+    m.subobjs[0].meshsets.push_back({0, 0, 1, hshared_list ? 0 : 1, 0});
+    return m;
+}
+
+}  // namespace
+
+TEST_F(NnDrawObject, ARunSetsUpOnlyWhatThePreviousDrawDidNotLeave)
+{
+    LoadedObject box(boxModel("box.dds", 1.0f)), two(twoMaterials(false)), shared(twoMaterials(true));
+    const NNF_DRAWOBJ noTextures = 0x800;
+    struct {
+        const char* what;
+        const NNS_OBJECT* obj;
+        NNF_DRAWOBJ flags[3];
+        bool run, callback;
+        int arrays, colours;
+    } cases[] = {
+        {"outside a run", box.obj, {0, 0, 0}, false, false, 3, 3},
+        {"the same object", box.obj, {0, 0, 0}, true, false, 1, 1},
+        {"other flags each time", box.obj, {0, 0x400, 0}, true, false, 3, 3},
+        {"two materials on two lists", two.obj, {0, 0, 0}, true, false, 6, 6},
+        // The second material turns texture arrays off: the first list is set up again.
+        {"two materials on one list, no textures", shared.obj, {noTextures, noTextures, noTextures}, true, false, 3,
+         6},
+        {"under a material callback", box.obj, {0, 0, 0}, true, true, 3, 3},
+    };
+    for (const auto& c : cases) {
+        nnSetMaterialCallback(c.callback ? recordingCallback : nullptr);
+        g_counts = Counts();
+        g_passes.clear();
+        if (c.run) {
+            nnBeginDrawObjectRun();
+        }
+        for (NNF_DRAWOBJ f : c.flags) {
+            nnDrawObject(c.obj, m_pal, nullptr, 0x80000000u, f);
+        }
+        if (c.run) {
+            nnEndDrawObjectRun();
+        }
+        EXPECT_EQ(g_counts.multiDraws, 3 * c.obj->pSubobjList[0].nMeshset) << c.what;
+        EXPECT_EQ(g_counts.arrayBinds, c.arrays) << c.what << ": vertex arrays set up";
+        EXPECT_EQ(g_counts.secondaryColour, c.colours) << c.what << ": colours applied";
+        if (c.callback) {
+            EXPECT_EQ(g_passes.size(), 3u) << "the callback sees every draw";
+        }
+    }
+    // After the run each draw sets up its own again.
+    nnSetMaterialCallback(nullptr);
+    g_counts = Counts();
+    nnDrawObject(box.obj, m_pal, nullptr, 0x80000000u, 0);
+    nnDrawObject(box.obj, m_pal, nullptr, 0x80000000u, 0);
+    EXPECT_EQ(g_counts.arrayBinds, 2);
+    EXPECT_EQ(g_counts.secondaryColour, 2);
+}
+
+TEST_F(NnDrawObject, ARunDrawsWhatSeparateDrawsDraw)
+{
+    LoadedObject model(boxModel("box.dds", 1.0f));
+    nnSetMaterialCallback(nullptr);
+    NNS_MATRIX44 proj;
+    nnMakePerspectiveMatrix(&proj, 0x2000, Float(nntest::kDrawW) / nntest::kDrawH, 1.0f, 100.0f);
+    nnSetProjection(&proj, NNE_PROJECTION_TYPE_PERSPECTIVE);
+    auto picture = [&](bool run) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (run) {
+            nnBeginDrawObjectRun();
+        }
+        for (int i = 0; i < 3; ++i) {
+            nnMakeUnitMatrix(&m_pal[0]);
+            m_pal[0].M[12] = Float(i - 1) * 2.2f;
+            m_pal[0].M[14] = -6;
+            nnDrawObject(model.obj, m_pal, nullptr, 0x80000000u, i == 1 ? 0x80000000u : 0);
+        }
+        if (run) {
+            nnEndDrawObjectRun();
+        }
+        std::vector<uint32_t> px(size_t(nntest::kDrawW * nntest::kDrawH));
+        glReadPixels(0, 0, nntest::kDrawW, nntest::kDrawH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    const std::vector<uint32_t> separate = picture(false);
+    int drawn = 0;
+    for (uint32_t p : separate) {
+        drawn += (p & 0xFFFFFF) != 0;
+    }
+    EXPECT_GT(drawn, 100) << "the outer boxes are on the picture; the middle one writes no colour";
+    EXPECT_EQ(picture(true), separate);
+}

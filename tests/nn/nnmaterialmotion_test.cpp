@@ -4,9 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include <GL/gl.h>
+
 #include "datawriter/model_writer.h"
+#include "draw_window.h"
 #include "kernel/tallowmir/smpbin.h"
 #include "motion_fixture.h"
+#include "nn/nndrawobject.h"
 #include "nn/nnmaterialmotion.h"
 
 namespace {
@@ -203,4 +207,29 @@ TEST(NnMaterialMotion, FixedPipelineChannels)
     }
     EXPECT_FLOAT_EQ(d->pTexDesc[0].EnvColor.g, 0.5f);
     EXPECT_FLOAT_EQ(d->pTexDesc[0].EnvColor.a, src->pTexDesc[0].EnvColor.a) << "alpha is not animated";
+}
+
+TEST(NnMaterialMotion, ARunAppliesTheMaterialsOfEveryFrame)
+{
+    nntest::openDrawWindow();
+    nnSetMaterialCallback(nullptr);
+    LoadedObject model(boxModel("box.dds", 1.0f));
+    ModelSubmotion red = matChannel(0x200, 0x2, 0);
+    keyF1(red, 0, 0.0f);
+    keyF1(red, 10, 1.0f);
+    LoadedMatMotion motion(matMotion({red}));
+    Block block(model.obj, motion.mot);
+    NNS_MATRIX pal;
+    nnMakeUnitMatrix(&pal);
+    // The motion rewrites the same material record between the draws.
+    nnBeginDrawObjectRun();
+    for (Float frame : {2.0f, 8.0f}) {
+        nnCalcMaterialMotion(block.object(), model.obj, motion.mot, frame);
+        nnDrawMaterialMotionObject(block.object(), &pal, nullptr, 0x80000000u, 0);
+        GLfloat diffuse[4];
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        EXPECT_FLOAT_EQ(diffuse[0], frame / 10.0f) << frame;
+    }
+    nnEndDrawObjectRun();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

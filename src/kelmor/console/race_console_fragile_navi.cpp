@@ -7,7 +7,22 @@
 #include "kelmor/console/console_util.h"
 #include "kernel/draw_object.h"
 #include "kernel/graphics.h"
+#include "nn/nndrawobject.h"
 #include "nn/nnmath.h"
+
+namespace {
+
+// Nothing but the icon model draws between two icons, so the second and
+// later icons find its vertex arrays and material still set up.
+class clIconRun {
+public:
+    clIconRun() { nnBeginDrawObjectRun(); }
+    ~clIconRun() { nnEndDrawObjectRun(); }
+    clIconRun(const clIconRun&) = delete;
+    clIconRun& operator=(const clIconRun&) = delete;
+};
+
+}  // namespace
 
 const char* const clRaceConsoleFragileNavi::ModelFile = "data-kelmor/console/fragile/destroy.lno";
 const char* const clRaceConsoleFragileNavi::ModelFile_CN = "data-kelmor/console/CN_fragile/destroy.lno";
@@ -52,6 +67,7 @@ void clRaceConsoleFragileNavi::draw()
     const bool mirrored = ConsoleMirrorView();
     // Only the entries the list holds: a count beyond it is not read.
     const size_t n = std::min(size_t(m_fragile_pos->_nNum), m_fragile_pos->_vParam.size());
+    const clIconRun run;
     for (size_t i = 0; i < n; ++i) {
         const _stFragileIconPosition& icon = m_fragile_pos->_vParam[i];
         NNS_MATRIX posture;
