@@ -1,31 +1,42 @@
-// The effects in whole races as the game draws them: a race on each stage
-// with the centre-line driver at the wheel and rand seeded, the finished
-// scene read back after chosen frames. Probes look where an effect should
-// be (a world point projected with the camera the race drew with) for the
-// demo colour of that effect, against the same look before it was there;
-// chosen frames match stored pictures (KELMOR_WRITE_REFERENCE=1 rewrites).
+// The effects in whole races as the game draws them: on each stage a
+// recorded run of the own truck (its inputs, as the race records them,
+// stored beside the reference pictures) replayed as the attract replay plays
+// a run, with rand seeded; the finished scene read back after chosen frames.
+// Probes look where an effect should be (a world point projected with the
+// camera the race drew with) for the demo colour of that effect, against a
+// look without it; chosen frames match stored pictures
+// (KELMOR_WRITE_REFERENCE=1 rewrites them, KELMOR_RECORD_RUN=1 records the
+// runs again with the centre-line driver).
 #include <gtest/gtest.h>
 
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "datawriter/demo_tree.h"
 #include "datawriter/effect_models.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/effect/boost_bonus_manager.h"
+#include "kelmor/effect/car_broken_piece_manager.h"
 #include "kelmor/effect/car_eff_squeal.h"
 #include "kelmor/effect/car_effector.h"
+#include "kelmor/effect/car_light.h"
 #include "kelmor/effect/car_smoke_manager.h"
 #include "kelmor/effect/car_spark_manager.h"
 #include "kelmor/effect/effect_water.h"
 #include "kelmor/effect/effect_water_impl.h"
 #include "kelmor/enemycar.h"
+#include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/playercar.h"
 #include "kelmor/race/seq_race.h"
 #include "kernel/graphics.h"
+#include "kernel/input_interface.h"
 #include "race/race_scene_picture.h"
 
 using namespace nsKelmorGameDef;
@@ -92,21 +103,279 @@ int luma(const uint8_t* hc) { return hc[0] * 3 + hc[1] * 6 + hc[2]; }
 
 // The demo colours' looks over the stages' grounds: the boost body and ring
 // (blue), sparks (bright yellow), splashes (light blue over the river), the
-// herd's snow dust (bluish white), the orb head (red).
+// herd's snow dust (bluish white), the orb head (red), the lit brake light
+// (the half light stays darker). Sparks and the orb's head glow white where
+// they lie over light ground or gather.
 bool boostBlue(const uint8_t* hc) { return hc[2] > 150 && hc[2] > hc[0] + 60 && hc[1] > hc[0]; }
-bool sparkYellow(const uint8_t* hc) { return hc[0] > 170 && hc[1] > hc[0] * 3 / 4 && hc[2] + 50 < hc[1]; }
+bool whiteHot(const uint8_t* hc) { return hc[0] > 235 && hc[1] > 235 && hc[2] > 235; }
+bool sparkYellow(const uint8_t* hc)
+{
+    return (hc[0] > 170 && hc[1] > hc[0] * 3 / 4 && hc[2] + 50 < hc[1]) || whiteHot(hc);
+}
 bool splashBlue(const uint8_t* hc) { return hc[2] >= 145 && hc[1] >= 95 && hc[2] > hc[0] + 50; }
 bool snowDust(const uint8_t* hc) { return hc[0] > 90 && hc[2] > 110 && hc[2] >= hc[0] + 20; }
-bool orbRed(const uint8_t* hc) { return hc[0] > 200 && hc[1] < hc[0] * 2 / 3 && hc[2] < hc[0] * 2 / 3; }
+bool orbRed(const uint8_t* hc)
+{
+    return (hc[0] > 200 && hc[1] < hc[0] * 2 / 3 && hc[2] < hc[0] * 2 / 3) || whiteHot(hc);
+}
+bool brakeRed(const uint8_t* hc) { return hc[0] >= 250 && hc[1] < 110 && hc[2] < 110; }
+
+// A point of the truck's own frame and back: the same place about the
+// truck can be looked at in another frame.
+clVector3 toTruck(const clMatrix& hm, const clVector3& hw)
+{
+    const float* m = hm.list;
+    const float dx = hw.x - m[12], dy = hw.y - m[13], dz = hw.z - m[14];
+    return clVector3(dx * m[0] + dy * m[1] + dz * m[2], dx * m[4] + dy * m[5] + dz * m[6],
+                     dx * m[8] + dy * m[9] + dz * m[10]);
+}
+clVector3 toWorld(const clMatrix& hm, const clVector3& hl)
+{
+    const float* m = hm.list;
+    return clVector3(m[12] + hl.x * m[0] + hl.y * m[4] + hl.z * m[8], m[13] + hl.x * m[1] + hl.y * m[5] + hl.z * m[9],
+                     m[14] + hl.x * m[2] + hl.y * m[6] + hl.z * m[10]);
+}
+
+// What an effect adds at its own places, against the same places about the
+// truck in frames without it: the mean colour of small boxes around the
+// projected places where the effect is, and where it is not. The change
+// must point from the look without it towards the effect's colour (blended
+// effects) or along it (additive ones).
+class PlaceProbe {
+public:
+    // Looks at the effect's world points hpoints in this frame.
+    void look(const std::vector<uint8_t>& hpx, const Projector& hproj, const clMatrix& htruck,
+              const std::vector<clVector3>& hpoints)
+    {
+        for (const clVector3& w : hpoints) {
+            int x = 0, y = 0;
+            if (m_places.size() >= 4000 || !hproj.at(w, &x, &y)) continue;
+            m_places.push_back(toTruck(htruck, w));
+            add(hpx, x, y, m_with);
+        }
+    }
+    // Looks at the same places about the truck in a frame without the effect.
+    void control(const std::vector<uint8_t>& hpx, const Projector& hproj, const clMatrix& htruck)
+    {
+        for (const clVector3& l : m_places) {
+            int x = 0, y = 0;
+            if (hproj.at(toWorld(htruck, l), &x, &y)) add(hpx, x, y, m_without);
+        }
+    }
+    // Small pieces: the pixel at each point against the ring of pixels
+    // hring away around it, in the same frame.
+    void lookAgainstRing(const std::vector<uint8_t>& hpx, const Projector& hproj, const std::vector<clVector3>& hpoints,
+                         int hring)
+    {
+        for (const clVector3& w : hpoints) {
+            int x = 0, y = 0;
+            if (m_places.size() >= 4000 || !hproj.at(w, &x, &y) || x < hring || y < hring || x >= kWidth - hring ||
+                y >= kHeight - hring) {
+                continue;
+            }
+            m_places.push_back(w);
+            for (int c = 0; c < 3; ++c) m_with.c[c] += pixelAt(hpx, x, y)[c];
+            m_with.n += 1;
+            for (int k = -hring; k < hring; ++k) {
+                for (const uint8_t* q : {pixelAt(hpx, x + k, y - hring), pixelAt(hpx, x + hring, y + k),
+                                         pixelAt(hpx, x - k, y + hring), pixelAt(hpx, x - hring, y - k)}) {
+                    for (int c = 0; c < 3; ++c) m_without.c[c] += q[c];
+                    m_without.n += 1;
+                }
+            }
+        }
+    }
+    int places() const { return int(m_places.size()); }
+    // The change's length and its angle (degrees) to where it should point.
+    void change(uint32_t hrgb, bool hadditive, double* hlength, double* hangle) const
+    {
+        double a[3], b[3], want[3], d[3];
+        mean(m_with, a);
+        mean(m_without, b);
+        const double rgb[3] = {double(hrgb >> 16 & 0xFF), double(hrgb >> 8 & 0xFF), double(hrgb & 0xFF)};
+        for (int c = 0; c < 3; ++c) {
+            d[c] = a[c] - b[c];
+            want[c] = hadditive ? rgb[c] : rgb[c] - b[c];
+        }
+        const double dd = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double ww = std::sqrt(want[0] * want[0] + want[1] * want[1] + want[2] * want[2]);
+        *hlength = dd;
+        const double cosine = dd * ww > 0.0 ? (d[0] * want[0] + d[1] * want[1] + d[2] * want[2]) / (dd * ww) : -1.0;
+        *hangle = std::acos(std::max(-1.0, std::min(1.0, cosine))) * 180.0 / M_PI;
+    }
+    std::string describe(uint32_t hrgb) const
+    {
+        double a[3], b[3];
+        mean(m_with, a);
+        mean(m_without, b);
+        char text[160];
+        std::snprintf(text, sizeof text, "%d places: with %.0f %.0f %.0f, without %.0f %.0f %.0f, effect %06X",
+                      places(), a[0], a[1], a[2], b[0], b[1], b[2], unsigned(hrgb));
+        return text;
+    }
+
+private:
+    struct Sum {
+        double c[3] = {0, 0, 0};
+        double n = 0;
+    };
+    static void add(const std::vector<uint8_t>& hpx, int hx, int hy, Sum& hs)
+    {
+        for (int y = std::max(0, hy - 1); y <= std::min(kHeight - 1, hy + 1); ++y) {
+            for (int x = std::max(0, hx - 1); x <= std::min(kWidth - 1, hx + 1); ++x) {
+                for (int c = 0; c < 3; ++c) hs.c[c] += pixelAt(hpx, x, y)[c];
+                hs.n += 1;
+            }
+        }
+    }
+    static void mean(const Sum& hs, double* hout)
+    {
+        for (int c = 0; c < 3; ++c) hout[c] = hs.n > 0 ? hs.c[c] / hs.n : 0.0;
+    }
+
+    std::vector<clVector3> m_places;
+    Sum m_with, m_without;
+};
+
+// The live objects of a smoke or debris pool within 600 of the truck.
+template <class M>
+std::vector<clVector3> poolPoints(const M& hmanager, int hpool, const clVector3& hat)
+{
+    std::vector<clVector3> out;
+    hmanager.pool(hpool).forEachLive([&](const clEffectObject& o) {
+        const clVector3 w = o.getWorldTrans();
+        const float dx = w.x - hat.x, dz = w.z - hat.z;
+        if (dx * dx + dz * dz < 600.0f * 600.0f) out.push_back(w);
+    });
+    return out;
+}
+
+// The live debris pieces of pools hfirst to hlast.
+std::vector<clVector3> debrisPoints(int hfirst, int hlast, const clVector3& hat)
+{
+    std::vector<clVector3> out;
+    for (int k = hfirst; k <= hlast; ++k) {
+        const std::vector<clVector3> some = poolPoints(clCarBrokenPieceManager::getInstance(), k, hat);
+        out.insert(out.end(), some.begin(), some.end());
+    }
+    return out;
+}
+
+// The live water effects of one kind (0 droplets, 3 bow waves), at the
+// middle of what is drawn.
+std::vector<clVector3> waterPoints(int hkind)
+{
+    std::vector<clVector3> out;
+    for (const stEffect* e : clEffectWater::getInstance().impl().eff_use[hkind]) {
+        if (hkind == 0) {
+            out.emplace_back(e->droplet.pos_x, e->droplet.pos_y, e->droplet.pos_z);
+        } else {
+            const stSplash& s = e->tatenami;
+            out.emplace_back(s.pos_x, s.pos_y + 5.0f * s.scl_y, s.pos_z);
+        }
+    }
+    return out;
+}
+
+int livePuffs(const clCarSmokeManager& hm, std::initializer_list<int> hpools)
+{
+    int n = 0;
+    for (int k : hpools) n += hm.pool(k).liveNum();
+    return n;
+}
+
+// Puffs of a pool riding a tyre: the own truck's (computer cars' puffs
+// stand in the world).
+int ownPuffs(int hpool)
+{
+    int n = 0;
+    clCarSmokeManager::getInstance().pool(hpool).forEachLive(
+        [&](const clEffectObject& o) { n += o.m_pTargetTrans != nullptr ? 1 : 0; });
+    return n;
+}
+
+// A finished scene kept with the camera and the truck's posture it was seen
+// with, to look at later as the look without an effect.
+struct Snapshot {
+    std::vector<uint8_t> px;
+    std::optional<Projector> proj;
+    clMatrix truck;
+    void control(PlaceProbe& hprobe) const
+    {
+        if (proj) hprobe.control(px, *proj, truck);
+    }
+};
+
+// Skid-mark pieces of the own truck's marks, fresh and clear of the truck:
+// the middle of each piece and the road either side of it.
+struct MarkPiece {
+    clVector3 mid, left, right;
+};
+std::vector<MarkPiece> freshMarks(clCarEffector& hfx, const clVector3& htruck)
+{
+    std::vector<MarkPiece> out;
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<NNS_PRIM3D_PCT>& band = hfx.getSqueal().band(k);
+        const std::vector<clCarEffSqueal::_stSquealData>& data = hfx.getSqueal().data(k);
+        for (size_t i = 0; i + 1 < band.size(); i += 2) {
+            if (data[i].m_alpha < 0.3f) continue;
+            const clVector3 a(band[i].Pos.x, band[i].Pos.y, band[i].Pos.z);
+            const clVector3 b(band[i + 1].Pos.x, band[i + 1].Pos.y, band[i + 1].Pos.z);
+            const clVector3 mid((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
+            const float dx = mid.x - htruck.x, dz = mid.z - htruck.z;
+            if (dx * dx + dz * dz < 30.0f * 30.0f) continue;
+            const clVector3 across(a.x - b.x, a.y - b.y, a.z - b.z);
+            out.push_back({mid, clVector3(mid.x + across.x * 1.5f, mid.y + across.y * 1.5f, mid.z + across.z * 1.5f),
+                           clVector3(mid.x - across.x * 1.5f, mid.y - across.y * 1.5f, mid.z - across.z * 1.5f)});
+        }
+    }
+    return out;
+}
+
+// Of the pieces that project, how many look darker than the road beside
+// them (hdark) and how many were looked at.
+void darkerThanRoad(const std::vector<uint8_t>& hpx, const Projector& hproj, const std::vector<MarkPiece>& hpieces,
+                    int* hdark, int* hsamples)
+{
+    for (const MarkPiece& m : hpieces) {
+        int mx, my, lx, ly, rx, ry;
+        if (!hproj.at(m.mid, &mx, &my) || !hproj.at(m.left, &lx, &ly) || !hproj.at(m.right, &rx, &ry)) continue;
+        ++*hsamples;
+        const int road = std::max(luma(pixelAt(hpx, lx, ly)), luma(pixelAt(hpx, rx, ry)));
+        *hdark += luma(pixelAt(hpx, mx, my)) * 100 < road * 85 ? 1 : 0;
+    }
+}
+
+// A run of the own truck: the frames after the start it lasts, the
+// driver's own say over the centre-line driver's (recording only), and what
+// the test does about the truck at frame t (recording and replay alike).
+struct TruckRun {
+    int frames = 0;
+    std::function<void(racerig::Pad&, int)> controls;
+    std::function<void(clRace&, clCarObject&, int)> world;
+};
+
+// The driver brakes hard at frame hfrom for 45 frames, then lets the truck
+// stand with neither pedal.
+void brakeToAStop(racerig::Pad& hpad, int ht, int hfrom)
+{
+    if (ht < hfrom) return;
+    hpad.accel = 0.0f;
+    hpad.brake = ht < hfrom + 45 ? 1.0f : 0.0f;
+}
+
+const char* const kStageUnit[] = {"grd", "jun", "ice", "fac"};
 
 class RaceEffects : public RaceScenePicture {
 protected:
-    // A single race on hstage with three computer cars and ten minutes on
-    // the clock, the centre-line driver at the wheel; hframe sees the race,
-    // the own car and the frames since the start (0 = the first frame after
-    // the count) until it returns false. Every frame the effect pools hold
-    // finite places.
-    void race(emStageId hstage, const std::function<bool(clRace&, clCarObject&, int)>& hframe)
+    static std::string runFile(emStageId hstage)
+    {
+        return std::string(KELMOR_SOURCE_DIR) + "/tests/race/reference/race_fx_" + kStageUnit[hstage] + "_run.log";
+    }
+
+    // Records the own truck's run on hstage: a single race with three
+    // computer cars, the centre-line driver at the wheel.
+    void record(emStageId hstage, const TruckRun& hrun)
     {
         racerig::RaceSetupParam s;
         s.stage = hstage;
@@ -124,10 +393,62 @@ protected:
             if (car == nullptr) return false;
             if (r.m_cnt <= 0 && start == 0) start = frame;
             driver.drive(*car, &w.pad(0));
-            EXPECT_TRUE(poolsFinite()) << "frame " << frame;
-            return start == 0 || hframe(r, *car, frame - start);
+            if (start == 0) return true;
+            const int t = frame - start;
+            if (hrun.controls) hrun.controls(w.pad(0), t);
+            if (hrun.world) hrun.world(r, *car, t);
+            return t < hrun.frames;
         });
-        EXPECT_GT(start, 0) << "the race never started";
+        const clCarDriveLog2* held = nsGameReplay::GameReplayLog();
+        ASSERT_NE(held, nullptr);
+        clCarDriveLog2 log;
+        log.InitLog(held->m_iGameModeId, held->m_iStageId, held->m_iCarId, held->m_iEnemyCarNum,
+                    held->m_iRandomSeed, int(held->getFrame()));
+        ASSERT_TRUE(log.StartRec());
+        for (unsigned i = 0; i < held->getFrame(); ++i) {
+            stDriveLogFrameData_ d{};
+            ASSERT_TRUE(held->ReadLog(i, &d));
+            ASSERT_TRUE(log.UpdateRec(d));
+        }
+        ASSERT_TRUE(log.endSaveLog(runFile(hstage).c_str()));
+    }
+
+    // The stage's recorded run replayed as the attract replay plays it;
+    // hframe sees the race, the own truck and the frames since the start
+    // (0 = the first frame after the count) until it returns false. Every
+    // frame the effect pools hold finite places.
+    void race(emStageId hstage, const TruckRun& hrun, const std::function<bool(clRace&, clCarObject&, int)>& hframe)
+    {
+        if (std::getenv("KELMOR_RECORD_RUN") != nullptr) {
+            record(hstage, hrun);
+            if (HasFatalFailure()) return;
+        }
+        racerig::RaceSetupParam s;
+        s.stage = hstage;
+        racerig::World w(s, false);
+        writeData(w, true);
+        std::string error;
+        ASSERT_TRUE(demodata::writeEffectModels(w.dir(), &error)) << error;
+        const std::string demo = w.dir() + "/" + nsGameReplay::GameReplayDemoFile(hstage);
+        ASSERT_TRUE(demodata::makeDirs(std::filesystem::path(demo).parent_path().string(), &error)) << error;
+        std::filesystem::copy_file(runFile(hstage), demo);
+        std::srand(1);
+        int start = 0;
+        run(w, [&] { return SeqReplayDemoRace(hstage); }, [&](clRace& r, int frame) {
+            clCarObject* car = r.getCar(r.getActiveMachineId());
+            if (car == nullptr) return false;
+            if (frame == 1) {
+                rule().setTime(600.0f);
+                EXPECT_FALSE(r.isAdvUsePointCamera()) << "the replay is seen from the chase camera";
+            }
+            if (r.m_cnt <= 0 && start == 0) start = frame;
+            EXPECT_TRUE(poolsFinite()) << "frame " << frame;
+            if (start == 0) return true;
+            const int t = frame - start;
+            if (hrun.world) hrun.world(r, *car, t);
+            return hframe(r, *car, t) && t < hrun.frames;
+        });
+        EXPECT_GT(start, 0) << "the replay never started";
     }
     static clGameRule& rule() { return clRaceService::getInstance().getGameRule(); }
     static bool poolsFinite()
@@ -147,18 +468,65 @@ protected:
         EXPECT_TRUE(matchesStored(hpx, "race", hname, &message)) << message;
         if (const char* dump = std::getenv("KELMOR_DUMP_PICTURE")) dumpPicture(hpx, (dump + hname + ".ppm").c_str());
     }
+    // The effect shows in its colour where it is: a change of at least
+    // hlength towards it, within 30 degrees.
+    static void expectChange(const PlaceProbe& hprobe, const char* hmodel, bool hadditive, double hlength,
+                             const char* hwhat)
+    {
+        const uint32_t rgb = demodata::effectRgb(hmodel);
+        double length = 0, angle = 0;
+        hprobe.change(rgb, hadditive, &length, &angle);
+        EXPECT_GT(hprobe.places(), 100) << hwhat;
+        EXPECT_GT(length, hlength) << hwhat << ": " << hprobe.describe(rgb);
+        EXPECT_LT(angle, 30.0) << hwhat << ": " << hprobe.describe(rgb);
+    }
+
+    // The brake light while the truck brakes (frames hfrom + 5 to hfrom +
+    // 40) and before and after: lit red only while braking.
+    struct BrakeGlow {
+        int before = -1, braking = 100000, after = -1;
+        void look(const std::vector<uint8_t>& hpx, clCarEffector& hfx, int ht, int hfrom)
+        {
+            const Projector proj;
+            int x = 0, y = 0;
+            if (!proj.at(hfx.getLight().getDrawPos(), &x, &y)) return;
+            const int red = countAround(hpx, x, y, 20, brakeRed);
+            if (ht >= hfrom - 10 && ht < hfrom) before = std::max(before, red);
+            if (ht >= hfrom + 5 && ht < hfrom + 40) braking = std::min(braking, red);
+            if (ht >= hfrom + 50 && ht < hfrom + 60) after = std::max(after, red);
+        }
+        void expect() const
+        {
+            EXPECT_EQ(before, 0) << "no brake glow before braking";
+            EXPECT_GT(braking, 8) << "the brake light glows while the truck brakes";
+            EXPECT_EQ(after, 0) << "no brake glow once the pedal is up";
+        }
+    };
 };
 
 // Canyon: an orb launched where the truck is (as a graded landing launches
 // it) flies to the gauge's corner and is reported on arrival; the flame and
-// ring show behind the truck once it boosts.
-TEST_F(RaceEffects, CanyonOrbToTheGaugeAndBoostFlame)
+// ring show behind the truck once it boosts; the dirt road's smoke shows in
+// its pool's colour, against the same places about the truck once it has
+// braked to a stop.
+TEST_F(RaceEffects, CanyonOrbBoostAndDust)
 {
-    const int launch = 10, boost = 60;
+    const int launch = 10, boost = 60, brake = 150;
+    TruckRun drive;
+    drive.frames = brake + 110;
+    drive.controls = [&](racerig::Pad& pad, int t) {
+        if (t == boost - 1) pad.next = SW_BOOST;
+        brakeToAStop(pad, t, brake);
+    };
+    drive.world = [&](clRace& r, clCarObject& car, int t) {
+        if (t == launch) clBoostBonusManager::getInstance().createBonus(car.getCarLogic_()->m_tns, 0.2f);
+        if (t == boost - 1) rule().setBoostPower(emPlayerId(r.getActiveMachineId()), 1.0f);
+    };
     int arrived = -1, reports = 0, corner_red = 0, empty_corner = -1;
-    int blue_before = 0, blue_boosting = 100000;
+    int blue_before = 0, blue_boosting = 100000, mud = 0;
+    PlaceProbe smoke;
     std::vector<uint8_t> shot;
-    race(STAGE_ID_GRAND_CANYON, [&](clRace& r, clCarObject& car, int t) {
+    race(STAGE_ID_GRAND_CANYON, drive, [&](clRace& r, clCarObject& car, int t) {
         clCarEffector* fx = car.getEffector_().getCarEffector();
         if (fx == nullptr) return false;
         const std::vector<uint8_t> px = finishedScene(r);
@@ -172,7 +540,6 @@ TEST_F(RaceEffects, CanyonOrbToTheGaugeAndBoostFlame)
             clBoostBonusManager::clObject::target(orbs.getBoostPer(), &tx, &ty);
             empty_corner = countAround(px, int(tx * to_scene), int(ty * to_scene), 40, orbRed);
         }
-        if (t == launch) orbs.createBonus(car.getCarLogic_()->m_tns, 0.2f);
         if (o.isUse() && o.getPos(0).x > 0.8f * clSqAppConf::DEFAULT_SCREEN_XSIZE &&
             o.getPos(0).y < 0.25f * clSqAppConf::DEFAULT_SCREEN_YSIZE) {
             corner_red = std::max(
@@ -187,19 +554,27 @@ TEST_F(RaceEffects, CanyonOrbToTheGaugeAndBoostFlame)
 
         // The flame: blue of the boost body and ring around the mufflers.
         const Projector proj;
-        int blue = 0;
-        for (const clVector3& m : fx->getMufflerPos()) {
-            int x = 0, y = 0;
-            if (proj.at(m, &x, &y)) blue += countAround(px, x, y, 60, boostBlue);
+        if (t <= boost + 6) {
+            int blue = 0;
+            for (const clVector3& m : fx->getMufflerPos()) {
+                int x = 0, y = 0;
+                if (proj.at(m, &x, &y)) blue += countAround(px, x, y, 60, boostBlue);
+            }
+            if (t >= boost - 5 && t <= boost) blue_before = std::max(blue_before, blue);
+            if (t > boost + 1) blue_boosting = std::min(blue_boosting, blue);
         }
-        if (t >= boost - 5 && t <= boost) blue_before = std::max(blue_before, blue);
-        if (t > boost + 1) blue_boosting = std::min(blue_boosting, blue);
-        if (t == boost) {
-            const emPlayerId own = emPlayerId(r.getActiveMachineId());
-            rule().setBoostPower(own, 1.0f);
-            EXPECT_TRUE(rule().startBoost(own));
+
+        // Smoke of the dirt road while the truck runs, against the same
+        // places about it once it stands.
+        const clPlayerCar& p = *car.getCarLogic_();
+        const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
+        if (t >= 100 && t < brake) smoke.look(px, proj, p.m_posture, poolPoints(sm, 0, p.m_tns));
+        if (t == drive.frames - 1) {
+            EXPECT_EQ(ownPuffs(0), 0) << "the standing truck raises nothing";
+            smoke.control(px, proj, p.m_posture);
         }
-        return t < boost + 6;
+        mud += livePuffs(sm, {14, 15});
+        return true;
     });
     EXPECT_EQ(empty_corner, 0) << "nothing red at the gauge's corner before the orb";
     EXPECT_GT(corner_red, 100) << "the orb's head in the gauge's corner";
@@ -207,19 +582,38 @@ TEST_F(RaceEffects, CanyonOrbToTheGaugeAndBoostFlame)
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(blue_before, 0);
     EXPECT_GT(blue_boosting, 50) << "the boost body and ring behind the truck";
+    expectChange(smoke, "ef_ch_smoke2.lno", false, 10.0, "dirt smoke");
+    EXPECT_EQ(mud, 0) << "no mud off the mud patch";
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_grd_38");
 }
 
 // Factory: the skid marks behind the sliding truck lie darker on the road
 // than the road beside them; a computer car set against the own truck's side
-// throws sparks there.
-TEST_F(RaceEffects, FactorySkidMarksAndSideSparks)
+// throws sparks there. The truck then brakes to a stop: its brake light
+// glows while it brakes; the asphalt raises no smoke.
+TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
 {
-    const int slide = 215, contact = 230;
+    const int slide = 215, contact = 230, brake = 250;
+    TruckRun drive;
+    drive.frames = brake + 140;
+    drive.controls = [&](racerig::Pad& pad, int t) { brakeToAStop(pad, t, brake); };
+    drive.world = [&](clRace& r, clCarObject& car, int t) {
+        if (t >= contact && t < contact + 4 && !r.getEnemyCars().empty()) {
+            // A computer car alongside, overlapping the own truck's left side.
+            const clPlayerCar& p = *car.getCarLogic_();
+            clMatrix m = p.m_posture;
+            const float* x = m.list;
+            clVector3 at(p.m_tns.x + x[0] * 14.0f, p.m_tns.y, p.m_tns.z + x[2] * 14.0f);
+            m.setTrans(&at);
+            r.getEnemyCars()[0]->getCarLogic_()->setPostureWithTranslate(&m);
+        }
+    };
     int dark = 0, samples = 0, yellow_before = -1, yellow_after = 0, sparks = 0;
+    int own_puffs = 0, stopped = -1;
+    BrakeGlow glow;
     std::vector<uint8_t> shot;
-    race(STAGE_ID_FACTORY, [&](clRace& r, clCarObject& car, int t) {
+    race(STAGE_ID_FACTORY, drive, [&](clRace& r, clCarObject& car, int t) {
         clCarEffector* fx = car.getEffector_().getCarEffector();
         if (fx == nullptr) return false;
         const std::vector<uint8_t> px = finishedScene(r);
@@ -228,124 +622,149 @@ TEST_F(RaceEffects, FactorySkidMarksAndSideSparks)
         if (t >= 205 && t <= 225) {
             // Each fresh piece of mark clear of the truck, over the frames
             // of a slide: its middle against the road either side of it.
-            int d = 0, n = 0;
-            for (int k = 0; k < 4; ++k) {
-                const std::vector<NNS_PRIM3D_PCT>& band = fx->getSqueal().band(k);
-                const std::vector<clCarEffSqueal::_stSquealData>& data = fx->getSqueal().data(k);
-                for (size_t i = 0; i + 1 < band.size(); i += 2) {
-                    if (data[i].m_alpha < 0.3f) continue;
-                    const clVector3 a(band[i].Pos.x, band[i].Pos.y, band[i].Pos.z);
-                    const clVector3 b(band[i + 1].Pos.x, band[i + 1].Pos.y, band[i + 1].Pos.z);
-                    const clVector3 mid((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
-                    const float dx = mid.x - p.m_tns.x, dz = mid.z - p.m_tns.z;
-                    if (dx * dx + dz * dz < 30.0f * 30.0f) continue;
-                    const clVector3 across(a.x - b.x, a.y - b.y, a.z - b.z);
-                    const clVector3 left(mid.x + across.x * 1.5f, mid.y + across.y * 1.5f, mid.z + across.z * 1.5f);
-                    const clVector3 right(mid.x - across.x * 1.5f, mid.y - across.y * 1.5f, mid.z - across.z * 1.5f);
-                    int mx, my, lx, ly, rx, ry;
-                    if (!proj.at(mid, &mx, &my) || !proj.at(left, &lx, &ly) || !proj.at(right, &rx, &ry)) continue;
-                    ++n;
-                    const int road = std::max(luma(pixelAt(px, lx, ly)), luma(pixelAt(px, rx, ry)));
-                    d += luma(pixelAt(px, mx, my)) * 100 < road * 85 ? 1 : 0;
-                }
-            }
-            dark += d;
-            samples += n;
+            darkerThanRoad(px, proj, freshMarks(*fx, p.m_tns), &dark, &samples);
             if (t == slide) shot = px;
         }
         int cx = 0, cy = 0;
-        const int yellow = proj.at(p.m_tns, &cx, &cy) ? countAround(px, cx, cy, 150, sparkYellow) : 0;
-        int live = 0;
-        for (int g = 0; g < 3; ++g) live += clCarSparkManager::getInstance().groupSize(g);
-        if (t == contact - 1) yellow_before = yellow;
-        if (t > contact && t <= contact + 6) {
-            yellow_after = std::max(yellow_after, yellow);
-            sparks = std::max(sparks, live);
+        if (t <= contact + 6) {
+            const int yellow = proj.at(p.m_tns, &cx, &cy) ? countAround(px, cx, cy, 150, sparkYellow) : 0;
+            int live = 0;
+            for (int g = 0; g < 3; ++g) live += clCarSparkManager::getInstance().groupSize(g);
+            if (t == contact - 1) yellow_before = yellow;
+            if (t > contact) {
+                yellow_after = std::max(yellow_after, yellow);
+                sparks = std::max(sparks, live);
+            }
         }
-        if (t >= contact && t < contact + 4 && !r.getEnemyCars().empty()) {
-            // A computer car alongside, overlapping the own truck's left side.
-            clMatrix m = p.m_posture;
-            const float* x = m.list;
-            clVector3 at(p.m_tns.x + x[0] * 14.0f, p.m_tns.y, p.m_tns.z + x[2] * 14.0f);
-            m.setTrans(&at);
-            r.getEnemyCars()[0]->getCarLogic_()->setPostureWithTranslate(&m);
-        }
-        return t < contact + 6;
+        if (t > brake && stopped < 0 && p.m_speed < 0.5f) stopped = t;
+        own_puffs += ownPuffs(0);
+        glow.look(px, *fx, t, brake);
+        return true;
     });
     EXPECT_GT(samples, 60);
     EXPECT_GT(dark, samples * 3 / 4) << "skid marks darker than the road beside them";
     EXPECT_GT(sparks, 0);
     EXPECT_EQ(yellow_before, 0);
     EXPECT_GT(yellow_after, 100) << "sparks at the truck's side";
+    EXPECT_GT(stopped, brake) << "the truck stands";
+    EXPECT_EQ(own_puffs, 0) << "asphalt raises no smoke";
+    glow.expect();
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_fac_" + std::to_string(slide));
 }
 
-// Jungle: driving through the river, the truck throws droplets and bow
-// waves that show bright over the water around it.
-TEST_F(RaceEffects, JungleRiverSplashes)
+// Jungle: the soil road's smoke and debris show in their pools' colours
+// (against the truck standing at the start); driving through the river, the
+// truck throws droplets and bow waves that show bright over the water
+// around it, against the same places once it stands in the river.
+TEST_F(RaceEffects, JungleDustAndRiverSplashes)
 {
-    int wet = -1, splash = 0, before = -1;
+    const int brake = 415;
+    TruckRun drive;
+    drive.frames = brake + 75;
+    drive.controls = [&](racerig::Pad& pad, int t) { brakeToAStop(pad, t, brake); };
+    int wet = -1, splash = 0, before = -1, mud = 0;
+    PlaceProbe smoke, debris, droplets, waves;
+    Snapshot at_start;
     std::vector<uint8_t> shot;
-    race(STAGE_ID_JUNGLE_MOUNTAIN, [&](clRace& r, clCarObject& car, int t) {
+    race(STAGE_ID_JUNGLE_MOUNTAIN, drive, [&](clRace& r, clCarObject& car, int t) {
         const std::vector<uint8_t> px = finishedScene(r);
         const Projector proj;
+        const clPlayerCar& p = *car.getCarLogic_();
+        const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
+        if (t == 0) at_start = {px, proj, p.m_posture};
+        if (t >= 100 && t < 150) {
+            smoke.look(px, proj, p.m_posture, poolPoints(sm, 4, p.m_tns));
+            debris.lookAgainstRing(px, proj, debrisPoints(0, 5, p.m_tns), 5);
+        }
+        mud += livePuffs(sm, {14, 15});
         int cx = 0, cy = 0;
-        const int bright = proj.at(car.getCarLogic_()->m_tns, &cx, &cy) ? countAround(px, cx, cy, 150, splashBlue) : 0;
+        const int bright = proj.at(p.m_tns, &cx, &cy) ? countAround(px, cx, cy, 150, splashBlue) : 0;
         int live = 0;
         for (int k = 0; k < 4; ++k) live += clEffectWater::getInstance().impl().liveNum(k);
         if (t >= 290 && t <= 300) before = std::max(before, bright);
         if (wet < 0 && live >= 10) wet = t;
+        if (wet >= 0 && t >= wet + 5 && t < brake) {
+            droplets.look(px, proj, p.m_posture, waterPoints(0));
+            waves.look(px, proj, p.m_posture, waterPoints(3));
+        }
         if (wet >= 0 && t == wet + 15) {
             splash = bright;
             shot = px;
-            return false;
         }
-        return t < 600;
+        if (t == drive.frames - 1) {
+            droplets.control(px, proj, p.m_posture);
+            waves.control(px, proj, p.m_posture);
+        }
+        return true;
     });
+    at_start.control(smoke);
+    expectChange(smoke, "ef_ch_smoke3.lno", false, 10.0, "soil smoke");
+    expectChange(debris, "broken_piece/ef_E/ef_b_col01.lno", false, 3.0, "soil debris");
+    EXPECT_EQ(mud, 0) << "no mud off the canyon and the factory";
     EXPECT_GT(wet, 300) << "the truck reaches the river";
+    EXPECT_LT(wet, brake - 20);
     EXPECT_EQ(before, 0);
     EXPECT_GT(splash, 200) << "splashes around the truck";
+    expectChange(droplets, "ef_ch_shibuki_c.lno", true, 20.0, "droplets");
+    expectChange(waves, "ef_ch_tatenami.lno", true, 20.0, "bow waves");
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_jun_river");
 }
 
 // Ice: the herd running beside the course raises snow dust: where its
 // nearer puffs are, the picture shows the snow dust's bluish white, a colour
-// rare in the scene; the truck's tyres throw up the same snow behind it.
-TEST_F(RaceEffects, IceHerdDustAndTyreSnow)
+// rare in the scene; the truck's tyres throw up the same snow behind it,
+// and snow clods. Braking to a stop, its brake light glows.
+TEST_F(RaceEffects, IceHerdDustTyreSnowAndBrakeLight)
 {
-    int puffs = 0, dusty = 0, dust_px = 0, all_px = 0, spray = 0, frames = 0;
+    const int brake = 230;
+    TruckRun drive;
+    drive.frames = brake + 110;
+    drive.controls = [&](racerig::Pad& pad, int t) { brakeToAStop(pad, t, brake); };
+    int puffs = 0, dusty = 0, dust_px = 0, all_px = 0, spray = 0, frames = 0, mud = 0;
+    PlaceProbe clods;
+    BrakeGlow glow;
     std::vector<uint8_t> shot;
-    race(STAGE_ID_ICE_SNOW, [&](clRace& r, clCarObject& car, int t) {
+    race(STAGE_ID_ICE_SNOW, drive, [&](clRace& r, clCarObject& car, int t) {
         if (t < 160) return true;
         const std::vector<uint8_t> px = finishedScene(r);
         const Projector proj;
-        const clVector3& at = car.getCarLogic_()->m_tns;
-        clCarSmokeManager::getInstance().pool(clCarSmokeManager::POOL_CARIBOU).forEachLive([&](const clEffectObject& o) {
-            int x = 0, y = 0;
-            const clVector3 w = o.getWorldTrans();
-            const float dx = w.x - at.x, dz = w.z - at.z;
-            if (dx * dx + dz * dz > 1600.0f * 1600.0f || !proj.at(w, &x, &y)) return;
-            ++puffs;
-            dusty += countAround(px, x, y, 2, snowDust) >= 8 ? 1 : 0;
-        });
-        ++frames;
-        if (const clCarEffector* fx = car.getEffector_().getCarEffector()) {
-            for (int k = 2; k < 4; ++k) {
-                int x = 0, y = 0;
-                if (proj.at(fx->getTirePos()[k], &x, &y)) spray += countAround(px, x, y, 40, snowDust);
+        const clPlayerCar& p = *car.getCarLogic_();
+        const clVector3& at = p.m_tns;
+        mud += livePuffs(clCarSmokeManager::getInstance(), {14, 15});
+        if (t < 220) {
+            clCarSmokeManager::getInstance().pool(clCarSmokeManager::POOL_CARIBOU).forEachLive(
+                [&](const clEffectObject& o) {
+                    int x = 0, y = 0;
+                    const clVector3 w = o.getWorldTrans();
+                    const float dx = w.x - at.x, dz = w.z - at.z;
+                    if (dx * dx + dz * dz > 1600.0f * 1600.0f || !proj.at(w, &x, &y)) return;
+                    ++puffs;
+                    dusty += countAround(px, x, y, 2, snowDust) >= 8 ? 1 : 0;
+                });
+            ++frames;
+            if (const clCarEffector* fx = car.getEffector_().getCarEffector()) {
+                for (int k = 2; k < 4; ++k) {
+                    int x = 0, y = 0;
+                    if (proj.at(fx->getTirePos()[k], &x, &y)) spray += countAround(px, x, y, 40, snowDust);
+                }
             }
+            dust_px += countAround(px, kWidth / 2, kHeight / 2, std::max(kWidth, kHeight), snowDust);
+            all_px += kWidth * kHeight;
+            clods.lookAgainstRing(px, proj, debrisPoints(6, 7, at), 5);
         }
-        dust_px += countAround(px, kWidth / 2, kHeight / 2, std::max(kWidth, kHeight), snowDust);
-        all_px += kWidth * kHeight;
         if (t == 200) shot = px;
-        return t < 220;
+        if (clCarEffector* fx = car.getEffector_().getCarEffector()) glow.look(px, *fx, t, brake);
+        return true;
     });
     EXPECT_GT(puffs, 300);
     EXPECT_GT(dusty, puffs / 4) << "dust at the herd's puffs";
     EXPECT_LT(dust_px, all_px / 50) << "the snow dust's colour is rare";
     EXPECT_GT(spray, frames * 400) << "snow about the rear tyres";
+    expectChange(clods, "broken_piece/ef_E/ef_b_col04.lno", false, 3.0, "snow clods");
+    EXPECT_EQ(mud, 0) << "no mud off the canyon and the factory";
+    glow.expect();
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_ice_200");
 }
