@@ -431,6 +431,8 @@ protected:
         ASSERT_TRUE(demodata::writeEffectModels(w.dir(), &error)) << error;
         const std::string demo = w.dir() + "/" + nsGameReplay::GameReplayDemoFile(hstage);
         ASSERT_TRUE(demodata::makeDirs(std::filesystem::path(demo).parent_path().string(), &error)) << error;
+        ASSERT_TRUE(std::filesystem::exists(runFile(hstage)))
+            << runFile(hstage) << ": no recorded run; KELMOR_RECORD_RUN=1 records it";
         std::filesystem::copy_file(runFile(hstage), demo);
         std::srand(1);
         int start = 0;
