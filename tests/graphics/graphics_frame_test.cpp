@@ -347,6 +347,40 @@ TEST_F(GraphicsFrame, LayersStackSceneSpritesCallbackSpritesThenFader)
 
 namespace {
 
+class RedScene : public clGraphics::clCallback {
+public:
+    void draw() override
+    {
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+}  // namespace
+
+// A sprite stretched so one texel covers 8 x 8 pixels (as the fader's mask
+// covers 20 x 12 on the cabinet's screen) shows its own edge texels up to
+// the screen's edge, with nothing of the scene or the border mixed in.
+TEST_F(GraphicsFrame, AStretchedSpriteKeepsItsEdgeTexelsAtTheScreenEdge)
+{
+    graphicstest::DemoSprites demo;
+    ASSERT_TRUE(demo.ok());
+    clGraphics& g = clGraphics::getInstance();
+    RedScene scene;
+    clGraphics::clCallback* old = g.setCallback(&scene);
+    g.clearGraphicBuffer();
+    g.begin();
+    g.draw();
+    enterMask(nsSpriteId::IMAGE_ID_WHITE_MASK, 160.0f, 96.0f);
+    g.end();
+    using testsupport::GlWindow;
+    EXPECT_TRUE(near(GlWindow::readPixel(0, 63), rgb(255, 255, 255)));  // the sprite's corner
+    EXPECT_TRUE(near(GlWindow::readPixel(1, 62), rgb(255, 255, 255)));
+    g.setCallback(old);
+}
+
+namespace {
+
 // The characters entered since the last flush, as text.
 std::string printed()
 {
