@@ -282,14 +282,18 @@ void enterMask(int image, float sx, float sy)
     clGraphics::getInstance().getSpriteManager(clGraphics::SPRITE_PRW_0)->entry(e);
 }
 
-// The scene is red; the callback's end lays the black mask over the top half.
-class LayerScene : public clGraphics::clCallback {
+class RedScene : public clGraphics::clCallback {
 public:
     void draw() override
     {
         glClearColor(1, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+};
+
+// The scene is red; the callback's end lays the black mask over the top half.
+class LayerScene : public RedScene {
+public:
     void end() override { enterMask(nsSpriteId::IMAGE_ID_BLACK_MASK, 20.0f, 6.0f); }
 };
 
@@ -344,19 +348,6 @@ TEST_F(GraphicsFrame, LayersStackSceneSpritesCallbackSpritesThenFader)
     }
     g.setCallback(old);
 }
-
-namespace {
-
-class RedScene : public clGraphics::clCallback {
-public:
-    void draw() override
-    {
-        glClearColor(1, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-};
-
-}  // namespace
 
 // A sprite stretched so one texel covers 8 x 8 pixels (as the fader's mask
 // covers 20 x 12 on the cabinet's screen) shows its own edge texels up to
