@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_folder.h"
 #include "carcore/grdcoll_def.h"
 #include "datawriter/demo_tree.h"
 #include "kelmor/GroundBumpGenerator.h"
@@ -21,11 +22,12 @@ static void BM_GroundBumpFrame(benchmark::State& state)
         return;
     }
     std::string error;
-    std::string cwd = std::filesystem::current_path().string();
-    if (!demodata::writeDemoTree(dir, &error) || chdir(dir.c_str()) != 0) {
+    if (!demodata::writeDemoTree(dir, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
+    BenchFolder in(state, dir);
+    if (!in.ok()) return;
     GroundBumpInitialize(enGROUND_ATTRIBUTE_STAGE_1);
     clGroundBump wheels[24][4];
     for (int car = 0; car < 24; ++car) {
@@ -45,9 +47,6 @@ static void BM_GroundBumpFrame(benchmark::State& state)
         benchmark::DoNotOptimize(wheels[0][0].m_fBumpValue2);
     }
     GroundBumpFinalize();
-    if (chdir(cwd.c_str()) != 0) {
-        state.SkipWithError("cannot return to the working folder");
-    }
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_GroundBumpFrame);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_folder.h"
 #include "datawriter/course.h"
 #include "datawriter/drive_models.h"
 #include "kelmor/drive/drive_manager.h"
@@ -78,18 +79,14 @@ BENCHMARK(BM_RouteForwardPlane)->DenseRange(0, 3);
 void BM_BuildRouteSets(benchmark::State& state)
 {
     StageData d(0);
-    char old[4096];
-    if (d.dir.empty() || getcwd(old, sizeof old) == nullptr || chdir(d.dir.c_str()) != 0) {
-        state.SkipWithError("no demo tree");
-        return;
-    }
+    BenchFolder in(state, d.dir, "no demo tree");
+    if (!in.ok()) return;
     for (auto _ : state) {
         clDriveLoadNodeList::destroy();
         clDriveLoadNodeList::create();
         benchmark::DoNotOptimize(clDriveLoadNodeList::getInstance().isError());
     }
     clDriveLoadNodeList::destroy();
-    if (chdir(old) != 0) state.SkipWithError("cannot return to the working folder");
 }
 BENCHMARK(BM_BuildRouteSets)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "carcore/grdcoll.h"
 #include "cars/test_cars.h"
 #include "datawriter/race_scripts.h"
@@ -25,12 +26,12 @@ static void BM_CarHitsFrame24Cars(benchmark::State& state)
 {
     char dir[] = "/tmp/kelmor-bench-XXXXXX";
     std::string error;
-    char old[4096];
-    if (mkdtemp(dir) == nullptr || !demodata::writeRaceScripts(dir, &error) || getcwd(old, sizeof old) == nullptr ||
-        chdir(dir) != 0) {
+    if (mkdtemp(dir) == nullptr || !demodata::writeRaceScripts(dir, &error)) {
         state.SkipWithError("no working folder");
         return;
     }
+    BenchFolder in(state, dir);
+    if (!in.ok()) return;
     clGroundColl::setGround(&cgrd_grd_data, nullptr);
     clGameIo::create();
     clGameIo& io = clGameIo::getInstance();
@@ -101,8 +102,5 @@ static void BM_CarHitsFrame24Cars(benchmark::State& state)
     players.clear();
     clGameIo::destroy();
     clGroundColl::setGround(nullptr, nullptr);
-    if (chdir(old) != 0) {
-        state.SkipWithError("cannot return to the working folder");
-    }
 }
 BENCHMARK(BM_CarHitsFrame24Cars)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_folder.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/race_scripts.h"
 #include "kelmor/race/game_io.h"
@@ -25,11 +26,8 @@ static void BM_GameRuleFrame24Cars(benchmark::State& state)
     std::string error;
     demodata::writeRaceScripts(dir, &error);
     demodata::writeCarTuneScripts(dir, &error);
-    char old[4096];
-    if (getcwd(old, sizeof old) == nullptr || chdir(dir) != 0) {
-        state.SkipWithError("no working folder");
-        return;
-    }
+    BenchFolder in(state, dir);
+    if (!in.ok()) return;
     clGameIo::create();
     clGameIo::getInstance().setGameMode(GAME_MODE_SINGLE);
     clGameIo::getInstance().setStageId(STAGE_ID_GRAND_CANYON);
@@ -55,9 +53,6 @@ static void BM_GameRuleFrame24Cars(benchmark::State& state)
     }
     clRaceService::destroy();
     clGameIo::destroy();
-    if (chdir(old) != 0) {
-        state.SkipWithError("cannot return to the working folder");
-    }
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_GameRuleFrame24Cars);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_folder.h"
 #include "carcore/grdcoll.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_models.h"
@@ -32,11 +33,8 @@ static void BM_RaceUpdateGame19Cars(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    char old[4096];
-    if (getcwd(old, sizeof old) == nullptr || chdir(dir) != 0) {
-        state.SkipWithError("no working folder");
-        return;
-    }
+    BenchFolder in(state, dir);
+    if (!in.ok()) return;
     const emStageId stage = static_cast<emStageId>(state.range(0));
     clInputDevice::create();
     clGameIo::create();
@@ -56,9 +54,6 @@ static void BM_RaceUpdateGame19Cars(benchmark::State& state)
     clRaceService::destroy();
     clGameIo::destroy();
     clInputDevice::destroy();
-    if (chdir(old) != 0) {
-        state.SkipWithError("cannot return to the working folder");
-    }
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RaceUpdateGame19Cars)->DenseRange(STAGE_ID_TOP, STAGE_ID_END)->Unit(benchmark::kMicrosecond);

@@ -144,21 +144,22 @@ void clSpriteManager::clVBO::trans(const clPoint3f* vertex, const clPoint2f* uv,
         create_();
     }
     _glBindBuffer(GL_ARRAY_BUFFER, m_bind_id);
-    // New storage for every batch: writing into the storage the last batch
-    // still draws from makes the driver wait for that draw to finish.
-    _glBufferData(GL_ARRAY_BUFFER, VBO_BYTES, nullptr, GL_DYNAMIC_DRAW);
+    // New storage for every pass: writing into the storage the last pass
+    // still draws from makes the driver wait for it to finish. One upload
+    // and one pair of array pointers a pass, not one a batch: each costs
+    // the driver work of its own.
+    _glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners) * 20, nullptr, GL_DYNAMIC_DRAW);
     _glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(corners) * 12, vertex);
     _glBufferSubData(GL_ARRAY_BUFFER, GLintptr(corners) * 12, GLsizeiptr(corners) * 8, uv);
     m_offset = corners * 12;
     m_member = corners;
-}
-
-void clSpriteManager::clVBO::draw()
-{
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(static_cast<intptr_t>(m_offset)));
-    glDrawArrays(GL_QUADS, 0, m_member);
-    _glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void clSpriteManager::clVBO::draw(int first, int count)
+{
+    glDrawArrays(GL_QUADS, first, count);
 }
 
 clSpriteManager::clDrawBuffer::emResult clSpriteManager::clDrawBuffer::add(const clPacket_& packet)
@@ -177,10 +178,6 @@ void clSpriteManager::clDrawBuffer::store(const clPacket_& packet)
 {
     if (m_index == 0) {
         m_state = packet;
-    }
-    for (int k = 0; k < 4; ++k) {
-        m_vertex[4 * m_index + k] = packet.m_vertex.m_p[k];
-        m_uv[4 * m_index + k] = {packet.m_uv[k].x, 1.0f - packet.m_uv[k].y};
     }
     ++m_index;
 }
@@ -202,6 +199,7 @@ int clSpriteManager::clDrawBuffer::draw()
                    : 0;
     if (name <= 0) {
         // Quads without a texture are dropped, never drawn with another batch's state.
+        m_first += m_index * 4;
         m_index = 0;
         return 0;
     }
@@ -235,14 +233,32 @@ int clSpriteManager::clDrawBuffer::draw()
     } else {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
-    m_vbo.trans(m_vertex, m_uv, m_index * 4);
-    m_vbo.draw();
+    m_vbo.draw(m_first, m_index * 4);
     // Only an offset batch moves unit 1 off its defaults.
     if (offset) {
         resetUnit1();
     }
+    m_first += m_index * 4;
     m_index = 0;
     return 1;
+}
+
+clSpriteManager::clDrawBufferManager::clDrawBufferManager(int max)
+    : m_vertex(new clPoint3f[size_t(max > 0 ? max : 0) * 4]), m_uv(new clPoint2f[size_t(max > 0 ? max : 0) * 4])
+{
+}
+
+void clSpriteManager::clDrawBufferManager::upload(const clPacket_* packets, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            m_vertex[4 * i + k] = packets[i].m_vertex.m_p[k];
+            m_uv[4 * i + k] = {packets[i].m_uv[k].x, 1.0f - packets[i].m_uv[k].y};
+        }
+    }
+    m_buffer.m_vbo.trans(m_vertex.get(), m_uv.get(), count * 4);
+    m_buffer.m_first = 0;
+    m_buffer.m_index = 0;
 }
 
 void clSpriteManager::clDrawBufferManager::draw(const clPacket_& packet)
@@ -263,7 +279,7 @@ void clSpriteManager::clDrawBufferManager::flush()
 }
 
 clSpriteManager::clSpriteManager(int max)
-    : m_packet_manager(new clPacketManager(max)), m_draw_buffer_manager(new clDrawBufferManager())
+    : m_packet_manager(new clPacketManager(max)), m_draw_buffer_manager(new clDrawBufferManager(max))
 {
     clSpriteEnvironmentManager::addRef();
 }
@@ -398,6 +414,7 @@ int clSpriteManager::draw_()
         glDepthMask(GL_FALSE);
         env.m_first_depth_setting = false;
     }
+    dm.upload(m_packet_manager->m_packet_data.get(), packets);
     for (int i = 0; i < packets; ++i) {
         dm.draw(m_packet_manager->m_packet_data[i]);
     }

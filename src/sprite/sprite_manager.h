@@ -11,8 +11,9 @@
 // The sprite batcher: collects one frame's sprites as packets and draws them
 // in entry order over the 3D picture in the 1280 x 768 sprite space, with no
 // depth test. Consecutive packets of one file, colour and blend mode go out
-// together, up to 64 quads a draw call, from one GL buffer object. Owning
-// thread only (GL): fibers enter sprites; the main thread draws.
+// together, up to 64 quads a draw call, from one GL buffer object that takes
+// the whole pass in one upload. Owning thread only (GL): fibers enter
+// sprites; the main thread draws.
 class clSpriteManager {
 public:
     class clPacket_ {
@@ -41,8 +42,11 @@ public:
     public:
         clVBO();
         virtual ~clVBO();
+        // Uploads a whole pass (positions, then texture coordinates behind
+        // them) and points the arrays at it; the pass's batches draw ranges.
         void trans(const clPoint3f* vertex, const clPoint2f* uv, int corners);
-        void draw();
+        // Corners first .. first + count - 1 of the last upload.
+        void draw(int first, int count);
         void create_();
 
         GLuint m_bind_id = 0;
@@ -62,26 +66,34 @@ public:
         static const int MEMBER = 64;
 
         emResult add(const clPacket_& packet);
+        // Takes the pass's next quad into the batch.
         void store(const clPacket_& packet);
         // Draws the batch; the number of draw calls made (0 or 1).
         int draw();
 
         const int m_member = MEMBER;
-        clPoint3f m_vertex[MEMBER * 4];
-        clPoint2f m_uv[MEMBER * 4];
         clPacket_ m_state;
         int m_index = 0;
+        // The batch's first corner in the pass's upload.
+        int m_first = 0;
         clVBO m_vbo;
     };
 
     class clDrawBufferManager {
     public:
+        // Room for the corners of max packets.
+        explicit clDrawBufferManager(int max);
         virtual ~clDrawBufferManager() {}
+        // The corners of every packet of a pass, as GL takes them (v turned
+        // over), uploaded once before the pass's batches draw.
+        void upload(const clPacket_* packets, int count);
         // Adds one packet, drawing the batch before it when needed.
         void draw(const clPacket_& packet);
         void flush();
 
         clDrawBuffer m_buffer;
+        std::unique_ptr<clPoint3f[]> m_vertex;
+        std::unique_ptr<clPoint2f[]> m_uv;
         int m_draw_calls = 0;
         int m_quads = 0;
     };

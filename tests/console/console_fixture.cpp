@@ -23,6 +23,7 @@
 #include "sprite/sprite_data.h"
 #include "support/fragile_stage.h"
 #include "support/gl_window.h"
+#include "support/race_harness.h"
 #include "support/test_support.h"
 
 namespace {
@@ -145,13 +146,7 @@ void ConsoleTest::TearDown()
 void ConsoleTest::startRace(nsKelmorGameDef::emGameMode hmode, nsKelmorGameDef::emStageId hstage, int hmembers,
                             nsKelmorGameDef::emSubMode2P hsub)
 {
-    clRaceService::destroy();
-    clGameIo::destroy();
-    clGameIo::create();
-    clGameIo& io = clGameIo::getInstance();
-    io.setGameMode(hmode);
-    io.setStageId(hstage);
-    io.setPlayMember(hmembers);
+    clGameIo& io = raceharness::freshGame(hmode, hstage, hmembers);
     io.setTwoPlayerSubMode(hsub);
     io.setActiveMachineId(own());
     ASSERT_TRUE(clRaceService::create(true));

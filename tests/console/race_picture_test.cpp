@@ -52,12 +52,9 @@ namespace {
 const int kWidth = 1280, kHeight = 768;
 const int kMainWidth = 320, kMainHeight = 192;
 
-clRace* currentRace()
-{
-    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
-}
+using racerig::currentRace;
+using racerig::stopSequence;
 
-void stopSequence() { clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false); }
 
 // Within 12 of 0xRRGGBB in each channel.
 bool near(uint32_t hrgba, uint32_t hrgb)

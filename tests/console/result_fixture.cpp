@@ -10,6 +10,7 @@
 #include "kernel/backup.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/sprite_data.h"
+#include "support/race_harness.h"
 
 namespace resulttest {
 
@@ -75,14 +76,7 @@ void ResultTest::language(int hlanguage)
 
 void ResultTest::race(nsKelmorGameDef::emGameMode hmode, int hmembers, nsKelmorGameDef::emSubMode2P hsub)
 {
-    clRaceService::destroy();
-    clGameIo::destroy();
-    clGameIo::create();
-    clGameIo& io = clGameIo::getInstance();
-    io.setGameMode(hmode);
-    io.setStageId(nsKelmorGameDef::STAGE_ID_GRAND_CANYON);
-    io.setPlayMember(hmembers);
-    io.setTwoPlayerSubMode(hsub);
+    raceharness::freshGame(hmode, nsKelmorGameDef::STAGE_ID_GRAND_CANYON, hmembers).setTwoPlayerSubMode(hsub);
     ASSERT_TRUE(clRaceService::create(true));
 }
 

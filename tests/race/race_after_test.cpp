@@ -31,10 +31,7 @@ using racerig::World;
 
 namespace {
 
-clRace* currentRace()
-{
-    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
-}
+using racerig::currentRace;
 
 // What the test saw of one race after its outcome was forced.
 struct Seen {

@@ -27,10 +27,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-clRace* currentRace()
-{
-    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
-}
+using racerig::currentRace;
 
 // A cabinet whose motion is switched on, so a played race starts the seat.
 class MotionBackup : public clBackup {

@@ -23,12 +23,24 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_service.h"
+#include "kernel/graphics.h"
 #include "kernel/input_device.h"
+#include "service/application.h"
 #include "support/race_harness.h"
 #include "support/saved_car_record.h"
 #include "support/test_support.h"
 
 namespace racerig {
+
+// The race the running race sequence draws (the graphics frame's callback),
+// or none.
+inline clRace* currentRace()
+{
+    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
+}
+
+// Ends the running sequence after its frame.
+inline void stopSequence() { clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false); }
 
 // An input device a test drives: analog values it sets and switches that go
 // down for exactly the next frame.

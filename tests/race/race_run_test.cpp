@@ -25,12 +25,9 @@ using racerig::World;
 
 namespace {
 
-clRace* currentRace()
-{
-    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
-}
+using racerig::currentRace;
+using racerig::stopSequence;
 
-void stopSequence() { clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false); }
 
 class RaceRun : public ::testing::Test {
 protected:

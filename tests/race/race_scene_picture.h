@@ -36,12 +36,8 @@ namespace racepicture {
 // The main buffers at the default main screen size, as start-up makes them.
 const int kWidth = clSqAppConf::DEFAULT_MAIN_SCREEN_XSIZE, kHeight = clSqAppConf::DEFAULT_MAIN_SCREEN_YSIZE;
 
-inline clRace* currentRace()
-{
-    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
-}
-
-inline void stopSequence() { clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false); }
+using racerig::currentRace;
+using racerig::stopSequence;
 
 // A buffer's colour, RGBA, bottom row first.
 inline std::vector<uint8_t> bufferPixels(emDrawBufferId hid)

@@ -49,13 +49,7 @@ protected:
     clGameRule& start(nsKelmorGameDef::emGameMode hmode, nsKelmorGameDef::emStageId hstage, int hmembers = 1,
                       int hversus = 0)
     {
-        clRaceService::destroy();
-        clGameIo::destroy();
-        clGameIo::create();
-        clGameIo& io = clGameIo::getInstance();
-        io.setGameMode(hmode);
-        io.setStageId(hstage);
-        io.setPlayMember(hmembers);
+        raceharness::freshGame(hmode, hstage, hmembers);
         if (hversus > 0) {
             raceharness::enterMatch(hversus);
         }

@@ -191,13 +191,12 @@ TEST_F(SpriteBatcher, TextureRowsAreTakenFromTheBottom)
         uint32_t px = probe(40 * i + 10, 10);
         EXPECT_EQ(px >> 8, bands[i].rgb) << "v " << bands[i].v0 << " reaches GL as " << 1 - bands[i].v0;
     }
-    // The corner coordinates as stored for GL.
-    clSpriteManager::clDrawBuffer buffer;
+    // The corner coordinates as uploaded for GL.
+    clSpriteManager::clDrawBufferManager pass(1);
     clSpriteManager::clPacket_ packet;
     packet.m_uv[0] = {0.5f, 0.25f};
-    buffer.store(packet);
-    EXPECT_EQ(buffer.m_uv[0].y, 0.75f);
-    buffer.m_index = 0;
+    pass.upload(&packet, 1);
+    EXPECT_EQ(pass.m_uv[0].y, 0.75f);
 }
 
 TEST_F(SpriteBatcher, QuadsOfAFileWithoutATextureAreNotDrawn)

@@ -49,6 +49,18 @@ void enterMatch(int hentered)
 
 void leaveLink() { clNetwork::destroy(); }
 
+clGameIo& freshGame(emGameMode hmode, emStageId hstage, int hmembers)
+{
+    clRaceService::destroy();
+    clGameIo::destroy();
+    clGameIo::create();
+    clGameIo& io = clGameIo::getInstance();
+    io.setGameMode(hmode);
+    io.setStageId(hstage);
+    io.setPlayMember(hmembers);
+    return io;
+}
+
 RaceHarness::RaceHarness(const Setup& hsetup)
 {
     std::string error;

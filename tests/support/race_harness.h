@@ -5,6 +5,7 @@
 
 #include "kelmor/car_drive_log.h"
 #include "kelmor/game_def-kelmor.h"
+#include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
 #include "support/drive_harness.h"
 #include "support/test_support.h"
@@ -57,6 +58,10 @@ private:
     int m_frames = 0;
     driveharness::Inputs m_inputs = {0.0f, 0.0f, 0.0f};
 };
+
+// A fresh game state for a race of hmode on hstage with hmembers players,
+// with no race service yet: what a test sets before it makes the service.
+clGameIo& freshGame(nsKelmorGameDef::emGameMode hmode, nsKelmorGameDef::emStageId hstage, int hmembers);
 
 // Makes (or reuses) the link's singleton with the first hentered cabinets
 // entered in the match.
