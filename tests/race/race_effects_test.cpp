@@ -350,6 +350,7 @@ void darkerThanRoad(const std::vector<uint8_t>& hpx, const Projector& hproj, con
 // driver's own say over the centre-line driver's (recording only), and what
 // the test does about the truck at frame t (recording and replay alike).
 struct TruckRun {
+    const char* name = "";  // of a second run on a stage
     int frames = 0;
     std::function<void(racerig::Pad&, int)> controls;
     std::function<void(clRace&, clCarObject&, int)> world;
@@ -368,9 +369,10 @@ const char* const kStageUnit[] = {"grd", "jun", "ice", "fac"};
 
 class RaceEffects : public RaceScenePicture {
 protected:
-    static std::string runFile(emStageId hstage)
+    static std::string runFile(emStageId hstage, const TruckRun& hrun)
     {
-        return std::string(KELMOR_SOURCE_DIR) + "/tests/race/reference/race_fx_" + kStageUnit[hstage] + "_run.log";
+        return std::string(KELMOR_SOURCE_DIR) + "/tests/race/reference/race_fx_" + kStageUnit[hstage] +
+               (*hrun.name != 0 ? "_" : "") + hrun.name + "_run.log";
     }
 
     // Records the own truck's run on hstage: a single race with three
@@ -410,7 +412,7 @@ protected:
             ASSERT_TRUE(held->ReadLog(i, &d));
             ASSERT_TRUE(log.UpdateRec(d));
         }
-        ASSERT_TRUE(log.endSaveLog(runFile(hstage).c_str()));
+        ASSERT_TRUE(log.endSaveLog(runFile(hstage, hrun).c_str()));
     }
 
     // The stage's recorded run replayed as the attract replay plays it;
@@ -431,9 +433,9 @@ protected:
         ASSERT_TRUE(demodata::writeEffectModels(w.dir(), &error)) << error;
         const std::string demo = w.dir() + "/" + nsGameReplay::GameReplayDemoFile(hstage);
         ASSERT_TRUE(demodata::makeDirs(std::filesystem::path(demo).parent_path().string(), &error)) << error;
-        ASSERT_TRUE(std::filesystem::exists(runFile(hstage)))
-            << runFile(hstage) << ": no recorded run; KELMOR_RECORD_RUN=1 records it";
-        std::filesystem::copy_file(runFile(hstage), demo);
+        ASSERT_TRUE(std::filesystem::exists(runFile(hstage, hrun)))
+            << runFile(hstage, hrun) << ": no recorded run; KELMOR_RECORD_RUN=1 records it";
+        std::filesystem::copy_file(runFile(hstage, hrun), demo);
         std::srand(1);
         int start = 0;
         run(w, [&] { return SeqReplayDemoRace(hstage); }, [&](clRace& r, int frame) {
@@ -653,6 +655,43 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
     glow.expect();
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_fac_" + std::to_string(slide));
+}
+
+// Factory, a longer run: on the mud patch the truck throws mud in the
+// factory's mud colour, against the same places about it once it has
+// braked to a stop on the patch; the canyon's mud pools stay empty.
+TEST_F(RaceEffects, FactoryMudPatch)
+{
+    const int brake = 950;
+    TruckRun drive;
+    drive.name = "mud";
+    drive.frames = brake + 110;
+    drive.controls = [&](racerig::Pad& pad, int t) { brakeToAStop(pad, t, brake); };
+    int on_mud = 0, canyon_mud = 0;
+    bool stands_on_mud = false;
+    PlaceProbe mud;
+    race(STAGE_ID_FACTORY, drive, [&](clRace& r, clCarObject& car, int t) {
+        if (t < 900) return true;
+        const std::vector<uint8_t> px = finishedScene(r);
+        const Projector proj;
+        const clPlayerCar& p = *car.getCarLogic_();
+        const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
+        canyon_mud += livePuffs(sm, {14});
+        if (t < brake && (p.m_left_grdid & MUD1) != 0) {
+            ++on_mud;
+            mud.look(px, proj, p.m_posture, poolPoints(sm, 15, p.m_tns));
+        }
+        if (t == drive.frames - 1) {
+            stands_on_mud = p.m_speed < 0.5f && (p.m_left_grdid & MUD1) != 0;
+            EXPECT_EQ(ownPuffs(15), 0) << "the standing truck raises nothing";
+            mud.control(px, proj, p.m_posture);
+        }
+        return true;
+    });
+    EXPECT_GT(on_mud, 10) << "the truck runs over the mud patch";
+    EXPECT_TRUE(stands_on_mud);
+    expectChange(mud, "ef_ch_fc_doro.lno", false, 10.0, "factory mud");
+    EXPECT_EQ(canyon_mud, 0) << "the canyon's mud only on the canyon";
 }
 
 // Jungle: the soil road's smoke and debris show in their pools' colours
