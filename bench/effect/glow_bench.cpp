@@ -125,13 +125,24 @@ GlowFrame& glowFrame()
     return f;
 }
 
-void BM_Blur(benchmark::State& state)
+// The frame, or null with the benchmark skipped and the reason given.
+GlowFrame* readyGlowFrame(benchmark::State& state)
 {
     GlowFrame& f = glowFrame();
     if (!f.ok) {
         state.SkipWithError("no display, no frame buffers or no glare programs");
+        return nullptr;
+    }
+    return &f;
+}
+
+void BM_Blur(benchmark::State& state)
+{
+    GlowFrame* ready = readyGlowFrame(state);
+    if (ready == nullptr) {
         return;
     }
+    GlowFrame& f = *ready;
     for (auto _ : state) {
         f.blurPass();
         glFinish();
@@ -141,11 +152,11 @@ BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcess
 
 void BM_Glare(benchmark::State& state)
 {
-    GlowFrame& f = glowFrame();
-    if (!f.ok) {
-        state.SkipWithError("no display, no frame buffers or no glare programs");
+    GlowFrame* ready = readyGlowFrame(state);
+    if (ready == nullptr) {
         return;
     }
+    GlowFrame& f = *ready;
     for (auto _ : state) {
         f.glarePass();
         glFinish();
@@ -156,11 +167,11 @@ BENCHMARK(BM_Glare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProces
 // Both, as a race frame at a boost runs them: the figure to hold under 6 ms.
 void BM_BlurAndGlare(benchmark::State& state)
 {
-    GlowFrame& f = glowFrame();
-    if (!f.ok) {
-        state.SkipWithError("no display, no frame buffers or no glare programs");
+    GlowFrame* ready = readyGlowFrame(state);
+    if (ready == nullptr) {
         return;
     }
+    GlowFrame& f = *ready;
     for (auto _ : state) {
         f.blurPass();
         f.glarePass();
@@ -173,8 +184,7 @@ BENCHMARK(BM_BlurAndGlare)->Unit(benchmark::kMillisecond)->UseRealTime()->Measur
 // scene-sized picture onto the screen-sized target, as the glare's last step.
 void BM_ScreenCopyFloor(benchmark::State& state)
 {
-    if (!glowFrame().ok) {
-        state.SkipWithError("no display, no frame buffers or no glare programs");
+    if (readyGlowFrame(state) == nullptr) {
         return;
     }
     clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();

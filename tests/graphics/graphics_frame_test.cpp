@@ -297,6 +297,17 @@ public:
     void end() override { enterMask(nsSpriteId::IMAGE_ID_BLACK_MASK, 20.0f, 6.0f); }
 };
 
+// One whole frame with the mask entered between the frame's draw and end.
+void frameWithMask(int image, float sx, float sy)
+{
+    clGraphics& g = clGraphics::getInstance();
+    g.clearGraphicBuffer();
+    g.begin();
+    g.draw();
+    enterMask(image, sx, sy);
+    g.end();
+}
+
 uint32_t rgb(int r, int g, int b) { return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | 0xFF; }
 
 ::testing::AssertionResult near(uint32_t got, uint32_t want)
@@ -321,11 +332,7 @@ TEST_F(GraphicsFrame, LayersStackSceneSpritesCallbackSpritesThenFader)
     clGraphics::clCallback* old = g.setCallback(&scene);
     g.getFader().setFade(0.5f, 0.5f, 0.0f, false);  // half white over everything
 
-    g.clearGraphicBuffer();
-    g.begin();
-    g.draw();
-    enterMask(nsSpriteId::IMAGE_ID_WHITE_MASK, 10.0f, 12.0f);  // the left half, entered during the frame
-    g.end();
+    frameWithMask(nsSpriteId::IMAGE_ID_WHITE_MASK, 10.0f, 12.0f);  // the left half, entered during the frame
     using testsupport::GlWindow;
     EXPECT_TRUE(near(GlWindow::readPixel(48, 16), rgb(255, 128, 128)));  // scene
     EXPECT_TRUE(near(GlWindow::readPixel(16, 16), rgb(255, 255, 255)));  // sprite over the scene
@@ -359,11 +366,7 @@ TEST_F(GraphicsFrame, AStretchedSpriteKeepsItsEdgeTexelsAtTheScreenEdge)
     clGraphics& g = clGraphics::getInstance();
     RedScene scene;
     clGraphics::clCallback* old = g.setCallback(&scene);
-    g.clearGraphicBuffer();
-    g.begin();
-    g.draw();
-    enterMask(nsSpriteId::IMAGE_ID_WHITE_MASK, 160.0f, 96.0f);
-    g.end();
+    frameWithMask(nsSpriteId::IMAGE_ID_WHITE_MASK, 160.0f, 96.0f);
     using testsupport::GlWindow;
     EXPECT_TRUE(near(GlWindow::readPixel(0, 63), rgb(255, 255, 255)));  // the sprite's corner
     EXPECT_TRUE(near(GlWindow::readPixel(1, 62), rgb(255, 255, 255)));
