@@ -224,15 +224,7 @@ TEST_P(FragileRacePicture, StandingThenInPiecesWithItsEffectThenGone)
             EXPECT_TRUE(m.m_FragileBreakContainer.empty()) << "the break is over";
             // The truck set back there, at rest.
             back = t;
-            clMatrix posture = seen_from;
-            p.setPostureWithTranslate(&posture);
-            p.m_old_tns = p.m_tns;
-            p.m_old_posture = posture;
-            p.m_cam_posture = posture;
-            p.m_draw_posture = posture;
-            const clVector3 rest(0.0f, 0.0f, 0.0f);
-            p.setForce(&rest);
-            p.m_old_force = rest;
+            setBackAtRest(p, seen_from);
         }
         driver.drive(*car, &w.pad(0));
         if (hit >= 0) {

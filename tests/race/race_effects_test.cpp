@@ -332,17 +332,22 @@ std::vector<MarkPiece> freshMarks(clCarEffector& hfx, const clVector3& htruck)
     return out;
 }
 
-// Of the pieces that project, how many look darker than the road beside
-// them (hdark) and how many were looked at.
+// Of the pieces that project, how many look darker than hpercent of the
+// road beside them (hdark) and how many were looked at; the dark ones join
+// hdark_pieces once each.
 void darkerThanRoad(const std::vector<uint8_t>& hpx, const Projector& hproj, const std::vector<MarkPiece>& hpieces,
-                    int* hdark, int* hsamples)
+                    int* hdark, int* hsamples, int hpercent = 85, std::vector<MarkPiece>* hdark_pieces = nullptr)
 {
     for (const MarkPiece& m : hpieces) {
         int mx, my, lx, ly, rx, ry;
         if (!hproj.at(m.mid, &mx, &my) || !hproj.at(m.left, &lx, &ly) || !hproj.at(m.right, &rx, &ry)) continue;
         ++*hsamples;
         const int road = std::max(luma(pixelAt(hpx, lx, ly)), luma(pixelAt(hpx, rx, ry)));
-        *hdark += luma(pixelAt(hpx, mx, my)) * 100 < road * 85 ? 1 : 0;
+        if (luma(pixelAt(hpx, mx, my)) * 100 >= road * hpercent) continue;
+        ++*hdark;
+        if (hdark_pieces == nullptr) continue;
+        const auto same = [&](const MarkPiece& o) { return o.mid.x == m.mid.x && o.mid.z == m.mid.z; };
+        if (std::none_of(hdark_pieces->begin(), hdark_pieces->end(), same)) hdark_pieces->push_back(m);
     }
 }
 
@@ -595,10 +600,14 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
 // Factory: the skid marks behind the sliding truck lie darker on the road
 // than the road beside them; a computer car set against the own truck's side
 // throws sparks there. The truck then brakes to a stop: its brake light
-// glows while it brakes; the asphalt raises no smoke.
+// glows while it brakes; the asphalt raises no smoke. Once it stands, over a
+// second after the slide, it is set back where it was just before the slide:
+// the places seen marked show plain road.
 TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
 {
     const int slide = 215, contact = 230, brake = 250;
+    // Marks are laid from 204 on; the road's two squares differ by a fifth.
+    const int kBefore = 200, kSettle = 5, kMarked = 60;
     TruckRun drive;
     drive.frames = brake + 140;
     drive.controls = [&](racerig::Pad& pad, int t) { brakeToAStop(pad, t, brake); };
@@ -614,7 +623,9 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
         }
     };
     int dark = 0, samples = 0, yellow_before = -1, yellow_after = 0, sparks = 0;
-    int own_puffs = 0, stopped = -1;
+    int own_puffs = 0, stopped = -1, back = -1, gone_dark = 0, gone_samples = 0;
+    std::vector<MarkPiece> seen;  // pieces seen plainly marked in the slide
+    clMatrix seen_from;
     BrakeGlow glow;
     std::vector<uint8_t> shot;
     race(STAGE_ID_FACTORY, drive, [&](clRace& r, clCarObject& car, int t) {
@@ -622,13 +633,27 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
         if (fx == nullptr) return false;
         const std::vector<uint8_t> px = finishedScene(r);
         const Projector proj;
-        const clPlayerCar& p = *car.getCarLogic_();
+        clPlayerCar& p = *car.getCarLogic_();
         if (t >= 205 && t <= 225) {
             // Each fresh piece of mark clear of the truck, over the frames
             // of a slide: its middle against the road either side of it.
-            darkerThanRoad(px, proj, freshMarks(*fx, p.m_tns), &dark, &samples);
+            const std::vector<MarkPiece> fresh = freshMarks(*fx, p.m_tns);
+            darkerThanRoad(px, proj, fresh, &dark, &samples);
+            // Plainly marked: far darker than the road's own squares differ.
+            int marked = 0, looked = 0;
+            darkerThanRoad(px, proj, fresh, &marked, &looked, kMarked, &seen);
             if (t == slide) shot = px;
         }
+        if (t == kBefore) seen_from = p.m_posture;
+
+        if (back < 0 && stopped > 0) {
+            // Over a second after the last marks seen in the slide were
+            // laid, the truck set back at rest where it was just before the
+            // slide, so the chase camera looks down the marked road again.
+            back = t;
+            setBackAtRest(p, seen_from);
+        }
+        if (back > 0 && t == back + kSettle) darkerThanRoad(px, proj, seen, &gone_dark, &gone_samples, kMarked);
         int cx = 0, cy = 0;
         if (t <= contact + 6) {
             const int yellow = proj.at(p.m_tns, &cx, &cy) ? countAround(px, cx, cy, 150, sparkYellow) : 0;
@@ -651,6 +676,10 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
     EXPECT_EQ(yellow_before, 0);
     EXPECT_GT(yellow_after, 100) << "sparks at the truck's side";
     EXPECT_GT(stopped, brake) << "the truck stands";
+    EXPECT_GT(seen.size(), 30u) << "pieces plainly marked in the slide";
+    EXPECT_GT(back, 225 + 60) << "set back over a second after the last marks seen were laid";
+    EXPECT_GT(gone_samples, int(seen.size()) / 2) << "the places seen marked in view again";
+    EXPECT_EQ(gone_dark, 0) << "the marks are gone: road-coloured where they were";
     EXPECT_EQ(own_puffs, 0) << "asphalt raises no smoke";
     glow.expect();
     ASSERT_FALSE(shot.empty());

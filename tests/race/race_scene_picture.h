@@ -22,6 +22,7 @@
 #include "datawriter/std_shader.h"
 #include "fbo_param_list.h"
 #include "graphics/held_window.h"
+#include "kelmor/playercar.h"
 #include "kelmor/race/race.h"
 #include "kernel/fbo.h"
 #include "kernel/sq_app_conf.h"
@@ -152,6 +153,21 @@ public:
 private:
     float m_clip[16];  // projection times camera, by columns
 };
+
+// The truck set down at rest on hposture, drawn and followed by the camera
+// from there at once.
+inline void setBackAtRest(clPlayerCar& hcar, const clMatrix& hposture)
+{
+    clMatrix posture = hposture;
+    hcar.setPostureWithTranslate(&posture);
+    hcar.m_old_tns = hcar.m_tns;
+    hcar.m_old_posture = posture;
+    hcar.m_cam_posture = posture;
+    hcar.m_draw_posture = posture;
+    const clVector3 rest(0.0f, 0.0f, 0.0f);
+    hcar.setForce(&rest);
+    hcar.m_old_force = rest;
+}
 
 inline int luma(const std::vector<uint8_t>& hpx, size_t hi) { return hpx[hi] * 3 + hpx[hi + 1] * 6 + hpx[hi + 2]; }
 
