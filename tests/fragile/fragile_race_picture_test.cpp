@@ -34,14 +34,6 @@ using namespace racepicture;
 
 namespace {
 
-// Every frame but the ones read is drawn into one pixel: it makes all its GL
-// calls, and a whole race stays cheap under the software renderer.
-void scissorFrames(bool hon)
-{
-    glScissor(0, 0, 1, 1);
-    hon ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
-}
-
 // Pixels within hr of (hx, hy) for which hwant holds.
 template <class F>
 int countAround(const std::vector<uint8_t>& hpx, int hx, int hy, int hr, F hwant)
@@ -69,11 +61,6 @@ void PrintTo(const Case& hc, std::ostream* os) { *os << hc.unit << " " << hc.kin
 
 class FragileRacePicture : public RaceScenePicture, public ::testing::WithParamInterface<Case> {
 protected:
-    void TearDown() override
-    {
-        scissorFrames(false);
-        RaceScenePicture::TearDown();
-    }
     static void expectStored(const std::vector<uint8_t>& hpx, const std::string& hname)
     {
         ASSERT_FALSE(hpx.empty()) << hname;

@@ -359,6 +359,7 @@ struct TruckRun {
     int frames = 0;
     std::function<void(racerig::Pad&, int)> controls;
     std::function<void(clRace&, clCarObject&, int)> world;
+    std::function<float(float)> offset;  // the driver's from the centre line, by u
 };
 
 // The driver brakes hard at frame hfrom for 45 frames, then lets the truck
@@ -394,6 +395,7 @@ protected:
         w.rule().setTime(600.0f);
         std::srand(1);
         racerig::CentreLineDriver driver(hstage);
+        if (hrun.offset) driver.setOffset(hrun.offset);
         int start = 0;
         run(w, SeqSingleRace, [&](clRace& r, int frame) {
             clCarObject* car = r.getCar(r.getActiveMachineId());
@@ -837,6 +839,55 @@ TEST_F(RaceEffects, IceHerdDustTyreSnowAndBrakeLight)
     glow.expect();
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_ice_200");
+}
+
+// Ice, a run along the left lanes over an ice patch: while the tyres of both
+// sides are on the ice no smoke rides them, in any pool, where on the snow
+// before and after the patch they raise it all along; the picture on the
+// patch matches its stored one.
+TEST_F(RaceEffects, IcePatchRaisesNoSmoke)
+{
+    const int on_patch = 880;
+    TruckRun drive;
+    drive.name = "patch";
+    drive.frames = 960;
+    drive.offset = [](float u) { return u > 2.6f && u < 3.8f ? 120.0f : 0.0f; };
+    int snow_frames = 0, snow_puffs = 0, snow_bare = 0, ice_frames = 0, ice_puffs = 0;
+    int ground_run = 0;
+    unsigned last_ground = 0;
+    std::vector<uint8_t> shot;
+    scissorFrames(true);
+    race(STAGE_ID_ICE_SNOW, drive, [&](clRace& r, clCarObject& car, int t) {
+        // Only the picture read and the frame before it (the blur reads
+        // it) are drawn whole.
+        scissorFrames(t < on_patch - 2 || t > on_patch);
+        if (t == on_patch) shot = finishedScene(r);
+        const clPlayerCar& p = *car.getCarLogic_();
+        // Both sides on one ground for three frames: the effector's last
+        // puffs were made there.
+        const unsigned ground = unsigned(p.m_left_grdid) == unsigned(p.m_right_grdid) ? unsigned(p.m_left_grdid) : 0;
+        ground_run = ground == last_ground ? ground_run + 1 : 0;
+        last_ground = ground;
+        if (t < 700 || ground_run < 3) return true;
+        int own = 0;
+        for (int k = 0; k < clCarSmokeManager::POOL_NUM; ++k) own += ownPuffs(k);
+        if (ground == SNOW1) {
+            ++snow_frames;
+            snow_puffs += own;
+            snow_bare += own == 0 ? 1 : 0;
+        } else if (ground == ICE1) {
+            ++ice_frames;
+            ice_puffs += own;
+        }
+        return true;
+    });
+    EXPECT_GT(snow_frames, 100);
+    EXPECT_GT(snow_puffs, snow_frames * 2) << "snow smoke rides the tyres";
+    EXPECT_EQ(snow_bare, 0);
+    EXPECT_GT(ice_frames, 60) << "the tyres run over the patch";
+    EXPECT_EQ(ice_puffs, 0) << "no smoke over the ice";
+    ASSERT_FALSE(shot.empty());
+    expectStored(shot, "race_fx_ice_patch");
 }
 
 }  // namespace

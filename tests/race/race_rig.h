@@ -181,12 +181,16 @@ public:
         m_built = course::buildCourse(m_course);
         m_ready = true;
     }
+    // Keeps the distance hoffset(u) left (+) or right (-) of the centre line
+    // where the nearest station is at u.
+    void setOffset(std::function<float(float)> hoffset) { m_offset = std::move(hoffset); }
     void drive(const clCarObject& hcar, Pad* hpad)
     {
         if (!m_ready) return;
         const clPlayerCar& p = *hcar.getCarLogic_();
+        const float offset = m_offset ? m_offset(m_built.stations[size_t(m_station)].u) : 0.0f;
         course::DriverInputs in =
-            course::centreLineDriver(m_built, p.m_tns.x, p.m_tns.z, p.m_dir, p.m_speed, &m_station);
+            course::centreLineDriver(m_built, p.m_tns.x, p.m_tns.z, p.m_dir, p.m_speed, &m_station, offset);
         hpad->steer = in.steer;
         hpad->accel = in.accel;
         hpad->brake = in.brake;
@@ -197,6 +201,7 @@ private:
     course::Built m_built;
     int m_station = 0;
     bool m_ready = false;
+    std::function<float(float)> m_offset;
 };
 
 }  // namespace racerig

@@ -154,6 +154,14 @@ private:
     float m_clip[16];  // projection times camera, by columns
 };
 
+// Every frame but the ones read is drawn into one pixel: it makes all its GL
+// calls, and a whole race stays cheap under the software renderer.
+inline void scissorFrames(bool hon)
+{
+    glScissor(0, 0, 1, 1);
+    hon ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+}
+
 // The truck set down at rest on hposture, drawn and followed by the camera
 // from there at once.
 inline void setBackAtRest(clPlayerCar& hcar, const clMatrix& hposture)
@@ -198,6 +206,7 @@ protected:
     }
     void TearDown() override
     {
+        scissorFrames(false);
         clFrameBufferObjectManager::destroy();
         clApplication::destroy();
         clSqAppConf::destroy();

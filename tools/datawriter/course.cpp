@@ -647,7 +647,8 @@ int nearestStation(const Built& b, float x, float z, int hfrom)
     return best;
 }
 
-DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float speed_kmh, int* hstation)
+DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float speed_kmh, int* hstation,
+                              float hoffset)
 {
     const float look_ahead = 220.0f;
     int n = static_cast<int>(b.stations.size());
@@ -663,7 +664,8 @@ DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float
         if (ds >= look_ahead) break;
     }
     const Station& aim = b.stations[k];
-    float want = static_cast<float>(std::atan2(aim.x - x, aim.z - z) * 57.29577951308232);
+    const float ax = aim.x + aim.tz * hoffset, az = aim.z - aim.tx * hoffset;
+    float want = static_cast<float>(std::atan2(ax - x, az - z) * 57.29577951308232);
     float err = want - dir;
     while (err > 180.0f) err -= 360.0f;
     while (err < -180.0f) err += 360.0f;

@@ -205,13 +205,15 @@ int nearestStation(const Built& b, float x, float z, int hfrom);
 
 // A simple driver that follows the centre line: it steers for a point a
 // little way ahead and eases off in tight bends. *hstation carries the
-// nearest station from one step to the next (-1 the first time).
+// nearest station from one step to the next (-1 the first time). With
+// hoffset it keeps that far left (+) or right (-) of the centre line.
 struct DriverInputs {
     float steer;
     float accel;
     float brake;
 };
-DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float speed_kmh, int* hstation);
+DriverInputs centreLineDriver(const Built& b, float x, float z, float dir, float speed_kmh, int* hstation,
+                              float hoffset = 0.0f);
 
 // The race draws only the road parts that the drawing area holding the
 // camera lists: every station and the chase camera behind it must lie in an
