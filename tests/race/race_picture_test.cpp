@@ -388,12 +388,14 @@ TEST_F(RacePicture, TheGhostIsTranslucentInTimeAttack)
     }
     // Where the opaque ghost changes the picture, the ghost as drawn lies
     // between the road behind it and the opaque ghost, clearly apart from
-    // both (its own far faces show through it too, so not at one exact mix).
+    // both (its own parts overlap, so not at one exact mix).
     int ghost_px = 0, between = 0;
     for (size_t i = 0; i < seen.size(); i += 4) {
-        bool differs = false;
-        for (int c = 0; c < 3; ++c) differs |= std::abs(int(opaque[i + c]) - int(hidden[i + c])) > 40;
-        if (!differs) continue;
+        // At 0.85 the road adds 15 % of the difference: count only pixels
+        // where that is clearly more than noise.
+        int differs = 0;
+        for (int c = 0; c < 3; ++c) differs += std::abs(int(opaque[i + c]) - int(hidden[i + c]));
+        if (differs < 120) continue;
         ++ghost_px;
         bool inside = true;
         int from_opaque = 0, from_hidden = 0;

@@ -256,25 +256,12 @@ Model kindModel(const std::string& htexture)
     return m;
 }
 
-// A block of the shared box mesh, whose faces on the negative sides are
-// wound inwards: the draw objects cull back faces, and the block would
-// stand hollow seen from behind, from its left or from below.
-void addBlock(Model& m, int hnode, const float c[3], const float h[3])
-{
-    addBoxMesh(m, hnode, 0, c, h);
-    std::vector<std::vector<uint16_t>>& faces = m.primLists.back().prims;
-    for (size_t f = 1; f < faces.size(); f += 2) {
-        std::swap(faces[f][0], faces[f][1]);
-        std::swap(faces[f][2], faces[f][3]);
-    }
-}
-
 // The standing object: one block on its base.
 Model standingModel(const FragileKind& k, const std::string& htexture)
 {
     Model m = kindModel(htexture);
     const float c[3] = {0.0f, k.h * 0.5f, 0.0f}, h[3] = {k.w * 0.5f, k.h * 0.5f, k.d * 0.5f};
-    addBlock(m, 0, c, h);
+    addBoxMesh(m, 0, 0, c, h);
     return m;
 }
 
@@ -309,7 +296,7 @@ Model brokenModel(const FragileKind& k, const std::string& htexture)
         const int node = addNamedNode(m, 0, name, cx, cy, cz);
         m.nodes[node].matrix = int16_t(p + 1);
         const float c[3] = {cx, cy, cz}, h[3] = {hx, ph * 0.5f, hz};
-        addBlock(m, node, c, h);
+        addBoxMesh(m, node, 0, c, h);
     }
     addNamedNode(m, 0, "eff_01", 0.0f, k.h * 0.6f, 0.0f);
     return m;

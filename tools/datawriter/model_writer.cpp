@@ -893,7 +893,9 @@ std::vector<uint8_t> writeCameraFile(const ModelCamera& cam, const ModelMotion* 
 
 void boxFaces(ModelVertexList& v, ModelPrimList& p, const float c[3], const float h[3])
 {
-    // Six faces of four vertices, one strip each.
+    // Six faces of four vertices, one strip each, counter-clockwise seen
+    // from outside: the odd faces swap their in-plane axes, so a x b points
+    // along the face's own (negative) normal.
     static const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
     for (int f = 0; f < 6; ++f) {
         float sign = f % 2 ? -1.0f : 1.0f;
@@ -902,7 +904,7 @@ void boxFaces(ModelVertexList& v, ModelPrimList& p, const float c[3], const floa
         for (int k = 0; k < 4; ++k) {
             float p3[3];
             p3[n] = c[n] + sign * h[n];
-            p3[a] = c[a] + (k & 1 ? h[a] : -h[a]) * sign;
+            p3[a] = c[a] + (k & 1 ? h[a] : -h[a]);
             p3[b] = c[b] + (k & 2 ? h[b] : -h[b]);
             float n3[3] = {0, 0, 0};
             n3[n] = sign;
