@@ -750,7 +750,7 @@ struct MudPatch {
     // for (u below 0: it drives there from the grid along the centre line,
     // on a longer run).
     float u, offset, aim_u, aim_offset;
-    int from, brake;  // frames after the start: the patch comes near; the brake
+    int from, shot, brake;  // frames after the start: the patch comes near; the stored picture; the brake
     int cloud, other_cloud;    // smoke pools
     int pieces, other_pieces;  // the first of two debris pools
     const char* cloud_model;
@@ -759,11 +759,13 @@ struct MudPatch {
 const MudPatch kMudPatches[] = {
     // The canyon's patch lies in a left bend, left of the centre line: the
     // truck runs straight along it from some 380 before it.
-    {STAGE_ID_GRAND_CANYON, 11.8f, 0.0f, 12.75f, 20.0f, 110, 160, 14, 15, 8, 10, "ef_ch_gc_doro.lno",
+    {STAGE_ID_GRAND_CANYON, 11.8f, 0.0f, 12.75f, 20.0f, 110, 140, 160, 14, 15, 8, 10, "ef_ch_gc_doro.lno",
      {"ef_ch_gc_dorohane_a.lno", "ef_ch_gc_dorohane_b.lno"}},
-    {STAGE_ID_FACTORY, -1.0f, 0.0f, 0.0f, 0.0f, 900, 950, 15, 14, 10, 8, "ef_ch_fc_doro.lno",
+    {STAGE_ID_FACTORY, -1.0f, 0.0f, 0.0f, 0.0f, 900, 940, 950, 15, 14, 10, 8, "ef_ch_fc_doro.lno",
      {"ef_ch_fc_dorohane_a.lno", "ef_ch_fc_dorohane_b.lno"}},
 };
+
+void PrintTo(const MudPatch& hm, std::ostream* os) { *os << kStageUnit[hm.stage]; }
 
 class RaceEffectsMud : public RaceEffects, public ::testing::WithParamInterface<MudPatch> {};
 
@@ -786,6 +788,7 @@ TEST_P(RaceEffectsMud, TheTruckThrowsItsStagesMudOnThePatch)
     int on_mud = 0, other_mud = 0;
     bool stands_on_mud = false;
     PlaceProbe cloud, pieces;
+    std::vector<uint8_t> shot;
     pieces.countExact({demodata::effectRgb(m.piece_models[0]), demodata::effectRgb(m.piece_models[1])});
     race(m.stage, drive, [&](clRace& r, clCarObject& car, int t) {
         if (t < m.from) return true;
@@ -800,6 +803,7 @@ TEST_P(RaceEffectsMud, TheTruckThrowsItsStagesMudOnThePatch)
             cloud.look(px, proj, p.m_posture, poolPoints(sm, m.cloud, p.m_tns));
             pieces.look(px, proj, p.m_posture, debrisPoints(m.pieces, m.pieces + 1, p.m_tns));
         }
+        if (t == m.shot) shot = px;
         if (t == drive.frames - 1) {
             stands_on_mud = p.m_speed < 0.5f && (p.m_left_grdid & MUD1) != 0;
             EXPECT_EQ(ownPuffs(m.cloud), 0) << "the standing truck raises nothing";
@@ -825,6 +829,8 @@ TEST_P(RaceEffectsMud, TheTruckThrowsItsStagesMudOnThePatch)
     EXPECT_GT(pieces.exactWith(), pieces.places() / 5) << "mud pieces in their own colour where they fly";
     EXPECT_EQ(pieces.exactWithout(), 0) << "and none of it there without them";
     EXPECT_EQ(other_mud, 0) << "each stage's mud only on its own stage";
+    ASSERT_FALSE(shot.empty());
+    expectStored(shot, std::string("race_fx_") + kStageUnit[m.stage] + "_mud");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, RaceEffectsMud, ::testing::ValuesIn(kMudPatches),
