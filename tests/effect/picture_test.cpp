@@ -47,17 +47,22 @@ TEST_F(EffectPicture, SmokeAndDebrisShowTheirPoolsColour)
         tdGroundAttribute ground;
         bool debris;
         const char* model;
+        float rise;  // how far above the tyre the pieces start
     } cases[] = {
-        {STAGE_ID_GRAND_CANYON, SOIL, false, "ef_ch_smoke3.lno"},
-        {STAGE_ID_GRAND_CANYON, MUD1, false, "ef_ch_gc_doro.lno"},
-        {STAGE_ID_FACTORY, MUD1, false, "ef_ch_fc_doro.lno"},
-        {STAGE_ID_ICE_SNOW, SNOW1, false, "ef_ch_snowsmoke.lno"},
-        {STAGE_ID_ICE_SNOW, ICE1, true, "broken_piece/ef_E/ef_b_col04.lno"},
+        {STAGE_ID_GRAND_CANYON, SOIL, false, "ef_ch_smoke3.lno", 0.0f},
+        {STAGE_ID_GRAND_CANYON, MUD1, false, "ef_ch_gc_doro.lno", 0.0f},
+        {STAGE_ID_FACTORY, MUD1, false, "ef_ch_fc_doro.lno", 0.0f},
+        {STAGE_ID_ICE_SNOW, SNOW1, false, "ef_ch_snowsmoke.lno", 0.0f},
+        {STAGE_ID_ICE_SNOW, ICE1, true, "broken_piece/ef_E/ef_b_col04.lno", 0.0f},
+        // Earth clods (three shades of one colour) and each stage's mud pieces.
+        {STAGE_ID_GRAND_CANYON, DART1, true, "broken_piece/ef_E/ef_b_col01.lno", 0.0f},
+        {STAGE_ID_GRAND_CANYON, MUD1, true, "ef_ch_gc_dorohane_a.lno", 3.0f},
+        {STAGE_ID_FACTORY, MUD1, true, "ef_ch_fc_dorohane_a.lno", 2.0f},
     };
     for (const Case& c : cases) {
         createEffects(c.stage);
         clear();
-        clVector3 tyre(0.0f, -1.5f, 0.0f);
+        clVector3 tyre(0.0f, -1.5f - c.rise, 0.0f);
         for (int k = 0; k < 6; ++k) {
             if (c.debris) {
                 clCarBrokenPieceManager::getInstance().createRunSmoke(&tyre, unit(), clVector3(0, 0, 0), 0, true,

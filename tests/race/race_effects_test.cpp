@@ -203,6 +203,12 @@ public:
         const double cosine = dd * ww > 0.0 ? (d[0] * want[0] + d[1] * want[1] + d[2] * want[2]) / (dd * ww) : -1.0;
         *hangle = std::acos(std::max(-1.0, std::min(1.0, cosine))) * 180.0 / M_PI;
     }
+    // Also counts the places (3 x 3 pixels) showing one of these exact
+    // colours: pieces drawn unlit in their model's colour, flying among many
+    // of their own in a cloud of their kind, where a mean would mix them.
+    void countExact(std::vector<uint32_t> hrgb) { m_exact = std::move(hrgb); }
+    int exactWith() const { return m_with.exact; }
+    int exactWithout() const { return m_without.exact; }
     std::string describe(uint32_t hrgb) const
     {
         double a[3], b[3];
@@ -218,15 +224,23 @@ private:
     struct Sum {
         double c[3] = {0, 0, 0};
         double n = 0;
+        int exact = 0;
     };
-    static void add(const std::vector<uint8_t>& hpx, int hx, int hy, Sum& hs)
+    void add(const std::vector<uint8_t>& hpx, int hx, int hy, Sum& hs) const
     {
+        bool exact = false;
         for (int y = std::max(0, hy - 1); y <= std::min(kHeight - 1, hy + 1); ++y) {
             for (int x = std::max(0, hx - 1); x <= std::min(kWidth - 1, hx + 1); ++x) {
-                for (int c = 0; c < 3; ++c) hs.c[c] += pixelAt(hpx, x, y)[c];
+                const uint8_t* px = pixelAt(hpx, x, y);
+                for (int c = 0; c < 3; ++c) hs.c[c] += px[c];
                 hs.n += 1;
+                for (uint32_t rgb : m_exact) {
+                    exact |= std::abs(px[0] - int(rgb >> 16 & 0xFF)) <= 12 &&
+                             std::abs(px[1] - int(rgb >> 8 & 0xFF)) <= 12 && std::abs(px[2] - int(rgb & 0xFF)) <= 12;
+                }
             }
         }
+        hs.exact += exact ? 1 : 0;
     }
     static void mean(const Sum& hs, double* hout)
     {
@@ -234,6 +248,7 @@ private:
     }
 
     std::vector<clVector3> m_places;
+    std::vector<uint32_t> m_exact;
     Sum m_with, m_without;
 };
 
@@ -372,6 +387,42 @@ void brakeToAStop(racerig::Pad& hpad, int ht, int hfrom)
 }
 
 const char* const kStageUnit[] = {"grd", "jun", "ice", "fac"};
+
+// Sets the own truck, standing after the count, on the road at centre-line
+// place hu, hoffset left of the centre line, heading straight for the place
+// (haim_u, haim_offset): a run can start where its effect is instead of a
+// long drive there.
+void placeTruck(clCarObject& hcar, emStageId hstage, float hu, float hoffset, float haim_u, float haim_offset)
+{
+    course::Course c;
+    std::string error;
+    ASSERT_TRUE(course::loadCourse(std::string(KELMOR_SOURCE_DIR) + "/courses/" + kStageUnit[hstage] + ".course", &c,
+                                   &error))
+        << error;
+    const course::Built b = course::buildCourse(c);
+    course::FragilePlace place{};
+    place.u = hu;
+    place.offset = hoffset;
+    const course::FragilePosition at = course::fragilePosition(b, place);
+    place.u = haim_u;
+    place.offset = haim_offset;
+    const course::FragilePosition aim = course::fragilePosition(b, place);
+    clPlayerCar& p = *hcar.getCarLogic_();
+    // The posture's axes turned about the vertical to the heading (its z
+    // axis points along the truck).
+    const float heading = std::atan2(aim.x - at.x, aim.z - at.z);
+    const float a = heading - p.m_dir * float(M_PI) / 180.0f;
+    clMatrix m = p.m_posture;
+    for (int row = 0; row < 3; ++row) {
+        float* v = &m.list[row * 4];
+        const float x = v[0], z = v[2];
+        v[0] = x * std::cos(a) + z * std::sin(a);
+        v[2] = -x * std::sin(a) + z * std::cos(a);
+    }
+    clVector3 to(at.x, at.y + p.m_tns.y - c.grid.y, at.z);
+    m.setTrans(&to);
+    p.setPostureWithTranslate(&m);
+}
 
 class RaceEffects : public RaceScenePicture {
 protected:
@@ -535,7 +586,7 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
     };
     int arrived = -1, reports = 0, corner_red = 0, empty_corner = -1;
     int blue_before = 0, blue_boosting = 100000, mud = 0;
-    PlaceProbe smoke;
+    PlaceProbe smoke, debris;
     std::vector<uint8_t> shot;
     race(STAGE_ID_GRAND_CANYON, drive, [&](clRace& r, clCarObject& car, int t) {
         clCarEffector* fx = car.getEffector_().getCarEffector();
@@ -579,7 +630,10 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
         // places about it once it stands.
         const clPlayerCar& p = *car.getCarLogic_();
         const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
-        if (t >= 100 && t < brake) smoke.look(px, proj, p.m_posture, poolPoints(sm, 0, p.m_tns));
+        if (t >= 100 && t < brake) {
+            smoke.look(px, proj, p.m_posture, poolPoints(sm, 0, p.m_tns));
+            debris.lookAgainstRing(px, proj, debrisPoints(0, 5, p.m_tns), 5);
+        }
         if (t == drive.frames - 1) {
             EXPECT_EQ(ownPuffs(0), 0) << "the standing truck raises nothing";
             smoke.control(px, proj, p.m_posture);
@@ -594,6 +648,7 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
     EXPECT_EQ(blue_before, 0);
     EXPECT_GT(blue_boosting, 50) << "the boost body and ring behind the truck";
     expectChange(smoke, "ef_ch_smoke2.lno", false, 10.0, "dirt smoke");
+    expectChange(debris, "broken_piece/ef_E/ef_b_col01.lno", false, 3.0, "dirt debris");
     EXPECT_EQ(mud, 0) << "no mud off the mud patch";
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_grd_38");
@@ -688,42 +743,102 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
     expectStored(shot, "race_fx_fac_" + std::to_string(slide));
 }
 
-// Factory, a longer run: on the mud patch the truck throws mud in the
-// factory's mud colour, against the same places about it once it has
-// braked to a stop on the patch; the canyon's mud pools stay empty.
-TEST_F(RaceEffects, FactoryMudPatch)
+// A stage's mud patch: the truck throws mud in its stage's mud colour and
+// mud pieces in theirs, each against the same places about it once it has
+// braked to a stop on the patch; the other stage's mud pools stay empty.
+struct MudPatch {
+    emStageId stage;
+    // Where the truck is set at the start, and the place it heads straight
+    // for (u below 0: it drives there from the grid along the centre line,
+    // on a longer run).
+    float u, offset, aim_u, aim_offset;
+    int from, shot, brake;  // frames after the start: the patch comes near; the stored picture; the brake
+    int cloud, other_cloud;    // smoke pools
+    int pieces, other_pieces;  // the first of two debris pools
+    const char* cloud_model;
+    const char* piece_models[2];
+};
+const MudPatch kMudPatches[] = {
+    // The canyon's patch lies in a left bend, left of the centre line: the
+    // truck runs straight along it from some 380 before it.
+    {STAGE_ID_GRAND_CANYON, 11.8f, 0.0f, 12.75f, 20.0f, 110, 140, 160, 14, 15, 8, 10, "ef_ch_gc_doro.lno",
+     {"ef_ch_gc_dorohane_a.lno", "ef_ch_gc_dorohane_b.lno"}},
+    {STAGE_ID_FACTORY, -1.0f, 0.0f, 0.0f, 0.0f, 900, 940, 950, 15, 14, 10, 8, "ef_ch_fc_doro.lno",
+     {"ef_ch_fc_dorohane_a.lno", "ef_ch_fc_dorohane_b.lno"}},
+};
+
+void PrintTo(const MudPatch& hm, std::ostream* os) { *os << kStageUnit[hm.stage]; }
+
+class RaceEffectsMud : public RaceEffects, public ::testing::WithParamInterface<MudPatch> {};
+
+TEST_P(RaceEffectsMud, TheTruckThrowsItsStagesMudOnThePatch)
 {
-    const int brake = 950;
+    const MudPatch& m = GetParam();
+    const bool placed = m.u >= 0.0f;
     TruckRun drive;
     drive.name = "mud";
-    drive.frames = brake + 110;
-    drive.controls = [&](racerig::Pad& pad, int t) { brakeToAStop(pad, t, brake); };
-    int on_mud = 0, canyon_mud = 0;
+    drive.frames = m.brake + 110;
+    drive.controls = [&](racerig::Pad& pad, int t) {
+        if (placed) pad.steer = 0.0f;
+        brakeToAStop(pad, t, m.brake);
+    };
+    if (placed) {
+        drive.world = [&](clRace&, clCarObject& car, int t) {
+            if (t == 0) placeTruck(car, m.stage, m.u, m.offset, m.aim_u, m.aim_offset);
+        };
+    }
+    int on_mud = 0, other_mud = 0;
     bool stands_on_mud = false;
-    PlaceProbe mud;
-    race(STAGE_ID_FACTORY, drive, [&](clRace& r, clCarObject& car, int t) {
-        if (t < 900) return true;
+    PlaceProbe cloud, pieces;
+    std::vector<uint8_t> shot;
+    pieces.countExact({demodata::effectRgb(m.piece_models[0]), demodata::effectRgb(m.piece_models[1])});
+    race(m.stage, drive, [&](clRace& r, clCarObject& car, int t) {
+        if (t < m.from) return true;
         const std::vector<uint8_t> px = finishedScene(r);
         const Projector proj;
         const clPlayerCar& p = *car.getCarLogic_();
         const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
-        canyon_mud += livePuffs(sm, {14});
-        if (t < brake && (p.m_left_grdid & MUD1) != 0) {
+        other_mud += livePuffs(sm, {m.other_cloud}) +
+                     int(debrisPoints(m.other_pieces, m.other_pieces + 1, p.m_tns).size());
+        if (t < m.brake && (p.m_left_grdid & MUD1) != 0) {
             ++on_mud;
-            mud.look(px, proj, p.m_posture, poolPoints(sm, 15, p.m_tns));
+            cloud.look(px, proj, p.m_posture, poolPoints(sm, m.cloud, p.m_tns));
+            pieces.look(px, proj, p.m_posture, debrisPoints(m.pieces, m.pieces + 1, p.m_tns));
         }
+        if (t == m.shot) shot = px;
         if (t == drive.frames - 1) {
             stands_on_mud = p.m_speed < 0.5f && (p.m_left_grdid & MUD1) != 0;
-            EXPECT_EQ(ownPuffs(15), 0) << "the standing truck raises nothing";
-            mud.control(px, proj, p.m_posture);
+            EXPECT_EQ(ownPuffs(m.cloud), 0) << "the standing truck raises nothing";
+            cloud.control(px, proj, p.m_posture);
+            pieces.control(px, proj, p.m_posture);
         }
         return true;
     });
     EXPECT_GT(on_mud, 10) << "the truck runs over the mud patch";
     EXPECT_TRUE(stands_on_mud);
-    expectChange(mud, "ef_ch_fc_doro.lno", false, 10.0, "factory mud");
-    EXPECT_EQ(canyon_mud, 0) << "the canyon's mud only on the canyon";
+    expectChange(cloud, m.cloud_model, false, 10.0, "mud");
+    // Pieces in their cloud's colour would pass for the cloud.
+    const uint32_t cloud_rgb = demodata::effectRgb(m.cloud_model);
+    for (const char* piece : m.piece_models) {
+        const uint32_t rgb = demodata::effectRgb(piece);
+        int apart = 0;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            apart = std::max(apart, std::abs(int(rgb >> sh & 0xFF) - int(cloud_rgb >> sh & 0xFF)));
+        }
+        EXPECT_GT(apart, 40) << piece << " against " << m.cloud_model;
+    }
+    EXPECT_GT(pieces.places(), 100);
+    EXPECT_GT(pieces.exactWith(), pieces.places() / 5) << "mud pieces in their own colour where they fly";
+    EXPECT_EQ(pieces.exactWithout(), 0) << "and none of it there without them";
+    EXPECT_EQ(other_mud, 0) << "each stage's mud only on its own stage";
+    ASSERT_FALSE(shot.empty());
+    expectStored(shot, std::string("race_fx_") + kStageUnit[m.stage] + "_mud");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, RaceEffectsMud, ::testing::ValuesIn(kMudPatches),
+                         [](const ::testing::TestParamInfo<MudPatch>& hinfo) {
+                             return std::string(kStageUnit[hinfo.param.stage]);
+                         });
 
 // Jungle: the soil road's smoke and debris show in their pools' colours
 // (against the truck standing at the start); driving through the river, the

@@ -18,7 +18,9 @@ struct stBillboard {
     float half;  // half size in world units
 };
 
-// Smoke pools, debris pools, the boost fire and the water kinds.
+// Smoke pools, debris pools, the boost fire and the water kinds. Debris
+// stands apart from the smoke and the ground it flies over: dark clods over
+// dirt, soil and snow; red clay and pale sludge against the dark mud clouds.
 const stBillboard l_billboards[] = {
     {"ef_ch_smoke2.lno", 0xD2B478, false, 3.0f},
     {"ef_ch_gravel.lno", 0x6E5A46, false, 1.0f},
@@ -33,14 +35,14 @@ const stBillboard l_billboards[] = {
     {"ef_ch_icecrash_b.lno", 0x8CC8F0, false, 2.0f},
     {"ef_ch_gc_doro.lno", 0x64320A, false, 3.0f},
     {"ef_ch_fc_doro.lno", 0x3C3C14, false, 3.0f},
-    {"broken_piece/ef_E/ef_b_col01.lno", 0x8C5A28, false, 1.5f},
-    {"broken_piece/ef_E/ef_b_col02.lno", 0x78461E, false, 1.5f},
-    {"broken_piece/ef_E/ef_b_col03.lno", 0xA06E3C, false, 1.5f},
+    {"broken_piece/ef_E/ef_b_col01.lno", 0x3A2A1E, false, 1.5f},
+    {"broken_piece/ef_E/ef_b_col02.lno", 0x2E2218, false, 1.5f},
+    {"broken_piece/ef_E/ef_b_col03.lno", 0x463224, false, 1.5f},
     {"broken_piece/ef_E/ef_b_col04.lno", 0xD2EBFF, false, 1.5f},
-    {"ef_ch_gc_dorohane_a.lno", 0x5A2808, false, 2.5f},
-    {"ef_ch_gc_dorohane_b.lno", 0x6E3410, false, 2.5f},
-    {"ef_ch_fc_dorohane_a.lno", 0x32320F, false, 2.5f},
-    {"ef_ch_fc_dorohane_b.lno", 0x46461E, false, 2.5f},
+    {"ef_ch_gc_dorohane_a.lno", 0xB43C28, false, 2.5f},
+    {"ef_ch_gc_dorohane_b.lno", 0x9C3220, false, 2.5f},
+    {"ef_ch_fc_dorohane_a.lno", 0xA0A050, false, 2.5f},
+    {"ef_ch_fc_dorohane_b.lno", 0x8C8C46, false, 2.5f},
     {"ef_ch_boostfire.lno", 0xFF7814, true, 2.0f},
     {"ef_ch_shibuki_c.lno", 0x8CC8FF, true, 2.0f},
     {"ef_ch_splash.lno", 0x78B4F0, true, 3.0f},
