@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,6 +138,25 @@ clVector3 toWorld(const clMatrix& hm, const clVector3& hl)
                      m[14] + hl.x * m[2] + hl.y * m[6] + hl.z * m[10]);
 }
 
+// The change from the mean colour hwithout to hwith: its length and its
+// angle (degrees) to where an effect of colour hrgb would move it, towards
+// hrgb (blended) or along it (additive).
+void colourChange(const double* hwith, const double* hwithout, uint32_t hrgb, bool hadditive, double* hlength,
+                  double* hangle)
+{
+    double want[3], d[3];
+    const double rgb[3] = {double(hrgb >> 16 & 0xFF), double(hrgb >> 8 & 0xFF), double(hrgb & 0xFF)};
+    for (int c = 0; c < 3; ++c) {
+        d[c] = hwith[c] - hwithout[c];
+        want[c] = hadditive ? rgb[c] : rgb[c] - hwithout[c];
+    }
+    const double dd = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double ww = std::sqrt(want[0] * want[0] + want[1] * want[1] + want[2] * want[2]);
+    *hlength = dd;
+    const double cosine = dd * ww > 0.0 ? (d[0] * want[0] + d[1] * want[1] + d[2] * want[2]) / (dd * ww) : -1.0;
+    *hangle = std::acos(std::max(-1.0, std::min(1.0, cosine))) * 180.0 / M_PI;
+}
+
 // What an effect adds at its own places, against the same places about the
 // truck in frames without it: the mean colour of small boxes around the
 // projected places where the effect is, and where it is not. The change
@@ -189,19 +210,10 @@ public:
     // The change's length and its angle (degrees) to where it should point.
     void change(uint32_t hrgb, bool hadditive, double* hlength, double* hangle) const
     {
-        double a[3], b[3], want[3], d[3];
+        double a[3], b[3];
         mean(m_with, a);
         mean(m_without, b);
-        const double rgb[3] = {double(hrgb >> 16 & 0xFF), double(hrgb >> 8 & 0xFF), double(hrgb & 0xFF)};
-        for (int c = 0; c < 3; ++c) {
-            d[c] = a[c] - b[c];
-            want[c] = hadditive ? rgb[c] : rgb[c] - b[c];
-        }
-        const double dd = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        const double ww = std::sqrt(want[0] * want[0] + want[1] * want[1] + want[2] * want[2]);
-        *hlength = dd;
-        const double cosine = dd * ww > 0.0 ? (d[0] * want[0] + d[1] * want[1] + d[2] * want[2]) / (dd * ww) : -1.0;
-        *hangle = std::acos(std::max(-1.0, std::min(1.0, cosine))) * 180.0 / M_PI;
+        colourChange(a, b, hrgb, hadditive, hlength, hangle);
     }
     // Also counts the places (3 x 3 pixels) showing one of these exact
     // colours: pieces drawn unlit in their model's colour, flying among many
@@ -959,7 +971,10 @@ TEST_F(RaceEffects, IceHerdDustTyreSnowAndBrakeLight)
 // Ice, a run along the left lanes over an ice patch: while the tyres of both
 // sides are on the ice no smoke rides them, in any pool, where on the snow
 // before and after the patch they raise it all along; the picture on the
-// patch matches its stored one.
+// patch matches its stored one. The smoke's own pixels: the run replayed
+// twice more without debris, once without smoke, read at the same frames;
+// about the tyres the two differ on the snow, towards the smoke's colour,
+// and not at all on the ice.
 TEST_F(RaceEffects, IcePatchRaisesNoSmoke)
 {
     const int on_patch = 880;
@@ -968,29 +983,36 @@ TEST_F(RaceEffects, IcePatchRaisesNoSmoke)
     drive.frames = 960;
     drive.offset = [](float u) { return u > 2.6f && u < 3.8f ? 120.0f : 0.0f; };
     int snow_frames = 0, snow_puffs = 0, snow_bare = 0, ice_frames = 0, ice_puffs = 0;
-    int ground_run = 0;
-    unsigned last_ground = 0;
     std::vector<uint8_t> shot;
+    // Both sides on one ground for three frames: the effector's last puffs
+    // were made there; 0 on mixed ground.
+    struct Ground {
+        int run = 0;
+        unsigned last = 0;
+        unsigned at(const clPlayerCar& hp)
+        {
+            const unsigned g = unsigned(hp.m_left_grdid) == unsigned(hp.m_right_grdid) ? unsigned(hp.m_left_grdid) : 0;
+            run = g == last ? run + 1 : 0;
+            last = g;
+            return run >= 3 ? g : 0;
+        }
+    };
+    Ground ground;
     scissorFrames(true);
     race(STAGE_ID_ICE_SNOW, drive, [&](clRace& r, clCarObject& car, int t) {
         // Only the picture read and the frame before it (the blur reads
         // it) are drawn whole.
         scissorFrames(t < on_patch - 2 || t > on_patch);
         if (t == on_patch) shot = finishedScene(r);
-        const clPlayerCar& p = *car.getCarLogic_();
-        // Both sides on one ground for three frames: the effector's last
-        // puffs were made there.
-        const unsigned ground = unsigned(p.m_left_grdid) == unsigned(p.m_right_grdid) ? unsigned(p.m_left_grdid) : 0;
-        ground_run = ground == last_ground ? ground_run + 1 : 0;
-        last_ground = ground;
-        if (t < 700 || ground_run < 3) return true;
+        const unsigned g = ground.at(*car.getCarLogic_());
+        if (t < 700) return true;
         int own = 0;
         for (int k = 0; k < clCarSmokeManager::POOL_NUM; ++k) own += ownPuffs(k);
-        if (ground == SNOW1) {
+        if (g == SNOW1) {
             ++snow_frames;
             snow_puffs += own;
             snow_bare += own == 0 ? 1 : 0;
-        } else if (ground == ICE1) {
+        } else if (g == ICE1) {
             ++ice_frames;
             ice_puffs += own;
         }
@@ -1003,6 +1025,85 @@ TEST_F(RaceEffects, IcePatchRaisesNoSmoke)
     EXPECT_EQ(ice_puffs, 0) << "no smoke over the ice";
     ASSERT_FALSE(shot.empty());
     expectStored(shot, "race_fx_ice_patch");
+
+    struct Look {
+        std::vector<uint8_t> px;
+        std::vector<std::pair<int, int>> tyres;  // scene pixels
+        clMatrix posture;
+        unsigned ground = 0;
+    };
+    const auto replay = [&](bool hsmoke) {
+        std::map<int, Look> looks;
+        Ground at;
+        race(STAGE_ID_ICE_SNOW, drive, [&](clRace& r, clCarObject& car, int t) {
+            if (t == 0) {
+                clCarBrokenPieceManager::getInstance().setNoBreakPieceFlg(true);
+                clCarSmokeManager::getInstance().setNoSmokeFlg(!hsmoke);
+            }
+            const bool read = t >= 780 && t <= 950 && t % 10 == 0;
+            scissorFrames(!read && (t + 1) % 10 != 0);
+            const unsigned g = at.at(*car.getCarLogic_());
+            clCarEffector* fx = car.getEffector_().getCarEffector();
+            if (!read || fx == nullptr) return true;
+            Look& l = looks[t];
+            l.px = finishedScene(r);
+            l.posture = car.getCarLogic_()->m_posture;
+            l.ground = g;
+            const Projector proj;
+            for (int k = 0; k < 4; ++k) {
+                int x = 0, y = 0;
+                if (proj.at(fx->getTirePos()[k], &x, &y)) l.tyres.emplace_back(x, y);
+            }
+            return true;
+        });
+        return looks;
+    };
+    const std::map<int, Look> with = replay(true), without = replay(false);
+    // Pixels about the tyres that differ between the two, and their mean
+    // colours in each.
+    for (unsigned kind : {unsigned(SNOW1), unsigned(ICE1)}) {
+        const char* what = kind == SNOW1 ? "snow" : "ice";
+        int frames = 0, changed = 0;
+        double a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+        for (const auto& [t, l] : with) {
+            if (l.ground != kind) continue;
+            const auto other = without.find(t);
+            ASSERT_NE(other, without.end()) << t;
+            const Look& o = other->second;
+            ASSERT_EQ(std::memcmp(l.posture.list, o.posture.list, sizeof l.posture.list), 0) << "the same run, t " << t;
+            ++frames;
+            std::vector<bool> seen(size_t(kWidth) * kHeight, false);
+            for (const auto& [tx, ty] : l.tyres) {
+                for (int y = std::max(0, ty - 30); y < std::min(kHeight, ty + 30); ++y) {
+                    for (int x = std::max(0, tx - 30); x < std::min(kWidth, tx + 30); ++x) {
+                        if (seen[size_t(y) * kWidth + x]) continue;
+                        seen[size_t(y) * kWidth + x] = true;
+                        const uint8_t *p = pixelAt(l.px, x, y), *q = pixelAt(o.px, x, y);
+                        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 6) continue;
+                        ++changed;
+                        for (int c = 0; c < 3; ++c) {
+                            a[c] += p[c];
+                            b[c] += q[c];
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GE(frames, 6) << what;
+        if (kind == ICE1) {
+            EXPECT_EQ(changed, 0) << "no smoke about the tyres on the ice";
+            continue;
+        }
+        EXPECT_GT(changed, frames * 200) << "smoke about the tyres on the snow";
+        for (int c = 0; c < 3; ++c) {
+            a[c] /= std::max(changed, 1);
+            b[c] /= std::max(changed, 1);
+        }
+        double length = 0, angle = 0;
+        colourChange(a, b, demodata::effectRgb("ef_ch_snowsmoke.lno"), false, &length, &angle);
+        EXPECT_GT(length, 20.0) << what;
+        EXPECT_LT(angle, 30.0) << "towards the snow smoke's colour";
+    }
 }
 
 }  // namespace
