@@ -407,11 +407,8 @@ const char* const kStageUnit[] = {"grd", "jun", "ice", "fac"};
 void placeTruck(clCarObject& hcar, emStageId hstage, float hu, float hoffset, float haim_u, float haim_offset)
 {
     course::Course c;
-    std::string error;
-    ASSERT_TRUE(course::loadCourse(std::string(KELMOR_SOURCE_DIR) + "/courses/" + kStageUnit[hstage] + ".course", &c,
-                                   &error))
-        << error;
-    const course::Built b = course::buildCourse(c);
+    course::Built b;
+    ASSERT_TRUE(racerig::loadStageCourse(hstage, &c, &b));
     course::FragilePlace place{};
     place.u = hu;
     place.offset = hoffset;
@@ -420,17 +417,14 @@ void placeTruck(clCarObject& hcar, emStageId hstage, float hu, float hoffset, fl
     place.offset = haim_offset;
     const course::FragilePosition aim = course::fragilePosition(b, place);
     clPlayerCar& p = *hcar.getCarLogic_();
-    // The posture's axes turned about the vertical to the heading (its z
-    // axis points along the truck).
+    // The posture turned about the vertical to the heading (its z axis
+    // points along the truck).
     const float heading = std::atan2(aim.x - at.x, aim.z - at.z);
-    const float a = heading - p.m_dir * float(M_PI) / 180.0f;
+    clMatrix turn;
+    turn.identity();
+    turn.rotateAY(heading - p.m_dir * float(M_PI) / 180.0f);
     clMatrix m = p.m_posture;
-    for (int row = 0; row < 3; ++row) {
-        float* v = &m.list[row * 4];
-        const float x = v[0], z = v[2];
-        v[0] = x * std::cos(a) + z * std::sin(a);
-        v[2] = -x * std::sin(a) + z * std::cos(a);
-    }
+    m.mul(&turn);
     clVector3 to(at.x, at.y + p.m_tns.y - c.grid.y, at.z);
     m.setTrans(&to);
     p.setPostureWithTranslate(&m);

@@ -162,25 +162,29 @@ private:
 
 inline void carInput(const clCarObject& hcar, float* hs, float* ha, float* hb) { hcar.getInput_(hs, ha, hb); }
 
+// The demo course of stage hstage (0 to 3) from the source tree, built;
+// false, with a failure added, when there is none.
+inline bool loadStageCourse(int hstage, course::Course* hcourse, course::Built* hbuilt)
+{
+    static const char* const names[] = {"grd", "jun", "ice", "fac"};
+    if (hstage < 0 || hstage > 3) {
+        ADD_FAILURE() << "no course for stage " << hstage;
+        return false;
+    }
+    const std::string path = std::string(KELMOR_SOURCE_DIR) + "/courses/" + names[hstage] + ".course";
+    std::string error;
+    if (!course::loadCourse(path, hcourse, &error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    *hbuilt = course::buildCourse(*hcourse);
+    return true;
+}
+
 // The centre-line driver of a stage's course at the own car's wheel.
 class CentreLineDriver {
 public:
-    explicit CentreLineDriver(int hstage)
-    {
-        static const char* const names[] = {"grd", "jun", "ice", "fac"};
-        if (hstage < 0 || hstage > 3) {
-            ADD_FAILURE() << "no course for stage " << hstage;
-            return;
-        }
-        const std::string path = std::string(KELMOR_SOURCE_DIR) + "/courses/" + names[hstage] + ".course";
-        std::string error;
-        if (!course::loadCourse(path, &m_course, &error)) {
-            ADD_FAILURE() << error;
-            return;
-        }
-        m_built = course::buildCourse(m_course);
-        m_ready = true;
-    }
+    explicit CentreLineDriver(int hstage) { m_ready = loadStageCourse(hstage, &m_course, &m_built); }
     // Keeps the distance hoffset(u) left (+) or right (-) of the centre line
     // where the nearest station is at u.
     void setOffset(std::function<float(float)> hoffset) { m_offset = std::move(hoffset); }
