@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/allocator_interface.h>
-#else
 #include <malloc.h>
-#endif
+
+#include <cstddef>
 
 #include <string>
 
 #include "datawriter/demo_tree.h"
 #include "kernel/sq_object.h"
 #include "support/test_support.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's allocator statistics (its header is not installed here).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -53,6 +56,7 @@ TEST(ScriptEngine, OneObjectAnswersMillionsOfReadsAndCalls)
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_STREQ(sq.get<const char*>("NAME", nullptr), "truck");
+    ASSERT_GT(heap, 0) << "the allocator reports what it holds";
     EXPECT_LT(liveHeapBytes() - heap, kFlat) << "reads";
 
     const int calls = 2000000;
