@@ -775,7 +775,7 @@ private:
                 a.Stride = s32(e + 12);
                 size_t comp = glTypeSize(a.DataType);
                 if (a.Size < 1 || a.Size > 4 || !comp || a.Stride < a.Size * Sint32(comp)) {
-                    bad("vertex array at 0x%lx has an impossible layout", e);
+                    bad("vertex list %lu: its array at 0x%lx has an impossible layout", list, e);
                 }
                 if (const char* kind = inObject ? arrayLayoutFault(a) : nullptr) {
                     const std::string fmt = std::string("vertex list %lu: its ") + kind +
@@ -789,7 +789,7 @@ private:
                                           : 0;
                 if (p == NONE) {
                     if (v->nVertex) {
-                        bad("vertex array at 0x%lx has no data", e);
+                        bad("vertex list %lu: its array at 0x%lx has no data", list, e);
                     }
                     continue;
                 }
@@ -798,7 +798,7 @@ private:
                      "vertex array data at 0x%lx of %lu bytes runs past the data area");
                 if (bufStart && (m_d + p < bufStart ||
                                  m_d + p + bytes > bufStart + v->VertexBufferSize)) {
-                    bad("vertex array at 0x%lx lies outside its vertex buffer", e);
+                    bad("vertex list %lu: its array at 0x%lx lies outside its vertex buffer", list, e);
                 }
                 a.Pointer = const_cast<uint8_t*>(m_d + p);
                 if (a.Type == NND_VTXARRAYTYPE_GL_MTXIDX && a.DataType == 0x1401) {
