@@ -87,7 +87,7 @@ void nnDrawObjectNormal(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTPTR* p
     }
     const NNS_VECTOR tanDefault = {(d->Type & NND_VTXARRAYTYPE_REVERSE_TANGENT) ? -1.0f : 1.0f, 0, 0};
     for (Sint32 k = 0; k < p->nPrim; ++k) {
-        const auto* ix = reinterpret_cast<const Uint16*>(ind.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
+        const auto* ix = nnIndicesAt(p->pIndices[k], ind.base);
         glBegin(GL_LINES);
         for (Sint32 i = 0; i < p->pCounts[k]; ++i) {
             const Sint32 v = ix[i];

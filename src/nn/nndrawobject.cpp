@@ -158,7 +158,7 @@ void drawStripView(const NNS_PRIMLISTPTR* plistptr)
     NnMappedBuffer idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
     StripColours sc;
     for (Sint32 k = 0; k < p->nPrim; ++k) {
-        const Uint16* ix = reinterpret_cast<const Uint16*>(idx.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
+        const Uint16* ix = nnIndicesAt(p->pIndices[k], idx.base);
         sc.pick(k, nngDrawCallBackVal);
         glBegin(p->Mode);
         for (Sint32 i = 0; i < p->pCounts[k]; ++i) {
@@ -381,7 +381,7 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
     NnMappedBuffer idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
     StripColours sc;
     for (Sint32 k = 0; k < p->nPrim; ++k) {
-        const Uint16* ix = reinterpret_cast<const Uint16*>(idx.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
+        const Uint16* ix = nnIndicesAt(p->pIndices[k], idx.base);
         if (strips) {
             sc.pick(k, nngDrawCallBackVal);
         }

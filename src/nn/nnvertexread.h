@@ -82,9 +82,19 @@ inline NnVertexArrays nnFindVertexArrays(const NNS_VTXLIST_GL_DESC* d)
     return r;
 }
 
+// An array's data: its pointer in client memory (null base), an offset into
+// a mapped buffer otherwise.
 inline const Uint8* nnArrayAt(const NNS_VTXARRAY_GL* a, const Uint8* base)
 {
-    return base + reinterpret_cast<uintptr_t>(a->Pointer);
+    const Uint8* p = static_cast<const Uint8*>(a->Pointer);
+    return base ? base + reinterpret_cast<uintptr_t>(p) : p;
+}
+
+// A primitive's 16-bit indices, the same way.
+inline const Uint16* nnIndicesAt(const void* start, const Uint8* base)
+{
+    const Uint8* p = static_cast<const Uint8*>(start);
+    return reinterpret_cast<const Uint16*>(base ? base + reinterpret_cast<uintptr_t>(p) : p);
 }
 
 inline size_t nnGLTypeBytes(GLenum t)
