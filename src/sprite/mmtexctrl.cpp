@@ -236,8 +236,9 @@ void clMMTEXCTRL::execPending()
         }
         m_pending[i] = false;
         --m_pending_count;
-        // A texture that fails here keeps its registration without an image:
-        // its owner holds the slot, and the batcher skips it.
+        // A texture that fails here keeps its registration without an image
+        // until its owner releases it (its index must not pass to another
+        // file meanwhile); the batcher skips it.
         if (!upload_(&texture_ctrl[i], m_pending_size[i])) {
             std::fprintf(stderr, "sprite texture %s: upload failed\n", texture_ctrl[i].fullpath);
         }
@@ -273,9 +274,8 @@ bool clMMTEXCTRL::freeTexture_(sTextureCtrl* slot, stMMTEXTUREID id, bool href)
     if (slot->counter <= 0) {
         return false;
     }
-    if (slot->id <= 0 && !m_pending[id]) {
-        return true;
-    }
+    // A slot whose upload failed has no texture but is released all the same,
+    // or its registration would hold it for the rest of the run.
     if (href && --slot->counter > 0) {
         return true;
     }
