@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "datawriter/drive_models.h"
 #include "rule_fixture.h"
 
 using namespace nsKelmorGameDef;
@@ -161,4 +167,34 @@ TEST_F(RuleTest, Ranks)
     EXPECT_EQ(rule().getRank(P(4)), 0);
     EXPECT_EQ(rule().getRank(P(0)), 1);
     EXPECT_EQ(rule().getRank(P(5)), 2);
+}
+
+// The start line measures 0 on every stage: a car just behind it reads a
+// little below 0 (and 0 where the reading is clamped), a car just past it a
+// little above, a car 100 behind it about -100.
+TEST_F(RuleTest, StartLineReadsZeroOnEveryStage)
+{
+    std::string error;
+    ASSERT_TRUE(demodata::writeDriveModels(m_dir.path(), &error)) << error;
+    const float offsets[] = {-0.05f, 0.05f, -100.0f, 100.0f};
+    for (int st = 0; st < STAGE_ID_TERMINAL; ++st) {
+        start(GAME_MODE_SINGLE, static_cast<emStageId>(st));
+        ASSERT_TRUE(clRaceService::getInstance().getDriveMileage().isInitialized()) << st;
+        const clGameRule::clLapLine& line = rule().mimp_lap_line_list[0];
+        float fl = std::hypot(line.m_lap_line_front.m_x, line.m_lap_line_front.m_z);
+        V f(line.m_lap_line_front.m_x / fl, 0.0f, line.m_lap_line_front.m_z / fl);
+        auto at = [&](float d) { return V(line.m_center.m_x + f.m_x * d, 0.0f, line.m_center.m_z + f.m_z * d); };
+        for (size_t k = 0; k < 4; ++k) {
+            // Each car comes from 150 behind the line.
+            move(4 + static_cast<int>(k), at(-150.0f), at(offsets[k]));
+        }
+        rule().update(false);
+        for (size_t k = 0; k < 4; ++k) {
+            const float want = offsets[k];
+            const float got = rule().getMileage(P(4 + static_cast<int>(k)), true);
+            EXPECT_NEAR(got, want, std::fabs(want) > 1.0f ? 0.05f * std::fabs(want) : 0.02f)
+                << "stage " << st << ", " << want << " from the line";
+            EXPECT_EQ(rule().getMileage(P(4 + static_cast<int>(k)), false), want > 0.0f ? got : 0.0f) << st;
+        }
+    }
 }

@@ -36,8 +36,9 @@ void clGameRule::updateMileage()
             continue;
         }
         // Without course mileage every car stands at the start line.
-        w.m_mileage = mileage != nullptr ? mileage->calcMileage_(w.m_mileage_lap, w.m_tns) + m_start_line_distance
-                                         : m_start_line_distance;
+        w.m_mileage = mileage != nullptr
+                          ? mileage->calcMileageFrom(w.m_mileage_lap, w.m_tns, &w.m_mileage_plane) + m_start_line_distance
+                          : m_start_line_distance;
     }
 }
 
