@@ -145,13 +145,14 @@ TEST_P(RaceMileage, TwentyTrucksAcrossTheRoadKeepMileageAndRanks)
             // Inside a bend a truck off the centre line gains more mileage
             // than it travels; a lap is tens of thousands.
             // The ground may lift a truck passing under the jungle's bridge
-            // onto its deck: a truck above or below the gates of the road its
-            // mileage follows is on the other road, where it reads that road.
+            // onto its deck: a truck far above or below the road its mileage
+            // followed (gates stand from 50 below the road) is on the other
+            // road, where it reads that road.
             const clDriveMileage& dm = clRaceService::getInstance().getDriveMileage();
             const int plane = planes[id];
             planes[id] = w.m_mileage_plane;
-            const bool lifted = plane >= 0 && (w.m_tns.m_y < dm.getPlane(plane).center_lo.m_y ||
-                                               w.m_tns.m_y > dm.getPlane(plane).center_hi.m_y);
+            const bool lifted =
+                plane >= 0 && std::fabs(w.m_tns.m_y - (dm.getPlane(plane).center_lo.m_y + 50.0f)) > 200.0f;
             lifts += lifted ? 1 : 0;
             if (w.isAction() && !lifted && std::fabs(w.m_mileage - mileage[id]) > 3.0f * travel + 5.0f &&
                 bad_steps++ < 5) {
