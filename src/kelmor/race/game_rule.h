@@ -132,6 +132,7 @@ public:
         float m_boost_power = 0.0f;
         float m_mileage = -1.0e11f;
         int m_mileage_lap = -1;
+        int m_mileage_plane = -1;  // forward mileage plane of the last frame, -1 before the first
         clVector3f m_tns{0.0f};
         clVector3f m_old_tns{0.0f};
         clMatrix m_posture;
