@@ -266,10 +266,10 @@ bool clMMTEXCTRL::freeTexture(stMMTEXTUREID id, bool href)
     if (id < 0 || id >= TEXTURE_MAX) {
         return false;
     }
-    return freeTexture_(&texture_ctrl[id], id, href);
+    return freeTexture_(&texture_ctrl[id], href);
 }
 
-bool clMMTEXCTRL::freeTexture_(sTextureCtrl* slot, stMMTEXTUREID id, bool href)
+bool clMMTEXCTRL::freeTexture_(sTextureCtrl* slot, bool href)
 {
     if (slot->counter <= 0) {
         return false;
@@ -295,7 +295,7 @@ void clMMTEXCTRL::freeTextureAll(bool href)
 {
     for (int i = 0; i < TEXTURE_MAX; ++i) {
         if (texture_ctrl[i].id > 0 || m_pending[i]) {
-            freeTexture_(&texture_ctrl[i], i, href);
+            freeTexture_(&texture_ctrl[i], href);
         }
     }
 }
