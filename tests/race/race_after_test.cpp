@@ -18,7 +18,7 @@
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_after_decl.h"
 #include "kelmor/race/seq_race.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/sq_app_conf.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"
@@ -115,8 +115,14 @@ std::function<void(clRace&, int)> walkResults(World& hw, int hfrom, tdSwitch hsw
 }
 
 struct BackupInstaller : clBackup {
-    static void install() { sm_instance = new clBackup(); }
+    static void install() { sm_instance = new BackupInstaller(); }
 };
+
+// The bookkeeping counts of a stage in one mode index.
+const stMode& modeCounts(emStageId hstage, int hindex)
+{
+    return clBookkeeping::getInstance().getBookkeepingWork().m_stage[hstage].m_mode[hindex];
+}
 
 class AfterGoal : public ::testing::Test {
 protected:
@@ -134,9 +140,6 @@ protected:
         clApplication::destroy();
         clSqAppConf::destroy();
         clNameEntry::sm_frames_to_enter = 1;
-        for (auto& stage : clTimeAttackGrade::sm_list) {
-            for (auto& e : stage) e = stTimeAttackRankEntry();
-        }
     }
 };
 
@@ -172,9 +175,7 @@ TEST_F(AfterGoal, SingleGoalShowsTheBannerHoldsAndClosesTheResult)
         EXPECT_TRUE(seen.led_gone);
         EXPECT_TRUE(seen.camera_fixed);
         EXPECT_TRUE(seen.led_result);
-        EXPECT_EQ(clBookkeeping::getInstance().m_race_end, 1);
-        EXPECT_TRUE(clBookkeeping::getInstance().m_last_end_goal);
-        EXPECT_FLOAT_EQ(clBookkeeping::getInstance().m_last_end_time, 20.0f * float(seen.lap_max));
+        EXPECT_EQ(modeCounts(s.stage, 1).m_goal_count, 1u);  // single, one member
         EXPECT_EQ(seen.entry_frames, 0);  // single play keeps no ranking
         EXPECT_EQ(seen.goal_sounds, 1);
     }
@@ -189,7 +190,7 @@ TEST_F(AfterGoal, SingleTimeUpShowsTheTimeUpBanner)
         runAfter(w, SeqSingleRace, [&](clRace&) { w.rule().setTime(0.05f); }, walkResults(w, 30), &seen);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_EQ(seen.banner, 1);
-    EXPECT_FALSE(clBookkeeping::getInstance().m_last_end_goal);
+    EXPECT_EQ(modeCounts(s.stage, 1).m_goal_count, 0u);
     EXPECT_EQ(seen.timeup_sounds, 1);
     EXPECT_EQ(seen.goal_sounds, 0);
 }
@@ -222,7 +223,7 @@ TEST_F(AfterGoal, UnisonGoalBlendsTheGlareToTheAfterRaceLook)
     EXPECT_GE(reached, 148u);
     EXPECT_LE(reached, 152u);
     EXPECT_TRUE(std::all_of(g.begin() + reached, g.end(), [](float v) { return std::fabs(v - 0.3f) < 1e-5f; }));
-    EXPECT_EQ(clBookkeeping::getInstance().m_teamwork_results.size(), 1u);
+    EXPECT_EQ(clBookkeeping::getInstance().getBookkeepingWork().m_teamwork.m_play_count, 1u);
 }
 
 // Time attack: the ranking entry from the stage's list, the name entry only
@@ -249,10 +250,14 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         s.mode = GAME_MODE_TIMEATTACK;
         World w(s, true);
         const emStageId stage = s.stage;
-        for (auto& e : clTimeAttackGrade::sm_list[stage]) e = stTimeAttackRankEntry();
-        clTimeAttackGrade::sm_list[stage][0].m_race_time = c.stored_best_ms;
-        std::memset(clBackup::getInstance().m_time_attack_data[stage], 0, clBackup::TIME_ATTACK_DATA_BYTES);
-        const int writes = clRankingMemory::sm_writes;
+        clTimeAttackGrade& grade = clTimeAttackGrade::getInstance();
+        for (int i = 0; i <= stRankingMemory::RANK_MAX; ++i) {
+            clTimeAttackParam p;
+            p.m_race_time = i == 0 ? c.stored_best_ms : 599999;
+            grade.setGradeParam(p, stage, i);
+        }
+        std::memset(&clBackup::getInstance().getTARaceData(stage), 0, sizeof(stTARaceData));
+        const stRankingMemory before = clBackup::getInstance().getRankingMemory();
         Seen seen;
         int rank_in = -5;
         const emSeqId id = runAfter(
@@ -272,15 +277,12 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
         EXPECT_EQ(rank_in, c.rank_in);
         EXPECT_EQ(seen.entry_frames > 0, c.entry);
-        EXPECT_EQ(clRankingMemory::sm_writes > writes, c.entry);
-        int init_data = 0;
-        std::memcpy(&init_data, clBackup::getInstance().m_time_attack_data[stage] + 144, 4);
-        EXPECT_EQ(init_data, c.record ? 1 : 0);
+        EXPECT_EQ(std::memcmp(&before, &clBackup::getInstance().getRankingMemory(), sizeof before) != 0, c.entry);
+        EXPECT_EQ(clBackup::getInstance().getTARaceData(stage).init_data, c.record ? 1 : 0);
         if (c.entry) {
-            const int place = c.rank_in - 1;
-            EXPECT_EQ(clRankingMemory::sm_time[stage][place].m_str, "AAA");
-            EXPECT_EQ(clRankingMemory::sm_time[stage][place].m_race_time,
-                      int(c.gate * float(seen.lap_max) * 1000.0f));
+            const clTimeAttackParam row = clRankingMemory::getInstance().getTimeRanking(stage, c.rank_in - 1);
+            EXPECT_STREQ(row.m_str.c_str(), "AAA");
+            EXPECT_EQ(row.m_race_time, int(c.gate * float(seen.lap_max) * 1000.0f));
         }
     }
 }
