@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "kelmor/race/race_after_decl.h"
 #include "kelmor/race/seq_race.h"
 #include "kelmor/game_backup.h"
+#include "kelmor/game_records.h"
+#include "kernel/app_system.h"
+#include "support/records_root.h"
+#include "sprite/sprite_data.h"
 #include "kernel/sq_app_conf.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"
@@ -285,6 +290,85 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
             EXPECT_EQ(row.m_race_time, int(c.gate * float(seen.lap_max) * 1000.0f));
         }
     }
+}
+
+using testsupport::RecordsRoot;
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// A time-attack best and its play reach backup memory and are there at the
+// next start.
+TEST_F(AfterGoal, ATimeAttackBestAndItsPlaySurviveARestart)
+{
+    RecordsRoot root;
+    clBackup::destroy();  // the world makes it from backup memory
+    int race_ms = 0;
+    {
+        RaceSetupParam s;
+        s.mode = GAME_MODE_TIMEATTACK;
+        World w(s, true);
+        ASSERT_TRUE(clBackup::getInstance().isWriteRequest()) << "a new month's reset asks for a write";
+        Seen seen;
+        const emSeqId id = runAfter(
+            w, SeqTimeAttackRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 2.0f); },
+            walkResults(w, 30), &seen);
+        EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
+        race_ms = int(2.0f * float(seen.lap_max) * 1000.0f);
+        // The frame loop served the request.
+        EXPECT_FALSE(clBackup::getInstance().isWriteRequest());
+        clBookkeeping::getInstance().endPlay();
+        ASSERT_TRUE(clBackup::getInstance().isWriteRequest());
+        clBackup::getInstance().update();
+        EXPECT_FALSE(clBackup::getInstance().isWriteRequest());
+    }
+    // The stored bytes, both copies: the play, the row and the record run.
+    for (int copy : {0, 1}) {
+        const std::vector<uint8_t> m = root.mainCopy(copy);
+        EXPECT_EQ(le32(m, 140 + 20), 1u) << "plays of stage 0";
+        EXPECT_EQ(le32(m, 140 + 116 + 12), 1u) << "time-attack plays of stage 0";
+        EXPECT_EQ(le32(m, 1144 + 24 + 4 * CAR_ID_Q2_A), 1u) << "time-attack plays of the car";
+        EXPECT_EQ(le32(m, 1244), uint32_t(race_ms));
+        EXPECT_EQ(0, std::memcmp(m.data() + 1244 + 4, "AAA", 3));
+        EXPECT_EQ(le32(m, 1244 + 11), 210000u) << "the former best moved down";
+        EXPECT_EQ(le32(m, 3724 + 144), 1u) << "a record run of stage 0";
+    }
+    root.restart();
+    ASSERT_TRUE(RecordsCreate());
+    EXPECT_EQ(clBookkeeping::getInstance().getBookkeepingWork().m_stage[0].m_num_play[0], 1u);
+    EXPECT_EQ(clTimeAttackGrade::getInstance().getGradeParam(STAGE_ID_GRAND_CANYON, 0).m_race_time, race_ms);
+    EXPECT_EQ(clBackup::getInstance().getTARaceData(STAGE_ID_GRAND_CANYON).init_data, 1);
+    RecordsDestroy();
+}
+
+// Settings saved in one run are the next run's: the catalogue's language,
+// the speed unit and the difficulty.
+TEST_F(AfterGoal, SavedSettingsAreTheNextStartsSettings)
+{
+    RecordsRoot root;
+    clBackup::destroy();
+    ASSERT_TRUE(clAppSystem::create());
+    clAppSystem::getInstance().setRegionCode(REGION_CODE_EX);
+    ASSERT_TRUE(RecordsCreate());
+    stGameIo& g = clBackup::getInstance().getGameIo();
+    EXPECT_EQ(g.m_language_mode, LANGUAGE_MODE_US);
+    g.m_language_mode = LANGUAGE_MODE_CN;
+    g.m_speed_meter_mark = SPEED_METER_MARK_MILE;
+    g.m_difficulty = DIFFICULTY_VERY_HARD;
+    ASSERT_TRUE(clBackup::getInstance().write());
+    root.restart();
+    ASSERT_TRUE(RecordsCreate());
+    SpriteLanguageUnlatch();
+    EXPECT_EQ(SpriteLanguageSetting(), LANGUAGE_MODE_CN);
+    EXPECT_EQ(clBackup::getInstance().getGameIo().m_speed_meter_mark, SPEED_METER_MARK_MILE);
+    clGameIo::create();
+    EXPECT_EQ(clGameIo::getInstance().getDifficulty(), DIFFICULTY_VERY_HARD);
+    clGameIo::destroy();
+    SpriteLanguageUnlatch();
+    RecordsDestroy();
+    clAppSystem::destroy();
 }
 
 TEST_F(AfterGoal, NameEntryEndsAfter3000Frames)
