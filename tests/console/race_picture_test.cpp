@@ -516,7 +516,10 @@ TEST_F(RaceHud, ATimeAttackRunToItsGoalEndsOnItsResultScreen)
     std::string error;
     ASSERT_TRUE(demodata::makeDirs(root.path() + "/home/disk9/ghost", &error)) << error;
     SetRootPath(root.path());
+    // A stage record of ten minutes: the run takes place 1.
+    testsupport::setStageRecord(STAGE_ID_GRAND_CANYON, 599999);
     runToTheResult(GAME_MODE_TIMEATTACK);
+    testsupport::dropGrades();
     SetRootPath("/");
 }
 
