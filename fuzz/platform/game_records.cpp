@@ -41,8 +41,10 @@ int32_t word(const uint8_t* data, size_t size, size_t at)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static testsupport::TempDir root;
-    SetRootPath(root.path());
+    // The stand-in's SRAM file in a folder of this run's own.
+    char root[] = "/tmp/kelmor-fuzz-records-XXXXXX";
+    if (mkdtemp(root) == nullptr) return 1;
+    SetRootPath(root);
     amBackupInit();
     l_clock = new testsupport::FakeClock();
     return bcLibInit() == 1 ? 0 : 1;
