@@ -10,6 +10,7 @@
 #include "kelmor/race/race.h"
 #include "kelmor/race_grade.h"
 #include "support/race_harness.h"
+#include "support/records.h"
 
 using namespace nsKelmorGameDef;
 
@@ -178,9 +179,9 @@ TEST_F(RaceFeed, TimeAttackZoneTimeRestartsEachLap)
 
 TEST_F(RaceFeed, TimeAttackTopTimeHeldToTheClock)
 {
-    clTimeAttackGrade::sm_top[STAGE_ID_GRAND_CANYON].m_race_time = 700000;
+    testsupport::setStageRecord(STAGE_ID_GRAND_CANYON, 700000);
     race(GAME_MODE_TIMEATTACK);
-    clTimeAttackGrade::sm_top[STAGE_ID_GRAND_CANYON] = clTimeAttackParam();
+    testsupport::dropGrades();
     EXPECT_EQ(clock(*console().lapTime()->topTime(), clRaceConsoleLapTime::SLOT_TOP, clRaceConsoleLapTime::NumberTpTime,
                     false),
               std::vector<int>({9, 5, 9, 9, 9, 9}));

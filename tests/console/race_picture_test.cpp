@@ -44,6 +44,7 @@
 #include "support/picture.h"
 #include "support/race_harness.h"
 #include "support/versus_link.h"
+#include "support/records.h"
 
 using namespace nsKelmorGameDef;
 
@@ -353,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, RaceHudStages, testing::Values(0, 1, 2, 3));
 // Time attack: the running lap's line and the stage's top time.
 TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
 {
-    clTimeAttackGrade::sm_top[STAGE_ID_ICE_SNOW].m_race_time = 83500;
+    testsupport::setStageRecord(STAGE_ID_ICE_SNOW, 83500);
     bool probed = false;
     racerig::CentreLineDriver driver(STAGE_ID_ICE_SNOW);
     run(GAME_MODE_TIMEATTACK, STAGE_ID_ICE_SNOW, [&](clRace& race, int f) {
@@ -377,7 +378,7 @@ TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
         probed = true;
         return false;
     });
-    clTimeAttackGrade::sm_top[STAGE_ID_ICE_SNOW] = clTimeAttackParam();
+    testsupport::dropGrades();
     EXPECT_TRUE(probed);
 }
 
@@ -515,7 +516,10 @@ TEST_F(RaceHud, ATimeAttackRunToItsGoalEndsOnItsResultScreen)
     std::string error;
     ASSERT_TRUE(demodata::makeDirs(root.path() + "/home/disk9/ghost", &error)) << error;
     SetRootPath(root.path());
+    // A stage record of ten minutes: the run takes place 1.
+    testsupport::setStageRecord(STAGE_ID_GRAND_CANYON, 599999);
     runToTheResult(GAME_MODE_TIMEATTACK);
+    testsupport::dropGrades();
     SetRootPath("/");
 }
 

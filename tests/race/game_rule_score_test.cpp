@@ -25,12 +25,12 @@ TEST_F(RuleTest, GaugeFillsClampsAndDrains)
     rule().update(false);
     EXPECT_FLOAT_EQ(rule().getBoostPower(P(0)), 1.0f);
     EXPECT_EQ(work(0).m_first_boost_not_use_count, 2);
-    EXPECT_EQ(books().m_boost_full, 2);  // the own car only
+    EXPECT_EQ(books().m_boost_full_count, 2);  // the own car only
 
     EXPECT_TRUE(rule().startBoost(P(0)));
-    EXPECT_EQ(books().m_boost_use, 1);
+    EXPECT_EQ(books().m_num_boost_use[0], 1);
     rule().startBoost(P(4));
-    EXPECT_EQ(books().m_boost_use, 1);
+    EXPECT_EQ(books().m_num_boost_use[0], 1);
     rule().update(false);
     EXPECT_FLOAT_EQ(rule().getBoostPower(P(0)), 0.5f);
     rule().update(false);
@@ -112,7 +112,7 @@ TEST_F(RuleTest, FragileHitsTakedownsAndJumps)
     EXPECT_EQ(rule().getTakeDownLog(P(0), 16, 0), -1);
     EXPECT_EQ(rule().getTakeDownLog(P(0), -1, -1), -1);
     EXPECT_EQ(rule().getTakeDownLog(P(0), 3, 1), -1);  // never written
-    EXPECT_EQ(books().m_rival_takedown, 17);
+    EXPECT_EQ(books().m_num_rival_takedown[0], 17);
     rule().addOtherCarTakeDownCount(P(0));
     EXPECT_EQ(rule().getOtherCarTakeDownCount(P(0), 0), 1);
     EXPECT_EQ(rule().getBoostHitCombo(P(0)), 20);
@@ -124,7 +124,7 @@ TEST_F(RuleTest, FragileHitsTakedownsAndJumps)
     EXPECT_EQ(work(0).m_landing_point, 0);
     EXPECT_EQ(rule().getSpecialJumpCount(P(0), true), 1);
     EXPECT_EQ(rule().getSpecialJumpCount(P(0), false), 1);
-    EXPECT_EQ(books().m_jump_action, 2);
+    EXPECT_EQ(books().m_num_landing[0], 2);
 
     // A car out of the race scores nothing.
     rule().addAttackCount(P(0));

@@ -14,7 +14,7 @@
 #include "kelmor/kelmor_device-motion_stop.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/seq_race.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/steer_device_packet.h"
 #include "kernel/steer_dual_device.h"
 #include "race/race_rig.h"
