@@ -1,7 +1,6 @@
 #include "kernel/tallowmir/smputil.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,10 +28,9 @@ void smpPadInit()
     smpGlxSetSpecialUpFunc(specialup);
 }
 
-// Letters count in either case: Shift or Caps Lock must not leave a button dead.
 static Uint32 keyBit(unsigned char key)
 {
-    switch (std::tolower(key)) {
+    switch (key) {
     case 'z': return SMPPAD_Z;
     case 'x': return SMPPAD_X;
     case 'a': return SMPPAD_A;
