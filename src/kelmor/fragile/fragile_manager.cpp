@@ -118,7 +118,9 @@ void clFragileManager::load_object()
     for (const char* const* table : tables) {
         nsFragile::_stFragile record;
         for (int i = 0; table != nullptr && table[i] != nullptr; ++i) {
-            clSqFragileConf::copyFragileNutTostFragile(table[i], &record);
+            if (!clSqFragileConf::copyFragileNutTostFragile(table[i], &record)) {
+                continue;
+            }
             m_FragileDataContainer.emplace(record.m_fragile_name, record);
             const int parts = record.m_parts_num;
             for (size_t v = 0; v < record.m_filename_list.size(); ++v) {
