@@ -215,11 +215,22 @@ unsigned int clFragileManager::getFragileBreakNum(emPlayerId hplayer_id) const
 void clFragileManager::startBreak_(clFragileBreakObject* hbreak, const NNS_MATRIX& hposture, const clVector3f& hforce,
                                    bool isPlayer)
 {
-    hbreak->initialize(&hposture, hforce, isPlayer, m_camera_mode);
     // A break still in flight when its object is hit again is started over,
     // not listed twice.
-    if (std::find(m_FragileBreakContainer.begin(), m_FragileBreakContainer.end(), hbreak) ==
-        m_FragileBreakContainer.end()) {
+    const bool listed = std::find(m_FragileBreakContainer.begin(), m_FragileBreakContainer.end(), hbreak) !=
+                        m_FragileBreakContainer.end();
+    if (!listed && m_FragileBreakContainer.size() >= size_t(BREAK_LIST_MAX)) {
+        // Every piece costs its step each frame: past the cap an object
+        // leaves play without pieces.
+        if (!m_said_break_cap) {
+            std::fprintf(stderr, "fragile: %d breaks in flight; further objects break without pieces\n",
+                         BREAK_LIST_MAX);
+            m_said_break_cap = true;
+        }
+        return;
+    }
+    hbreak->initialize(&hposture, hforce, isPlayer, m_camera_mode);
+    if (!listed) {
         m_FragileBreakContainer.push_back(hbreak);
     }
 }
