@@ -1,5 +1,6 @@
 // Cost of one race frame of the effects with no drawing: 21 car effectors on
-// smoke- and debris-raising ground with every pool full, then a busy frame
+// smoke- and debris-raising ground with every smoke and debris pool at its
+// capacity (figure to hold: under 150 us), then a busy frame
 // with sparks from every face, 25 orbs in flight and the pools stepped; and
 // that busy frame drawn on this machine's GL at the race's scene size, to
 // weigh against the 16.7 ms of a frame.
@@ -114,12 +115,37 @@ public:
     int m_n = 0;
 };
 
+// Particles live in the smoke and debris pools, and whether each pool is at
+// its capacity.
+template <class M>
+int liveParticles(const M& hm, bool* hfull)
+{
+    int n = 0;
+    for (int i = 0; i < hm.poolNum(); ++i) {
+        n += hm.pool(i).liveNum();
+        *hfull = *hfull && hm.pool(i).liveNum() == hm.pool(i).capacity();
+    }
+    return n;
+}
+
 void BM_EffectFrameFullPools(benchmark::State& state)
 {
     Scene s;
+    // Particles that never fade keep every pool full: the effectors find no
+    // idle one and each frame steps all of them.
+    clCarSmokeManager& smoke = clCarSmokeManager::getInstance();
+    clCarBrokenPieceManager& debris = clCarBrokenPieceManager::getInstance();
+    smoke.fillForTest();
+    debris.fillForTest();
     for (auto _ : state) {
         s.step(false);
     }
+    bool full = true;
+    const int live = liveParticles(smoke, &full) + liveParticles(debris, &full);
+    if (!full) {
+        state.SkipWithError(("pools not full: " + std::to_string(live) + " particles live").c_str());
+    }
+    state.counters["particles"] = double(live);
 }
 BENCHMARK(BM_EffectFrameFullPools)->Unit(benchmark::kMicrosecond);
 
