@@ -131,17 +131,21 @@ int liveParticles(const M& hm, bool* hfull)
 void BM_EffectFrameFullPools(benchmark::State& state)
 {
     Scene s;
-    // Particles that never fade keep every pool full: the effectors find no
-    // idle one and each frame steps all of them.
+    // Before each frame, untimed, particles that never fade fill what the
+    // last frame freed: the effectors find no idle one and the frame steps
+    // every pool at its capacity.
     clCarSmokeManager& smoke = clCarSmokeManager::getInstance();
     clCarBrokenPieceManager& debris = clCarBrokenPieceManager::getInstance();
-    smoke.fillForTest();
-    debris.fillForTest();
+    bool full = true;
+    int live = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        smoke.fillForTest();
+        debris.fillForTest();
+        live = liveParticles(smoke, &full) + liveParticles(debris, &full);
+        state.ResumeTiming();
         s.step(false);
     }
-    bool full = true;
-    const int live = liveParticles(smoke, &full) + liveParticles(debris, &full);
     if (!full) {
         state.SkipWithError(("pools not full: " + std::to_string(live) + " particles live").c_str());
     }
