@@ -20,10 +20,11 @@ const tdGroundAttribute NO_MARK = 0x1004c;
 
 int l_GetTextureID(tdGroundAttribute hattr) { return (hattr & NO_MARK) != 0 ? -1 : 0; }
 
+// For an opacity of 0 or more, which the fade only writes.
 NNS_RGBA8888 whiteAlpha(float ha)
 {
-    const int a = int(std::floor(ha * 255.0f));
-    return 0xFFFFFF00u | NNS_RGBA8888(a < 0 ? 0 : (a > 255 ? 255 : a));
+    const float a = ha * 255.0f;
+    return 0xFFFFFF00u | NNS_RGBA8888(a < 255.0f ? int(a) : 255);
 }
 
 clVector3 axis(const clMatrix& hm, int hrow)
