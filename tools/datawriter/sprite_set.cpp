@@ -97,6 +97,12 @@ std::vector<uint8_t> spriteCardPixels(int number, int width, int height, const c
     int cell = std::max(1, std::min(width * 8 / 10 / cellsAcross, area * 6 / 10 / 7));
     int x0 = (width - cellsAcross * cell) / 2, y0 = (area - 7 * cell) / 2;
     int frame = std::max(1, std::min(width, height) / 32);
+    // Over its label, an id too wide for the card is left out: the label
+    // says what the card is, and the card's corners stay its colour.
+    if (label != nullptr && cellsAcross * cell > width * 8 / 10) {
+        digits.clear();
+        cellsAcross = 0;
+    }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             bool ink = x < frame || y < frame || x >= width - frame || y >= height - frame;
