@@ -149,6 +149,13 @@ TEST_F(RaceFeed, TimeAttackZoneTimeRestartsEachLap)
     const int* table = clRaceConsoleLapTime::NumberTableLap;
     const clRaceConsoleLapTime& lt = *console().lapTime();
 
+    // Before the start line the running section's time is not a lap's time.
+    ASSERT_EQ(w.m_lap, -1);
+    w.m_lap_time[0] = 6.5f;
+    r.updateConsole();
+    EXPECT_EQ(clock(*lt.zoneTime(0), run, table, true), std::vector<int>({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(clock(lt.totalTime(), kTotal, kTotalTable, true), std::vector<int>({0, 0, 6, 5, 0, 0}));
+
     // The start line crossed: lap 0 under way, 10 s into it.
     w.m_lap = 0;
     w.m_lap_update = true;
