@@ -23,12 +23,6 @@ namespace {
 
 using namespace actorrace;
 
-bool samePose(const clPlayerCar& ha, const clPlayerCar& hb)
-{
-    return std::memcmp(ha.m_posture.list, hb.m_posture.list, sizeof(ha.m_posture.list)) == 0 &&
-           std::memcmp(&ha.m_force, &hb.m_force, sizeof(stVector3)) == 0;
-}
-
 }  // namespace
 
 TEST(CarObject, BrakeDeadZoneAndRecoveryOverride)

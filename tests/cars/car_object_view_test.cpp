@@ -284,7 +284,9 @@ TEST(CarSound, EngineGroundSquealAndHit)
         car.updateSound_();
         EXPECT_EQ(s.m_engine_ctrl[0], k.ctrl) << k.kmh << k.fly;
         EXPECT_EQ(s.m_ctrl_grd, k.ctrl);
-        if (k.fly) EXPECT_EQ(s.m_grd_attr[0], unsigned(JUMP1));
+        if (k.fly) {
+            EXPECT_EQ(s.m_grd_attr[0], unsigned(JUMP1));
+        }
     }
     EXPECT_EQ(s.m_lis_x, p.m_cam_posture.list[14]);
     EXPECT_EQ(s.m_position[0][0], p.m_tns.z);

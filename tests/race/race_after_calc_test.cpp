@@ -14,9 +14,9 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Result {
     bool used;
-    float mileage;
-    int gates;
-    float time;  // every gate takes this long
+    float mileage = 0.0f;
+    int gates = 0;
+    float time = 0.0f;  // every gate takes this long
 };
 
 void fill(const Result (&hin)[CABINET_MAX], stResultRecord (&hout)[CABINET_MAX], int hlap_max)
