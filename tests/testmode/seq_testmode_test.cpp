@@ -38,8 +38,27 @@ public:
     }
     std::vector<int> statuses;
 
+    // A seat that never reaches a status and reports no fault.
+    bool stuck = false;
+    bool wait(emKelmorSheetGameStatus s) override { return !stuck && clKelmorSheetDevice::wait(s); }
+    bool isSendError() override { return !stuck; }
+    bool isReceiveError() override { return !stuck; }
+    bool getReceiveServoError() override { return !stuck; }
+    bool getReceiveCanError() override { return !stuck; }
+
 private:
     RecordingSeat() : clKelmorSheetDevice(KSGS_NO, true) {}
+};
+
+// Holds a fiber slot until it is killed.
+class IdleFiber : public clFiber {
+public:
+    void* run(void*) override
+    {
+        for (;;) {
+            yield();
+        }
+    }
 };
 
 // Runs beside the test mode, ahead of it in the fiber slots: each frame it
@@ -312,4 +331,27 @@ TEST_F(TestModeRig, AnIdPendingBeforeTheMenuEmptiesIsKept)
     SeqTestMode(m_clock);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(clApplication::getInstance().getSequencer()->getSeqId(), SEQ_ID_ERROR);
+}
+
+TEST_F(TestModeRig, WithoutAFreeSlotOrAnAnsweringSeatTheSequenceStillReturns)
+{
+    ASSERT_TRUE(Start(1));
+    RecordingSeat& seat = RecordingSeat::install();
+    seat.stuck = true;
+    clApplication::create();
+    clFiberManager& fibers = *clApplication::getInstance().getFiberManager();
+    while (clFiberControl* slot = fibers.searchFiberControlPtr()) {
+        slot->place<IdleFiber>();
+        slot->start<IdleFiber>(nullptr);
+    }
+    testing::internal::CaptureStderr();
+    const int64_t before = m_clock.slept();
+    EXPECT_EQ(SeqTestMode(m_clock), SEQ_ID_NOTHING);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no free fiber slot"), std::string::npos) << err;
+    EXPECT_EQ(countLines(err, "seat: status 26 not reached after 6 seconds; going on"), 1) << err;
+    EXPECT_EQ(countLines(err, "seat: status 27 not reached after 6 seconds; going on"), 1) << err;
+    EXPECT_EQ(seat.statuses, (std::vector<int>{KSGS_ENTER_TEST_MODE, KSGS_EXIT_TEST_MODE}));
+    // Each wait: one second, then 300 pauses of a frame on the injected clock.
+    EXPECT_EQ(m_clock.slept() - before, 2 * (1000000 + 300 * 16666));
 }
