@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jvs/jvs_rig.h"
+#include "kelmor/cabinet_lamps.h"
 #include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_game_test_menu.h"
@@ -228,6 +229,9 @@ TEST_F(TestModeRig, TopMenuAndCreditPageShowTheirLines)
     MY_TCL_TEST root;
     MY_GAME_TEST_MENU menu;
     EXPECT_TRUE(menu.GetBaseboard()) << "the stand-in's driver node opens";
+    bbStandinConfig().bMissing = true;
+    EXPECT_FALSE(MY_GAME_TEST_MENU().GetBaseboard());
+    bbStandinConfig().bMissing = false;
     root.AddMenu(&menu);
     root.OnTick(0);
     root.OnRender(TCL_LOCATOR(11, 2));
@@ -306,6 +310,7 @@ TEST_F(TestModeRig, TestOnExitEndsTheTestModeAndTheSeatLeavesItsTestStatus)
     EXPECT_EQ(countLines(err, "TCL_EVENT_DOWN"), 0);
     EXPECT_EQ(clGraphics::getInstance().getCallback(), nullptr);
     EXPECT_EQ(seat.statuses, (std::vector<int>{KSGS_ENTER_TEST_MODE, KSGS_EXIT_TEST_MODE}));
+    EXPECT_EQ(clHeadLed::sm_last_pattern, LED_NO_ACTION);
     EXPECT_EQ(int(KSGS_ENTER_TEST_MODE), 26);
     EXPECT_EQ(int(KSGS_EXIT_TEST_MODE), 27);
     Settle();
