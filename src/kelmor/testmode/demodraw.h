@@ -10,6 +10,7 @@ public:
 
     DemoDraw();
     ~DemoDraw() override;
+    using TCL_DRAW::Init;
     void Init();
     void DrawText(Int x, Int y, Uint32 colour, const char* text) override;
     void DrawText(const TCL_LOCATOR& locator, const char* text, Uint32 colour, TCL_TEXT_ALIGN align,
