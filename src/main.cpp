@@ -9,6 +9,7 @@
 #include "kelmor/grd_attr_data.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/seq_race.h"
+#include "kelmor/testmode/seq_testmode.h"
 #include "kernel/debug_font.h"
 #include "kernel/fader.h"
 #include "kernel/fbo.h"
@@ -37,10 +38,25 @@
 #endif
 
 
+// The end of a development run: the service thread stops before the statics
+// it reads (the system clock) are destroyed at exit.
+static int developmentEnd()
+{
+    if (clBackup::isLive()) {
+        clBackup::getInstance().write();
+    }
+    RecordsDestroy();
+    clSignalService::destroy();
+    clHDR::freeClass();
+    clFrameBufferObjectManager::destroy();
+    return 0;
+}
+
 // Until start-up and the game flow exist, a run opens the game's window with
 // the simulated cabinet behind it and races a single race on each stage in
-// turn, from the keyboard, against the computer trucks.
-static int developmentRaces()
+// turn, from the keyboard, against the computer trucks; with test_mode it
+// runs the operator test mode instead.
+static int developmentRaces(bool test_mode)
 {
 #ifndef KELMOR_CABINET_HARDWARE
     JvsBus bus(1);
@@ -89,7 +105,7 @@ static int developmentRaces()
     struct ServiceStop {
         ~ServiceStop() { clSignalService::destroy(); }
     } service_stop;
-    if (!clJVS::create(false)) {
+    if (!clJVS::create(test_mode)) {
         std::fprintf(stderr, "kelmor: the I/O board did not start\n");
     }
     clInputDevice::create(false);
@@ -105,6 +121,12 @@ static int developmentRaces()
     // The ground table: tyre grip and the wheel's feel by the ground under each side.
     clGrdAttrData::create();
     clApplication::create();
+    if (test_mode) {
+        std::printf("kelmor: test mode: A (SERVICE) moves the cursor, F1 (TEST) chooses\n");
+        std::fflush(stdout);
+        SeqTestMode();
+        return developmentEnd();
+    }
     std::printf("kelmor: arrows wheel/pedals, Space start, Z view, X boost, F1 test, Escape quits\n");
 
     clGameIo& io = clGameIo::getInstance();
@@ -126,16 +148,7 @@ static int developmentRaces()
         std::printf("race: stage %d ended with sequence id %d\n", stage, static_cast<int>(id));
         std::fflush(stdout);
         if (id == SEQ_ID_TEST_MODE) {
-            // The service thread stops before the statics it reads (the
-            // system clock) are destroyed at exit.
-            if (clBackup::isLive()) {
-                clBackup::getInstance().write();
-            }
-            RecordsDestroy();
-            clSignalService::destroy();
-            clHDR::freeClass();
-            clFrameBufferObjectManager::destroy();
-            return 0;
+            return developmentEnd();
         }
     }
 }
@@ -144,5 +157,5 @@ int main(int argc, char** argv)
 {
     const char* option = (argc > 1) ? argv[1] : "";
     std::printf("kelmor: option \"%s\"; start-up and the game flow are not built yet\n", option);
-    return developmentRaces();
+    return developmentRaces(std::string(option) == "-t");
 }

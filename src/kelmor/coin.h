@@ -19,6 +19,12 @@ public:
     {
         if (isLive()) getInstance().m_ad_size = h;
     }
+    // The credit display on or off (the test mode hides it).
+    static void setDispFlag(bool disp, bool)
+    {
+        if (isLive()) getInstance().m_disp = disp;
+    }
+    bool m_disp = true;
     bool m_disp_ad = false;
     bool m_ad_size = false;
 };

@@ -1,5 +1,7 @@
 #include "kelmor/kelmor_device-sheet.h"
 
+#include <cstdio>
+
 #include "kernel/jvs.h"
 
 namespace {
@@ -78,23 +80,29 @@ const stKSResutlData& clKelmorSheetDevice::getReceiveData()
     return l_zero;
 }
 
-int KelmorSheetPark(clClock& clock)
+int KelmorSheetPark(clClock& clock) { return KelmorSheetEnterStatus(KSGS_EXIT_TEST_MODE, clock); }
+
+int KelmorSheetEnterStatus(emKelmorSheetGameStatus status, clClock& clock)
 {
     if (!clKelmorSheetDevice::isLive()) {
         return 0;
     }
     clKelmorSheetDevice& s = clKelmorSheetDevice::getInstance();
     s.setLamp(false);
-    s.setGameStatus(KSGS_EXIT_TEST_MODE, true);
+    s.setGameStatus(status, true);
     s.transData();
     clock.sleepUs(1000000);
+    const int poll_max = 300;
     int polls = 0;
-    for (; polls < 300; ++polls) {
-        if (s.wait(KSGS_EXIT_TEST_MODE) || s.isSendError() || s.isReceiveError() || s.getReceiveServoError() ||
+    for (; polls < poll_max; ++polls) {
+        if (s.wait(status) || s.isSendError() || s.isReceiveError() || s.getReceiveServoError() ||
             s.getReceiveCanError() || s.getReceiveCommandError() != KSCDE_NO) {
             break;
         }
         clock.sleepUs(16666);
+    }
+    if (polls == poll_max) {
+        std::fprintf(stderr, "seat: status %d not reached after 6 seconds; going on\n", int(status));
     }
     return polls;
 }

@@ -313,3 +313,6 @@ protected:
 // seat has reached it or reports an error, at most five seconds more.
 // Returns the polls made; nothing without a seat.
 int KelmorSheetPark(clClock& clock = clClock::system());
+// The same for any status (the test mode's enter and exit): the lamp off,
+// the status, one second, then polls for at most five seconds more.
+int KelmorSheetEnterStatus(emKelmorSheetGameStatus status, clClock& clock = clClock::system());

@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 // The game's process: started in the data folder, its output in a file.
 class Game {
 public:
-    Game(const std::string& dir, const std::string& display) : m_log(dir + "/kelmor.log")
+    Game(const std::string& dir, const std::string& display, const char* option = nullptr) : m_log(dir + "/kelmor.log")
     {
         m_pid = fork();
         if (m_pid == 0) {
@@ -42,7 +42,7 @@ public:
             }
             setenv("KELMOR_ROOT", (dir + "/root").c_str(), 1);
             setenv("DISPLAY", display.c_str(), 1);
-            execl(KELMOR_GAME_PATH, KELMOR_GAME_PATH, static_cast<char*>(nullptr));
+            execl(KELMOR_GAME_PATH, KELMOR_GAME_PATH, option, static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -265,4 +265,42 @@ TEST(Game, DevelopmentRunRacesInItsWindowAndTheTestSwitchEndsIt)
     }
     EXPECT_EQ(status, 0) << game.log();
     EXPECT_NE(game.log().find("ended with sequence id"), std::string::npos) << game.log();
+}
+
+TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)
+{
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demodata::writeDemoTree(dir.path(), &error)) << error;
+    PrivateServer server;
+    ASSERT_NE(server.display(), nullptr) << "no private X server";
+
+    Game game(dir.path(), server.name(), "-t");
+    Window w = 0;
+    Picture menu;
+    const auto end = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < end && game.running()) {
+        if (w == 0) {
+            w = server.gameWindow();
+        }
+        if (w != 0 && game.log().find("kelmor: test mode") != std::string::npos) {
+            menu = grab(server.display(), w);
+            if (varied(menu) > 0.001) {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(game.running()) << "the game ended early:\n" << game.log();
+    ASSERT_NE(w, 0u) << "no game window\n" << game.log();
+    EXPECT_GT(varied(menu), 0.001) << "no menu text on the screen";
+
+    // The cursor starts on EXIT: TEST chooses it and the run ends.
+    sendKey(server.display(), w, XK_F1, true);
+    const int status = game.waitExit(std::chrono::seconds(60));
+    if (game.running()) {
+        sendKey(server.display(), w, XK_F1, false);
+    }
+    EXPECT_EQ(status, 0) << game.log();
+    EXPECT_NE(game.log().find("TCL_EVENT_SELECT"), std::string::npos) << game.log();
 }

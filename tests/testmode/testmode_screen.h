@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/debug_font.h"
+#include "kernel/graphics.h"
+#include "nn/nnprint.h"
+#include "support/gl_window.h"
+#include "support/test_support.h"
+
+namespace testmodetest {
+
+// The cabinet's 640 x 480 screen with a 12-pixel debug font, held for the
+// whole test program: 53 by 24 cells of 12 by 20 pixels.
+inline bool holdScreen()
+{
+    static testsupport::FakeClock* s_clock = new testsupport::FakeClock();
+    if (!clGraphics::isLive()) {
+        if (!testsupport::keepDisplayServer()) {
+            return false;
+        }
+        testing::internal::CaptureStderr();
+        const bool made = clGraphics::create(clGraphicParam(640, 480, 60, true), *s_clock);
+        testing::internal::GetCapturedStderr();
+        if (!made) {
+            return false;
+        }
+    }
+    if (!clDebugFont::isLive() && !clDebugFont::create(12, 20)) {
+        return false;
+    }
+    clDebugFont::getInstance().setDisp(true);
+    clDebugFont::getInstance().setId(0);
+    return true;
+}
+
+// One printed cell: its character and colour.
+struct Cell {
+    char ch = ' ';
+    uint8_t r = 0, g = 0, b = 0;
+    bool printed = false;
+};
+
+// The characters waiting in the debug print, laid out on the cell grid as
+// the print places them (12 x 20 pixels a cell).
+class Grid {
+public:
+    static constexpr int W = 53, H = 24;
+    Grid()
+    {
+        m_cells.assign(W * H, Cell());
+        for (int i = 0; i < nnsDebugNum; ++i) {
+            const NNS_PRINT_VERTEX& v = nnsPrintBuf[i * 4];
+            const int col = int(v.x / 12.0f + 0.5f), row = int(v.y / 20.0f + 0.5f);
+            if (col < 0 || col >= W || row < 0 || row >= H) {
+                continue;
+            }
+            Cell& c = m_cells[row * W + col];
+            c.ch = char(int(v.s / 0.0625f + 0.5f) | (int(v.t / 0.0625f + 0.5f) << 4));
+            c.r = v.r;
+            c.g = v.g;
+            c.b = v.b;
+            c.printed = true;
+        }
+    }
+    const Cell& at(int col, int row) const { return m_cells[row * W + col]; }
+    // Row text with trailing blanks cut.
+    std::string row(int r) const
+    {
+        std::string s;
+        for (int c = 0; c < W; ++c) {
+            s += at(c, r).ch;
+        }
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+    // The first printed column of a row, -1 for none.
+    int firstColumn(int r) const
+    {
+        for (int c = 0; c < W; ++c) {
+            if (at(c, r).printed && at(c, r).ch != ' ') {
+                return c;
+            }
+        }
+        return -1;
+    }
+
+private:
+    std::vector<Cell> m_cells;
+};
+
+// Draws and so empties what the print holds.
+inline void clearPrint() { nnFlushPrint(); }
+
+}  // namespace testmodetest
