@@ -21,8 +21,9 @@ constexpr stDrawBufferParam::stParam l_main_depth =
 constexpr stDrawBufferParam::stParam l_shadow_color =
     texture(COLOR_BUFFER_TYPE_RGBX8, FILTER_MODE_LINEAR, FILTER_MODE_LINEAR, CLAMP_MODE_BORDER_TO_CLAMP, false,
             TEXTURE_BORDER_COLOR_ALL1);
-constexpr stDrawBufferParam::stParam l_glare_x_color = texture(
-    COLOR_BUFFER_TYPE_RGBA8, FILTER_MODE_MIPMAP_LINEAR, FILTER_MODE_LINEAR, CLAMP_MODE_EDGE_TO_CLAMP, true);
+// No mipmaps: the composite only magnifies the glare, and a linear
+// minification filter keeps the texture complete without them.
+constexpr stDrawBufferParam::stParam l_glare_x_color = l_main_color;
 constexpr stDrawBufferParam::stParam l_console_color =
     texture(COLOR_BUFFER_TYPE_RGBA8, FILTER_MODE_NEAREST, FILTER_MODE_NEAREST, CLAMP_MODE_EDGE_TO_CLAMP);
 

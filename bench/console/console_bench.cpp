@@ -2,8 +2,8 @@
 // cars built as the game builds it, its HUD feed (the referee's values, the
 // cars and the camera) and run(0); then the CPU side of the console's draw
 // (entering the parts' sprites, the layer and the batcher passes). Figures
-// to hold: the feed and run under 50 us, the draw under 0.3 ms of the
-// calling thread.
+// to hold: the feed and run under 50 us of the calling thread; the draw's GL
+// work a frame, at most 8 draws and 10 texture binds.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "carcore/grdcoll.h"
 #include "datawriter/demo_tree.h"
 #include "fbo_param_list.h"
+#include "gl_counts.h"
 #include "kelmor/bookkeeping.h"
 #include "support/records.h"
 #include "kelmor/car_effects.h"
@@ -119,11 +120,13 @@ void BM_ConsoleDraw(benchmark::State& state)
         return;
     }
     int frame = 0;
+    BenchGlCounts counts;
     for (auto _ : state) {
         r.feed(frame++);
         r.console->draw();
     }
     glFinish();
+    counts.report(state);
 }
 BENCHMARK(BM_ConsoleDraw);
 

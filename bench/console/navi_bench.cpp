@@ -35,6 +35,7 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "fbo_param_list.h"
+#include "gl_counts.h"
 #include "kernel/fbo.h"
 #include "kernel/graphics.h"
 #include "sprite/image_resource_manager.h"
@@ -186,6 +187,7 @@ void BM_NaviDrawModel(benchmark::State& state)
     rule.mimp_car_list[0].m_used = true;
     rule.mimp_car_list[0].m_posture.identity();
     int frame = 0;
+    BenchGlCounts counts;
     for (auto _ : state) {
         for (int car = 0; car < 5; ++car) {
             rule.mimp_car_list[PLAYER_COM_TOP + car].m_rank = car;
@@ -198,6 +200,7 @@ void BM_NaviDrawModel(benchmark::State& state)
         ++frame;
     }
     glFinish();
+    counts.report(state);
 }
 // 1: the five rival markers, 2: the 64 icons, 3: both.
 BENCHMARK(BM_NaviDrawModel)->Arg(1)->Arg(2)->Arg(3);

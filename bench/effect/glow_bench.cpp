@@ -1,7 +1,7 @@
 // Cost of the race's two post passes at a boost, on the buffers start-up
 // makes for a 960 x 576 scene and a 1280 x 768 screen: the speed blur (its
 // four layers and the speed lines) into the scene buffer, and the glare
-// (downscale, two blur passes, mipmaps, composite, final copy) onto a
+// (downscale, two blur passes, composite, final copy) onto a
 // screen-sized target, each to the end of drawing (glFinish). Mesa draws on
 // threads of its own, so the figures are wall time; the whole process's CPU
 // time beside them is the figure to compare on a shared machine.
@@ -10,12 +10,14 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "datawriter/post_shaders.h"
 #include "datawriter/sprite_set.h"
 #include "fbo_param_list.h"
+#include "gl_counts.h"
 #include "kelmor/effect/blur.h"
 #include "kelmor/effect/hdr.h"
 #include "kernel/draw_line.h"
@@ -164,7 +166,7 @@ void BM_Glare(benchmark::State& state)
 }
 BENCHMARK(BM_Glare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-// Both, as a race frame at a boost runs them: the figure to hold under 6 ms.
+// Both, as a race frame at a boost runs them, with their GL work a frame.
 void BM_BlurAndGlare(benchmark::State& state)
 {
     GlowFrame* ready = readyGlowFrame(state);
@@ -172,11 +174,13 @@ void BM_BlurAndGlare(benchmark::State& state)
         return;
     }
     GlowFrame& f = *ready;
+    BenchGlCounts counts;
     for (auto _ : state) {
         f.blurPass();
         f.glarePass();
         glFinish();
     }
+    counts.report(state);
 }
 BENCHMARK(BM_BlurAndGlare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
@@ -197,5 +201,42 @@ void BM_ScreenCopyFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScreenCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Blur and glare against one plain copy, alternating in the same run so that
+// the renderer's speed and the machine's load cancel out: "over_copy" is the
+// figure to hold (at most 6.5), in the process's CPU time.
+void BM_BlurAndGlareOverCopy(benchmark::State& state)
+{
+    GlowFrame* ready = readyGlowFrame(state);
+    if (ready == nullptr) {
+        return;
+    }
+    GlowFrame& f = *ready;
+    clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
+    double glow = 0.0, copy = 0.0;
+    for (auto _ : state) {
+        double from = processSeconds();
+        f.blurPass();
+        f.glarePass();
+        glFinish();
+        double mid = processSeconds();
+        fbo.bind(DRAW_BUFFER_ID_CONSOLE_LAYER);
+        glViewport(0, 0, kScreenW, kScreenH);
+        draw_texture_2D(fbo.getColorTextureGLId(DRAW_BUFFER_ID_MAIN1), false, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 1);
+        fbo.unbind();
+        glFinish();
+        glow += mid - from;
+        copy += processSeconds() - mid;
+    }
+    state.counters["over_copy"] = copy > 0.0 ? glow / copy : 0.0;
+}
+BENCHMARK(BM_BlurAndGlareOverCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench_frame.h"
+#include "gl_counts.h"
 #include "kernel/debug_font.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
@@ -28,6 +29,7 @@ static void frameWithoutScene(benchmark::State& state)
     clGraphics& g = clGraphics::getInstance();
     clSpriteManager& sprites = *g.getSpriteManager(clGraphics::SPRITE_PRW_0);
     const std::string line(80, 'K');
+    BenchGlCounts counts;
     for (auto _ : state) {
         g.getFader().setFade(0.5f, 0.5f, 0.0f, true);
         for (int i = 0; i < 100; ++i) {
@@ -44,6 +46,7 @@ static void frameWithoutScene(benchmark::State& state)
         g.end();
         glFinish();
     }
+    counts.report(state);
 }
 // Parts of that frame: the clear and the frame's steps with nothing entered,
 // then the same with the fader's full-screen mask.

@@ -27,6 +27,7 @@
 #include "datawriter/stage_models.h"
 #include "datawriter/std_shader.h"
 #include "fbo_param_list.h"
+#include "gl_counts.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
 #include "kelmor/race/camera.h"
@@ -47,7 +48,7 @@ namespace {
 // run 300 frames past its start.
 class RaceScene {
 public:
-    RaceScene()
+    explicit RaceScene(emStageId hstage = STAGE_ID_GRAND_CANYON)
     {
         char tmpl[] = "/tmp/kelmor-bench-XXXXXX";
         if (mkdtemp(tmpl) == nullptr || getcwd(m_old, sizeof m_old) == nullptr) {
@@ -78,9 +79,9 @@ public:
         clGameIo::create();
         clGameIo& io = clGameIo::getInstance();
         io.setGameMode(GAME_MODE_SINGLE);
-        io.setStageId(STAGE_ID_GRAND_CANYON);
+        io.setStageId(hstage);
         io.setOtherCarMember(OTHER_CAR_MAX);
-        clGroundColl::setGround(clGameIo::getStageParam(STAGE_ID_GRAND_CANYON)->m_grd_header, nullptr);
+        clGroundColl::setGround(clGameIo::getStageParam(hstage)->m_grd_header, nullptr);
         clRaceService::create(true);
         m_race = std::make_unique<clRace>();
         m_race->setMaster();
@@ -143,9 +144,9 @@ private:
 // Runs hstep on one scene per benchmark; the mean wall time of a step in
 // seconds, or 0 when the scene could not be made.
 template <class F>
-double runScene(benchmark::State& state, F hstep)
+double runScene(benchmark::State& state, F hstep, emStageId hstage = STAGE_ID_GRAND_CANYON)
 {
-    RaceScene scene;
+    RaceScene scene(hstage);
     if (!scene.error().empty()) {
         state.SkipWithError(scene.error().c_str());
         return 0.0;
@@ -164,11 +165,25 @@ void BM_RaceDrawCarsCpu(benchmark::State& state)
 }
 BENCHMARK(BM_RaceDrawCarsCpu)->Unit(benchmark::kMicrosecond);
 
+// One stage a run; the GL work of a steady frame is counted (no upload
+// expected once the race runs).
 void BM_RaceFrame(benchmark::State& state)
 {
-    const double seconds = runScene(state, [](RaceScene& s) { s.frame(); });
+    std::unique_ptr<BenchGlCounts> counts;
+    const double seconds = runScene(
+        state,
+        [&counts](RaceScene& s) {
+            if (counts == nullptr) {
+                counts = std::make_unique<BenchGlCounts>();
+            }
+            s.frame();
+        },
+        emStageId(state.range(0)));
+    if (counts != nullptr) {
+        counts->report(state);
+    }
     state.counters["of_frame"] = seconds * 60.0;
 }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RaceFrame)->DenseRange(STAGE_ID_TOP, STAGE_ID_END)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,7 +13,9 @@ using nsSpriteManager::clSpriteEnvironmentManager;
 
 namespace {
 
-const int VBO_BYTES = clSpriteManager::clDrawBuffer::MEMBER * 80;
+// A corner: position, texture coordinates, colour.
+const int CORNER_BYTES = 12 + 8 + 16;
+const int VBO_BYTES = clSpriteManager::clDrawBuffer::MEMBER * 4 * CORNER_BYTES;
 
 bool sameColor(const clColor4f& a, const clColor4f& b)
 {
@@ -101,8 +103,8 @@ nsSpriteManager::clSpriteEnvironmentManager::~clSpriteEnvironmentManager()
 
 bool clSpriteManager::clPacket_::isEqualStatus(const clPacket_& o) const
 {
-    return m_file_id == o.m_file_id && sameColor(m_modulate_color, o.m_modulate_color) &&
-           sameColor(m_offset_color, o.m_offset_color) && m_blend_mode == o.m_blend_mode;
+    // The modulate colour goes with the corners, so it does not split a batch.
+    return m_file_id == o.m_file_id && sameColor(m_offset_color, o.m_offset_color) && m_blend_mode == o.m_blend_mode;
 }
 
 clSpriteManager::clVBO::clVBO()
@@ -138,7 +140,7 @@ clSpriteManager::clVBO::~clVBO()
     }
 }
 
-void clSpriteManager::clVBO::trans(const clPoint3f* vertex, const clPoint2f* uv, int corners)
+void clSpriteManager::clVBO::trans(const clPoint3f* vertex, const clPoint2f* uv, const clColor4f* color, int corners)
 {
     if (m_bind_id == 0) {
         create_();
@@ -148,13 +150,15 @@ void clSpriteManager::clVBO::trans(const clPoint3f* vertex, const clPoint2f* uv,
     // still draws from makes the driver wait for it to finish. One upload
     // and one pair of array pointers a pass, not one a batch: each costs
     // the driver work of its own.
-    _glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners) * 20, nullptr, GL_DYNAMIC_DRAW);
+    _glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners) * CORNER_BYTES, nullptr, GL_DYNAMIC_DRAW);
     _glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(corners) * 12, vertex);
     _glBufferSubData(GL_ARRAY_BUFFER, GLintptr(corners) * 12, GLsizeiptr(corners) * 8, uv);
+    _glBufferSubData(GL_ARRAY_BUFFER, GLintptr(corners) * 20, GLsizeiptr(corners) * 16, color);
     m_offset = corners * 12;
     m_member = corners;
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(static_cast<intptr_t>(m_offset)));
+    glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(static_cast<intptr_t>(corners * 20)));
 }
 
 void clSpriteManager::clVBO::draw(int first, int count)
@@ -210,8 +214,6 @@ int clSpriteManager::clDrawBuffer::draw()
     }
     env.m_modulate = m_state.m_modulate_color;
     env.m_offset = m_state.m_offset_color;
-    const clColor4f& m = m_state.m_modulate_color;
-    glColor4f(m.r, m.g, m.b, m.a);
     const clColor4f& o = m_state.m_offset_color;
     const bool offset = o.r != 0.0f || o.g != 0.0f || o.b != 0.0f;
     if (offset) {
@@ -244,7 +246,9 @@ int clSpriteManager::clDrawBuffer::draw()
 }
 
 clSpriteManager::clDrawBufferManager::clDrawBufferManager(int max)
-    : m_vertex(new clPoint3f[size_t(max > 0 ? max : 0) * 4]), m_uv(new clPoint2f[size_t(max > 0 ? max : 0) * 4])
+    : m_vertex(new clPoint3f[size_t(max > 0 ? max : 0) * 4]),
+      m_uv(new clPoint2f[size_t(max > 0 ? max : 0) * 4]),
+      m_color(new clColor4f[size_t(max > 0 ? max : 0) * 4])
 {
 }
 
@@ -254,9 +258,10 @@ void clSpriteManager::clDrawBufferManager::upload(const clPacket_* packets, int 
         for (int k = 0; k < 4; ++k) {
             m_vertex[4 * i + k] = packets[i].m_vertex.m_p[k];
             m_uv[4 * i + k] = {packets[i].m_uv[k].x, 1.0f - packets[i].m_uv[k].y};
+            m_color[4 * i + k] = packets[i].m_modulate_color;
         }
     }
-    m_buffer.m_vbo.trans(m_vertex.get(), m_uv.get(), count * 4);
+    m_buffer.m_vbo.trans(m_vertex.get(), m_uv.get(), m_color.get(), count * 4);
     m_buffer.m_first = 0;
     m_buffer.m_index = 0;
 }
@@ -368,9 +373,9 @@ int clSpriteManager::draw_()
     env.m_first_depth_setting = true;
     env.m_modulate = {1, 1, 1, 1};
     env.m_offset = {0, 0, 0, 0};
-    for (int unit = 7; unit >= 0; --unit) {
+    // The pass uses units 0 and 1 only; every batch binds its own texture.
+    for (int unit = 1; unit >= 0; --unit) {
         _glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDisable(GL_TEXTURE_1D);
         glDisable(GL_TEXTURE_2D);
@@ -405,7 +410,7 @@ int clSpriteManager::draw_()
     _glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_INDEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     _glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -421,6 +426,11 @@ int clSpriteManager::draw_()
     dm.flush();
     _glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    // Drawing from a colour array leaves the current colour undefined; later
+    // drawing finds the last sprite's colour, as before.
+    const clColor4f& last = m_packet_manager->m_packet_data[packets - 1].m_modulate_color;
+    glColor4f(last.r, last.g, last.b, last.a);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);

@@ -10,9 +10,10 @@
 
 // The sprite batcher: collects one frame's sprites as packets and draws them
 // in entry order over the 3D picture in the 1280 x 768 sprite space, with no
-// depth test. Consecutive packets of one file, colour and blend mode go out
-// together, up to 64 quads a draw call, from one GL buffer object that takes
-// the whole pass in one upload. Owning thread only (GL): fibers enter
+// depth test. Consecutive packets of one file, offset colour and blend mode
+// go out together, up to 64 quads a draw call, from one GL buffer object that
+// takes the whole pass in one upload; the modulate colour rides with the
+// corners. Owning thread only (GL): fibers enter
 // sprites; the main thread draws.
 class clSpriteManager {
 public:
@@ -42,9 +43,9 @@ public:
     public:
         clVBO();
         virtual ~clVBO();
-        // Uploads a whole pass (positions, then texture coordinates behind
-        // them) and points the arrays at it; the pass's batches draw ranges.
-        void trans(const clPoint3f* vertex, const clPoint2f* uv, int corners);
+        // Uploads a whole pass (positions, then texture coordinates, then
+        // colours) and points the arrays at it; the pass's batches draw ranges.
+        void trans(const clPoint3f* vertex, const clPoint2f* uv, const clColor4f* color, int corners);
         // Corners first .. first + count - 1 of the last upload.
         void draw(int first, int count);
         void create_();
@@ -94,6 +95,7 @@ public:
         clDrawBuffer m_buffer;
         std::unique_ptr<clPoint3f[]> m_vertex;
         std::unique_ptr<clPoint2f[]> m_uv;
+        std::unique_ptr<clColor4f[]> m_color;
         int m_draw_calls = 0;
         int m_quads = 0;
     };

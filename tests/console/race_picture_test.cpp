@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "kernel/tallowmir/glprocs_link.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -232,9 +234,19 @@ protected:
         g.pushView(false);
         g.getView().setDrawRect(0, 0, kWidth, kHeight);
         g.getView().setup();
+        orvaglSetCounting(true);
+        orvaglResetCounts();
         hrace.getConsole()->draw();
+        const OrvaglCounts counts = orvaglTotalCounts();
+        orvaglSetCounting(false);
         g.popView();
         glFinish();
+        // What the console asks of the GPU, whatever its renderer: a texture
+        // is bound only for a draw that uses it, and the sprites' colours
+        // ride with their corners rather than being set batch by batch.
+        EXPECT_GT(counts.draws, 0u) << hname;
+        EXPECT_LE(counts.textureBinds, counts.draws) << hname;
+        EXPECT_LE(counts.colourSets, 4u) << hname;
         std::string message;
         const std::string reference = std::string(KELMOR_SOURCE_DIR) + "/tests/console/reference/" + hname + ".png";
         const std::string got = std::string(KELMOR_BINARY_DIR) + "/" + hname + "_got.png";

@@ -175,3 +175,29 @@ TEST_F(Glow, HDRSkipsABufferOutsideTheTableAndDrainsEarlierErrors)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     fbo().unbind();
 }
+
+// The composite only magnifies the glare: no mipmaps are built, and the
+// texture stays complete through its linear minification filter.
+TEST_F(Glow, HDRGlareBuildsNoMipmapsAndUploadsNothing)
+{
+    clHDR hdr;
+    fill(DRAW_BUFFER_ID_MAIN1, 0, 0, 1, 1, 0.25f, 0.25f, 0.25f);
+    bindTarget();
+    orvaglSetCounting(true);
+    orvaglResetCounts();
+    hdr.draw_(DRAW_BUFFER_ID_MAIN1, false, -1.0f);
+    const OrvaglCounts c = orvaglTotalCounts();
+    orvaglSetCounting(false);
+    EXPECT_EQ(c.mipmapBuilds, 0u);
+    EXPECT_EQ(c.uploads, 0u);
+    EXPECT_EQ(c.made[ORVAGL_TEXTURE] + c.made[ORVAGL_FRAMEBUFFER], 0u);
+    EXPECT_GE(c.draws, 4u);  // downscale, two blurs, composite
+
+    glBindTexture(GL_TEXTURE_2D, fbo().getColorTextureGLId(DRAW_BUFFER_ID_GLARE_X));
+    GLint min_filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+    EXPECT_EQ(min_filter, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    fbo().unbind();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

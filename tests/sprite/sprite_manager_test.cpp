@@ -68,15 +68,20 @@ TEST_F(SpriteBatcher, BatchesOfSixtyFourOfOneStateAndOneCallPerChange)
     }
     EXPECT_EQ(drawFrame(), 10);
 
-    // Position and texture coordinates do not split a batch; colour does.
+    // Position, texture coordinates and the modulate colour, which rides
+    // with the corners, do not split a batch; each quad keeps its colour.
     clSpriteEntry a(2, false), b(2, false), c(2, false);
     b.setPosition(100, 0, 0);
     b.setRotateUV(1.0f);
-    c.setModulateColor(1, 1, 1, 0.5f);
+    c.setPosition(200, 0, 0);
+    c.setModulateColor(0.5f, 1, 1, 1);
+    clear(0, 0, 0, 1);
     m_manager->entry(a);
     m_manager->entry(b);
     m_manager->entry(c);
-    EXPECT_EQ(drawFrame(), 2);
+    EXPECT_EQ(drawFrame(), 1);
+    EXPECT_EQ(channel(spritetest::SpriteGl::probe(5, 5), 0), 255);
+    EXPECT_NEAR(channel(spritetest::SpriteGl::probe(205, 5), 0), 128, 1);
 }
 
 TEST_F(SpriteBatcher, AFullListDropsTheRestAndBadIdsAreDropped)

@@ -210,10 +210,9 @@ void clHDR::draw_(emDrawBufferId source, bool mirror, float flip_rate)
     fbo.bind(DRAW_BUFFER_ID_GLARE_X);
     drawBlurQuad(fbo.getColorTextureGLId(DRAW_BUFFER_ID_GLARE_Y), 1.0f, 0.0f);
     clShader::unbind();
-    fbo.generateMipmap(DRAW_BUFFER_ID_GLARE_X);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
-        std::fprintf(stderr, "clHDR: GL error 0x%04x after the mipmaps of GLARE-X\n", unsigned(error));
+        std::fprintf(stderr, "clHDR: GL error 0x%04x after the blur of GLARE-X\n", unsigned(error));
     }
 
     // Composite scene, glare and depth into the HDR buffer.

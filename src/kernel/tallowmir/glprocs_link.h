@@ -23,3 +23,41 @@ const char* orvaglFindMissingProc(const char** hfamily);
 // stand in a driver that lacks some). Returns the previous one.
 typedef void* (*ORVAGL_RESOLVER)(const char* procName);
 ORVAGL_RESOLVER orvaglSetResolver(ORVAGL_RESOLVER resolver);
+
+// GL work counted, for benches, tests and soak runs. Off unless asked: then
+// every entry point is the driver's own and the loader adds nothing. Counts
+// are kept on the main thread, where all GL work runs.
+enum OrvaglObjectKind { ORVAGL_TEXTURE, ORVAGL_BUFFER, ORVAGL_PROGRAM, ORVAGL_FRAMEBUFFER, ORVAGL_OBJECT_KINDS };
+
+struct OrvaglCounts {
+    unsigned long long calls = 0;  // every counted call, vertices included
+    unsigned long long draws = 0;  // glDrawArrays, glDrawElements, glMultiDrawElements, glBegin..glEnd
+    unsigned long long primitives = 0;
+    unsigned long long clears = 0;
+    unsigned long long textureBinds = 0;
+    unsigned long long bufferBinds = 0;
+    unsigned long long programChanges = 0;
+    unsigned long long framebufferBinds = 0;
+    unsigned long long stateChanges = 0;  // everything else that sets state, colour sets included
+    unsigned long long colourSets = 0;    // glColor outside glBegin..glEnd
+    unsigned long long uploads = 0;
+    unsigned long long uploadBytes = 0;  // a mapped buffer's bytes are not known
+    unsigned long long mipmapBuilds = 0;
+    unsigned long long made[ORVAGL_OBJECT_KINDS] = {};
+    unsigned long long deleted[ORVAGL_OBJECT_KINDS] = {};
+
+    OrvaglCounts operator-(const OrvaglCounts& earlier) const;
+};
+
+void orvaglSetCounting(bool on);
+bool orvaglCounting();
+// Zeroes the totals and starts a new frame.
+void orvaglResetCounts();
+// Since the last reset.
+OrvaglCounts orvaglTotalCounts();
+// Since the current frame began.
+OrvaglCounts orvaglFrameCounts();
+// The last frame that ended.
+OrvaglCounts orvaglLastFrameCounts();
+// Ends a frame; the buffer swap calls it.
+void orvaglEndFrame();
