@@ -10,7 +10,7 @@
 #include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_ffb.h"
 #include "kelmor/menu/menu_led.h"
-#include "kelmor/menu_core.h"
+#include "kelmor/menu/menu_core.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
 #include "kelmor/game_backup.h"
