@@ -9,6 +9,7 @@
 #include "datawriter/sound_writer.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/menu_util.h"
+#include "kernel/draw_object.h"
 #include "kernel/se_manager.h"
 #include "kernel/sound_manager.h"
 #include "support/audio_capture.h"
@@ -114,6 +115,33 @@ TEST_F(MenuTimer, SilentWithoutAnAlarmAndSetsTimesFromOutsideSafely)
     EXPECT_EQ(t.time(), 4);
     t.reset(9);
     EXPECT_EQ(t.time(), 9);
+}
+
+}  // namespace
+
+namespace {
+
+using MenuSound = MenuTimer;
+
+// The menu flow makes and deletes a core for every menu chain: what one core
+// takes it gives back.
+TEST_F(MenuSound, CoresMadeAndDeletedLeaveHandlesAndSettingsAsTheyWere)
+{
+    const int first = clMenuCore::getInstance().getSEHandle(clMenuCore::SE_TIME_ALARM1);
+    const int second = clMenuCore::getInstance().getSEHandle(clMenuCore::SE_MOVE_CURSOR);
+    for (int i = 0; i < 50; ++i) {
+        clMenuCore::destroy();
+        EXPECT_TRUE(DrawObjectClipFlagSet(true));
+        clMenuCore::create();
+        EXPECT_FALSE(DrawObjectClipFlagSet(false));
+    }
+    EXPECT_EQ(clMenuCore::getInstance().getSEHandle(clMenuCore::SE_TIME_ALARM1), first);
+    EXPECT_EQ(clMenuCore::getInstance().getSEHandle(clMenuCore::SE_MOVE_CURSOR), second);
+    // The last core still sounds.
+    testsupport::AudioCallLog log;
+    clMenuCore::getInstance().playSE(clMenuCore::SE_TIME_ALARM1);
+    clSoundManager::getInstance().getSEManager().update();
+    EXPECT_EQ(log.count("criAuPly_PlayCue"), 1);
 }
 
 }  // namespace
