@@ -8,6 +8,7 @@
 
 #include "kelmor/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
+#include "kelmor/menu/TimeDist.h"
 #include "kelmor/menu/motion_data.h"
 #include "kelmor/menu/select_layout.h"
 #include "kelmor/race/game_io.h"
@@ -26,6 +27,9 @@
 #include "nn/nnlight.h"
 #include "nn/nnmath.h"
 #include "nn/nnmotion.h"
+#include "sprite/image_resource_manager.h"
+#include "sprite/sprite_anime.h"
+#include "sprite/sprite_id.h"
 #include "sprite/sprite_manager.h"
 
 using namespace nsKelmorGameDef;
@@ -197,6 +201,14 @@ clMenuCore::clMenuCore()
     makeViewMatrix();
     makeLightVector();
 
+    if (clImageResourceManager::isLive()) {
+        clTimeDist::loadSprite();
+        m_decide_anm = std::make_unique<clSpriteAnime>();
+        m_decide_anm->setAnime(nsSpriteId::ANIME_ID_SEL_COMMON_BOTTOM_DECIDE, ANM_STOP, 0, 0, 10000);
+        m_decide_anm->loadSprite();
+        m_class_sprites = true;
+    }
+
     DrawObjectClipFlagSet(false);
 }
 
@@ -238,6 +250,11 @@ clMenuCore::~clMenuCore()
         st->destroyStreamObj();
         st->setMasterVolume(1.0f);
     }
+    if (m_class_sprites && clImageResourceManager::isLive()) {
+        clTimeDist::freeSprite();
+        m_decide_anm->freeSprite();
+    }
+    m_decide_anm.reset();
     DrawObjectClipFlagSet(true);
     sound_vol.reset();
 }

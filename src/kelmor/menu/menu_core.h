@@ -10,6 +10,7 @@
 
 class clDrawObject;
 class clHDR;
+class clSpriteAnime;
 class clSpriteManager;
 
 // What the entry menus share: the select scene (map and the six player
@@ -164,4 +165,7 @@ private:
     // The last camera a track gave, kept for a camera that names no track.
     stCamera::stConstant m_last_view = {0, 0, 1, 0, 0, 0, 0};
     bool m_said_no_map = false;
+    // The class-wide sprites this core loaded, freed once by it alone.
+    bool m_class_sprites = false;
+    std::unique_ptr<clSpriteAnime> m_decide_anm;
 };

@@ -1,4 +1,5 @@
-// The loading gauges, read as the sprites they hand the batcher.
+// The menus' sprite displays (time, loading gauges), read as the sprites
+// and replacements they hand the batcher.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -11,14 +12,16 @@
 
 #include "datawriter/menu_sprites.h"
 #include "graphics/held_window.h"
+#include "kelmor/menu/TimeDist.h"
 #include "kelmor/menu/loading_bar.h"
 #include "kelmor/menu/wakeup_loading.h"
 #include "kernel/graphics.h"
+#include "sprite/sprite_id.h"
 #include "sprite/sprite_manager.h"
 
 namespace {
 
-class MenuLoading : public ::testing::Test {
+class MenuSprites : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -60,9 +63,9 @@ protected:
     static graphicstest::DemoSprites* s_sprites;
 };
 
-graphicstest::DemoSprites* MenuLoading::s_sprites = nullptr;
+graphicstest::DemoSprites* MenuSprites::s_sprites = nullptr;
 
-TEST_F(MenuLoading, WakeupGaugeWritesItsTextDotsAndPercentInFontCells)
+TEST_F(MenuSprites, WakeupGaugeWritesItsTextDotsAndPercentInFontCells)
 {
     clSpriteManager& m = *clGraphics::getInstance().getSpriteManager(clGraphics::SPRITE_PRW_0);
     const struct {
@@ -100,7 +103,7 @@ TEST_F(MenuLoading, WakeupGaugeWritesItsTextDotsAndPercentInFontCells)
     }
 }
 
-TEST_F(MenuLoading, WakeupGaugeClearsToTheClearColourOnlyWhenAsked)
+TEST_F(MenuSprites, WakeupGaugeClearsToTheClearColourOnlyWhenAsked)
 {
     clGraphics& g = clGraphics::getInstance();
     float cr, cg, cb, ca;
@@ -121,7 +124,7 @@ TEST_F(MenuLoading, WakeupGaugeClearsToTheClearColourOnlyWhenAsked)
     }
 }
 
-TEST_F(MenuLoading, LoadingBarSheetUncoversTheBarByProgress)
+TEST_F(MenuSprites, LoadingBarSheetUncoversTheBarByProgress)
 {
     clSpriteManager m(16);
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -142,6 +145,73 @@ TEST_F(MenuLoading, LoadingBarSheetUncoversTheBarByProgress)
         EXPECT_FLOAT_EQ(Left(m.getPacket(1)), demodata::MENU_LOADING_X + 600.0f * c.progress) << c.in;
         m.end();
     }
+}
+
+// The slots of the time display and the digit each shows (-1 hidden).
+struct Slots {
+    int tens, tens_same, tens_red, units, units_red, units_roll, tens_roll;
+};
+
+Slots Read(const clTimeDist& t)
+{
+    using namespace nsSpriteId;
+    return {t.getSlotDigit(IMAGE_ID_SEL_COMMON_TIME_0), t.getSlotDigit(IMAGE_ID_SEL_COMMON_TIME_6),
+            t.getSlotDigit(IMAGE_ID_SEL_COMMON_TIME_1), t.getSlotDigit(IMAGE_ID_SEL_COMMON_TIME_4),
+            t.getSlotDigit(IMAGE_ID_SEL_COMMON_TIME_3), t.getSlotDigit(IMAGE_ID_SEL_COMMON_TIME_5),
+            t.getSlotDigit(IMAGE_ID_SEL_COMMON_TIME_2)};
+}
+
+void ExpectSlots(const Slots& got, const Slots& want, const std::string& what)
+{
+    EXPECT_EQ(got.tens, want.tens) << what;
+    EXPECT_EQ(got.tens_same, want.tens_same) << what;
+    EXPECT_EQ(got.tens_red, want.tens_red) << what;
+    EXPECT_EQ(got.units, want.units) << what;
+    EXPECT_EQ(got.units_red, want.units_red) << what;
+    EXPECT_EQ(got.units_roll, want.units_roll) << what;
+    EXPECT_EQ(got.tens_roll, want.tens_roll) << what;
+}
+
+TEST_F(MenuSprites, TimeShowsRedDigitsAtTheThresholdAndRollsTenUpdates)
+{
+    // Steady values at red threshold 9: 10 in the plain slots, 9 in the red ones.
+    {
+        clTimeDist t(9, 10, 1000.0f, 100.0f);
+        t.update();
+        ExpectSlots(Read(t), {-1, 1, -1, 0, -1, -1, -1}, "10");
+    }
+    {
+        clTimeDist t(9, 9, 1000.0f, 100.0f);
+        t.update();
+        ExpectSlots(Read(t), {-1, -1, 0, -1, 9, -1, -1}, "9");
+    }
+    {
+        clTimeDist t(9, 150, 1000.0f, 100.0f);
+        EXPECT_EQ(t.getTime(), 99);
+    }
+    // 10 -> 9: for ten updates the new digits also stand in the roll slots.
+    clTimeDist t(9, 10, 1000.0f, 100.0f);
+    t.update();
+    t.setTime(9);
+    for (int i = 1; i <= 10; ++i) {
+        t.update();
+        ExpectSlots(Read(t), {-1, -1, 0, -1, 9, 9, 0}, "roll update " + std::to_string(i));
+    }
+    t.update();
+    ExpectSlots(Read(t), {-1, -1, 0, -1, 9, -1, -1}, "after the roll's first part");
+    // The same value again changes nothing, even during the roll.
+    t.setTime(9);
+    for (int i = 12; i < 60; ++i) {
+        t.update();
+    }
+    // 25 -> 24 keeps the tens: the unchanged-tens slot, no tens roll.
+    t.setTime(25);
+    for (int i = 0; i < 60; ++i) {
+        t.update();
+    }
+    t.setTime(24);
+    t.update();
+    ExpectSlots(Read(t), {-1, 2, -1, 4, -1, 4, -1}, "25 -> 24");
 }
 
 }  // namespace
