@@ -14,11 +14,38 @@
     X(IMAGE_ID_SEL_COMMON_TIME_4, 168, "sel_common_time_4") \
     X(IMAGE_ID_SEL_COMMON_TIME_9, 169, "sel_common_time_9") \
     X(IMAGE_ID_SEL_COMMON_TIME_8, 170, "sel_common_time_8") \
-    X(IMAGE_ID_SEL_RANK_NAME_S_2, 499, "sel_rank_name_s_2")
+    X(IMAGE_ID_SEL_RANK_NAME_S_2, 499, "sel_rank_name_s_2") \
+    X(IMAGE_ID_SEL_WAIT_TIME_9, 2136, "sel_wait_time_9") \
+    X(IMAGE_ID_SEL_WAIT_TIME_8, 2137, "sel_wait_time_8") \
+    X(IMAGE_ID_SEL_WAIT_TIME_5, 2138, "sel_wait_time_5") \
+    X(IMAGE_ID_SEL_WAIT_TIME_4, 2139, "sel_wait_time_4") \
+    X(IMAGE_ID_SEL_WAIT_TIME_7, 2140, "sel_wait_time_7") \
+    X(IMAGE_ID_SEL_WAIT_TIME_6, 2141, "sel_wait_time_6") \
+    X(IMAGE_ID_SEL_WAIT_TIME_1, 2142, "sel_wait_time_1") \
+    X(IMAGE_ID_SEL_WAIT_TIME_0, 2143, "sel_wait_time_0") \
+    X(IMAGE_ID_SEL_WAIT_TIME_3, 2144, "sel_wait_time_3") \
+    X(IMAGE_ID_SEL_WAIT_TIME_2, 2145, "sel_wait_time_2") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_9, 1041, "sel_wait_credit_9") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_8, 1042, "sel_wait_credit_8") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_7, 1043, "sel_wait_credit_7") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_6, 1044, "sel_wait_credit_6") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_5, 1045, "sel_wait_credit_5") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_4, 1046, "sel_wait_credit_4") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_3, 1047, "sel_wait_credit_3") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_2, 1048, "sel_wait_credit_2") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_1, 1049, "sel_wait_credit_1") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_0, 1050, "sel_wait_credit_0") \
+    X(IMAGE_ID_SEL_WAIT_WINDOW2, 842, "sel_wait_window2") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS, 1001, "sel_wait_credit_continue_cus") \
+    X(IMAGE_ID_SEL_WAIT_CREDIT_CREDIT, 2370, "sel_wait_credit_credit")
 
 #define KELMOR_MENU_SPRITE_ANIMES(X) \
     X(ANIME_ID_SEL_COMMON_BOTTOM_DECIDE, 53, "sel_common_bottom_decide") \
     X(ANIME_ID_SEL_TIPS_LOADING_A, 146, "sel_tips_loading_a") \
     X(ANIME_ID_SEL_TIPS_LOADING_B, 161, "sel_tips_loading_b") \
     X(ANIME_ID_SEL_COMMON_PART_TIME, 177, "sel_common_part_time") \
-    X(ANIME_ID_SEL_TIPS_LOADING_BLACK, 189, "sel_tips_loading_black")
+    X(ANIME_ID_SEL_TIPS_LOADING_BLACK, 189, "sel_tips_loading_black") \
+    X(ANIME_ID_SEL_WAIT_TIME, 49, "sel_wait_time") \
+    X(ANIME_ID_SEL_WAIT_CUS, 218, "sel_wait_cus") \
+    X(ANIME_ID_SEL_WAIT_CREDIT, 251, "sel_wait_credit") \
+    X(ANIME_ID_SEL_CONTINUE_TIME, 258, "sel_continue_time")

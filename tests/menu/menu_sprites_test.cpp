@@ -11,7 +11,7 @@
 #include <string>
 
 #include "datawriter/menu_sprites.h"
-#include "graphics/held_window.h"
+#include "menu/sprite_suite.h"
 #include "kelmor/menu/TimeDist.h"
 #include "kelmor/menu/loading_bar.h"
 #include "kelmor/menu/wakeup_loading.h"
@@ -21,19 +21,8 @@
 
 namespace {
 
-class MenuSprites : public ::testing::Test {
+class MenuSprites : public menutest::SpriteSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(graphicstest::holdWindow());
-        s_sprites = new graphicstest::DemoSprites();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_sprites;
-        s_sprites = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(s_sprites != nullptr && s_sprites->ok()); }
 
     static float Left(const clSpriteManager::clPacket_& p)
     {
@@ -60,10 +49,7 @@ protected:
         return u;
     }
 
-    static graphicstest::DemoSprites* s_sprites;
 };
-
-graphicstest::DemoSprites* MenuSprites::s_sprites = nullptr;
 
 TEST_F(MenuSprites, WakeupGaugeWritesItsTextDotsAndPercentInFontCells)
 {

@@ -148,6 +148,35 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         }
         return true;
     }
+    case ANIME_ID_SEL_WAIT_TIME:
+    case ANIME_ID_SEL_CONTINUE_TIME: {
+        // Tens and units placeholders; the out range (from frame 220) shows
+        // its units in a placeholder of its own.
+        frames->assign(240, AnmFrame());
+        for (int f = 0; f < 240; ++f) {
+            std::vector<AnmRecord>& r = (*frames)[size_t(f)].records;
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_TIME_0), 576.0f, 40.0f));
+            r.push_back(anmPlaced(
+                region(language, f >= 220 ? IMAGE_ID_SEL_WAIT_TIME_4 : IMAGE_ID_SEL_WAIT_TIME_5), 640.0f, 40.0f));
+        }
+        return true;
+    }
+    case ANIME_ID_SEL_WAIT_CUS:
+        frames->assign(490, AnmFrame());
+        for (AnmFrame& f : *frames) {
+            f.records.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f, 120.0f, 1200.0f, 520.0f, 0x304060));
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_WINDOW2), 900.0f, 200.0f));
+        }
+        return true;
+    case ANIME_ID_SEL_WAIT_CREDIT:
+        // The text, then the tens and units placeholders of the credits.
+        frames->assign(540, AnmFrame());
+        for (AnmFrame& f : *frames) {
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_CREDIT), 400.0f, 600.0f));
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_9), 660.0f, 600.0f));
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_0), 724.0f, 600.0f));
+        }
+        return true;
     default:
         return false;
     }

@@ -9,6 +9,7 @@
 #include "kelmor/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/menu/TimeDist.h"
+#include "kelmor/menu/menu_util.h"
 #include "kelmor/menu/motion_data.h"
 #include "kelmor/menu/select_layout.h"
 #include "kelmor/race/game_io.h"
@@ -203,9 +204,7 @@ clMenuCore::clMenuCore()
 
     if (clImageResourceManager::isLive()) {
         clTimeDist::loadSprite();
-        m_decide_anm = std::make_unique<clSpriteAnime>();
-        m_decide_anm->setAnime(nsSpriteId::ANIME_ID_SEL_COMMON_BOTTOM_DECIDE, ANM_STOP, 0, 0, 10000);
-        m_decide_anm->loadSprite();
+        loadAnimeSprites(nsSpriteId::ANIME_ID_SEL_COMMON_BOTTOM_DECIDE);
         m_class_sprites = true;
     }
 
@@ -252,9 +251,8 @@ clMenuCore::~clMenuCore()
     }
     if (m_class_sprites && clImageResourceManager::isLive()) {
         clTimeDist::freeSprite();
-        m_decide_anm->freeSprite();
+        freeAnimeSprites(nsSpriteId::ANIME_ID_SEL_COMMON_BOTTOM_DECIDE);
     }
-    m_decide_anm.reset();
     DrawObjectClipFlagSet(true);
     sound_vol.reset();
 }

@@ -10,7 +10,6 @@
 
 class clDrawObject;
 class clHDR;
-class clSpriteAnime;
 class clSpriteManager;
 
 // What the entry menus share: the select scene (map and the six player
@@ -167,5 +166,4 @@ private:
     bool m_said_no_map = false;
     // The class-wide sprites this core loaded, freed once by it alone.
     bool m_class_sprites = false;
-    std::unique_ptr<clSpriteAnime> m_decide_anm;
 };

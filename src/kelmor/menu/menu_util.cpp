@@ -8,6 +8,7 @@
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnmotion.h"
+#include "sprite/sprite_id.h"
 
 namespace {
 
@@ -88,4 +89,60 @@ void fillScreen(float hr, float hg, float hb, float ha)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+void startAnimRow(clSpriteAnime& hanim, int hanime_id, const stAnimData& hrow)
+{
+    hanim.setAnime(hanime_id, hrow.anm, hrow.start, hrow.size, 10000);
+}
+
+void drawThroughMenuCore(clSpriteAnime& hanim)
+{
+    if (!clMenuCore::isLive()) {
+        return;
+    }
+    clMenuCore& core = clMenuCore::getInstance();
+    core.beginSprite();
+    hanim.draw(nsSprite::BLEND_MODE_NONE, 1.0f);
+    core.endSprite();
+    core.drawSprite(false, false);
+}
+
+clSpriteManager* menuMainLayer()
+{
+    return clMenuCore::isLive() ? clMenuCore::getInstance().getSpriteManager(clMenuCore::SPR_LAYER_MAIN) : nullptr;
+}
+
+void loadAnimeSprites(int hanime_id)
+{
+    clSpriteAnime a;
+    a.setAnime(hanime_id, ANM_FLOOP, 0, 0, 10000);
+    a.loadSprite();
+}
+
+void freeAnimeSprites(int hanime_id)
+{
+    clSpriteAnime a;
+    a.setAnime(hanime_id, ANM_FLOOP, 0, 0, 10000);
+    a.freeSprite();
+}
+
+namespace {
+
+// The countdowns' digit images 0 to 9.
+const int SPR_TIME[10] = {
+    nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_0, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_1, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_2,
+    nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_3, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_4, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_5,
+    nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_6, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_7, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_8,
+    nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_9,
+};
+
+}  // namespace
+
+int clampWidgetTime(int ht) { return ht < 0 ? 0 : (ht > 99 ? 99 : ht); }
+
+void setTimeDigits(clSpriteAnime& hanim, int htime, int hunits_slot)
+{
+    hanim.setImageReplace(hunits_slot, SPR_TIME[htime % 10]);
+    hanim.setImageReplace(nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_0, SPR_TIME[htime / 10]);
 }
