@@ -37,7 +37,16 @@
     X(IMAGE_ID_SEL_WAIT_CREDIT_0, 1050, "sel_wait_credit_0") \
     X(IMAGE_ID_SEL_WAIT_WINDOW2, 842, "sel_wait_window2") \
     X(IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS, 1001, "sel_wait_credit_continue_cus") \
-    X(IMAGE_ID_SEL_WAIT_CREDIT_CREDIT, 2370, "sel_wait_credit_credit")
+    X(IMAGE_ID_SEL_WAIT_CREDIT_CREDIT, 2370, "sel_wait_credit_credit") \
+    X(IMAGE_ID_SEL_WAIT_MESS_C, 762, "sel_wait_mess_c") \
+    X(IMAGE_ID_SEL_WAIT_MESS_A, 2509, "sel_wait_mess_a") \
+    X(IMAGE_ID_SEL_WAIT_MESS_D2, 1642, "sel_wait_mess_d2") \
+    X(IMAGE_ID_SEL_WAIT_MESS_D3, 1641, "sel_wait_mess_d3") \
+    X(IMAGE_ID_SEL_WAIT_MESS_D4, 1644, "sel_wait_mess_d4") \
+    X(IMAGE_ID_SEL_STAGE_NAME_L_CAN, 2124, "sel_stage_name_l_can") \
+    X(IMAGE_ID_SEL_STAGE_NAME_L_JUN, 2023, "sel_stage_name_l_jun") \
+    X(IMAGE_ID_SEL_STAGE_NAME_L_VAL, 2199, "sel_stage_name_l_val") \
+    X(IMAGE_ID_SEL_STAGE_NAME_L_HIL, 959, "sel_stage_name_l_hil")
 
 #define KELMOR_MENU_SPRITE_ANIMES(X) \
     X(ANIME_ID_SEL_COMMON_BOTTOM_DECIDE, 53, "sel_common_bottom_decide") \
@@ -48,4 +57,8 @@
     X(ANIME_ID_SEL_WAIT_TIME, 49, "sel_wait_time") \
     X(ANIME_ID_SEL_WAIT_CUS, 218, "sel_wait_cus") \
     X(ANIME_ID_SEL_WAIT_CREDIT, 251, "sel_wait_credit") \
-    X(ANIME_ID_SEL_CONTINUE_TIME, 258, "sel_continue_time")
+    X(ANIME_ID_SEL_CONTINUE_TIME, 258, "sel_continue_time") \
+    X(ANIME_ID_SEL_CAR_PART_CAR, 19, "sel_car_part_car") \
+    X(ANIME_ID_SEL_WAIT_CANCEL, 76, "sel_wait_cancel") \
+    X(ANIME_ID_SEL_CAR_SELECT_MES_WAIT, 195, "sel_car_select_mes_wait") \
+    X(ANIME_ID_SEL_STAGE_SELECT_VS_DECIDE, 234, "sel_stage_select_vs_decide")

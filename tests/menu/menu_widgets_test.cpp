@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "menu/sprite_suite.h"
+#include "kelmor/menu/menu_car_select_part.h"
+#include "kelmor/menu/menu_continue_msg.h"
 #include "kelmor/menu/menu_continue_time.h"
 #include "kelmor/menu/menu_core.h"
+#include "kelmor/menu/menu_stage_select_decide.h"
 #include "kelmor/menu/menu_wait_entry_back.h"
 #include "kelmor/menu/menu_wait_entry_credit.h"
 #include "kelmor/menu/menu_wait_entry_time.h"
@@ -181,6 +184,91 @@ TEST_F(MenuWidgets, CountdownsShowTheirDigitsAndTheAlarmLook)
     EXPECT_EQ(ct.getAnim()->getFrame(), 41);
     ct.update();
     ct.draw();
+}
+
+TEST_F(MenuWidgets, CarPanelBindsAtTheEndOfEachRowAndStaysInItsState)
+{
+    clMenuCarSelectPart p;
+    EXPECT_TRUE(p.isBound());
+    const struct {
+        clMenuCarSelectPart::emState state;
+        int frames;  // of the row
+    } cases[] = {{clMenuCarSelectPart::ST_IN, 19},          {clMenuCarSelectPart::ST_SWITCH_OFF_ON, 39},
+                 {clMenuCarSelectPart::ST_LOOP_ON, 119},    {clMenuCarSelectPart::ST_DICIDE_OTHER, 38},
+                 {clMenuCarSelectPart::ST_NOT_DICIDE, 40}};
+    for (const auto& c : cases) {
+        p.setState(c.state);
+        EXPECT_FALSE(p.isBound()) << c.state;
+        int n = 0;
+        while (!p.isBound() && n < 400) {
+            p.update();
+            ++n;
+        }
+        EXPECT_GE(n, c.frames - 2) << c.state;
+        EXPECT_LE(n, c.frames + 1) << c.state;
+        EXPECT_EQ(p.getState(), c.state);
+    }
+}
+
+TEST_F(MenuWidgets, ContinueMessageShowsTheChosenText)
+{
+    const struct {
+        clMenuContinueMsg::emMsg msg;
+        int image;
+    } cases[] = {{clMenuContinueMsg::MSG_SINGLE, IMAGE_ID_SEL_WAIT_MESS_A},
+                 {clMenuContinueMsg::MSG_REMATCH_3, IMAGE_ID_SEL_WAIT_MESS_D3},
+                 {clMenuContinueMsg::MSG_NO_CONTINUE, IMAGE_ID_SEL_WAIT_MESS_C},
+                 {clMenuContinueMsg::MSG_NONE, IMAGE_ID_HIDE},
+                 {static_cast<clMenuContinueMsg::emMsg>(6), IMAGE_ID_HIDE}};
+    for (const auto& c : cases) {
+        clMenuContinueMsg m(nullptr);
+        EXPECT_TRUE(m.isBound());
+        m.start(c.msg);
+        EXPECT_FALSE(m.isBound());
+        EXPECT_EQ(m.getAnim().getImageReplace(IMAGE_ID_SEL_WAIT_MESS_C), GlobalImageIdToRegionImageId(c.image))
+            << c.msg;
+        for (int i = 0; i < 80; ++i) {
+            m.update();
+        }
+        EXPECT_TRUE(m.isBound()) << c.msg;
+        m.draw();
+    }
+}
+
+TEST_F(MenuWidgets, StageDecideFadesWaitsDecidesAndFadesOut)
+{
+    clMenuStageSelectDecide d;
+    EXPECT_TRUE(d.isBound());
+    d.start();
+    for (int i = 0; i < 9; ++i) {
+        d.update();
+    }
+    EXPECT_EQ(d.getState(), 1) << "fading in for ten updates";
+    d.update();
+    EXPECT_EQ(d.getState(), 2);
+    for (int i = 0; i < 30 && d.getState() == 2; ++i) {
+        d.update();
+    }
+    EXPECT_EQ(d.getState(), 3);
+    EXPECT_TRUE(d.isBound());
+    d.decide(nsKelmorGameDef::STAGE_ID_ICE_SNOW);
+    EXPECT_EQ(d.getDecideAnim().getImageReplace(IMAGE_ID_SEL_STAGE_NAME_L_CAN),
+              GlobalImageIdToRegionImageId(IMAGE_ID_SEL_STAGE_NAME_L_VAL));
+    EXPECT_FALSE(d.isBound());
+    for (int i = 0; i < 60 && d.getState() != 6; ++i) {
+        d.update();
+    }
+    EXPECT_EQ(d.getState(), 6);
+    d.decide(static_cast<nsKelmorGameDef::emStageId>(7));
+    EXPECT_EQ(d.getDecideAnim().getImageReplace(IMAGE_ID_SEL_STAGE_NAME_L_CAN),
+              GlobalImageIdToRegionImageId(IMAGE_ID_HIDE));
+    d.end();
+    for (int i = 0; i < 9; ++i) {
+        d.update();
+    }
+    EXPECT_EQ(d.getState(), 7);
+    d.update();
+    EXPECT_EQ(d.getState(), 0);
 }
 
 }  // namespace

@@ -177,6 +177,34 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_0), 724.0f, 600.0f));
         }
         return true;
+    case ANIME_ID_SEL_CAR_PART_CAR:
+        // A panel that brightens over the range; the car select puts the
+        // car's name on it.
+        frames->assign(460, AnmFrame());
+        for (size_t f = 0; f < frames->size(); ++f) {
+            const uint32_t v = 0x40 + uint32_t(f % 40) * 4;
+            (*frames)[f].records.push_back(
+                plate(language, IMAGE_ID_WHITE_MASK, 80.0f, 560.0f, 320.0f, 120.0f, (v << 16) | (v << 8) | 0xC0));
+        }
+        return true;
+    case ANIME_ID_SEL_WAIT_CANCEL:
+        frames->assign(76, AnmFrame());
+        for (AnmFrame& f : *frames) {
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_MESS_C), 384.0f, 360.0f));
+        }
+        return true;
+    case ANIME_ID_SEL_CAR_SELECT_MES_WAIT:
+        frames->assign(76, AnmFrame());
+        for (AnmFrame& f : *frames) {
+            f.records.push_back(plate(language, IMAGE_ID_WHITE_MASK, 340.0f, 340.0f, 600.0f, 80.0f, 0xE0E0E0));
+        }
+        return true;
+    case ANIME_ID_SEL_STAGE_SELECT_VS_DECIDE:
+        frames->assign(76, AnmFrame());
+        for (AnmFrame& f : *frames) {
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_NAME_L_CAN), 384.0f, 320.0f));
+        }
+        return true;
     default:
         return false;
     }
