@@ -46,7 +46,42 @@
     X(IMAGE_ID_SEL_STAGE_NAME_L_CAN, 2124, "sel_stage_name_l_can") \
     X(IMAGE_ID_SEL_STAGE_NAME_L_JUN, 2023, "sel_stage_name_l_jun") \
     X(IMAGE_ID_SEL_STAGE_NAME_L_VAL, 2199, "sel_stage_name_l_val") \
-    X(IMAGE_ID_SEL_STAGE_NAME_L_HIL, 959, "sel_stage_name_l_hil")
+    X(IMAGE_ID_SEL_STAGE_NAME_L_HIL, 959, "sel_stage_name_l_hil") \
+    X(IMAGE_ID_SEL_WAIT_1P_SHAPE, 2600, "sel_wait_1p_shape") \
+    X(IMAGE_ID_SEL_WAIT_2P_SHAPE, 2710, "sel_wait_2p_shape") \
+    X(IMAGE_ID_SEL_WAIT_3P_SHAPE, 2318, "sel_wait_3p_shape") \
+    X(IMAGE_ID_SEL_WAIT_4P_SHAPE, 2313, "sel_wait_4p_shape") \
+    X(IMAGE_ID_SEL_WAIT_1P_SHAPE_ADD, 1755, "sel_wait_1p_shape_add") \
+    X(IMAGE_ID_SEL_WAIT_2P_SHAPE_ADD, 1451, "sel_wait_2p_shape_add") \
+    X(IMAGE_ID_SEL_WAIT_3P_SHAPE_ADD, 1326, "sel_wait_3p_shape_add") \
+    X(IMAGE_ID_SEL_WAIT_4P_SHAPE_ADD, 2213, "sel_wait_4p_shape_add") \
+    X(IMAGE_ID_SEL_WAIT_1P_CUS, 1210, "sel_wait_1p_cus") \
+    X(IMAGE_ID_SEL_WAIT_2P_CUS, 1108, "sel_wait_2p_cus") \
+    X(IMAGE_ID_SEL_WAIT_3P_CUS, 48, "sel_wait_3p_cus") \
+    X(IMAGE_ID_SEL_WAIT_4P_CUS, 1754, "sel_wait_4p_cus") \
+    X(IMAGE_ID_SEL_WAIT_GLAY_W_1, 2110, "sel_wait_glay_w_1") \
+    X(IMAGE_ID_SEL_WAIT_GLAY_W_2, 2112, "sel_wait_glay_w_2") \
+    X(IMAGE_ID_SEL_WAIT_GLAY_W_3, 2111, "sel_wait_glay_w_3") \
+    X(IMAGE_ID_SEL_WAIT_GLAY_YOU, 506, "sel_wait_glay_you") \
+    X(IMAGE_ID_SEL_WAIT_YOU_CUS, 1445, "sel_wait_you_cus") \
+    X(IMAGE_ID_SEL_WAIT_YOU_W1_CUS, 496, "sel_wait_you_w1_cus") \
+    X(IMAGE_ID_SEL_WAIT_YOU_W2_CUS, 600, "sel_wait_you_w2_cus") \
+    X(IMAGE_ID_SEL_WAIT_YOU_W3_CUS, 874, "sel_wait_you_w3_cus") \
+    X(IMAGE_ID_SEL_WAIT_ENTRY, 2454, "sel_wait_entry") \
+    X(IMAGE_ID_SEL_WAIT_REMATCH, 2294, "sel_wait_rematch") \
+    X(IMAGE_ID_SEL_WAIT_PLAY, 1890, "sel_wait_play") \
+    X(IMAGE_ID_SEL_WAIT_2P_NAME, 159, "sel_wait_2p_name") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN, 1145, "sel_continue_win") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_0_CUS, 2315, "sel_continue_win_0_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_1_CUS, 1270, "sel_continue_win_1_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_2_CUS, 160, "sel_continue_win_2_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_3_CUS, 637, "sel_continue_win_3_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_4_CUS, 538, "sel_continue_win_4_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_5_CUS, 668, "sel_continue_win_5_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_6_CUS, 1485, "sel_continue_win_6_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_7_CUS, 841, "sel_continue_win_7_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_8_CUS, 999, "sel_continue_win_8_cus") \
+    X(IMAGE_ID_SEL_CONTINUE_WIN_9_CUS, 397, "sel_continue_win_9_cus")
 
 #define KELMOR_MENU_SPRITE_ANIMES(X) \
     X(ANIME_ID_SEL_COMMON_BOTTOM_DECIDE, 53, "sel_common_bottom_decide") \
@@ -61,4 +96,5 @@
     X(ANIME_ID_SEL_CAR_PART_CAR, 19, "sel_car_part_car") \
     X(ANIME_ID_SEL_WAIT_CANCEL, 76, "sel_wait_cancel") \
     X(ANIME_ID_SEL_CAR_SELECT_MES_WAIT, 195, "sel_car_select_mes_wait") \
-    X(ANIME_ID_SEL_STAGE_SELECT_VS_DECIDE, 234, "sel_stage_select_vs_decide")
+    X(ANIME_ID_SEL_STAGE_SELECT_VS_DECIDE, 234, "sel_stage_select_vs_decide") \
+    X(ANIME_ID_SEL_WAIT_P_CUS, 188, "sel_wait_p_cus")

@@ -10,6 +10,8 @@
 #include "kelmor/menu/menu_continue_msg.h"
 #include "kelmor/menu/menu_continue_time.h"
 #include "kelmor/menu/menu_core.h"
+#include "kelmor/menu/menu_player_panel.h"
+#include "kelmor/race/game_io.h"
 #include "kelmor/menu/menu_stage_select_decide.h"
 #include "kelmor/menu/menu_wait_entry_back.h"
 #include "kelmor/menu/menu_wait_entry_credit.h"
@@ -269,6 +271,83 @@ TEST_F(MenuWidgets, StageDecideFadesWaitsDecidesAndFadesOut)
     EXPECT_EQ(d.getState(), 7);
     d.update();
     EXPECT_EQ(d.getState(), 0);
+}
+
+const int kWins[10] = {IMAGE_ID_SEL_CONTINUE_WIN_0_CUS, IMAGE_ID_SEL_CONTINUE_WIN_1_CUS, IMAGE_ID_SEL_CONTINUE_WIN_2_CUS,
+                       IMAGE_ID_SEL_CONTINUE_WIN_3_CUS, IMAGE_ID_SEL_CONTINUE_WIN_4_CUS, IMAGE_ID_SEL_CONTINUE_WIN_5_CUS,
+                       IMAGE_ID_SEL_CONTINUE_WIN_6_CUS, IMAGE_ID_SEL_CONTINUE_WIN_7_CUS, IMAGE_ID_SEL_CONTINUE_WIN_8_CUS,
+                       IMAGE_ID_SEL_CONTINUE_WIN_9_CUS};
+
+TEST_F(MenuWidgets, ContinuePanelShowsItsWinsUpTo99)
+{
+    const struct {
+        int wins;
+        int tens, units;  // -2: hidden
+        bool label;
+    } cases[] = {{0, -2, -2, false}, {-3, -2, -2, false}, {7, -2, 7, true}, {42, 4, 2, true}, {150, 9, 9, true}};
+    for (const auto& c : cases) {
+        clMenuContinuePart p(clMenuPlayerPanel::NUM_2, c.wins, true, nullptr);
+        const clSpriteAnime& text = p.getLayer(2);
+        EXPECT_EQ(Shown(text, IMAGE_ID_SEL_CONTINUE_WIN_8_CUS, kWins), c.tens) << c.wins;
+        EXPECT_EQ(Shown(text, IMAGE_ID_SEL_CONTINUE_WIN_0_CUS, kWins), c.units) << c.wins;
+        EXPECT_EQ(text.getImageReplace(IMAGE_ID_SEL_CONTINUE_WIN) == GlobalImageIdToRegionImageId(IMAGE_ID_HIDE),
+                  !c.label)
+            << c.wins;
+        // The shapes and overlays never show a number.
+        EXPECT_EQ(Shown(p.getLayer(0), IMAGE_ID_SEL_CONTINUE_WIN_0_CUS, kWins), -2);
+        p.setState(clMenuPlayerPanel::ST_IN);
+        p.update();
+        p.draw();
+    }
+}
+
+TEST_F(MenuWidgets, PanelTakesItsCabinetColourAndLeavesTenUpdatesAfterOut)
+{
+    clGameIo::create();
+    clGameIo::getInstance().setCabinetColor(nsKelmorGameDef::emPlayerId(1), nsKelmorGameDef::emCabinetColor(3));
+    clGameIo::getInstance().setCabinetColor(nsKelmorGameDef::emPlayerId(2), nsKelmorGameDef::CABINET_COLOR_TERMINAL);
+    const int shapes[4] = {IMAGE_ID_SEL_WAIT_1P_SHAPE, IMAGE_ID_SEL_WAIT_2P_SHAPE, IMAGE_ID_SEL_WAIT_3P_SHAPE,
+                           IMAGE_ID_SEL_WAIT_4P_SHAPE};
+    const int labels[4] = {IMAGE_ID_SEL_WAIT_1P_CUS, IMAGE_ID_SEL_WAIT_2P_CUS, IMAGE_ID_SEL_WAIT_3P_CUS,
+                           IMAGE_ID_SEL_WAIT_4P_CUS};
+    const struct {
+        int number;
+        int shape;  // colour shown
+        int label;
+    } cases[] = {{1, 3, 1}, {2, 2, 2}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        clMenuWaitEntryPart p(clMenuPlayerPanel::emNumber(c.number), false);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.empty(), c.number == 1) << said;
+        EXPECT_EQ(p.getLayer(0).getImageReplace(IMAGE_ID_SEL_WAIT_1P_SHAPE),
+                  GlobalImageIdToRegionImageId(shapes[c.shape]))
+            << c.number;
+        EXPECT_EQ(p.getLayer(2).getImageReplace(IMAGE_ID_SEL_WAIT_2P_CUS),
+                  GlobalImageIdToRegionImageId(labels[c.label]))
+            << c.number;
+        // Another cabinet's panel hides the own-panel marks.
+        EXPECT_EQ(p.getLayer(2).getImageReplace(IMAGE_ID_SEL_WAIT_YOU_CUS),
+                  GlobalImageIdToRegionImageId(IMAGE_ID_HIDE));
+    }
+    clMenuWaitEntryPart p(clMenuPlayerPanel::NUM_1, true);
+    p.setState(clMenuPlayerPanel::ST_IN);
+    for (int i = 0; i < 45; ++i) {
+        p.update();
+    }
+    EXPECT_EQ(p.getState(), clMenuPlayerPanel::ST_LOOP);
+    p.setState(clMenuPlayerPanel::ST_PLAYING);
+    EXPECT_EQ(p.getLayer(2).getImageReplace(IMAGE_ID_SEL_WAIT_PLAY), GlobalImageIdToRegionImageId(IMAGE_ID_SEL_WAIT_PLAY));
+    p.setState(clMenuPlayerPanel::ST_OUT);
+    EXPECT_EQ(p.getLayer(2).getImageReplace(IMAGE_ID_SEL_WAIT_PLAY), GlobalImageIdToRegionImageId(IMAGE_ID_HIDE));
+    for (int i = 0; i < 9; ++i) {
+        p.update();
+    }
+    EXPECT_EQ(p.getState(), clMenuPlayerPanel::ST_OUT);
+    p.update();
+    EXPECT_EQ(p.getState(), clMenuPlayerPanel::ST_NONE);
+    p.draw();
+    clGameIo::destroy();
 }
 
 }  // namespace

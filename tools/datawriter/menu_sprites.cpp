@@ -205,6 +205,29 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_NAME_L_CAN), 384.0f, 320.0f));
         }
         return true;
+    case ANIME_ID_SEL_WAIT_P_CUS: {
+        // A player panel: shape, colour overlay, the grey windows, labels,
+        // own-panel marks, the entry and playing marks and the wins number,
+        // each a placeholder the panel widgets show or replace.
+        const int shapes[] = {IMAGE_ID_SEL_WAIT_1P_SHAPE, IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2,
+                              IMAGE_ID_SEL_WAIT_GLAY_W_3, IMAGE_ID_SEL_WAIT_2P_SHAPE, IMAGE_ID_SEL_WAIT_1P_SHAPE_ADD};
+        const int texts[] = {IMAGE_ID_SEL_WAIT_2P_CUS,    IMAGE_ID_SEL_WAIT_GLAY_YOU,  IMAGE_ID_SEL_WAIT_YOU_CUS,
+                             IMAGE_ID_SEL_WAIT_YOU_W1_CUS, IMAGE_ID_SEL_WAIT_YOU_W2_CUS, IMAGE_ID_SEL_WAIT_YOU_W3_CUS,
+                             IMAGE_ID_SEL_WAIT_ENTRY,     IMAGE_ID_SEL_WAIT_2P_NAME,   IMAGE_ID_SEL_WAIT_PLAY,
+                             IMAGE_ID_SEL_CONTINUE_WIN_8_CUS, IMAGE_ID_SEL_CONTINUE_WIN_0_CUS, IMAGE_ID_SEL_CONTINUE_WIN};
+        frames->assign(190, AnmFrame());
+        for (AnmFrame& f : *frames) {
+            for (int id : shapes) {
+                f.records.push_back(anmPlaced(region(language, id), 0.0f, 0.0f));
+            }
+            float x = 0.0f;
+            for (int id : texts) {
+                f.records.push_back(anmPlaced(region(language, id), x, 140.0f));
+                x += 20.0f;
+            }
+        }
+        return true;
+    }
     default:
         return false;
     }
