@@ -2,8 +2,7 @@
 
 #include "kernel/singleton.h"
 
-// Declarations the frame loop needs until the lamps and menu force feedback
-// are built.
+// Declarations the frame loop needs until the head and race lamps are built.
 enum emHeadLedPattern {
     LED_LOGO = 0,
     LED_TITLE = 1,
@@ -34,18 +33,6 @@ public:
     // The stop state the race gives every frame (the car stands).
     static void setStop(bool hstop) { sm_stop = hstop; }
     static inline bool sm_stop = false;
-};
-
-class clMenuLED : public teSingleton<clMenuLED> {
-public:
-    void exec() {}
-};
-
-class clMenuFFB : public teSingleton<clMenuFFB> {
-public:
-    void exec() {}
-    bool m_steer_use = false;
-    bool m_on_sw = false;
 };
 
 // The race lamps (driver, boost and view-change lamps), counted until built.

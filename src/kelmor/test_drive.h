@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kelmor/game_def-kelmor.h"
-#include "kelmor/wakeup_loading_decl.h"
+#include "kelmor/menu/wakeup_loading.h"
 #include "kernel/fiber.h"
 #include "kernel/graphics.h"
 #include "service/seqs.h"

@@ -8,7 +8,9 @@
 #include "kelmor/kelmor_device-motion_stop.h"
 #include "kelmor/kelmor_device-recovery_motion.h"
 #include "kelmor/kelmor_device-sheet.h"
-#include "kelmor/menu_core.h"
+#include "kelmor/menu/menu_ffb.h"
+#include "kelmor/menu/menu_led.h"
+#include "kelmor/menu/menu_core.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
 #include "kelmor/game_backup.h"
@@ -172,7 +174,7 @@ void clApplication::run()
             if (clInputDoubleCore::isLive()) {
                 clInputDoubleCore::getInstance().update();
             }
-            if (clMenuFFB::isLive() && clMenuFFB::getInstance().m_steer_use && clMenuFFB::getInstance().m_on_sw) {
+            if (clMenuFFB::isLive() && clMenuFFB::getInstance().isSteerUse() && clMenuFFB::getInstance().isOnSwitch()) {
                 clMenuFFB::getInstance().exec();
             }
             if (clMenuLED::isLive()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sprite/sprite_id_console.h"
+#include "sprite/sprite_id_menu.h"
 #include "sprite/sprite_id_navi.h"
 #include "sprite/sprite_id_result.h"
 
@@ -34,6 +35,7 @@
     X(IMAGE_ID_CONS_NOTICE_WAIT, 2535, "cons_notice_wait")   \
     X(IMAGE_ID_EF_LINE_B, 1918, "ef_line_b")                  \
     KELMOR_CONSOLE_SPRITE_IMAGES(X)                           \
+    KELMOR_MENU_SPRITE_IMAGES(X)                              \
     KELMOR_NAVI_SPRITE_IMAGES(X)                              \
     KELMOR_RESULT_SPRITE_IMAGES(X)
 
@@ -47,6 +49,7 @@
 #define KELMOR_SPRITE_ANIMES(X) \
     X(ANIME_ID_SEL_ERROR, 200, "sel_error") \
     KELMOR_CONSOLE_SPRITE_ANIMES(X) \
+    KELMOR_MENU_SPRITE_ANIMES(X) \
     KELMOR_NAVI_SPRITE_ANIMES(X) \
     KELMOR_RESULT_SPRITE_ANIMES(X)
 

@@ -73,7 +73,7 @@ emSeqId runWatched(racerig::Pad& hpad, std::vector<int>* horder, std::map<int, i
     std::vector<Seen> seen;
     hpad.on_frame = [&]() {
         if (clTestDriveThread* t = watcher()) {
-            seen.push_back({clGameIo::getInstance().getStageId(), t->m_rate, t->m_loading.m_update_count});
+            seen.push_back({clGameIo::getInstance().getStageId(), t->m_rate, static_cast<int>(t->m_loading.getUpdates())});
             if (hon_frame) hon_frame(static_cast<int>(seen.size()));
         }
     };

@@ -4,6 +4,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_logs.h"
 #include "datawriter/drive_models.h"
+#include "datawriter/menu_data.h"
 #include "datawriter/effect_models.h"
 #include "datawriter/fgl_effect_models.h"
 #include "datawriter/fragile_data.h"
@@ -85,7 +86,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeStandardShader(dir, error) &&
            writeCarModels(dir, error) &&
            writeEffectModels(dir, error) &&
-           writeFglEffectModels(dir, error);
+           writeFglEffectModels(dir, error) &&
+           writeMenuData(dir, error);
 }
 
 }  // namespace demodata

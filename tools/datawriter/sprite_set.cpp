@@ -8,6 +8,7 @@
 #include "datawriter/dds_writer.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/menu_sprites.h"
 #include "datawriter/result_sprites.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
@@ -153,7 +154,8 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
     if (isConsoleAnime(anime_id)) {
         return consoleAnime(anime_id, language);
     }
-    if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames)) {
+    if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames) ||
+        menuAnime(anime_id, language, &frames)) {
         return frames;
     }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
@@ -197,6 +199,8 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
                            : id == nsSpriteId::IMAGE_ID_EF_LINE_B
                                ? spriteDds(speedLinePixels(int(row.m_use_size_x)), int(row.m_use_size_x),
                                            int(row.m_use_size_x))
+                           : id == nsSpriteId::IMAGE_ID_SEL_RANK_NAME_S_2
+                               ? spriteDds(menuFontPixels(), int(row.m_use_size_x), int(row.m_use_size_y))
                            : isConsoleUvSheet(id)
                                ? spriteDds(consoleUvSheetPixels(id, language, int(row.m_use_size_x),
                                                                 int(row.m_use_size_y)),

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datawriter/anm_writer.h"
+
+// The menus' sprites in the demo sprite set: the time display, the loading
+// gauge, the decide button and the start-up gauge's font.
+namespace demodata {
+
+// False for an animation that is not the menus'.
+bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames);
+
+// The font sheet (1024 x 512 RGBA, top row first): white 5 x 7 glyphs of our
+// own, six pixels a dot, centred in 16 x 8 cells of 44 x 48 from the top
+// left; cell c - 32 holds character c. Unknown characters are blank.
+std::vector<uint8_t> menuFontPixels();
+// The font sheet's cell size in pixels.
+constexpr int MENU_FONT_CELL_W = 44;
+constexpr int MENU_FONT_CELL_H = 48;
+// Whether the font's glyph of c inks its dot (column, row) of 5 x 7.
+bool menuFontDot(char c, int column, int row);
+
+// Placement of the loading gauge: the bar's left, top, width and height.
+constexpr float MENU_LOADING_X = 340.0f;
+constexpr float MENU_LOADING_Y = 640.0f;
+constexpr float MENU_LOADING_W = 600.0f;
+constexpr float MENU_LOADING_H = 32.0f;
+// Colour of the bar that the black sheet uncovers.
+constexpr uint32_t MENU_LOADING_RGB = 0xF0C020;
+
+}  // namespace demodata
