@@ -2,6 +2,7 @@
 // on standard error once, and the race goes on without it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -73,7 +74,14 @@ TEST_P(RaceMissingFile, IsNamedOnceAndTheRaceGoesOn)
     EXPECT_NE(said.find(c.what), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RaceMissingFile, ::testing::ValuesIn(kMissingFiles));
+INSTANTIATE_TEST_SUITE_P(Files, RaceMissingFile, ::testing::ValuesIn(kMissingFiles),
+                         [](const ::testing::TestParamInfo<MissingFile>& hinfo) {
+                             std::string name = hinfo.param.file;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
 
 // The ground's shake is read when a replay loads its stage.
 TEST_F(RaceMissingData, AMissingBumpScriptIsNamed)
