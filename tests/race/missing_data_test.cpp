@@ -43,7 +43,6 @@ const MissingFile kMissingFiles[] = {
     {"data-kelmor/car_data2/Q1_OC/Q1_OC03/Q1OC_03_Q1_OC03_col.dds", "cannot be read"},
     {"data-kelmor/stage_1/grd_road.lno", "cannot read the model"},
     {"data-kelmor/stage_1/grd_sky.lno", "cannot read the model"},
-    {"data-kelmor/car_data/Q1_OC/Q1_OC03/Q1OC_03_Q1_OC03.lno", "cannot read the model"},
     {"data-kelmor/stage_1/grd_bkg.lna", "every part is drawn everywhere"},
     {"data-global/nnstdshader/nnstdshader.frag", "cannot be read"},
 };
