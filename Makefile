@@ -1,6 +1,9 @@
 # The two commands: `make run` and `make test`. See README.md.
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
+# Line tables, not full debug information, in the test builds: enough for every
+# sanitizer report, and the build takes half the time.
+TEST_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 .PHONY: run test test-tsan bench fuzz data deps clean
 
@@ -28,7 +31,7 @@ data: deps
 # fails both runs.
 test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKELMOR_SANITIZE=address,undefined
+	  -DKELMOR_SANITIZE=address,undefined $(TEST_FLAGS)
 	cmake --build build/test -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  MESA_SHADER_CACHE_DISABLE=true \
@@ -37,7 +40,7 @@ test: deps
 
 # The threaded code under ThreadSanitizer.
 test-tsan: deps
-	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMOR_SANITIZE=thread
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMOR_SANITIZE=thread $(TEST_FLAGS)
 	cmake --build build/tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  scripts/with-display ctest --test-dir build/tsan --output-on-failure -j $(JOBS) \

@@ -308,9 +308,9 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror
 {
     std::string name = filename != nullptr ? filename : "";
     std::string bytes;
-    if (name.empty() || !readWholeFile(name, &bytes)) {
-        std::string error = (name.empty() ? std::string("(no file name)") : name) + ": cannot open the file";
-        fail(v, Value(), error, printerror != 0);
+    std::string refused;
+    if (!readWholeFile(name, &bytes, &refused)) {
+        fail(v, Value(), refused, printerror != 0);
         return SQ_ERROR;
     }
     Entry entry(v);

@@ -4,11 +4,15 @@
 #include <cstring>
 #include <fstream>
 
+#include "kernel/regular_file.h"
 #include "script/sq_vm.h"
 
 namespace sqs {
 
 namespace {
+
+// Configuration scripts are a few kilobytes; this bounds what a wrong path costs.
+const long long kMaxScriptBytes = 16LL << 20;
 
 void putU32(std::string& out, uint32_t v)
 {
@@ -43,24 +47,9 @@ struct Reader {
 
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::string* bytes)
+bool readWholeFile(const std::string& path, std::string* bytes, std::string* error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return false;
-    }
-    std::string text;
-    char block[16384];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
-        text.append(block, n);
-    }
-    bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    if (ok) {
-        *bytes = std::move(text);
-    }
-    return ok;
+    return readRegularFile(path.c_str(), kMaxScriptBytes, bytes, error);
 }
 
 size_t utf8MarkLength(const std::string& text)
@@ -172,8 +161,7 @@ bool readPrecompiled(const std::string& bytes, const std::string& file,
 bool precompileFile(const std::string& in, const std::string& out, std::string* error)
 {
     std::string text;
-    if (!readWholeFile(in, &text)) {
-        *error = in + ": cannot read";
+    if (!readWholeFile(in, &text, error)) {
         return false;
     }
     std::vector<Token> tokens;

@@ -24,9 +24,9 @@ std::string writePrecompiled(const std::vector<Token>& tokens);
 bool readPrecompiled(const std::string& bytes, const std::string& file,
                      std::vector<Token>* tokens, std::string* error);
 
-// Reads a whole file; false when it cannot be opened or read (a folder
-// included, which opens but has no bytes to give).
-bool readWholeFile(const std::string& path, std::string* bytes);
+// Reads a whole script file; false with *error naming the path when it is
+// missing, no regular file, too large or unreadable.
+bool readWholeFile(const std::string& path, std::string* bytes, std::string* error);
 // The length of a UTF-8 byte-order mark at the start of a script's text.
 size_t utf8MarkLength(const std::string& text);
 

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -117,6 +119,19 @@ void clLinkRelay::split(unsigned group_mask)
     m_split = group_mask;
 }
 
+void clLinkRelay::setBurstLoss(double chance, int max_ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_burst_chance = chance;
+    m_burst_max_ms = max_ms < 1 ? 1 : max_ms;
+}
+
+int clLinkRelay::getLongestLoss()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_longest;
+}
+
 bool clLinkRelay::passes_(int from, int to)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -126,16 +141,44 @@ bool clLinkRelay::passes_(int from, int to)
     if (m_split != 0 && ((m_split >> from) & 1) != ((m_split >> to) & 1)) {
         return false;
     }
-    if (m_loss <= 0.0) {
+    const bool pass = !stalled_(from, to) && !lost_(from, to);
+    int& streak = m_streak[from][to];
+    streak = pass ? 0 : streak + 1;
+    m_longest = std::max(m_longest, streak);
+    return pass;
+}
+
+bool clLinkRelay::stalled_(int from, int to)
+{
+    if (m_burst_chance <= 0.0) {
+        return false;
+    }
+    const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (now < m_burst_until_us[from][to]) {
         return true;
+    }
+    std::mt19937& random = m_random[from][to];
+    if (std::uniform_real_distribution<double>(0.0, 1.0)(random) >= m_burst_chance) {
+        return false;
+    }
+    m_burst_until_us[from][to] = now + 1000LL * std::uniform_int_distribution<int>(1, m_burst_max_ms)(random);
+    return true;
+}
+
+bool clLinkRelay::lost_(int from, int to)
+{
+    if (m_loss <= 0.0) {
+        return false;
     }
     const bool lose = std::uniform_real_distribution<double>(0.0, 1.0)(m_random[from][to]) < m_loss;
     if (!lose || m_run[from][to] >= m_max_run) {
         m_run[from][to] = 0;
-        return true;
+        return false;
     }
     ++m_run[from][to];
-    return false;
+    return true;
 }
 
 void clLinkRelay::run_()

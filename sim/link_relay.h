@@ -35,6 +35,11 @@ public:
     // flow, and three of them lost in a row are two seconds of silence, which
     // the link rightly takes for a lost cabinet.
     void setLoss(double share, int max_run = 2);
+    // Bursts, as a switch that stalls: each datagram starts, with this chance
+    // (drawn on its direction's stream), a stall of that direction for 1 to
+    // max_ms milliseconds in which everything is lost. Stalls stay well under
+    // the link's two-second time-out so that a link that copes loses nobody.
+    void setBurstLoss(double chance, int max_ms);
     // A cut cabinet neither sends nor hears anything.
     void cut(int cabinet, bool cut);
     // Cabinets whose bit is set hear only each other, and likewise the rest.
@@ -43,10 +48,14 @@ public:
 
     uint64_t getForwarded() const { return m_forwarded.load(); }
     uint64_t getDropped() const { return m_dropped.load(); }
+    // The most datagrams one direction lost in a row.
+    int getLongestLoss();
 
 private:
     void run_();
     bool passes_(int from, int to);
+    bool stalled_(int from, int to);
+    bool lost_(int from, int to);
 
     int m_second;
     int m_base;
@@ -59,6 +68,11 @@ private:
     int m_run[CABINET][CABINET] = {};          // datagrams lost in a row
     double m_loss = 0.0;
     int m_max_run = 2;
+    double m_burst_chance = 0.0;
+    int m_burst_max_ms = 0;
+    int64_t m_burst_until_us[CABINET][CABINET] = {};
+    int m_streak[CABINET][CABINET] = {};  // lost in a row, by either kind
+    int m_longest = 0;
     bool m_cut[CABINET] = {};
     unsigned m_split = 0;
     std::atomic<uint64_t> m_forwarded{0};

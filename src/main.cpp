@@ -3,6 +3,8 @@
 
 #include "fbo_param_list.h"
 #include "kelmor/bookkeeping.h"
+#include "kelmor/game_backup.h"
+#include "kelmor/game_records.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/grd_attr_data.h"
 #include "kelmor/race/game_io.h"
@@ -94,7 +96,12 @@ static int developmentRaces()
     clInputDevice::create(false);
     clSteerDualDevice::create();
     clSteerDualDevice::getInstance().setUseFlag(true, true);
-    clBookkeeping::create();
+    // Settings, play statistics and rankings from the backup memory.
+    if (!RecordsCreate()) {
+        std::fprintf(stderr, "kelmor: the records could not be made\n");
+        RecordsDestroy();
+        return 1;
+    }
     clGameIo::create();
     // The ground table: tyre grip and the wheel's feel by the ground under each side.
     clGrdAttrData::create();
@@ -109,12 +116,23 @@ static int developmentRaces()
         io.setCarId(io.getActiveMachineId(), nsKelmorGameDef::CAR_ID_Q1_A);
         std::printf("race: stage %d\n", stage);
         std::fflush(stdout);
+        // Each race is one play of the bookkeeping, as the game flow counts it.
+        clBookkeeping& books = clBookkeeping::getInstance();
+        books.startPlay(false);
+        books.setStage(io.getStageId());
+        books.setMode(io.getGameMode());
+        books.setPlayMember(clBookkeeping::PLAY_STYLE_ONE_PLAYER_ONLY);
         const emSeqId id = SeqSingleRace();
+        books.endPlay();
         std::printf("race: stage %d ended with sequence id %d\n", stage, static_cast<int>(id));
         std::fflush(stdout);
         if (id == SEQ_ID_TEST_MODE) {
             // The service thread stops before the statics it reads (the
             // system clock) are destroyed at exit.
+            if (clBackup::isLive()) {
+                clBackup::getInstance().write();
+            }
+            RecordsDestroy();
             clSignalService::destroy();
             clHDR::freeClass();
             clFrameBufferObjectManager::destroy();

@@ -17,6 +17,7 @@
 #include "datawriter/demo_tree.h"
 #include "fbo_param_list.h"
 #include "kelmor/bookkeeping.h"
+#include "support/records.h"
 #include "kelmor/car_effects.h"
 #include "support/fragile_stage.h"
 #include "kelmor/effect/car_eff_model_list.h"
@@ -44,7 +45,7 @@ struct Race {
         ok = ok && clGraphics::create(clGraphicParam(1280, 768, 60, true)) && mmCreateTextureControler() &&
              clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL);
         ok = ok && clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;
-        clBookkeeping::create();
+        testsupport::openPlay(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON);
         clCarEffModelList::create();
         clBoostBonusManager::create();
         new testsupport::FragileStage();  // held for the whole run

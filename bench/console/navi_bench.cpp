@@ -21,6 +21,7 @@
 #include "datawriter/sprite_set.h"
 #include "datawriter/std_shader.h"
 #include "kelmor/bookkeeping.h"
+#include "support/records.h"
 #include "kelmor/car_effects.h"
 #include "support/fragile_stage.h"
 #include "kelmor/console/race_console_fragile_navi.h"
@@ -73,7 +74,7 @@ struct World {
         ok = ok && (clGraphics::isLive() || clGraphics::create(clGraphicParam(1280, 768, 60, true))) &&
              mmCreateTextureControler();
         ok = ok && clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;
-        clBookkeeping::create();
+        testsupport::openPlay(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON);
         new testsupport::FragileStage();  // held for the whole run
     }
     bool race(emGameMode hmode, int hmembers)

@@ -1,5 +1,6 @@
 // Cost of one race frame of the effects with no drawing: 21 car effectors on
-// smoke- and debris-raising ground with every pool full, then a busy frame
+// smoke- and debris-raising ground with every smoke and debris pool at its
+// capacity (figure to hold: under 150 us), then a busy frame
 // with sparks from every face, 25 orbs in flight and the pools stepped; and
 // that busy frame drawn on this machine's GL at the race's scene size, to
 // weigh against the 16.7 ms of a frame.
@@ -114,12 +115,41 @@ public:
     int m_n = 0;
 };
 
+// Particles live in the smoke and debris pools, and whether each pool is at
+// its capacity.
+template <class M>
+int liveParticles(const M& hm, bool* hfull)
+{
+    int n = 0;
+    for (int i = 0; i < hm.poolNum(); ++i) {
+        n += hm.pool(i).liveNum();
+        *hfull = *hfull && hm.pool(i).liveNum() == hm.pool(i).capacity();
+    }
+    return n;
+}
+
 void BM_EffectFrameFullPools(benchmark::State& state)
 {
     Scene s;
+    // Before each frame, untimed, particles that never fade fill what the
+    // last frame freed: the effectors find no idle one and the frame steps
+    // every pool at its capacity.
+    clCarSmokeManager& smoke = clCarSmokeManager::getInstance();
+    clCarBrokenPieceManager& debris = clCarBrokenPieceManager::getInstance();
+    bool full = true;
+    int live = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        smoke.fillForTest();
+        debris.fillForTest();
+        live = liveParticles(smoke, &full) + liveParticles(debris, &full);
+        state.ResumeTiming();
         s.step(false);
     }
+    if (!full) {
+        state.SkipWithError(("pools not full: " + std::to_string(live) + " particles live").c_str());
+    }
+    state.counters["particles"] = double(live);
 }
 BENCHMARK(BM_EffectFrameFullPools)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,5 @@
 // One referee frame with every car slot in the race: boost gauges, gates,
-// mileage and ranks, goal and clock.
+// mileage (from the stage's mileage model) and ranks, goal and clock.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 
 #include "bench_folder.h"
 #include "datawriter/car_tune.h"
+#include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
@@ -24,14 +25,23 @@ static void BM_GameRuleFrame24Cars(benchmark::State& state)
         return;
     }
     std::string error;
-    demodata::writeRaceScripts(dir, &error);
-    demodata::writeCarTuneScripts(dir, &error);
+    if (!demodata::writeRaceScripts(dir, &error) || !demodata::writeCarTuneScripts(dir, &error) ||
+        !demodata::writeDriveModels(dir, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     BenchFolder in(state, dir);
     if (!in.ok()) return;
     clGameIo::create();
     clGameIo::getInstance().setGameMode(GAME_MODE_SINGLE);
     clGameIo::getInstance().setStageId(STAGE_ID_GRAND_CANYON);
     clRaceService::create(true);
+    if (!clRaceService::getInstance().getDriveMileage().isInitialized()) {
+        state.SkipWithError("the stage's mileage model did not load");
+        clRaceService::destroy();
+        clGameIo::destroy();
+        return;
+    }
     clGameRule& rule = clRaceService::getInstance().getGameRule();
 
     // Every car circles over the start line.

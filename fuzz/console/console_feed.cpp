@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "kelmor/console/race_console.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/sprite_data.h"
 #include "support/gl_window.h"

@@ -5,7 +5,9 @@
 // list, in that order (a missing part keeps the demo script). The first
 // byte picks the stage, the second the kind file. Nothing may crash, no file
 // outside the data tree may be opened, and every placed object, once
-// dropped onto the stage's ground, has a finite position and posture.
+// dropped onto the stage's ground, has a finite position and posture. Then a
+// car drives through every placed object, and the breaks fly and are drawn
+// until they are over.
 // The target works in a folder of its own, so name the corpus by its whole
 // path: scripts/with-display build/fuzz/fuzz/fuzz_fragile_init
 // $PWD/fuzz/fragile/init_corpus (its seeds are the demo scripts).
@@ -26,6 +28,7 @@
 #include "datawriter/fragile_data.h"
 #include "datawriter/std_shader.h"
 #include "kelmor/draw_object_cache.h"
+#include "kelmor/fragile/fragile_break_object.h"
 #include "kelmor/fragile/fragile_conf.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/fragile/fragile_object.h"
@@ -135,6 +138,30 @@ void checkPlaced(const clFragileManager& m)
     }
 }
 
+// A car moving 30 along X through each standing object, the player's or
+// another's and in either view as the seed byte says; then the breaks fly,
+// drawn, until every one is over.
+void hitAndBreak(clFragileManager& hm, uint8_t hseed)
+{
+    const std::vector<clFragileObject*> standing(hm.m_FragileContainer.begin(), hm.m_FragileContainer.end());
+    const int camera = hseed & 1;
+    hm.update(camera);
+    for (size_t i = 0; i < standing.size(); ++i) {
+        const NNS_VECTOR t = standing[i]->getTrans();
+        const bool player = ((hseed >> 1) + i) % 3 != 0;
+        hm.hitCheck(clVector3(t.x + 15.0f, t.y + 5.0f, t.z), clVector3(t.x - 15.0f, t.y + 5.0f, t.z),
+                    clVector3(1.0f, 0.0f, 0.0f), player ? nsKelmorGameDef::PLAYER_ID_1 : nsKelmorGameDef::PLAYER_ID_2,
+                    player);
+        check(hm.m_FragileBreakContainer.size() <= size_t(clFragileManager::BREAK_LIST_MAX),
+              "more breaks in flight than the cap");
+    }
+    for (int f = 0; f <= clFragileBreakObject::LIVE_FRAME_MAX + 1; ++f) {
+        hm.update(camera);
+        hm.draw();
+    }
+    check(hm.m_FragileBreakContainer.empty(), "a break outlived its frames");
+}
+
 // Entries for files that could not be read would fill the cache run by run.
 void dropUnloaded()
 {
@@ -204,6 +231,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first frame lists the markers within their room.
     m.update(0);
     check(m.getIconPositionList()->_nNum <= m.getIconPositionList()->_nMax, "markers beyond the list");
+    hitAndBreak(m, data[1]);
     clFragileManager::destroy();
     dropUnloaded();
 

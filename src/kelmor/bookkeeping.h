@@ -1,69 +1,79 @@
 #pragma once
 
-#include <vector>
+#include <cstdint>
 
+#include "kelmor/game_backup.h"
+#include "kelmor/game_def-kelmor.h"
+#include "kernel/clock.h"
 #include "kernel/singleton.h"
 
-// Declaration the race needs until the bookkeeping is built: it counts what
-// it is asked, so the race's calls can be seen.
+// The play statistics the operator reads in the test mode. A working copy of
+// the image's block collects the counts of a play; endPlay copies it back
+// and requests a backup write.
 class clBookkeeping : public teSingleton<clBookkeeping> {
 public:
-    static void create()
-    {
-        if (sm_instance == nullptr) {
-            sm_instance = new clBookkeeping();
-        }
-    }
-    void startRace(int hstage)
-    {
-        ++m_race_start;
-        m_last_race_stage = hstage;
-    }
-    void addBoostFullCount() { ++m_boost_full; }
-    void addTeamworkResult(int hpercentage) { m_teamwork_results.push_back(hpercentage); }
-    void endRace(float htotal_time, bool hgoal)
-    {
-        ++m_race_end;
-        m_last_end_time = htotal_time;
-        m_last_end_goal = hgoal;
-    }
-    void addBoostUseCount() { ++m_boost_use; }
-    void addDispBoostGuideCount() { ++m_disp_boost_guide; }
-    void addDriverChangeCount() { ++m_driver_change; }
-    void addRivalTakedownCount() { ++m_rival_takedown; }
-    void addOtherTakedownCount() { ++m_other_takedown; }
-    void addJumpActionCount(int hspecial_jump_status)
-    {
-        ++m_jump_action;
-        m_last_jump_status = hspecial_jump_status;
-    }
+    enum emPlayStyle {
+        PLAY_STYLE_ONE_PLAYER_ONLY = 0,
+        PLAY_STYLE_ONE_PLAYER_SIDE_LIVE = 1,
+        PLAY_STYLE_TWO_PLAYER = 2,
+        PLAY_STYLE_TERMINAL = 3,
+    };
+    static constexpr int BAND_MAX = 10;
+    static constexpr uint32_t PLAY_TIME_LIMIT = 2000;  // seconds a play counts at most
 
-    // The seat counts, 16 bits, held at 65535.
-    void addMotionStopCount() { hold(m_motion_stop_count); }
-    void addMotionStopResumeCount() { hold(m_motion_resume_count); }
+    // Play times are measured on hclock's monotonic reading.
+    static bool create(const stBookkeeping& hinitial_data, clClock& hclock = clClock::system());
+    ~clBookkeeping() override {}
 
-    int m_race_start = 0;
-    int m_race_end = 0;
-    float m_last_end_time = 0.0f;
-    bool m_last_end_goal = false;
-    std::vector<int> m_teamwork_results;
-    int m_last_race_stage = -1;
-    int m_boost_full = 0;
-    int m_boost_use = 0;
-    int m_disp_boost_guide = 0;
-    int m_driver_change = 0;
-    int m_rival_takedown = 0;
-    int m_other_takedown = 0;
-    int m_jump_action = 0;
-    int m_last_jump_status = 0;
-    unsigned short m_motion_stop_count = 0;
-    unsigned short m_motion_resume_count = 0;
+    // The band limits from the script; without it they are all 0.
+    bool ReadPlaytimeList();
+    stBookkeeping& getBookkeepingWork() { return m_bookkeeping; }
+    bool isError() const { return m_error; }
+    int getModeWorkIndex() const;
+    int lAverageTimeIndexGet(unsigned long htime) const;
+    void setSteerDeviceCenter(int hdevice, unsigned char hvalue);
+    unsigned char getSteerDeviceCenter(int hdevice) const;
+    bool isPlay() const { return m_play; }
+
+    void startPlay(bool isContinueMode);
+    void setStage(nsKelmorGameDef::emStageId hstage);
+    void setMode(nsKelmorGameDef::emGameMode hmode);
+    void setPlayMember(emPlayStyle hstyle);
+    void endPlay();
+
+    void startRace(nsKelmorGameDef::emStageId) {}
+    void endRace(float htime, bool hgoal);
+    void addDispBoostGuideCount();
+    void addBoostUseCount();
+    void addBoostFullCount();
+    void addDriverChangeCount();
+    void addRivalTakedownCount();
+    void addOtherTakedownCount();
+    void addJumpActionCount(int hstat);
+    void addMotionStopCount();
+    void addMotionStopResumeCount();
+    void addSheetBealtCount() {}
+    void addmFloorSensorCount() {}
+    void addTeamworkResult(float hpercentage);
+    void date_clear();
+
+    // The bookkeeping defaults: every field 0, both steering centres 127.
+    static void defaults(stBookkeeping* hdata);
 
 private:
-    static void hold(unsigned short& n)
-    {
-        if (n < 65535) {
-            ++n;
-        }
-    }
+    clBookkeeping(const stBookkeeping& hinitial_data, clClock& hclock);
+    // The stage block race counters go to, or null outside a counted play.
+    stStage* raceStage_();
+    int versusEntry_() const;
+
+    bool m_error = false;
+    bool m_play = false;
+    bool m_isContinueMode = false;
+    int m_num_takedown = 0;
+    int64_t m_play_time = -1;  // monotonic microseconds at the play's start; -1 before the first
+    nsKelmorGameDef::emGameMode m_game_mode = nsKelmorGameDef::GAME_MODE_NO;
+    nsKelmorGameDef::emStageId m_stage_id = nsKelmorGameDef::STAGE_ID_NO;
+    uint32_t m_list[BAND_MAX] = {};
+    stBookkeeping m_bookkeeping;
+    clClock& m_clock;
 };

@@ -1,6 +1,7 @@
 #include "kelmor/car_drive_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -130,13 +131,16 @@ bool clCarDriveLog::endSaveLog_(const char* hfile)
     m_log_data->frame = static_cast<int32_t>(m_log_frame);
     m_log_data->size = calcSaveLogSize_();
     std::string path(hfile);
-    std::string temp = path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own, made new in the log's folder: whatever lies at a
+    // guessable name there (a link above all) is never opened.
+    std::string temp = path + ".tmp.XXXXXX";
+    int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "drive log: cannot write \"%s\": %s\n", temp.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "drive log: cannot write beside \"%s\": %s\n", hfile, std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, m_log_data_buff.data(), static_cast<size_t>(m_log_data->size)) && fsync(fd) == 0;
+    bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, m_log_data_buff.data(), static_cast<size_t>(m_log_data->size)) &&
+              fsync(fd) == 0;
     int err = errno;
     ok = close(fd) == 0 && ok;
     if (!ok) {
@@ -179,7 +183,12 @@ int clCarDriveLog::loadLog_(const char* hfile, int hread_size, char* hbuffer)
         return 0;
     }
     std::streamoff length = in.tellg();
-    if (length < 0 || length > LOG_FILE_MAX) {
+    if (length < 0) {
+        return 0;
+    }
+    if (length > LOG_FILE_MAX) {
+        std::fprintf(stderr, "drive log: \"%s\" is %lld bytes, over the %lld a log can hold; not read\n", hfile,
+                     static_cast<long long>(length), LOG_FILE_MAX);
         return 0;
     }
     in.seekg(0);

@@ -86,9 +86,10 @@ protected:
                        unsigned hframe_max);
     bool startSaveLog_(uint32_t hver, int hmy_car, unsigned hframe_max);
     bool updateSaveLog_(const stDriveLogFrameData_& hrecord);
-    // Writes the log in place of the file: a temporary file beside it,
-    // synced, then renamed over it, so a cut leaves the old file or the new
-    // one whole. False, with a message naming the file, when that fails.
+    // Writes the log in place of the file: a newly made temporary file beside
+    // it, synced, then renamed over it (a link at the name is replaced, never
+    // followed), so a cut leaves the old file or the new one whole. False,
+    // with a message naming the file, when that fails.
     bool endSaveLog_(const char* hfile);
     bool endSaveLog_(const char* hfile, float htotal_time);
     static int loadLog_(const char* hfile, int hread_size, char* hbuffer);

@@ -1,6 +1,4 @@
 // The player car's engine, ground, squeal, boost and wall sounds.
-#include <algorithm>
-
 #include "kelmor/car_object.h"
 #include "kelmor/car_object_race.h"
 #include "kernel/se_manager.h"
@@ -12,6 +10,13 @@ namespace {
 
 // Cue of the common cue sheet for a car-to-car hit.
 const int CUE_CAR_HIT = 48;
+
+// A sound control value held to 0..hhi while still a float: a speed or an
+// engine speed gone wild, or NaN, must not reach an undefined cast.
+int controlValue(float hv, int hhi)
+{
+    return hv >= float(hhi) ? hhi : (hv > 0.0f ? static_cast<int>(hv) : 0);
+}
 
 }  // namespace
 
@@ -56,8 +61,8 @@ void clCarObject::updateSound_()
         }
         sound->setGrdAttr(h, left, right, left, right);
 
-        int c = car.m_engine_over_force ? int(0.2f * car.m_engine.m_rpm) : int(speed * 5.0f);
-        c = std::max(0, std::min(c, (car.m_fly || boost) ? 1000 : 875));
+        const int c = controlValue(car.m_engine_over_force ? 0.2f * car.m_engine.m_rpm : speed * 5.0f,
+                                   (car.m_fly || boost) ? 1000 : 875);
         sound->setCtrlEngine(h, c, m_accel, m_brake, m_idle_flag, speed, car.m_fDriftActionParam > 0.0f, true);
         sound->setCtrlGrd(h, c);
 
@@ -66,7 +71,7 @@ void clCarObject::updateSound_()
                 sound->playSqueal(h);
                 m_se_skid_flag = true;
             }
-            sound->setCtrlSqueal(h, 850 + std::max(0, std::min(150, int(4000.0f * car.m_grip))));
+            sound->setCtrlSqueal(h, 850 + controlValue(4000.0f * car.m_grip, 150));
         } else if (m_se_skid_flag) {
             sound->stopSqueal(h);
             m_se_skid_flag = false;
@@ -75,7 +80,7 @@ void clCarObject::updateSound_()
             sound->stopBoost(h);
         }
     } else {
-        int c = std::max(0, std::min(1000, int(0.2f * car.m_engine.m_rpm)));
+        const int c = controlValue(0.2f * car.m_engine.m_rpm, 1000);
         sound->setCtrlEngine(h, c, m_accel, m_brake, false, speed, false, true);
     }
     sound->setPosition(h, car.m_tns.z, car.m_tns.y, car.m_tns.x);

@@ -6,6 +6,7 @@
 #include "kelmor/car_object.h"
 #include "kelmor/car_object_race.h"
 #include "kelmor/race/race_service.h"
+#include "nn/nnmotion.h"
 
 using namespace nsKelmorGameDef;
 using namespace nsCarObjectRace;
@@ -207,7 +208,7 @@ void clCarObject::updateFragile_(const clVector3& hprev)
     for (int i = 0; i < n; ++i) {
         const stFragileParam& h = hits._vParam[static_cast<size_t>(i)];
         if (gauge < 1.0f && !boosting) {
-            m_fragile_hit_boost_point += static_cast<int>(h.m_add_boost_per * 100.0f);
+            m_fragile_hit_boost_point += nnTruncateToSint32(h.m_add_boost_per * 100.0f);
         }
         driver_change = driver_change || h.m_is_driver_change;
         slowdown = std::min(slowdown, h.m_slowdown);

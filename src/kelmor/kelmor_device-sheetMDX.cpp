@@ -5,7 +5,7 @@
 
 #include "kelmor/kelmor_device-motion_stop.h"
 #include "kelmor/kelmor_device-recovery_motion.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
 #include "kernel/signal_service.h"

@@ -541,12 +541,24 @@ void clDrawObject::setNodeChildVisibleFlag(int index, bool visible)
     if (!validNode_(index)) {
         return;
     }
-    std::vector<NNS_NODE*> list;
-    list.push_back(&m_object->pNodeList[index]);
+    // Set while walking, without a list: broken objects call this for every
+    // piece in every frame.
+    setNodeVisibleFlag(index, visible);
     if (m_object->pNodeList[index].iChild != -1) {
-        searchNodeChildSibling(list, m_object->pNodeList[index].iChild);
+        setSiblingsVisibleFlag_(m_object->pNodeList[index].iChild, visible);
     }
-    setNodeVisibleFlag(list, visible);
+}
+
+void clDrawObject::setSiblingsVisibleFlag_(int index, bool visible)
+{
+    // The same walk as searchNodeChildSibling.
+    int guard = getNodeSize();
+    for (int i = index; validNode_(i) && guard-- > 0; i = m_object->pNodeList[i].iSibling) {
+        setNodeVisibleFlag(i, visible);
+        if (m_object->pNodeList[i].iChild != -1) {
+            setSiblingsVisibleFlag_(m_object->pNodeList[i].iChild, visible);
+        }
+    }
 }
 
 void clDrawObject::searchNodeChild(std::vector<NNS_NODE*>& list, int index)

@@ -86,6 +86,7 @@ private:
                         bool material_motion);
     void drawWith_(const NNS_MATRIX* palette, emDrawMode mode, NNF_DRAWOBJ flags);
     void drawResult_(const NNS_MATRIX& view, bool clip, emDrawMode mode, NNF_DRAWOBJ flags);
+    void setSiblingsVisibleFlag_(int index, bool visible);
     bool validNode_(int index) const { return m_object != nullptr && index >= 0 && index < m_object->nNode; }
 
     std::unique_ptr<NNF_NODESTATUS[]> m_node_status_list;

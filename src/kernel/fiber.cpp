@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 // The slot whose fiber runs on this thread; null on the main thread.
 thread_local clFiberControl* tl_fiber_slot = nullptr;
@@ -82,8 +84,12 @@ void clFiberControl::resume_()
 bool clFiberControl::handBack_()
 {
     // Already reaped (a fiber that caught its end and went on): end again
-    // instead of waiting for a turn that never comes.
+    // instead of waiting for a turn that never comes, and give up on a fiber
+    // that keeps catching its end.
     if (m_state == FIBER_DEAD) {
+        if (++m_yields_after_end > YIELDS_AFTER_END) {
+            park_();
+        }
         pthread_mutex_unlock(&m_lock);
         return false;
     }
@@ -119,15 +125,49 @@ void clFiberControl::escaped_(const char* what)
     finish_();
 }
 
+void clFiberControl::threadEnd_()
+{
+    pthread_mutex_lock(&m_lock);
+    m_thread_ended = true;
+    pthread_cond_broadcast(&m_cond);
+    pthread_mutex_unlock(&m_lock);
+}
+
+void clFiberControl::park_()
+{
+    std::fprintf(stderr, "fiber %d: went on for %d yields after it was ended; its thread is stopped for good\n",
+                 m_slot_no, YIELDS_AFTER_END);
+    m_parked = true;
+    m_thread_ended = true;
+    pthread_cond_broadcast(&m_cond);
+    pthread_mutex_unlock(&m_lock);
+    // The thread touches neither the slot nor its object again; it holds its
+    // stack until the process ends.
+    tl_fiber_slot = nullptr;
+    for (;;) {
+        pause();
+    }
+}
+
 void clFiberControl::reap_()
 {
     pthread_mutex_lock(&m_lock);
     m_state = FIBER_DEAD;
     m_turn = TURN_FIBER;
     pthread_cond_broadcast(&m_cond);
+    // The fiber unwinds and returns, or is parked within a bounded number
+    // of its own yields.
+    while (m_thread_live && !m_thread_ended) {
+        pthread_cond_wait(&m_cond, &m_lock);
+    }
+    const bool parked = m_parked;
     pthread_mutex_unlock(&m_lock);
     if (m_thread_live) {
-        pthread_join(m_pthread, nullptr);
+        if (parked) {
+            pthread_detach(m_pthread);
+        } else {
+            pthread_join(m_pthread, nullptr);
+        }
         m_thread_live = false;
     }
     if (m_object != nullptr) {
@@ -137,6 +177,9 @@ void clFiberControl::reap_()
     pthread_mutex_lock(&m_lock);
     m_state = FIBER_NOUSED;
     m_turn = TURN_MAIN;
+    m_thread_ended = false;
+    m_parked = false;
+    m_yields_after_end = 0;
     pthread_mutex_unlock(&m_lock);
     std::memset(m_work, 0, sizeof m_work);
 }
@@ -158,6 +201,11 @@ void endFiber()
 void clFiber::yield()
 {
     clFiberControl* slot = m_fiber_control;
+    // Off the fiber's own thread (its destructor, run by the reaper) there is
+    // no turn to hand back.
+    if (slot == nullptr || slot != tl_fiber_slot) {
+        return;
+    }
     pthread_mutex_lock(&slot->m_lock);
     if (slot->m_state == clFiberControl::FIBER_WAKE_WAIT) {
         slot->m_state = clFiberControl::FIBER_RUN;

@@ -27,6 +27,9 @@ public:
     };
     static constexpr size_t WORK_SIZE = 10240;
     static constexpr uint32_t GUARD = 0xdeadbeaf;
+    // Yields a fiber may make after its end (destructors that yield while it
+    // unwinds) before it counts as one that refuses to end.
+    static constexpr int YIELDS_AFTER_END = 60;
 
     clFiberControl();
     virtual ~clFiberControl();
@@ -67,6 +70,11 @@ private:
     // An exception that escaped run: logged, and the fiber ends as if run
     // had returned, so one faulty sequence does not end the process.
     void escaped_(const char* what);
+    // The fiber's thread is done with the slot (its start routine ends).
+    void threadEnd_();
+    // A fiber that goes on after its end is parked for good, so the main
+    // thread stops waiting for it; with m_lock held, never returns.
+    [[noreturn]] void park_();
     void reap_();
 
     pthread_t m_pthread;
@@ -82,6 +90,11 @@ private:
     int m_slot_no = -1;  // index in the manager, for messages
     emTurn m_turn = TURN_MAIN;
     bool m_thread_live = false;
+    // Set by the fiber's thread under m_lock: it has left the slot for good,
+    // by returning or by being parked.
+    bool m_thread_ended = false;
+    bool m_parked = false;
+    int m_yields_after_end = 0;
 };
 
 // Thrown on a fiber's thread when its slot is reaped, so the fiber's stack
@@ -161,6 +174,11 @@ template <class T>
 void* clFiberManager::caller(void* hparam)
 {
     clFiberControl* slot = static_cast<clFiberControl*>(hparam);
+    // Told however the thread ends, the thread library's own unwinding included.
+    struct End {
+        clFiberControl* slot;
+        ~End() { slot->threadEnd_(); }
+    } end{slot};
     if (!slot->enter_()) {
         return nullptr;
     }

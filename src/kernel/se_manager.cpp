@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/clock.h"
+#include "kernel/regular_file.h"
 #include "kernel/se_object.h"
 #include "service/UtilDefs.h"
 
@@ -22,6 +23,8 @@ enum {
 // A kit load answers at once; the bound only keeps a broken kit from hanging us.
 const int kLoadPolls = 1000;
 const int64_t kEmptySheetPauseUs = 3000000;
+// The kit takes a sheet's size as an int.
+const long long kMaxSheetBytes = 0x7fffffff;
 
 void CRIErrorCallback(int code)
 {
@@ -53,7 +56,6 @@ struct clSEManager::stPimpl {
     CriHeap m_heap = nullptr;
     char* m_ptr = nullptr;
     CriAuCueSheet m_cuesheet[CUE_SHEET_SLOT_NUM] = {};
-    char* m_buf[CUE_SHEET_SLOT_NUM] = {};
     tdSEList m_plylist;
     tdSEList m_locked_plylist;
     float m_master_volume = 1.0f;
@@ -129,7 +131,6 @@ clSEManager::~clSEManager()
     }
     for (int i = 0; i < CUE_SHEET_SLOT_NUM; ++i) {
         criAuCueSheet_Destroy(p.m_cuesheet[i]);
-        delete[] p.m_buf[i];
     }
     criAu_Finalize();
     criHeap_Destroy(p.m_heap);
@@ -165,33 +166,18 @@ bool clSEManager::loadCueSheet(const char* filename, int slot)
     if (p.m_cuesheet[slot] != nullptr) {
         return false;
     }
-    FILE* f = std::fopen(filename, "rb");
-    if (f == nullptr) {
+    std::string bytes;
+    std::string error;
+    if (!readRegularFile(filename, kMaxSheetBytes, &bytes, &error)) {
+        std::fprintf(stderr, "se: %s\n", error.c_str());
         return false;
     }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        size = std::ftell(f);
-        std::rewind(f);
-    }
-    if (size < 0 || size > 0x7fffffff) {
-        std::fclose(f);
-        std::fprintf(stderr, "se: %s: cannot read\n", filename);
-        return false;
-    }
-    p.m_buf[slot] = new char[static_cast<size_t>(size) + 1];
-    const size_t got = std::fread(p.m_buf[slot], 1, static_cast<size_t>(size), f);
-    std::fclose(f);
     bool ok = false;
-    if (got != static_cast<size_t>(size)) {
-        std::fprintf(stderr, "se: %s: cannot read\n", filename);
-    } else if (size == 0) {
+    if (bytes.empty()) {
         p.m_clock->sleepUs(kEmptySheetPauseUs);
     } else {
-        ok = loadCueSheetFromMemory(filename, slot, p.m_buf[slot], static_cast<unsigned>(size));
+        ok = loadCueSheetFromMemory(filename, slot, &bytes[0], static_cast<unsigned>(bytes.size()));
     }
-    delete[] p.m_buf[slot];
-    p.m_buf[slot] = nullptr;
     return ok;
 }
 

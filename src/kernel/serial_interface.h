@@ -25,4 +25,20 @@ public:
     // ready, -1 when the port is closed. A short send leaves the rest to the caller.
     virtual int send(const char* data, int size) = 0;
     virtual int receive(char* data, int size) = 0;
+    // True once the far end has gone (the line hung up or failed): a
+    // communication error of the device, not a line that is merely busy.
+    virtual bool isLineDead() const { return false; }
+
+    // Drops what waits on the line before a new request, so one stray byte
+    // cannot shift every later reply.
+    void discardInput()
+    {
+        char scrap[64];
+        for (int i = 0; i < kDiscardReads && receive(scrap, sizeof scrap) > 0; ++i) {
+        }
+    }
+
+private:
+    // More than a whole frame's worth of bytes at the line's speed.
+    static constexpr int kDiscardReads = 16;
 };

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "kernel/root_path.h"
 
@@ -22,12 +23,6 @@ bool isPseudoTerminal(const struct stat& st)
     return S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
 }
 #endif
-
-bool ready(int fd, short events)
-{
-    struct pollfd p = {fd, events, 0};
-    return ::poll(&p, 1, 0) == 1 && (p.revents & events) != 0;
-}
 
 }  // namespace
 
@@ -119,41 +114,51 @@ bool clSerialTallowmir::open()
 bool clSerialTallowmir::close()
 {
     if (m_fid >= 0) {
-        tcdrain(m_fid);
+        // A dead line never drains.
+        if (!m_dead) {
+            tcdrain(m_fid);
+        }
         tcflush(m_fid, TCIOFLUSH);
         ::close(m_fid);
         m_fid = -1;
     }
+    m_dead = false;
     return true;
 }
 
-namespace {
-
-// One non-blocking read or write: 0 when the line is not ready.
+// One non-blocking read or write: 0 when the line is not ready, -1 when the
+// port is closed or the line has died.
 template <class Op>
-int transfer(int fd, short events, Op op)
+int clSerialTallowmir::transfer(short events, Op op)
 {
-    if (fd < 0) {
+    if (m_fid < 0 || m_dead) {
         return -1;
     }
-    if (!ready(fd, events)) {
-        return 0;
+    struct pollfd p = {m_fid, events, 0};
+    const int polled = ::poll(&p, 1, 0);
+    ssize_t n = 0;
+    int error = 0;
+    if (polled == 1 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        error = EIO;
+    } else if (polled == 1 && (p.revents & events) != 0) {
+        n = op();
+        error = n < 0 ? errno : 0;
     }
-    const ssize_t n = op();
-    if (n < 0 && errno == EAGAIN) {
-        return 0;
+    if (error == 0 || error == EAGAIN || error == EINTR) {
+        return n < 0 ? 0 : static_cast<int>(n);
     }
-    return static_cast<int>(n);
+    m_dead = true;
+    std::fprintf(stderr, "serial: %s: the line is down (%s); no more traffic until it is opened again\n",
+                 deviceName(m_param.m_pid).c_str(), std::strerror(error));
+    return -1;
 }
-
-}  // namespace
 
 int clSerialTallowmir::send(const char* data, int size)
 {
-    return transfer(m_fid, POLLOUT, [&] { return ::write(m_fid, data, static_cast<size_t>(size)); });
+    return transfer(POLLOUT, [&] { return ::write(m_fid, data, static_cast<size_t>(size)); });
 }
 
 int clSerialTallowmir::receive(char* data, int size)
 {
-    return transfer(m_fid, POLLIN, [&] { return ::read(m_fid, data, static_cast<size_t>(size)); });
+    return transfer(POLLIN, [&] { return ::read(m_fid, data, static_cast<size_t>(size)); });
 }

@@ -74,6 +74,9 @@ uint32_t clSheetMotorDevice::GetSCI()
 {
     mbr[0] = mbr[1] = mbr[2] = mbr[3] = 0;
     const int n = _serial->receive(reinterpret_cast<char*>(mbr), 4);
+    // One reply is all a request gets: more left waiting is stray, and kept it
+    // would shift every later reply.
+    _serial->discardInput();
     if (n <= 0) {
         return kNoReply;
     }

@@ -102,6 +102,10 @@ void clSteerDualDevice::clPimpl::signalFunction(void* param)
 void clSteerDualDevice::clPimpl::step()
 {
     lockSlot();
+    // A line that died answers no more, as a silent unit.
+    if (m_serial->isLineDead()) {
+        m_error = true;
+    }
     if (m_mode == 0) {
         sendStep();
     } else {
@@ -128,6 +132,7 @@ void clSteerDualDevice::clPimpl::sendStep()
             m_send_remain -= n;
         }
     } else {
+        m_serial->discardInput();
         unsigned char frame[7] = {};
         for (int i = 0; i < kUnits; ++i) {
             clMotorControler& u = m_list[i];

@@ -35,7 +35,7 @@ bool clClientReceiver::isServer_() const
 
 void clClientReceiver::reject_(int member, int id, const char* why) const
 {
-    std::fprintf(stderr, "link: packet %d from member %d dropped: %s\n", id, member, why);
+    m_drop_log.say("link: packet %d from member %d dropped: %s", id, member, why);
 }
 
 bool clClientReceiver::fromOwnRoom_(int member, const char* what) const
@@ -43,7 +43,7 @@ bool clClientReceiver::fromOwnRoom_(int member, const char* what) const
     if (m_match_room_id >= 0 && m_match_room.searchRoom(member) == m_match_room_id) {
         return true;
     }
-    std::fprintf(stderr, "link: %s from member %d, who is not in this cabinet's match room, dropped\n", what, member);
+    m_drop_log.say("link: %s from member %d, who is not in this cabinet's match room, dropped", what, member);
     return false;
 }
 

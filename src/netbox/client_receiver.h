@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kelmor/game_def-kelmor.h"
+#include "kernel/rate_log.h"
 #include "kelmor/playercar_packet.h"
 #include "netbox/match_room.h"
 #include "netbox/nbgamenet_client.h"
@@ -165,6 +166,8 @@ private:
     void reject_(int member, int id, const char* why) const;
 
     std::mutex m_mutex;
+    // Packets dropped at a peer's rate, told at most once a second.
+    mutable clRateLog m_drop_log;
     clNBGameNet* m_game_net = nullptr;
     bool m_wait_entry_skipped = false;
     bool m_is_connect[MEMBER] = {};

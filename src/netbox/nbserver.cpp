@@ -1,14 +1,15 @@
 #include "netbox/nbserver.h"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-
 using namespace nsFileDescriptorUtil;
 
 clNBServer::clNBServer(clNBServerOwner& receiver, const stNBConfig& config, clClock& clock)
-    : m_receiver(receiver), m_config(config), m_clock(clock)
+    : m_receiver(receiver), m_config(config), m_clock(clock), m_stranger_log(clock), m_drop_log(clock)
 {
     for (int m = 0; m < MEMBER; ++m) {
         teNBSocket probe;
@@ -144,7 +145,8 @@ void clNBServer::receive_()
         if (!sock.m_used || !sock.m_bound) {
             continue;
         }
-        while (lCheckRead(sock.m_socket.getFd())) {
+        // Bounded, so a flood cannot hold the link thread in one tick.
+        for (int reads = 0; reads < READS_PER_TICK && lCheckRead(sock.m_socket.getFd()); ++reads) {
             sockaddr_in from{};
             socklen_t from_length = 0;
             const int n = sock.m_socket.read(&from, &from_length, datagram, RECV_BUFFER_SIZE);
@@ -153,13 +155,19 @@ void clNBServer::receive_()
             }
             const int k = memberOf_(from);
             if (k < 0) {
-                // A stranger ends this tick's reading; what queues behind it waits.
-                break;
+                // A stranger is skipped; the members' mail behind it is still read.
+                char address[INET_ADDRSTRLEN] = "?";
+                inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+                m_stranger_log.say("link: datagram from %s:%d, not a listed cabinet, skipped", address,
+                                   ntohs(from.sin_port));
+                continue;
             }
             stRecvSocket& dest = m_recv_list[k];
             if (dest.m_size + n <= RECV_BUFFER_SIZE) {
                 std::memcpy(dest.m_buffer + dest.m_size, datagram, static_cast<size_t>(n));
                 dest.m_size += n;
+            } else {
+                m_drop_log.say("link: datagram of %d bytes from member %d dropped: the tick's buffer is full", n, k);
             }
             dest.m_time_out_count = TIME_OUT;
             heard[k] = true;
@@ -277,6 +285,12 @@ int64_t clNBServer::getFrameCount()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frame_count;
+}
+
+int64_t clNBServer::getStrangerCount()
+{
+    std::lock_guard<std::mutex> lock(m_recv_mutex);
+    return m_stranger_log.count();
 }
 
 void clNBServer::stop()

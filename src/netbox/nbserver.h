@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "kernel/clock.h"
+#include "kernel/rate_log.h"
 #include "netbox/nbgp_packet.h"
 #include "netbox/nbsocket.h"
 
@@ -50,6 +51,8 @@ public:
     static constexpr int ALIVE_COUNT = 60;
     static constexpr int SEND_BUFFER_SIZE = 1500;
     static constexpr int RECV_BUFFER_SIZE = 1503;
+    // Datagrams read from one socket in one tick; the members send a few.
+    static constexpr int READS_PER_TICK = 64;
 
     enum emSocketStatus { SS_NO, SS_CONNECT_REQUEST, SS_CONNECT_WAIT, SS_OK, SS_TERMINAL };
 
@@ -73,6 +76,8 @@ public:
     void sendBuffer();
     emSocketStatus getStatus(int member);
     int64_t getFrameCount();
+    // Datagrams skipped because their sender is not in the address list.
+    int64_t getStrangerCount();
 
 private:
     struct stSendSocket {
@@ -110,6 +115,8 @@ private:
     std::array<bool, MEMBER> m_listed{};
     std::array<sockaddr_in, MEMBER> m_member_address{};
     clClock& m_clock;
+    clRateLog m_stranger_log;
+    clRateLog m_drop_log;
     bool m_stop = false;
     bool m_run = false;
     bool m_closed = false;

@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
+#include "kernel/regular_file.h"
 #include "kernel/root_path.h"
 #include "kernel/sq_app_conf.h"
 #include "platform/am_osinfo.h"
@@ -15,6 +16,9 @@
 using namespace nsKelmorGameDef;
 
 namespace {
+
+// Four addresses and a few comments.
+const long long kMaxIpListBytes = 64 * 1024;
 
 uint32_t address(const char* dotted)
 {
@@ -35,11 +39,13 @@ clNetwork* clNetwork::create(emPlayerId machine_id, int total)
 
 bool clNetwork::readIpList(const std::string& path, std::array<std::string, 4>* list)
 {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "link: no address list \"%s\"\n", path.c_str());
+    std::string bytes;
+    std::string error;
+    if (!readRegularFile(path.c_str(), kMaxIpListBytes, &bytes, &error)) {
+        std::fprintf(stderr, "link: no address list: %s\n", error.c_str());
         return false;
     }
+    std::istringstream in(bytes);
     std::string line;
     int n = 0;
     uint32_t network = 0;

@@ -1,4 +1,6 @@
 // One- and two-bone IK: a joint's bone lies along its local +X axis.
+#include <cmath>
+
 #include "nn/nnmath.h"
 #include "nn/nnnode.h"
 
@@ -41,6 +43,15 @@ NNS_VECTORFAST localTarget(const NNS_MATRIX* jnt1mtx, const NNS_MATRIX* effmtx)
     return p;
 }
 
+// A joint's stretch along its bone: element 0 of its motion matrix. A motion
+// that zeroes it (a quarter turn about Y or Z, a zero X scale) has no stretch
+// to take out and put back, and counts as unstretched.
+Float stretchOf(const NNS_MATRIX* motmtx)
+{
+    const Float s = motmtx->M[0];
+    return std::isfinite(s) && std::isfinite(1.0f / s) ? s : 1.0f;
+}
+
 // R: the identity carrying the 3x3 part of m.
 NNS_MATRIX orientationOf(const NNS_MATRIX* m)
 {
@@ -81,7 +92,7 @@ void nnCalc1BoneSIIK(NNS_MATRIX* jnt1mtx, NNS_MATRIX* jnt1motmtx, NNS_MATRIX* ef
 {
     NNS_VECTORFAST p = localTarget(jnt1mtx, effmtx);
     nnAdjustMatrixXaxis(jnt1mtx, &p);
-    Float sx = jnt1motmtx->M[0];
+    Float sx = stretchOf(jnt1motmtx);
     nnScaleMatrixFast(jnt1motmtx, 1.0f / sx, 1.0f, 1.0f);
     nnMultiplyMatrix(jnt1mtx, jnt1mtx, jnt1motmtx);
     NNS_MATRIX r = orientationOf(effmtx);
@@ -101,8 +112,8 @@ void nnCalc2BoneSIIK(NNS_MATRIX* jnt1mtx, NNS_MATRIX* jnt1motmtx, NNS_MATRIX* jn
     NNS_VECTORFAST p = localTarget(jnt1mtx, effmtx);
     Float d = nnSqrt(p.x * p.x + p.y * p.y + p.z * p.z);
     nnAdjustMatrixXaxis(jnt1mtx, &p);
-    Float s1 = jnt1motmtx->M[0];
-    Float s2 = jnt2motmtx->M[0];
+    Float s1 = stretchOf(jnt1motmtx);
+    Float s2 = stretchOf(jnt2motmtx);
     nnScaleMatrixFast(jnt1motmtx, 1.0f / s1, 1.0f, 1.0f);
     nnScaleMatrixFast(jnt2motmtx, 1.0f / s2, 1.0f, 1.0f);
     Float l1 = s1 * lbone1;

@@ -86,10 +86,8 @@ void nnDrawObjectNormal(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTPTR* p
         }
     }
     const NNS_VECTOR tanDefault = {(d->Type & NND_VTXARRAYTYPE_REVERSE_TANGENT) ? -1.0f : 1.0f, 0, 0};
-    const Uint8* wgtData = wgt ? nnArrayAt(wgt, base) : nullptr;
-    const Uint8* mix = idx ? nnArrayAt(idx, base) : nullptr;
     for (Sint32 k = 0; k < p->nPrim; ++k) {
-        const auto* ix = reinterpret_cast<const Uint16*>(ind.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
+        const auto* ix = nnIndicesAt(p->pIndices[k], ind.base);
         glBegin(GL_LINES);
         for (Sint32 i = 0; i < p->pCounts[k]; ++i) {
             const Sint32 v = ix[i];
@@ -103,9 +101,9 @@ void nnDrawObjectNormal(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTPTR* p
             NNS_VECTOR P = {0, 0, 0}, Nn = {0, 0, 0}, Tt = {0, 0, 0}, Bb = {0, 0, 0};
             if (palette) {
                 Float w[16];
-                nnReadWeights(w, G, wgt, wgtData, v);
+                nnReadWeights(w, G, wgt, base, v);
                 for (Sint32 j = 0; j < G; ++j) {
-                    const Sint32 m = mix[G * v + j];
+                    const Sint32 m = nnReadMatrixIndex(idx, base, v, j);
                     if (m >= d->nMatrix) {
                         continue;  // names no local matrix
                     }

@@ -158,7 +158,7 @@ void drawStripView(const NNS_PRIMLISTPTR* plistptr)
     NnMappedBuffer idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
     StripColours sc;
     for (Sint32 k = 0; k < p->nPrim; ++k) {
-        const Uint16* ix = reinterpret_cast<const Uint16*>(idx.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
+        const Uint16* ix = nnIndicesAt(p->pIndices[k], idx.base);
         sc.pick(k, nngDrawCallBackVal);
         glBegin(p->Mode);
         for (Sint32 i = 0; i < p->pCounts[k]; ++i) {
@@ -380,10 +380,8 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
     const bool strips = stripView(F);
     NnMappedBuffer idx(GL_ELEMENT_ARRAY_BUFFER, p->BufferName, plistptr->fType & NNF_PRIMTYPE_BUFFER_OBJECT);
     StripColours sc;
-    const Uint8* wgt = ba.wgt ? nnArrayAt(ba.wgt, base) : nullptr;
-    const Uint8* mix = nnArrayAt(ba.idx, base);
     for (Sint32 k = 0; k < p->nPrim; ++k) {
-        const Uint16* ix = reinterpret_cast<const Uint16*>(idx.base + reinterpret_cast<uintptr_t>(p->pIndices[k]));
+        const Uint16* ix = nnIndicesAt(p->pIndices[k], idx.base);
         if (strips) {
             sc.pick(k, nngDrawCallBackVal);
         }
@@ -398,14 +396,14 @@ bool nnDrawObjectVertexBlend(const NNS_VTXLISTPTR* vlistptr, const NNS_PRIMLISTP
                 glColor3fv(sc.c[i & 1]);
             }
             Float w[NND_CPU_BLEND_MAX_INFLUENCE];
-            nnReadWeights(w, n, ba.wgt, wgt, v);
+            nnReadWeights(w, n, ba.wgt, base, v);
             const NNS_VECTOR p0 = nnReadPosition(ba.pos, base, v);
             const NNS_VECTOR n0 = ba.nrm ? nnReadDirection(ba.nrm, base, v) : NNS_VECTOR{0, 0, 0};
             const NNS_VECTOR t0 = ba.tan ? nnReadDirection(ba.tan, base, v) : NNS_VECTOR{0, 0, 0};
             const NNS_VECTOR b0 = ba.bin ? nnReadDirection(ba.bin, base, v) : NNS_VECTOR{0, 0, 0};
             NNS_VECTOR P = {0, 0, 0}, Nn = {0, 0, 0}, Tt = {0, 0, 0}, Bb = {0, 0, 0};
             for (Sint32 j = 0; j < n; ++j) {
-                const Sint32 m = mix[n * v + j];
+                const Sint32 m = nnReadMatrixIndex(ba.idx, base, v, j);
                 if (m >= d->nMatrix) {
                     continue;  // names no local matrix
                 }

@@ -75,6 +75,22 @@ void normalise(Float v[3])
     }
 }
 
+// GL takes a cut-off of 0 to 90 degrees, or 180 for no cone. A wider cone
+// than GL can hold is cut to 90 degrees, so no light falls outside it.
+Float glSpotCutoff(Float c)
+{
+    if (c == 180.0f) {
+        return c;
+    }
+    return c > 90.0f ? 90.0f : c >= 0.0f ? c : 0.0f;
+}
+
+// GL takes a spot exponent of 0 to 128.
+Float glSpotExponent(Float e)
+{
+    return e > 128.0f ? 128.0f : e >= 0.0f ? e : 0.0f;
+}
+
 void scaled(GLfloat out[4], const NNS_RGBA& c, Float k)
 {
     out[0] = c.r * k;
@@ -117,8 +133,8 @@ void putLight(GLenum gl, const NNS_LIGHTDATA& l)
 
     const bool spotLike = type == NNE_LIGHTTYPE_TARGET_SPOT || type == NNE_LIGHTTYPE_ROTATION_SPOT ||
                           type == NNE_LIGHTTYPE_STANDARD_GL;
-    glLightf(gl, GL_SPOT_EXPONENT, spotLike ? l.SpotExponent : 0.0f);
-    glLightf(gl, GL_SPOT_CUTOFF, spotLike ? l.SpotCutoff : 180.0f);
+    glLightf(gl, GL_SPOT_EXPONENT, spotLike ? glSpotExponent(l.SpotExponent) : 0.0f);
+    glLightf(gl, GL_SPOT_CUTOFF, spotLike ? glSpotCutoff(l.SpotCutoff) : 180.0f);
     const bool attenuated = spotLike || type == NNE_LIGHTTYPE_POINT;
     glLightf(gl, GL_CONSTANT_ATTENUATION, attenuated ? l.ConstantAttenuation : 1.0f);
     glLightf(gl, GL_LINEAR_ATTENUATION, attenuated ? l.LinearAttenuation : 0.0f);

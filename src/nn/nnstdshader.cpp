@@ -807,6 +807,7 @@ Sint32 nnBuildShaderGL(void* workbuffer, const char* vertexshader, Uint32 vtxsha
         GLhandleARB program = _glCreateProgramObjectARB();
         GLhandleARB vs = compileOne(GL_VERTEX_SHADER_ARB, vtx);
         if (!status(vs, GL_OBJECT_COMPILE_STATUS_ARB)) {
+            _glDeleteObjectARB(program);
             nnsShaderError.vertex = vs;
             return -1;
         }

@@ -11,7 +11,7 @@
 #include "kelmor/menu_core.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/error_disp.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"

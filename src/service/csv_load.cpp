@@ -3,30 +3,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/regular_file.h"
+
+namespace {
+// Designers' tables are a few kilobytes; anything near this is not one.
+const long long kMaxTableBytes = 16LL << 20;
+}  // namespace
+
 clCsvLoad::clCsvLoad(const char* file_name)
 {
-    std::FILE* f = file_name != nullptr ? std::fopen(file_name, "rb") : nullptr;
-    if (f == nullptr) {
+    std::string bytes;
+    std::string error;
+    if (!readRegularFile(file_name, kMaxTableBytes, &bytes, &error)) {
+        std::fprintf(stderr, "csv: %s\n", error.c_str());
         is_error = true;
         return;
     }
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        length = std::ftell(f);
-    }
-    if (length < 0 || length >= 0x7fffffffL || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        is_error = true;
-        return;
-    }
-    m_str = new char[static_cast<size_t>(length) + 1]();
-    size_t got = std::fread(m_str, 1, static_cast<size_t>(length), f);
-    std::fclose(f);
+    const size_t length = bytes.size();
+    m_str = new char[length + 1]();
+    std::memcpy(m_str, bytes.data(), length);
     nStrSize = static_cast<int>(length) + 1;
-    if (got < static_cast<size_t>(length)) {
-        is_error = true;
-        return;
-    }
 
     nMaxColumn = 0;
     nMaxRow = 0;

@@ -1,18 +1,26 @@
 #include "service/load_csv.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <sstream>
+
+#include "kernel/regular_file.h"
+
+namespace {
+// Designers' tables are a few kilobytes; anything near this is not one.
+const long long kMaxTableBytes = 16LL << 20;
+}  // namespace
 
 clLoadCsv::clLoadCsv(const char* file_name, int load_flags) : m_load_flags(load_flags)
 {
-    std::ifstream in;
-    if (file_name != nullptr) {
-        in.open(file_name);
-    }
-    if (!in) {
+    std::string bytes;
+    std::string error;
+    if (!readRegularFile(file_name, kMaxTableBytes, &bytes, &error)) {
+        std::fprintf(stderr, "csv: %s\n", error.c_str());
         m_error = true;
         return;
     }
+    std::istringstream in(bytes);
     // First pass: the lines up to the first empty one, and the width of the
     // first line that has a comma.
     std::string line;
@@ -25,12 +33,6 @@ clLoadCsv::clLoadCsv(const char* file_name, int load_flags) : m_load_flags(load_
                 commas = static_cast<int>(n);
             }
         }
-    }
-    if (in.bad()) {
-        // Opened but unreadable (a folder, a read error): as if it did not open.
-        m_error = true;
-        m_max_column = 0;
-        return;
     }
     m_max_row = commas < 0 ? 1 : commas + 1;
     m_cell_list.resize(static_cast<size_t>(m_max_column));

@@ -236,8 +236,9 @@ void clMMTEXCTRL::execPending()
         }
         m_pending[i] = false;
         --m_pending_count;
-        // A texture that fails here keeps its registration without an image:
-        // its owner holds the slot, and the batcher skips it.
+        // A texture that fails here keeps its registration without an image
+        // until its owner releases it (its index must not pass to another
+        // file meanwhile); the batcher skips it.
         if (!upload_(&texture_ctrl[i], m_pending_size[i])) {
             std::fprintf(stderr, "sprite texture %s: upload failed\n", texture_ctrl[i].fullpath);
         }
@@ -265,17 +266,16 @@ bool clMMTEXCTRL::freeTexture(stMMTEXTUREID id, bool href)
     if (id < 0 || id >= TEXTURE_MAX) {
         return false;
     }
-    return freeTexture_(&texture_ctrl[id], id, href);
+    return freeTexture_(&texture_ctrl[id], href);
 }
 
-bool clMMTEXCTRL::freeTexture_(sTextureCtrl* slot, stMMTEXTUREID id, bool href)
+bool clMMTEXCTRL::freeTexture_(sTextureCtrl* slot, bool href)
 {
     if (slot->counter <= 0) {
         return false;
     }
-    if (slot->id <= 0 && !m_pending[id]) {
-        return true;
-    }
+    // A slot whose upload failed has no texture but is released all the same,
+    // or its registration would hold it for the rest of the run.
     if (href && --slot->counter > 0) {
         return true;
     }
@@ -295,7 +295,7 @@ void clMMTEXCTRL::freeTextureAll(bool href)
 {
     for (int i = 0; i < TEXTURE_MAX; ++i) {
         if (texture_ctrl[i].id > 0 || m_pending[i]) {
-            freeTexture_(&texture_ctrl[i], i, href);
+            freeTexture_(&texture_ctrl[i], href);
         }
     }
 }

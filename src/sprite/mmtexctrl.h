@@ -80,7 +80,7 @@ public:
 
 private:
     bool setTexture_(const char* full, const char* nick, stMMTEXTUREID id, int file_id, bool compress, bool decal);
-    bool freeTexture_(sTextureCtrl* slot, stMMTEXTUREID id, bool href);
+    bool freeTexture_(sTextureCtrl* slot, bool href);
     void initWork_();
     void clearSlot_(sTextureCtrl* slot);
     bool upload_(sTextureCtrl* slot, int size);

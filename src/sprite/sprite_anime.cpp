@@ -436,7 +436,17 @@ void clSpriteAnime::replaceImage_(int src_imgid, int dst)
 
 void clSpriteAnime::setImageReplace(int src_imgid, int dst_imgid)
 {
-    replaceImage_(src_imgid, GlobalImageIdToRegionImageId(dst_imgid));
+    int dst = GlobalImageIdToRegionImageId(dst_imgid);
+    if (dst == 0 && dst_imgid != 0) {
+        // The slot's own picture would show another digit or word: a
+        // replacement the language lacks leaves the slot blank.
+        if (absent_said_.insert(dst_imgid).second) {
+            std::fprintf(stderr, "sprite animation %d: image %d is not in this language's catalogue; its slot %d shows nothing\n",
+                         _nAnimeID, dst_imgid, src_imgid);
+        }
+        dst = 1;
+    }
+    replaceImage_(src_imgid, dst);
 }
 
 void clSpriteAnime::setImageReplaceUV(int src_imgid, int dst_imgid)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "sprite/sprite_anime_replace.h"
@@ -175,6 +176,7 @@ private:
     float offset_pos_x_ = 0.0f, offset_pos_y_ = 0.0f;
     std::map<int, int> image_replace_;
     std::map<int, clSpriteAnimeReplace*> image_replace_font_;
+    std::set<int> absent_said_;  // absent replacement images already reported
     int fac_r_ = 255, fac_g_ = 255, fac_b_ = 255, fac_a_ = 255;
     int off_r_ = 0, off_g_ = 0, off_b_ = 0, off_a_ = 0;
     float _fRotateUV = 0.0f;

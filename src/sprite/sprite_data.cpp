@@ -4,7 +4,7 @@
 
 #include "kelmor/game_def-kelmor.h"
 #include "kernel/app_system.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 
 namespace {
 

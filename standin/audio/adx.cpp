@@ -16,6 +16,7 @@
 #include "standin/audio/adx_decoder.h"
 #include "standin/audio/audio_kit.h"
 #include "standin/audio/kit_internal.h"
+#include "kernel/regular_file.h"
 
 struct AdxtTag {
     int id = 0;
@@ -35,11 +36,14 @@ struct AdxtTag {
 
 struct AdxfTag {
     FILE* file = nullptr;
-    long size = 0;
+    long long size = 0;
     int stat = ADXF_STAT_STOP;
 };
 
 namespace {
+
+// A memory stream is held whole; the kit counts it in 2048-byte sectors as an int.
+constexpr long long kMaxMemoryFileBytes = 1LL << 30;
 
 struct MemFile {
     uint32_t token;
@@ -279,17 +283,11 @@ ADXF ADXF_Open(const char* fname, void*)
     if (fname == nullptr) {
         return nullptr;
     }
-    FILE* f = std::fopen(fname, "rb");
+    long long size = 0;
+    std::string error;
+    FILE* f = openRegularStream(fname, kMaxMemoryFileBytes, &size, &error);
     if (f == nullptr) {
-        return nullptr;
-    }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        size = std::ftell(f);
-        std::rewind(f);
-    }
-    if (size < 0 || size > (1L << 30)) {
-        std::fclose(f);
+        aukit::report("%s", error.c_str());
         return nullptr;
     }
     AdxfTag* a = new AdxfTag();

@@ -9,8 +9,12 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/regular_file.h"
+
 namespace {
 const int kIoBufferSize = 4096;
+// A stream read from disk as it plays: over an hour of music.
+const long long kMaxStreamFileBytes = 1LL << 30;
 
 uint32_t be32(const uint8_t* p)
 {
@@ -53,9 +57,9 @@ void clAdxDecoder::close()
 bool clAdxDecoder::openFile(const char* path, std::string* error)
 {
     close();
-    m_file = std::fopen(path, "rb");
+    long long size = 0;
+    m_file = openRegularStream(path, kMaxStreamFileBytes, &size, error);
     if (m_file == nullptr) {
-        *error = std::string(path) + ": cannot open";
         return false;
     }
     if (!open_(error)) {

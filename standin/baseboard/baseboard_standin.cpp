@@ -295,6 +295,9 @@ private:
         if (!SramRange(copy->Src, copy->Length)) {
             return -1;
         }
+        if (int64_t(copy->Src) < m_Config.SramFailReadTo && int64_t(copy->Src + copy->Length) > m_Config.SramFailReadFrom) {
+            return -1;
+        }
         void* dst = reinterpret_cast<void*>(uintptr_t(copy->Dst));
         ssize_t n = ::pread(m_SramFd, dst, copy->Length, off_t(copy->Src));
         return n == ssize_t(copy->Length) ? 0 : -1;

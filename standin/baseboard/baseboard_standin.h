@@ -36,6 +36,9 @@ struct BbStandinConfig {
     // Write requests counted from the device's opening:
     int SramFailFromWrite = -1;       // from this one on they fail
     int SramCutAtWrite = -1;          // this one lands half and the process dies
+    // Read requests that touch SRAM addresses [SramFailReadFrom, SramFailReadTo) fail.
+    int64_t SramFailReadFrom = -1;
+    int64_t SramFailReadTo = -1;
     std::string Serial = "SIMBB00000000001";
 };
 

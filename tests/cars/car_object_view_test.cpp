@@ -276,7 +276,8 @@ TEST(CarSound, EngineGroundSquealAndHit)
         float kmh;
         bool fly;
         int ctrl;
-    } cases[] = {{0.0f, false, 0}, {100.0f, false, 500}, {200.0f, false, 875}, {200.0f, true, 1000}};
+    } cases[] = {{0.0f, false, 0},    {100.0f, false, 500}, {200.0f, false, 875},
+                 {200.0f, true, 1000}, {1e30f, false, 875},  {1e30f, true, 1000}};
     for (const Case& k : cases) {
         setSpeed(car, k.kmh);
         p.m_fly = k.fly;
@@ -294,7 +295,7 @@ TEST(CarSound, EngineGroundSquealAndHit)
     struct Squeal {
         float grip;
         int ctrl;
-    } squeals[] = {{0.05f, 1000}, {-0.3f, 850}, {0.01f, 890}};
+    } squeals[] = {{0.05f, 1000}, {-0.3f, 850}, {0.01f, 890}, {1e30f, 1000}, {std::nanf(""), 850}};
     int plays = s.m_squeal_play;
     for (const Squeal& q : squeals) {
         p.m_grip = q.grip;
@@ -315,6 +316,9 @@ TEST(CarSound, EngineGroundSquealAndHit)
     other.updateSound_();
     EXPECT_EQ(s.m_engine_ctrl[1], 600);
     EXPECT_EQ(s.m_wall_hit_calls, walls);
+    other.getCarLogic_()->m_engine.m_rpm = 1e30f;
+    other.updateSound_();
+    EXPECT_EQ(s.m_engine_ctrl[1], 1000) << "held before the conversion";
 }
 
 // A lap of every stage with the centre-line driver: the race camera stays

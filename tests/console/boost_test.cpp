@@ -10,7 +10,7 @@
 #include "kelmor/console/race_console_boost.h"
 #include "kelmor/console/race_console_boost_bonus.h"
 #include "kelmor/console/race_console_boost_point.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "support/fragile_stage.h"
 
 namespace {

@@ -11,12 +11,13 @@
 
 #include "datawriter/demo_tree.h"
 #include "kelmor/bookkeeping.h"
+#include "support/records.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/effect/car_eff_model_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/graphics.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
@@ -105,7 +106,6 @@ void ConsoleTest::SetUp()
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     l_old_cwd = cwd;
     ASSERT_EQ(chdir(consoleDataDir().c_str()), 0);
-    clBookkeeping::create();
     clCarEffModelList::create();
     clBoostBonusManager::create();
     l_fragile = std::make_unique<testsupport::FragileStage>();
@@ -149,6 +149,7 @@ void ConsoleTest::startRace(nsKelmorGameDef::emGameMode hmode, nsKelmorGameDef::
     clGameIo& io = raceharness::freshGame(hmode, hstage, hmembers);
     io.setTwoPlayerSubMode(hsub);
     io.setActiveMachineId(own());
+    testsupport::openPlay(hmode, hstage);
     ASSERT_TRUE(clRaceService::create(true));
 }
 

@@ -3,6 +3,7 @@
 
 #include "console_fixture.h"
 #include "kelmor/bookkeeping.h"
+#include "support/records.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/game_io.h"
 
@@ -190,22 +191,22 @@ TEST_F(ConsoleRace, BoostGuideIsCountedOncePerCycle)
 {
     startRace(GAME_MODE_SINGLE);
     auto k = make(GAME_MODE_SINGLE);
-    clBookkeeping& book = clBookkeeping::getInstance();
+    const stStage& book = testsupport::playedStage(STAGE_ID_GRAND_CANYON);
     ownCar().m_first_boost_not_use_count = 301;
     k->run(0);
-    EXPECT_EQ(book.m_disp_boost_guide, 1);
+    EXPECT_EQ(book.m_num_boost_info[0], 1);
     EXPECT_EQ(k->boostPoint()->getPressBoostButtonState(), 0);
     for (int i = 0; i < 50; ++i) k->run(0);
-    EXPECT_EQ(book.m_disp_boost_guide, 1);
+    EXPECT_EQ(book.m_num_boost_info[0], 1);
     EXPECT_EQ(k->boostPoint()->getPressBoostButtonState(), 1);
     ownCar().m_boost_now = true;  // no longer needed: it leaves
     k->run(0);
     EXPECT_EQ(k->boostPoint()->getPressBoostButtonState(), 2);
     ownCar().m_boost_now = false;  // needed again while it leaves: waits
     k->run(0);
-    EXPECT_EQ(book.m_disp_boost_guide, 1);
+    EXPECT_EQ(book.m_num_boost_info[0], 1);
     for (int i = 0; i < 20; ++i) k->run(0);
-    EXPECT_EQ(book.m_disp_boost_guide, 2);
+    EXPECT_EQ(book.m_num_boost_info[0], 2);
 }
 
 TEST_F(ConsoleRace, YouLoseStopsTheRaceParts)

@@ -10,6 +10,7 @@
 #include "kelmor/race/race.h"
 #include "kelmor/race_grade.h"
 #include "support/race_harness.h"
+#include "support/records.h"
 
 using namespace nsKelmorGameDef;
 
@@ -148,6 +149,13 @@ TEST_F(RaceFeed, TimeAttackZoneTimeRestartsEachLap)
     const int* table = clRaceConsoleLapTime::NumberTableLap;
     const clRaceConsoleLapTime& lt = *console().lapTime();
 
+    // Before the start line the running section's time is not a lap's time.
+    ASSERT_EQ(w.m_lap, -1);
+    w.m_lap_time[0] = 6.5f;
+    r.updateConsole();
+    EXPECT_EQ(clock(*lt.zoneTime(0), run, table, true), std::vector<int>({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(clock(lt.totalTime(), kTotal, kTotalTable, true), std::vector<int>({0, 0, 6, 5, 0, 0}));
+
     // The start line crossed: lap 0 under way, 10 s into it.
     w.m_lap = 0;
     w.m_lap_update = true;
@@ -178,9 +186,9 @@ TEST_F(RaceFeed, TimeAttackZoneTimeRestartsEachLap)
 
 TEST_F(RaceFeed, TimeAttackTopTimeHeldToTheClock)
 {
-    clTimeAttackGrade::sm_top[STAGE_ID_GRAND_CANYON].m_race_time = 700000;
+    testsupport::setStageRecord(STAGE_ID_GRAND_CANYON, 700000);
     race(GAME_MODE_TIMEATTACK);
-    clTimeAttackGrade::sm_top[STAGE_ID_GRAND_CANYON] = clTimeAttackParam();
+    testsupport::dropGrades();
     EXPECT_EQ(clock(*console().lapTime()->topTime(), clRaceConsoleLapTime::SLOT_TOP, clRaceConsoleLapTime::NumberTpTime,
                     false),
               std::vector<int>({9, 5, 9, 9, 9, 9}));

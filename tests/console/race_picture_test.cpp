@@ -14,6 +14,7 @@
 
 #include "console_fixture.h"
 #include "datawriter/console_set.h"
+#include "expected_values.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/result_sprites.h"
@@ -44,6 +45,7 @@
 #include "support/picture.h"
 #include "support/race_harness.h"
 #include "support/versus_link.h"
+#include "support/records.h"
 
 using namespace nsKelmorGameDef;
 
@@ -353,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, RaceHudStages, testing::Values(0, 1, 2, 3));
 // Time attack: the running lap's line and the stage's top time.
 TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
 {
-    clTimeAttackGrade::sm_top[STAGE_ID_ICE_SNOW].m_race_time = 83500;
+    testsupport::setStageRecord(STAGE_ID_ICE_SNOW, 83500);
     bool probed = false;
     racerig::CentreLineDriver driver(STAGE_ID_ICE_SNOW);
     run(GAME_MODE_TIMEATTACK, STAGE_ID_ICE_SNOW, [&](clRace& race, int f) {
@@ -377,7 +379,7 @@ TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
         probed = true;
         return false;
     });
-    clTimeAttackGrade::sm_top[STAGE_ID_ICE_SNOW] = clTimeAttackParam();
+    testsupport::dropGrades();
     EXPECT_TRUE(probed);
 }
 
@@ -455,11 +457,17 @@ bool resultCard(int hanime, int hslot, int hglobal, float hdx = 0.0f, float hdy 
 // console, whose result mode shows the screen the race draws.
 void RaceHud::runToTheResult(emGameMode mode)
 {
-    bool probed = false;
+    bool probed = false, lengthened = false;
     racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
     run(mode, STAGE_ID_GRAND_CANYON, [&](clRace& race, int f) {
         clGameRule::clCarWork& w = ownCar();
         if (f == 300) w.m_lap = rule().m_lap_max - 1;
+        // Once the race runs, a time attack's first lap is made a minute
+        // longer, so that its minutes show.
+        if (mode == GAME_MODE_TIMEATTACK && !lengthened && race.m_cnt == 0 && f > 300) {
+            w.m_lap_time[0] += 60.0f;
+            lengthened = true;
+        }
         clRaceConsole& k = *race.getConsole();
         if (w.m_race_status != RACE_STATUS_GOAL) {
             if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
@@ -484,20 +492,22 @@ void RaceHud::runToTheResult(emGameMode mode)
             first_lap += g < gates ? rule().getLapTime(own(), g) : 0.0f;
         }
         if (mode == GAME_MODE_SINGLE) {
-            int grade = 0, comment = 0;
-            nsRaceGrade::getPlayerGrade(STAGE_ID_GRAND_CANYON, total, true, w.m_rank + 1, grade, comment);
-            EXPECT_TRUE(resultCard(171, 492, nsRaceGrade::image_id_race_rank_list[grade])) << "grade " << grade;
-            int digits[7];
-            nsRaceResult::timeDigits(total, digits);
-            EXPECT_TRUE(resultCard(171, 1548, nsRaceResult::image_id_result_uni_list[digits[1]])) << "minutes";
-            EXPECT_TRUE(resultCard(171, 2052, nsRaceResult::image_id_result_uni_list[digits[6]]))
-                << "thousandths";
+            const int grade = expected::grade(STAGE_ID_GRAND_CANYON, total);
+            EXPECT_TRUE(resultCard(171, 492, expected::kGradeImage[grade])) << "grade " << grade;
+            const std::vector<int> clock = expected::clock(total);
+            const int time_slots[7] = {1761, 1548, 576, 2392, 96, 1762, 2052};
+            for (int i = 1; i < 7; ++i) {
+                EXPECT_TRUE(resultCard(171, time_slots[i], expected::kResultDigit[clock[size_t(i)]])) << "time place " << i;
+            }
             matchesPicture(race, "race_result_single");
         } else {
+            EXPECT_GE(first_lap, 60.0f) << "a first lap over a minute";
             const int lap_time_digits[10] = {2726, 95, 723, 1924, 2555, 877, 281, 2705, 981, 1751};
-            int digits[7];
-            nsRaceResult::timeDigits(first_lap, digits);
-            EXPECT_TRUE(resultCard(244, 1924, lap_time_digits[digits[3]])) << "seconds of the first lap";
+            const int lap_slots[7] = {2726, 95, 723, 1924, 2555, 877, 281};
+            const std::vector<int> clock = expected::clock(first_lap);
+            for (int i = 1; i < 7; ++i) {
+                EXPECT_TRUE(resultCard(244, lap_slots[i], lap_time_digits[clock[size_t(i)]])) << "first lap place " << i;
+            }
             matchesPicture(race, "race_result_time_attack");
         }
         probed = true;
@@ -515,7 +525,10 @@ TEST_F(RaceHud, ATimeAttackRunToItsGoalEndsOnItsResultScreen)
     std::string error;
     ASSERT_TRUE(demodata::makeDirs(root.path() + "/home/disk9/ghost", &error)) << error;
     SetRootPath(root.path());
+    // A stage record of ten minutes: the run takes place 1.
+    testsupport::setStageRecord(STAGE_ID_GRAND_CANYON, 599999);
     runToTheResult(GAME_MODE_TIMEATTACK);
+    testsupport::dropGrades();
     SetRootPath("/");
 }
 

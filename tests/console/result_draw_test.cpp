@@ -11,6 +11,8 @@
 #include "datawriter/result_sprites.h"
 #include "datawriter/sound_writer.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/console_set.h"
+#include "kelmor/console/race_console_position.h"
 #include "kelmor/console/race_line.h"
 #include "kelmor/console/race_result_common.h"
 #include "kelmor/console/race_result_single.h"
@@ -22,6 +24,7 @@
 #include "kernel/graphics.h"
 #include "kernel/sound_manager.h"
 #include "kernel/stream_manager.h"
+#include "expected_values.h"
 #include "result_fixture.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
@@ -113,6 +116,20 @@ protected:
         const auto& row = ImageListGet()[region(global)];
         const float in = float(std::max(1, int(std::min(row.m_use_size_x, row.m_use_size_y)) / 32) + 1);
         return isCard(probe(x + dx + in, y + dy + in), global);
+    }
+
+    // Each slot of a row shows the digit picture of its digit, or (-1) is blank.
+    static void expectDigits(int anime, const int* slots, const std::vector<int>& digits, const int* pictures,
+                             const char* what)
+    {
+        for (size_t i = 0; i < digits.size(); ++i) {
+            if (digits[i] < 0) {
+                EXPECT_FALSE(cardAtSlot(anime, slots[i], slots[i])) << what << " place " << i << " blank";
+            } else {
+                EXPECT_TRUE(cardAtSlot(anime, slots[i], pictures[digits[i]]))
+                    << what << " place " << i << " shows " << digits[i];
+            }
+        }
     }
 
     std::unique_ptr<clSpriteManager> m_sprites;
@@ -387,8 +404,14 @@ GoalData driveToTheGoal(emGameMode hmode)
     raceharness::RaceHarness race(setup);
     clGameRule& r = race.rule();
     const emPlayerId own = race.ownSlot();
+    bool lengthened = hmode != GAME_MODE_TIMEATTACK;
     while (r.getRaceStatus(own) == RACE_STATUS_RUNNING && race.frames() < 60 * 60 * 8) {
         race.frame(false);
+        // A time attack over a minute, as if the first section took one more.
+        if (!lengthened && r.mimp_car_list[own].m_lap == 0) {
+            r.mimp_car_list[own].m_lap_time[0] += 60.0f;
+            lengthened = true;
+        }
     }
     g.goal = r.getRaceStatus(own) == RACE_STATUS_GOAL;
     g.rank = r.getRank(own) + 1;
@@ -419,16 +442,10 @@ TEST_F(ResultDraw, ARaceDrivenToTheGoalHandsItsResultToTheScreens)
             m_sprites->end();
         }
         frame(s);
-        int grade = 0, comment = 0;
-        nsRaceGrade::getPlayerGrade(STAGE_ID_GRAND_CANYON, single.time, true, single.rank, grade, comment);
-        EXPECT_TRUE(cardAtSlot(171, 492, nsRaceGrade::image_id_race_rank_list[grade])) << "grade " << grade;
-        int digits[7];
-        timeDigits(single.time, digits);
-        EXPECT_TRUE(cardAtSlot(171, 1548, image_id_result_uni_list[digits[1]])) << "minutes";
-        EXPECT_TRUE(cardAtSlot(171, 2052, image_id_result_uni_list[digits[6]])) << "thousandths";
-        int points[7];
-        pointImages(single.points, image_id_result_uni_list, points);
-        EXPECT_TRUE(cardAtSlot(171, 2247, points[6])) << "units of the points";
+        const int grade = expected::grade(STAGE_ID_GRAND_CANYON, single.time);
+        EXPECT_TRUE(cardAtSlot(171, 492, expected::kGradeImage[grade])) << "grade " << grade;
+        expectDigits(171, time_slot_result, expected::clock(single.time), expected::kResultDigit, "time");
+        expectDigits(171, point_slot_plain, expected::points(single.points), expected::kResultDigit, "points");
     }
 
     const GoalData ta = driveToTheGoal(GAME_MODE_TIMEATTACK);
@@ -444,9 +461,88 @@ TEST_F(ResultDraw, ARaceDrivenToTheGoalHandsItsResultToTheScreens)
         m_sprites->end();
     }
     frame(s);
+    // Over a minute: the minutes digit shows in the total and in the row.
+    ASSERT_GE(ta.time, 60.0f);
+    ASSERT_GE(ta.lap_times[0], 60.0f);
+    const int total_digits[10] = {2561, 724, 613, 2245, 1760, 327, 408, 978, 865, 1488};
+    const int total_slots[7] = {2561, 724, 613, 2245, 1760, 327, 408};
+    expectDigits(117, total_slots, expected::clock(ta.time), total_digits, "total");
     const int lap_time_digits[10] = {2726, 95, 723, 1924, 2555, 877, 281, 2705, 981, 1751};
-    int digits[7];
-    timeDigits(ta.lap_times[0], digits);
-    EXPECT_TRUE(cardAtSlot(244, 1924, lap_time_digits[digits[3]])) << "seconds of the first lap";
+    const int lap_slots[7] = {2726, 95, 723, 1924, 2555, 877, 281};
+    expectDigits(244, lap_slots, expected::clock(ta.lap_times[0]), lap_time_digits, "first lap");
     EXPECT_TRUE(cardAtSlot(117, 2291, 2272)) << "place 2: silver";
+}
+
+// The race console's position among 24 cars, driven from last to first and
+// back, one place at a time, in each language: at rest after each change the
+// place reads the position. Pictures from the position display's tables.
+TEST_F(ResultDraw, ThePositionReadsFirstToTwentyFourthInEveryLanguage)
+{
+    const int small[10] = {2088, 2622, 1605, 105, 2685, 818, 1821, 1899, 2679, 1771};
+    const int large[10] = {0, 1390, 1626, 390, 2722, 315, 669, 2120, 928, 58};
+    const int suffix[4] = {1152, 1274, 1468, 1559};  // th, st, nd, rd
+    // Where the demo file draws the large digit, its suffix and the two
+    // small digits (frames of its start ranges).
+    float large_x = 0, large_y = 0, suffix_x = 0, suffix_y = 0, tens_x = 0, tens_y = 0, ones_x = 0, ones_y = 0;
+    ASSERT_TRUE(demodata::consoleSlotPlace(98, 401, 58, &large_x, &large_y));
+    ASSERT_TRUE(demodata::consoleSlotPlace(98, 401, 1152, &suffix_x, &suffix_y));
+    ASSERT_TRUE(demodata::consoleSlotPlace(98, 1, 2622, &tens_x, &tens_y));
+    ASSERT_TRUE(demodata::consoleSlotPlace(98, 1, 2679, &ones_x, &ones_y));
+    std::vector<int> order;
+    for (int p = 23; p >= 1; --p) order.push_back(p);
+    for (int p = 2; p <= 24; ++p) order.push_back(p);
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        language(lang);
+        clRaceConsolePosition pos(m_sprites.get());
+        pos.setTotalCarPosition(24);
+        for (int f = 0; f < 200; ++f) pos.update();
+        for (int p : order) {
+            pos.setCarPosition(p);
+            ASSERT_EQ(pos.getNowPosition(), p);
+            for (int f = 0; f < 130; ++f) pos.update();
+            frame(pos);
+            if (p <= 9) {
+                EXPECT_TRUE(isCard(probe(large_x + 3, large_y + 3), large[p])) << p;
+                EXPECT_TRUE(isCard(probe(suffix_x + 3, suffix_y + 3), suffix[p <= 3 ? p : 0])) << p;
+                EXPECT_FALSE(isCard(probe(tens_x + 3, tens_y + 3), small[p / 10])) << p << ": no tens";
+            } else {
+                EXPECT_TRUE(isCard(probe(tens_x + 3, tens_y + 3), small[p / 10])) << p;
+                EXPECT_TRUE(isCard(probe(ones_x + 3, ones_y + 3), small[p % 10])) << p;
+                EXPECT_FALSE(isCard(probe(large_x + 3, large_y + 3), large[p % 10 == 0 ? 1 : p % 10]))
+                    << p << ": no large digit";
+            }
+        }
+    }
+}
+
+// The single result's position banner for places 1 to 24, in each language:
+// the pictures of the place's digits, from the result's position tables.
+TEST_F(ResultDraw, TheResultBannerReadsFirstToTwentyFourthInEveryLanguage)
+{
+    const int large[10] = {916, 908, 924, 2658, 2669, 2666, 2673, 956, 982, 973};
+    const int two[10] = {939, 940, 937, 938, 943, 944, 941, 942, 819, 821};
+    race(GAME_MODE_SINGLE);
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        language(lang);
+        for (int p = 1; p <= 24; ++p) {
+            clRaceResult_Single s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
+            s.setGoalData(true, p, 150.0f, 1000, 0, 0, GAME_MODE_SINGLE, nullptr, 0);
+            for (int f = 0; f < 1000 && s._kSubMode < 2; ++f) s.update();
+            ASSERT_EQ(s._kSubMode, 2) << p;
+            for (int f = 0; f < 30; ++f) s.update();
+            frame(s);
+            if (p == 1) {
+                EXPECT_TRUE(cardAtSlot(111, 908, large[1])) << p;
+            } else if (p <= 3) {
+                EXPECT_TRUE(cardAtSlot(111, 924, large[p])) << p;
+            } else if (p <= 9) {
+                EXPECT_TRUE(cardAtSlot(111, 982, large[p])) << p;
+            } else {
+                EXPECT_TRUE(cardAtSlot(111, 937, two[p / 10])) << p;
+                EXPECT_TRUE(cardAtSlot(111, 939, two[p % 10])) << p;
+            }
+        }
+    }
 }

@@ -4,10 +4,11 @@
 #include "datawriter/race_scripts.h"
 #include "datawriter/sprite_set.h"
 #include "kelmor/bookkeeping.h"
+#include "support/records.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/sprite_data.h"
 #include "support/race_harness.h"
@@ -48,7 +49,7 @@ void ResultTest::SetUp()
 {
     ASSERT_NE(sm_dir, nullptr);
     m_in.reset(new testsupport::WorkingFolder(*sm_dir));
-    clBookkeeping::create();
+    testsupport::openPlay(nsKelmorGameDef::GAME_MODE_SINGLE, nsKelmorGameDef::STAGE_ID_GRAND_CANYON);
     language(nsKelmorGameDef::LANGUAGE_MODE_CN);
 }
 

@@ -19,7 +19,7 @@ namespace resulttest {
 
 // The demo sprite set and the race scripts in one folder for the whole test
 // program, the working folder of every test; the catalogue's language (CN
-// by default: it lacks only a lap-time digit) with its image manager; and a
+// by default) with its image manager; and a
 // race service for the mode, the members and the team's sub mode.
 class ResultTest : public ::testing::Test {
 protected:

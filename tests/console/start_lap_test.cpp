@@ -60,9 +60,19 @@ TEST_F(ConsoleLapCount, ThreeLapsChangeThenCallTheFinalLap)
 TEST_F(ConsoleLapCount, LapsAndTotalsOfFiveOrMoreShowNoDigit)
 {
     clRaceConsoleLapCount c(nullptr, nsKelmorGameDef::GAME_MODE_SINGLE);
-    for (int total : {5, 6, 9, 1000000}) {
+    for (int total : {0, -2, 5, 6, 9, 1000000}) {
         c.setTotalLap(total);
         EXPECT_EQ(shown(c.counter(), clRaceConsoleLapCount::SLOT_TOTAL), 1) << total;
+    }
+    {
+        // The final lap of six laps: 6 over no total digit, not over "1".
+        clRaceConsoleLapCount six(nullptr, nsKelmorGameDef::GAME_MODE_SINGLE);
+        six.setTotalLap(6);
+        opening(six);
+        six.setLap(5);
+        EXPECT_FALSE(six.banner().anime().getFlag() & clSpriteAnime::FLAG_ERASE) << "the final-lap banner plays";
+        EXPECT_EQ(shown(six.counter(), clRaceConsoleLapCount::SLOT_TOTAL), 1);
+        EXPECT_EQ(shown(six.counter(), clRaceConsoleLapCount::SLOT_TOTAL_ADD), 1);
     }
     c.setTotalLap(9);
     opening(c);

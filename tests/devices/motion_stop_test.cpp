@@ -13,11 +13,12 @@
 #include "datawriter/sprite_set.h"
 #include "devices/device_rig.h"
 #include "kelmor/bookkeeping.h"
+#include "support/records.h"
 #include "kelmor/device.h"
 #include "kelmor/kelmor_device-motion_stop.h"
 #include "kelmor/kelmor_device-recovery_motion.h"
 #include "kelmor/kelmor_device-sheetMDX.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "sim/seat_controller.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
@@ -49,7 +50,7 @@ protected:
         SpriteLanguageUnlatch();
         ASSERT_TRUE(mmCreateTextureControler());
         ASSERT_NE(clImageResourceManager::create(ImageListGet(), ImageListMemberGet()), nullptr);
-        clBookkeeping::create();
+        testsupport::openPlay(nsKelmorGameDef::GAME_MODE_SINGLE, nsKelmorGameDef::STAGE_ID_GRAND_CANYON);
     }
     void TearDown() override
     {
@@ -152,7 +153,7 @@ TEST_F(MotionStop, StopAndReleaseFrameByFrame)
     EXPECT_EQ(alert.getImage(), 1541);
     EXPECT_TRUE(Shows(1541));
     EXPECT_FALSE(Shows(1528));
-    EXPECT_EQ(clBookkeeping::getInstance().m_motion_stop_count, 1);
+    EXPECT_EQ(testsupport::playedStage(nsKelmorGameDef::STAGE_ID_GRAND_CANYON).m_motion_stop_count, 1);
     EXPECT_EQ(Seat().getGameStatus(), KSGS_SAFETY_CHECK_MOTION_STOP);
     // Held on, and pressed again while it drives: nothing more.
     for (int i = 0; i < 5; ++i) {
@@ -163,7 +164,7 @@ TEST_F(MotionStop, StopAndReleaseFrameByFrame)
     Press(true);
     Frame();
     Press(false);
-    EXPECT_EQ(clBookkeeping::getInstance().m_motion_stop_count, 1);
+    EXPECT_EQ(testsupport::playedStage(nsKelmorGameDef::STAGE_ID_GRAND_CANYON).m_motion_stop_count, 1);
     for (int i = 0; i < 600 && Seat().getGameStatus() != KSGS_PLAY; ++i) {
         Frame();
     }
@@ -172,7 +173,7 @@ TEST_F(MotionStop, StopAndReleaseFrameByFrame)
     EXPECT_FALSE(clJVS::isSeatLock());
     Frame();
     EXPECT_TRUE(Shows(1541)) << "the stop notice stays";
-    EXPECT_EQ(clBookkeeping::getInstance().m_motion_resume_count, 0);
+    EXPECT_EQ(testsupport::playedStage(nsKelmorGameDef::STAGE_ID_GRAND_CANYON).m_motion_resume_count, 0);
 
     // Second press: the resume notice; power after 40 steps, play after 61.
     Press(true);
@@ -183,7 +184,7 @@ TEST_F(MotionStop, StopAndReleaseFrameByFrame)
     EXPECT_EQ(alert.getImage(), 1528);
     EXPECT_TRUE(Shows(1528));
     EXPECT_FALSE(Shows(1541));
-    EXPECT_EQ(clBookkeeping::getInstance().m_motion_resume_count, 1);
+    EXPECT_EQ(testsupport::playedStage(nsKelmorGameDef::STAGE_ID_GRAND_CANYON).m_motion_resume_count, 1);
     EXPECT_EQ(Seat().getGameStatus(), KSGS_MOTION_STOP_SW_WITH_NEUTRAL_POSITION);
     int steps = 0;
     while (!clJVS::isSeatLock() && steps < 100) {
@@ -205,7 +206,7 @@ TEST_F(MotionStop, StopAndReleaseFrameByFrame)
     // Disabled at the race's end: presses are ignored and nothing is drawn.
     alert.disable();
     Click();
-    EXPECT_EQ(clBookkeeping::getInstance().m_motion_stop_count, 1);
+    EXPECT_EQ(testsupport::playedStage(nsKelmorGameDef::STAGE_ID_GRAND_CANYON).m_motion_stop_count, 1);
     EXPECT_EQ(alert.getAlertMode(), MOTION_CONTROL_ALERT_MODE_NOTHING);
     EXPECT_TRUE(clMotionControlAlert::create(false, false));
     EXPECT_FALSE(alert.isAction());

@@ -2,6 +2,7 @@
 // actions, the service step's error codes, the limit search and the motions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -480,4 +481,31 @@ TEST_F(SeatDevice, BoostShakesTheSeatInPlay)
     rule.mimp_car_list[own].m_boost_now = false;
     Step(2);
     EXPECT_EQ(std::abs(m_sim->torque()), 6) << "without boost the seat holds the middle";
+}
+
+TEST_F(SeatDevice, StrayBytesOnTheLineCostAtMostOneStatusReply)
+{
+    Start();
+    Bringup();
+    Seat().setGameStatus(KSGS_ADVERTISE_TITLE_CALL, true);
+    Step(2);
+    m_sim->setOverCurrent(true);
+    // Two reads' worth and more: kept, the backlog would spoil three replies.
+    ASSERT_TRUE(m_sim->pty().write(std::vector<uint8_t>(9, 0x00)));
+    Step();  // this reply is lost among the stray bytes
+    EXPECT_EQ(Seat().getMDXErrorCode(), KSME_NONE);
+    // The next reply is read right (a step more for a slow line).
+    EXPECT_TRUE(StepUntil([&] { return Seat().getMDXErrorCode() == KSME_MOTOR_OVER_CURRENT_ERROR; }, 2));
+}
+
+TEST_F(SeatDevice, ALineWhoseFarEndWentIsTheCommunicationError)
+{
+    Start();
+    Bringup();
+    testing::internal::CaptureStderr();
+    m_sim->pty().close();
+    Step(40);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Seat().getMDXErrorCode(), KSME_DRIVERBOARD_COMM_ERROR);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }

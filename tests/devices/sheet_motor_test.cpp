@@ -108,10 +108,11 @@ TEST_F(SeatMotor, RepliesAssembleIntoOneValue)
         EXPECT_EQ(m_dev->checkResponse(), c.value);
         EXPECT_EQ(m_dev->getResponse(), c.value);
     }
-    // More than four bytes: the rest is the next reply.
+    // More than four bytes: the rest is stray, and dropped so the next
+    // reply is read alone.
     ASSERT_TRUE(m_sim->pty().write({1, 2, 3, 4, 5}));
     EXPECT_EQ(m_dev->GetSCI(), 0x01020304u);
-    EXPECT_EQ(m_dev->GetSCI(), 0x05u);
+    EXPECT_EQ(m_dev->GetSCI(), 0xFFFFFFFFu);
 
     // The controller answers a status request with its state.
     m_dev->dummy();

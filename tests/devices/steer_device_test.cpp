@@ -2,6 +2,7 @@
 // over a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -407,4 +408,59 @@ TEST_F(SteerDevice, WheelFollowsTheForcesAndTheBoardReportsIt)
     }
     EXPECT_LT(std::fabs(m_sim->position(0)), 0.2f);
     EXPECT_FLOAT_EQ(m_sim->position(1), held);
+}
+
+TEST_F(SteerDevice, AStrayByteCostsAtMostOneExchange)
+{
+    // The byte comes before a frame goes out, or between the frame and its reply.
+    for (bool before_frame : {true, false}) {
+        SCOPED_TRACE(before_frame ? "before the frame" : "before the reply");
+        Start(2, 2);
+        Settle();
+        m_sim->setReply(1, 0x33);
+        Dev().setCenter(0);
+        if (before_frame) {
+            ASSERT_TRUE(m_sim->pty().write({0x00}));
+            Cycle();
+        } else {
+            m_step->tick();
+            ASSERT_TRUE(m_sim->pty().write({0x00}));
+            m_sim->step();
+        }
+        // The exchange the byte spoilt, then the next: the units' idle
+        // frames go on, and every reply from then on is read right.
+        for (int i = 0; i < 4; ++i) {
+            Cycle();
+        }
+        for (int i = 0; i < 8; ++i) {
+            Cycle();
+            EXPECT_EQ(Dev().getStatus(0), SDRC_OK) << "cycle " << i;
+            EXPECT_EQ(Dev().getStatus(1), SDRC_NG) << "cycle " << i;
+            EXPECT_EQ(Dev().getSubErrorId(0), SD_ERROR_ID_NO) << "cycle " << i;
+            EXPECT_EQ(Dev().getSubErrorId(1), SD_ERROR_ID_MOTOR_TROUBLE2) << "cycle " << i;
+        }
+        EXPECT_FALSE(Dev().isError());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SteerDevice, ALineWhoseFarEndWentIsTheCommunicationErrorOnce)
+{
+    Start(2, 2);
+    Settle();
+    testing::internal::CaptureStderr();
+    m_sim->pty().close();
+    Dev().setCenter(0);
+    for (int i = 0; i < 3; ++i) {
+        Cycle();
+    }
+    EXPECT_TRUE(Dev().isError());
+    for (int i = 0; i < 30; ++i) {
+        Cycle();
+    }
+    EXPECT_TRUE(Dev().isError());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("/dev/tts/0"), std::string::npos) << said;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "drive/drive_fixture.h"
 #include "kelmor/drive/drive_mileage.h"
@@ -149,3 +151,119 @@ TEST(DriveMileage, ModelsThatBreakTheConventionsAreRefused)
     EXPECT_FALSE(clDriveMileage(static_cast<nsKelmorGameDef::emStageId>(4)).isInitialized());
     EXPECT_FALSE(clDriveMileage(static_cast<nsKelmorGameDef::emStageId>(-1)).isInitialized());
 }
+
+// A gate holding a NaN or infinite value, or gates so far apart that a length
+// overflows, would give every car a NaN mileage: the model is refused, with
+// its name.
+TEST(DriveMileage, NonFiniteModelsAreRefused)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        void (*spoil)(demodata::Model&);
+    };
+    const Case cases[] = {
+        {"nan_corner", [](demodata::Model& m) { m.vtxLists[1].positions[0] = std::nanf(""); }},
+        {"nan_height", [](demodata::Model& m) { m.vtxLists[2].positions[10] = std::nanf(""); }},
+        {"infinite_corner", [](demodata::Model& m) { m.vtxLists[0].positions[5] = INFINITY; }},
+        {"minus_infinite_corner", [](demodata::Model& m) { m.vtxLists[3].positions[9] = -INFINITY; }},
+        // Finite corners, but the gate's own width overflows: its plane is not finite.
+        {"overflowing_plane",
+         [](demodata::Model& m) {
+             std::vector<float>& p = m.vtxLists[1].positions;
+             p[0] = p[6] = -3.0e38f;
+             p[3] = p[9] = 3.0e38f;
+         }},
+        // A whole gate far out: its plane is finite, the distance to it is not.
+        {"overflowing_length",
+         [](demodata::Model& m) {
+             std::vector<float>& p = m.vtxLists[2].positions;
+             for (int k = 0; k < 4; ++k) p[static_cast<size_t>(3 * k)] += 1.0e20f;
+         }},
+    };
+    for (const Case& c : cases) {
+        demodata::Model m = demodata::mileageModel(ringGates(4, kR));
+        c.spoil(m);
+        std::string file = writeModel(dir / c.name, m);
+        testing::internal::CaptureStderr();
+        clDriveMileage mileage(nsKelmorGameDef::STAGE_ID_JUNGLE_MOUNTAIN, file.c_str());
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(mileage.isInitialized()) << c.name;
+        EXPECT_EQ(mileage.getStageMileage(), 0.0f) << c.name;
+        EXPECT_EQ(mileage.calcMileage(1, V(kR, 0, 10)), 0.0f) << c.name;
+        EXPECT_NE(said.find(file), std::string::npos) << c.name << ": " << said;
+    }
+}
+
+// Cars walked round each stage at offsets across the road: the mileage grows
+// smoothly, also where the course passes over another part of itself (the
+// jungle's bridge), where the nearest gate may belong to the other road; and
+// away from such places it is exactly the whole-course search's answer.
+class DriveMileageStage : public ::testing::TestWithParam<int> {};
+
+TEST_P(DriveMileageStage, MileageStaysOnItsOwnRoad)
+{
+    const int stage = GetParam();
+    drivetest::StageData d;
+    ASSERT_TRUE(d.load(stage));
+    clDriveMileage m(static_cast<nsKelmorGameDef::emStageId>(stage));
+    ASSERT_TRUE(m.isInitialized());
+    const course::Built& b = d.m_built;
+    const std::vector<course::Station>& st = b.stations;
+    const float s0 = course::gateCrossing(b, d.m_course.gates[0]);
+
+    // Whether another stretch of the course passes within 1000 of a point.
+    auto nearOtherRoad = [&](float x, float z, float s) {
+        for (const course::Station& o : st) {
+            float along = std::fabs(o.s - s);
+            along = std::min(along, b.length - along);
+            if (along > 1500.0f && std::hypot(o.x - x, o.z - z) < 1000.0f) return true;
+        }
+        return false;
+    };
+
+    int differs_near = 0;
+    for (float side : {-0.95f, -0.6f, -0.3f, 0.0f, 0.3f, 0.6f, 0.95f}) {
+        int lap = -1;
+        int plane = -1;
+        V prev;
+        float prev_mileage = 0.0f;
+        const float step = 10.0f;
+        // Off the start line's exact place, where the forward plane and the
+        // start-plane crossing take the plane itself to opposite sides.
+        const float first = s0 - 203.7f;
+        for (float s = first; s < s0 + b.length + 200.0f; s += step) {
+            const course::Station c = course::stationAt(b, s);
+            const float off = side * c.width * 0.5f;
+            const V p(c.x + c.tz * off, c.y, c.z - c.tx * off);
+            if (s > first) {
+                int cross = m.chkStartPlaneCross(prev, p);
+                lap += cross == 1 ? 1 : (cross == 2 ? -1 : 0);
+            }
+            const float got = m.calcMileageFrom(lap, p, &plane);
+            const float whole = m.calcMileage(lap, p);
+            if (s > first) {
+                // Near the road's edge in a bend the measure wavers by tens
+                // between gates; the other road lies thousands away.
+                EXPECT_GT(got - prev_mileage, -100.0f) << "side " << side << " at s " << s;
+                EXPECT_LT(got - prev_mileage, 100.0f) << "side " << side << " at s " << s;
+            }
+            if (got != whole) {
+                EXPECT_TRUE(nearOtherRoad(c.x, c.z, std::fmod(s + b.length, b.length)))
+                    << "side " << side << " at s " << s << ": " << got << " for " << whole;
+                ++differs_near;
+            }
+            prev = p;
+            prev_mileage = got;
+        }
+        // Past the start line twice: the start, then a whole lap.
+        EXPECT_EQ(lap, 1) << "side " << side;
+    }
+    // The jungle's bridge is where the whole-course search goes wrong.
+    if (stage == nsKelmorGameDef::STAGE_ID_JUNGLE_MOUNTAIN) {
+        EXPECT_GT(differs_near, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, DriveMileageStage, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(drivetest::StageData::unit(i.param)); });

@@ -391,6 +391,14 @@ TEST_F(DriveRoute, MalformedModelsAreRefused)
              m->primLists[1].prims[0].resize(3);
          }, true},
         {"no node names", [](demodata::Model*) {}, false},
+        {"a NaN corner", [](demodata::Model* m) { m->vtxLists[1].positions[4] = std::nanf(""); }, true},
+        {"an infinite corner", [](demodata::Model* m) { m->vtxLists[0].positions[0] = -INFINITY; }, true},
+        // Finite corners so far apart that the plane's width overflows.
+        {"an overflowing plane", [](demodata::Model* m) {
+             m->vtxLists[0].positions[0] = m->vtxLists[0].positions[6] = -3.0e38f;
+             m->vtxLists[0].positions[3] = m->vtxLists[0].positions[9] = 3.0e38f;
+         }, true},
+        {"an infinite node", [](demodata::Model* m) { m->nodes[1].translation[2] = INFINITY; }, true},
     };
     for (const Case& c : cases) {
         clDriveLoadNodeList::destroy();

@@ -124,13 +124,26 @@ TEST_F(EffectEffector, ClipDistanceAirborneTyresAndTransparency)
     frame(e, s, z, 30.0f);
     EXPECT_EQ(clCarSmokeManager::getInstance().pool(0).liveNum(), 3);
     EXPECT_EQ(clCarSparkManager::getInstance().groupSize(2), 2) << "a face call a frame in view";
-    // Transparency 0 through the handle: no tyre effects, marks go on.
+    // Transparency 0 through the handle: no tyre effects, marks go on. The
+    // pools step with the frames, so every particle still live is older than
+    // the frames run since.
     clCarEffectorHandle h(0, &e);
     h.setColor(1.0f, 1.0f, 1.0f, 0.0f);
-    const int before = smokeLive();
-    for (int k = 0; k < 6; ++k) frame(e, s, z, 30.0f);
-    EXPECT_EQ(smokeLive() >= before, true);
-    EXPECT_EQ(clCarSmokeManager::getInstance().pool(0).liveNum(), 3) << "no new puffs";
+    const size_t marks = e.getSqueal().band(0).size();
+    for (int k = 0; k < 3; ++k) {
+        frame(e, s, z, 30.0f);
+        clCarSmokeManager::getInstance().update();
+        clCarBrokenPieceManager::getInstance().update();
+    }
+    ASSERT_GT(smokeLive() + debrisLive(), 0) << "the earlier particles still live";
+    auto raised_before = [](const clEffectObject& o) { EXPECT_GE(o.getFrame(), 3) << "a new particle"; };
+    for (int i = 0; i < clCarSmokeManager::POOL_NUM; ++i) {
+        clCarSmokeManager::getInstance().pool(i).forEachLive(raised_before);
+    }
+    for (int i = 0; i < clCarBrokenPieceManager::POOL_NUM; ++i) {
+        clCarBrokenPieceManager::getInstance().pool(i).forEachLive(raised_before);
+    }
+    EXPECT_GT(e.getSqueal().band(0).size(), marks) << "the marks go on";
     // A null handle does nothing.
     clCarEffectorHandle none;
     none.setColor(1, 1, 1, 1);

@@ -29,36 +29,6 @@ protected:
         clRaceService::destroy();
         EffectScene::TearDown();
     }
-    // A stage model with every herd node: area a's herd node A at
-    // (a, 0, 0), its smoke node A at (0, 8, 0), herd node B at (0, 0, a),
-    // smoke node B at (0, 0, 4); without the nodes of the areas listed.
-    clDrawObject* herdModel(std::vector<int> hwithout = {})
-    {
-        static const char* const names[55] = {
-            "c_area3_a1", "c_21b14", "smoke_1",  "c_21a14", "smoke_2",  "c_area3_b1", "c_21a15", "smoke_3",
-            "c_21b15",    "smoke_4", "c_area3_c1", "c_21a16", "smoke_5",  "c_21b16", "smoke_6",  "c_area4_a5",
-            "c_21a17",    "smoke_7", "c_21b17",  "smoke_8",  "c_area4_a6", "c_21a18", "smoke_9",  "c_21b18",
-            "smoke_10",   "c_area4_a7", "c_21a21", "smoke_11", "c_21b21", "smoke_12", "c_area4_a8", "c_21a22",
-            "smoke_13",   "c_21b22", "smoke_14", "c_area4_b5", "c_21a19", "smoke_15", "c_21b19",  "smoke_16",
-            "c_area4_b6", "c_21a20", "smoke_17", "c_21b20",  "smoke_18", "c_area4_b7", "c_21a23", "smoke_19",
-            "c_21b23",    "smoke_20", "c_area4_b8", "c_21a24", "smoke_21", "c_21b24", "smoke_22"};
-        demodata::Model m = demodata::boxModel("white.dds", 1.0f);
-        for (int a = 0; a < 11; ++a) {
-            if (std::find(hwithout.begin(), hwithout.end(), a) != hwithout.end()) continue;
-            const float fa = float(a);
-            const float t[5][3] = {{0, 0, 0}, {fa, 0, 0}, {0, 8, 0}, {0, 0, fa}, {0, 0, 4}};
-            for (int k = 0; k < 5; ++k) demodata::addNamedNode(m, 0, names[5 * a + k], t[k][0], t[k][1], t[k][2]);
-        }
-        const std::string rel = "herd" + std::to_string(m_herd++) + "/stage.lno";
-        const std::string dir = rel.substr(0, rel.find('/'));
-        write(rel, demodata::writeModelFile(m));
-        write(dir + "/stage.lna", demodata::writeNodeNameFile(m));
-        write(dir + "/white.dds", demodata::checkerDds(4, 0xFFFFFFFF, 0xFFFFFFFF));
-        m_models.emplace_back(new clDrawObject(path(rel).c_str(), nullptr, nullptr));
-        return m_models.back().get();
-    }
-    std::vector<std::unique_ptr<clDrawObject>> m_models;
-    int m_herd = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "kelmor/effect/boost_bonus_manager.h"
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/effect/car_light.h"
+#include "kelmor/effect/effect_water_impl.h"
 #include "kelmor/effect/fgl_effector.h"
 
 using namespace nsKelmorGameDef;
@@ -87,10 +88,20 @@ TEST_F(EffectManager, BreakEffectCapsViewsAndStaleHandles)
 
 TEST_F(EffectManager, UpdateStepsCarsThenWaterOrbsAndHerd)
 {
+    // The ice stage has water and the herd.
+    clGameIo::getInstance().setStageId(STAGE_ID_ICE_SNOW);
     clEffectManager::create(false);
     clEffectManager& m = clEffectManager::getInstance();
+    m.createAnimalEffector(STAGE_ID_ICE_SNOW, herdModel());
     clCarEffectorHandle h = m.createCarEffector(car(), CAR_ID_Q1_A, true, PLAYER_ID_1);
-    clBoostBonusManager::getInstance().createBonus(clVector3(0, 0, 0), 0.1f);
+    clBoostBonusManager& orbs = clBoostBonusManager::getInstance();
+    orbs.createBonus(clVector3(0, 0, 0), 0.1f);
+    const clVector3 orb_at = orbs.object(0).getPos(0);
+    clEffectWater& water = clEffectWater::getInstance();
+    const NNS_VECTORFAST at = {0.0f, 0.0f, 0.0f, 0.0f}, up = {0.0f, 1.0f, 0.0f, 0.0f};
+    water.impl().setDroplet(at, up, at, 10.0f, 1.0f, 0.2f);
+    ASSERT_EQ(water.liveNum(0), 1);
+    const float droplet_time = water.impl().eff_use[0].front()->droplet.time;
     clMatrix p;
     p.identity();
     h.setMatrix(p);
@@ -99,7 +110,12 @@ TEST_F(EffectManager, UpdateStepsCarsThenWaterOrbsAndHerd)
     m.update(1);
     EXPECT_EQ(m.getCameraMode(), 1);
     EXPECT_TRUE(h.getCarEffector()->getLight().isInit()) << "the car effector stepped";
-    EXPECT_TRUE(clBoostBonusManager::getInstance().object(0).isUse());
+    ASSERT_EQ(water.liveNum(0), 1);
+    EXPECT_GT(water.impl().eff_use[0].front()->droplet.time, droplet_time) << "the water stepped";
+    ASSERT_TRUE(orbs.object(0).isUse());
+    const clVector3 orb_now = orbs.object(0).getPos(0);
+    EXPECT_TRUE(orb_now.x != orb_at.x || orb_now.y != orb_at.y || orb_now.z != orb_at.z) << "the orb moved";
+    EXPECT_EQ(clCarSmokeManager::getInstance().pool(13).liveNum(), 44) << "the herd raised its dust";
     m.draw(clEffectManager::emTypeId(0));
     m.break_light_draw();
     m.draw(clEffectManager::TYPE_ID_NOT_BONUS);

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "datawriter/effect_models.h"
 #include "effect/effect_scene.h"
 #include "kelmor/effect/car_eff_boost.h"
@@ -170,6 +172,66 @@ TEST_F(EffectPicture, SkidMarksDarkenTheRoadAndAreGoneASecondLater)
     road();
     marks.draw();
     EXPECT_NEAR(pixel(32, 32)[0], 153, 2) << "gone a second later";
+}
+
+TEST_F(EffectPicture, SkidMarksStopAtMudAndUnderAJump)
+{
+    createEffects(STAGE_ID_GRAND_CANYON);
+    clView& v = clGraphics::getInstance().getView();
+    NNS_MATRIX cam;
+    nnMakeTranslateMatrix(&cam, 0.0f, 0.0f, -40.0f);
+    v.setCameraMatrix(cam);
+    v.setFov(60.0f);
+    v.setup();
+    clCarEffSqueal marks;
+    // Seen from above as before: two tyres slide down the picture one unit a
+    // frame; the left one crosses mud, the right one flies, both for |y| < 6.
+    clMatrix p;
+    p.identity();
+    p.list[4] = 0.0f;
+    p.list[6] = 1.0f;
+    p.list[8] = 0.0f;
+    p.list[9] = -1.0f;
+    p.list[10] = 0.0f;
+    clVector3 pos[4];
+    tdGroundAttribute attr[4] = {DART1, DART1, MUD1, MUD1};
+    bool fly[4] = {false, false, false, false};
+    for (int f = 0; f <= 36; ++f) {
+        const float y = 18.0f - float(f);
+        const bool gap = std::fabs(y) < 6.0f;
+        attr[0] = gap ? MUD1 : DART1;
+        fly[1] = gap;
+        pos[0].init(-8.0f, y, -2.0f);
+        pos[1].init(8.0f, y, gap ? 1.0f : -2.0f);
+        pos[2].init(0.0f, y, -2.0f);
+        pos[3].init(0.0f, y, -2.0f);
+        marks.update(pos, p, attr, true, fly);
+    }
+    glClearColor(0.6f, 0.6f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    marks.draw();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // 40 units away with 60 degrees: 64 pixels span 46.2 units, so world
+    // (x, y) sits near pixel (32 + 1.39 x, 32 + 1.39 y).
+    struct Probe {
+        int x, y;
+        bool marked;
+        const char* what;
+    } probes[] = {
+        {21, 46, true, "mud tyre before the mud"},   {21, 32, false, "over the mud"},
+        {21, 18, true, "mud tyre after the mud"},    {43, 46, true, "jump tyre before the jump"},
+        {43, 32, false, "under the jump"},           {43, 18, true, "jump tyre after landing"},
+        {32, 32, false, "between the tyres"},
+    };
+    for (const Probe& q : probes) {
+        const int r = pixel(q.x, q.y)[0];
+        if (q.marked) {
+            EXPECT_LT(r, 140) << q.what;
+        } else {
+            EXPECT_NEAR(r, 153, 2) << q.what;
+        }
+    }
 }
 
 TEST_F(EffectPicture, DropletsShowInTheJungleRiver)

@@ -82,12 +82,39 @@ TEST_F(EffectPools, ComputerCarsRaiseFromTheirFrontTyresOnly)
     int pieces = 0;
     for (int i = 0; i < clCarBrokenPieceManager::POOL_NUM; ++i) pieces += debris.pool(i).liveNum();
     EXPECT_EQ(pieces, 6);
-    // A computer car's puff sits 3 units to the tyre's side (x axis is the
-    // car's left), scattered by up to 3.
-    smoke.pool(0).forEachLive([](const clEffectObject& o) {
-        EXPECT_EQ(o.m_pTargetTrans, nullptr);
-        EXPECT_LE(std::fabs(std::fabs(o.m_Trans.x) - 3.0f), 3.0f);
-    });
+    // A computer car's puff sits 3 units to the tyre's side, scattered by up
+    // to 3 in x and z. The car here is turned a quarter about y, so its side
+    // (x axis) is world +z for the left tyre and -z for the right one.
+    clMatrix turned = unit();
+    turned.list[0] = 0.0f;
+    turned.list[2] = 1.0f;
+    turned.list[8] = -1.0f;
+    turned.list[10] = 0.0f;
+    for (int t : {0, 1}) {
+        destroyEffects();
+        createEffects(STAGE_ID_GRAND_CANYON);
+        clVector3 at(10.0f, 4.0f, 20.0f);
+        for (int k = 0; k < 80; ++k) {
+            clCarSmokeManager::getInstance().createRunSmoke(&at, turned, force, t, false, DART1);
+        }
+        const float side = t == 0 ? 1.0f : -1.0f;
+        float sum_x = 0.0f, sum_z = 0.0f;
+        int n = 0;
+        clCarSmokeManager::getInstance().pool(0).forEachLive([&](const clEffectObject& o) {
+            EXPECT_EQ(o.m_pTargetTrans, nullptr) << "placed in the world";
+            EXPECT_LE(std::fabs(o.m_Trans.x - 10.0f), 3.0f);
+            EXPECT_LE(std::fabs(o.m_Trans.z - 20.0f - 3.0f * side), 3.0f);
+            EXPECT_GE(o.m_Trans.y, 5.0f);
+            EXPECT_LE(o.m_Trans.y, 6.0f);
+            sum_x += o.m_Trans.x - 10.0f;
+            sum_z += o.m_Trans.z - 20.0f;
+            ++n;
+        });
+        ASSERT_EQ(n, 80);
+        // The scatter averages out: the mean sits at the side offset.
+        EXPECT_NEAR(sum_x / float(n), 0.0f, 0.75f) << "tyre " << t;
+        EXPECT_NEAR(sum_z / float(n), 3.0f * side, 0.75f) << "tyre " << t;
+    }
 }
 
 TEST_F(EffectPools, MudDiesOnItsDayAndPiecesSlowGeometrically)

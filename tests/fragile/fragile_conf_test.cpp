@@ -70,7 +70,7 @@ TEST_F(FragileConf, ReadsEveryKeyByItsType)
 {
     nsFragile::stFragile r = read(MODELS +
                                   "PROGRAM_NAME <- 1\n"
-                                  "SCORE_POINT <- 3.9\nHANDLE_ACTION <- -3.9\nSLOWDOWN <- 2\n"
+                                  "SCORE_POINT <- 3.9\nHANDLE_ACTION <- -3.9\nSLOWDOWN <- 1\n"
                                   "DRIVER_CHANGE <- 1\nHIT_ACTION_TYPE <- HIT_SPLIT\nBREAK_BORDER <- 20\n"
                                   "MASS <- 2.5\nROT_POWER <- 4\nBK_PARTS_NUM <- 5\nSOUND <- 3\n"
                                   "EFFECT_TYPE <- 72\nCOLLISION_TYPE <- 1\nSPHERE_RADIUS <- 6.5\n"
@@ -78,7 +78,7 @@ TEST_F(FragileConf, ReadsEveryKeyByItsType)
     EXPECT_EQ(r.m_fragile_name, nsFragile::FRAGILE_ID_G01);
     EXPECT_EQ(r.m_score_point, 3);
     EXPECT_EQ(r.m_hitAction_handle, -3);
-    EXPECT_EQ(r.m_slowdown, 2.0f);
+    EXPECT_EQ(r.m_slowdown, 1.0f);
     EXPECT_FALSE(r.m_is_driver_change);
     EXPECT_EQ(r.m_hitAction_type, nsFragile::HITACTION_TYPE_SPLIT);
     EXPECT_EQ(r.m_low_speed_border_sq, 400.0f);
@@ -185,6 +185,49 @@ TEST_F(FragileConf, OutOfRangeValuesAreHeld)
         EXPECT_EQ(r.m_filename_list.size(), c.variations) << c.text;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_NE(said.find("g_01.nut"), std::string::npos) << said;
+    }
+}
+
+// A boost, slowdown, score, hit force or spread that is not a number or
+// beyond its range refuses the kind, naming the file and the key.
+TEST_F(FragileConf, NumbersOutOfRangeRefuseTheKind)
+{
+    const std::string good =
+        "BOOST_POINT <- 0.25\nSLOWDOWN <- 0.5\nSCORE_POINT <- 300\nHIT_FORCE <- 0.8\nHIT_FORCE2 <- 0.9\n"
+        "HIT_FORCE3 <- 0.6\nHIT_DISPERSION_X <- 25.0\nHIT_DISPERSION_Y <- 40.0\nHIT_DISPERSION_Y3_OFFSET <- 15.0\n";
+    struct Case {
+        const char* line;
+        const char* key;  // null: accepted
+    } cases[] = {
+        {"", nullptr},
+        {"BOOST_POINT <- 1\nSLOWDOWN <- 0\nSCORE_POINT <- 0\n", nullptr},
+        {"HIT_FORCE <- -0.5\nHIT_DISPERSION_X <- -30.0\n", nullptr},
+        {"BOOST_POINT <- 0.0 / 0.0\n", "BOOST_POINT"},
+        {"BOOST_POINT <- -0.1\n", "BOOST_POINT"},
+        {"BOOST_POINT <- 1e30\n", "BOOST_POINT"},
+        {"SLOWDOWN <- -5\n", "SLOWDOWN"},
+        {"SLOWDOWN <- 1e39\n", "SLOWDOWN"},
+        {"SLOWDOWN <- 0.0 / 0.0\n", "SLOWDOWN"},
+        {"SCORE_POINT <- 1e30\n", "SCORE_POINT"},
+        {"SCORE_POINT <- -1\n", "SCORE_POINT"},
+        {"HIT_FORCE <- 1e30\n", "HIT_FORCE"},
+        {"HIT_FORCE2 <- -1e39\n", "HIT_FORCE2"},
+        {"HIT_FORCE3 <- 0.0 / 0.0\n", "HIT_FORCE3"},
+        {"HIT_DISPERSION_X <- 1e30\n", "HIT_DISPERSION_X"},
+        {"HIT_DISPERSION_Y2 <- 0.0 / 0.0\n", "HIT_DISPERSION_Y2"},
+        {"HIT_DISPERSION_Y3_OFFSET <- -1e39\n", "HIT_DISPERSION_Y3_OFFSET"},
+    };
+    for (const Case& c : cases) {
+        write(KIND, MODELS + good + c.line);
+        nsFragile::stFragile r;
+        testing::internal::CaptureStderr();
+        const bool accepted = clSqFragileConf::copyFragileNutTostFragile(KIND, &r);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(accepted, c.key == nullptr) << c.line << said;
+        if (c.key != nullptr) {
+            EXPECT_NE(said.find(std::string(c.key) + " "), std::string::npos) << said;
+            EXPECT_NE(said.find("g_01.nut"), std::string::npos) << said;
+        }
     }
 }
 

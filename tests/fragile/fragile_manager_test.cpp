@@ -173,6 +173,44 @@ TEST(FragileManager, ReviveStandsEveryBrokenObjectAgain)
     EXPECT_TRUE(mgr().m_FragileBreakContainer.empty());
 }
 
+// Sixteen breaks fly at once at most; the seventeenth object leaves play
+// without pieces, said once.
+TEST(FragileManager, BreaksInFlightAreCapped)
+{
+    FragileStage stage;
+    nsFragile::_stFragile split = boxKind();
+    split.m_hitAction_type = nsFragile::HITACTION_TYPE_SPLIT;
+    std::vector<clFragileObject*> objects;
+    for (int i = 0; i < 18; ++i) {
+        objects.push_back(&stage.place(split, {float(i) * 0.5f, 0.0f, 0.0f}));
+        ASSERT_NE(objects.back()->getBreakObject(), nullptr);
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(hitAtOrigin());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mgr().m_FragileBreakContainer.size(), size_t(clFragileManager::BREAK_LIST_MAX));
+    EXPECT_TRUE(mgr().m_FragileContainer.empty()) << "all eighteen leave play";
+    EXPECT_EQ(mgr().getFragileBreakNum(PLAYER_ID_1), 18u);
+    size_t lines = 0;
+    for (size_t at = said.find("16 breaks in flight"); at != std::string::npos;
+         at = said.find("16 breaks in flight", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << said;
+    // The first sixteen fly; their breaks end and make room again.
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NE(std::find(mgr().m_FragileBreakContainer.begin(), mgr().m_FragileBreakContainer.end(),
+                            objects[size_t(i)]->getBreakObject()),
+                  mgr().m_FragileBreakContainer.end())
+            << i;
+    }
+    mgr().update(0);
+    EXPECT_TRUE(mgr().m_FragileBreakContainer.empty());
+    mgr().camebackIdleFragile();
+    ASSERT_TRUE(hitAtOrigin());
+    EXPECT_EQ(mgr().m_FragileBreakContainer.size(), size_t(clFragileManager::BREAK_LIST_MAX));
+}
+
 TEST(FragileManager, DrawDistanceByStage)
 {
     struct Case {

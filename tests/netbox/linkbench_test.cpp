@@ -6,11 +6,18 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -178,6 +185,7 @@ public:
         return out;
     }
     std::string tracePath(int v) { return m_dir / ("trace" + std::to_string(v)); }
+    std::string logPath(int v) { return m_dir / ("cab" + std::to_string(v) + ".log"); }
     std::string dump(int v)
     {
         std::ifstream in(tracePath(v));
@@ -232,6 +240,16 @@ TEST(NetboxLinkbench, TenPercentLossEachWayStillGivesOneOutcome)
     ASSERT_TRUE(b.finish()) << b.dump(0);
     expectOneOutcome(b);
     EXPECT_GT(b.relay().getDropped(), 0u);
+}
+
+TEST(NetboxLinkbench, StallsOfTheSwitchStillGiveOneOutcome)
+{
+    Bench b(70, 120, 11);
+    b.relay().setBurstLoss(0.005, 400);
+    b.start();
+    ASSERT_TRUE(b.finish()) << b.dump(0);
+    expectOneOutcome(b);
+    EXPECT_GT(b.relay().getLongestLoss(), 2) << "bursts, not only pairs";
 }
 
 TEST(NetboxLinkbench, KilledCabinetIsDroppedEverywhere)
@@ -382,4 +400,72 @@ TEST(NetboxLinkbench, CleanGameInFourNetworkNamespaces)
     }
     ASSERT_EQ(WEXITSTATUS(status), 0) << b.dump(0);
     expectOneOutcome(b);
+}
+
+namespace {
+
+// Lines in a cabinet's log so far.
+long logLines(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+}
+
+}  // namespace
+
+TEST(NetboxLinkbench, AStrangerFloodingEveryCabinetDropsNoMember)
+{
+    Bench b(66, 900);
+    b.start();
+    for (int v = 0; v < 4; ++v) {
+        ASSERT_GE(b.waitFor(v, "race"), 0) << b.dump(v);
+    }
+    // A host on cabinet 0's segment that is in no list, sending random
+    // datagrams to every cabinet's own address, 1,000 a second for 6 s.
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    inet_pton(AF_INET, clLinkRelay::listFor(linkrig::second(), 66, 0)[0].c_str(), &own.sin_addr);
+    own.sin_addr.s_addr = htonl((ntohl(own.sin_addr.s_addr) & ~0xFFu) | 200);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own), 0) << std::strerror(errno);
+    std::vector<long> lines_before;
+    for (int v = 0; v < 4; ++v) {
+        lines_before.push_back(logLines(b.logPath(v)));
+    }
+    const long long flood_start = clClock::system().monotonicUs() / 1000;
+    std::mt19937 random(47);
+    char bytes[1400];
+    for (int tick = 0; tick < 600; ++tick) {
+        for (int i = 0; i < 10; ++i) {
+            const int v = static_cast<int>(random() % 4);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(10001);
+            inet_pton(AF_INET, clLinkRelay::listFor(linkrig::second(), 66, v)[v].c_str(), &to.sin_addr);
+            const size_t n = 1 + random() % sizeof bytes;
+            for (size_t k = 0; k < n; ++k) {
+                bytes[k] = static_cast<char>(random());
+            }
+            sendto(fd, bytes, n, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        clClock::system().sleepUs(10000);
+    }
+    const long long flood_end = clClock::system().monotonicUs() / 1000;
+    close(fd);
+    const long seconds = static_cast<long>((flood_end - flood_start) / 1000) + 1;
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        EXPECT_LE(logLines(b.logPath(v)) - lines_before[static_cast<size_t>(v)], 2 * seconds);
+    }
+    ASSERT_TRUE(b.finish()) << b.dump(0);
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        EXPECT_TRUE(b.find(v, "lost").empty());
+        EXPECT_TRUE(b.find(v, "match_error").empty());
+        EXPECT_EQ(b.find(v, "finish").size(), 1u);
+        for (const Event& e : b.find(v, "server")) {
+            EXPECT_LT(e.ms, flood_start) << "the server moved during the flood";
+        }
+    }
 }

@@ -1,6 +1,8 @@
 // The link transport over loopback UDP, ticks stepped by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "netbox/link_rig.h"
 
 using linkrig::Recorder;
@@ -157,20 +159,39 @@ TEST(NetboxTransport, BadHeaderLengthDropsTheStreamNotTheLoop)
     }
 }
 
-TEST(NetboxTransport, ForeignSourceEndsTheTicksDrain)
+TEST(NetboxTransport, ForeignSourcesAreSkippedCountedAndBoundedPerTick)
 {
     Cabinet a(5, 0);
     RawPeer stranger(linkrig::host(5, 9));
     RawPeer one(linkrig::host(5, 2));
     stranger.send(linkrig::host(5, 1), flowPacket(GNF_TITLE));
     one.send(linkrig::host(5, 1), flowPacket(GNF_ENTRY));
+    testing::internal::CaptureStderr();
     a.net.tick();
-    EXPECT_TRUE(a.sink.take().empty());
-    EXPECT_FALSE(a.net.isConnect(1));
-    a.net.tick();
+    // The member's datagram behind the stranger's is read in the same tick.
     auto got = a.sink.take();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].member, 1);
+    EXPECT_TRUE(a.net.isConnect(1));
+    EXPECT_EQ(a.net.getServer().getStrangerCount(), 1);
+
+    // A flood: one tick reads a bounded number; the member's mail comes
+    // through within the ticks the flood takes, and the log says one line.
+    const int flood = 3 * clNBServer::READS_PER_TICK;
+    for (int i = 0; i < flood; ++i) {
+        stranger.send(linkrig::host(5, 1), flowPacket(GNF_TITLE));
+    }
+    one.send(linkrig::host(5, 1), flowPacket(GNF_ENTRY));
+    a.net.tick();
+    EXPECT_EQ(a.net.getServer().getStrangerCount(), 1 + clNBServer::READS_PER_TICK);
+    for (int t = 0; t < 3; ++t) {
+        a.net.tick();
+    }
+    EXPECT_EQ(a.net.getServer().getStrangerCount(), 1 + flood);
+    EXPECT_EQ(a.sink.take().size(), 1u);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(linkrig::host(5, 9)), std::string::npos) << said;
 }
 
 TEST(NetboxTransport, QueuesOnlyForConnectedMembersAndAnswersInfoRequests)

@@ -208,6 +208,57 @@ TEST(NnIK, PaletteWalkSolvesChainsAndWalksOnUnderThem)
     expectMatrixNear(eff, pal[3]);
 }
 
+// A joint's own motion that zeroes its stretch (element 0 of its motion
+// matrix) leaves nothing to divide by: the palette stays finite.
+TEST(NnIK, JointMotionsWithoutStretchGiveFinitePalettes)
+{
+    struct Case {
+        const char* what;
+        uint32_t chainType;  // on node 1: 0x8000 two bones, 0x4000 one bone
+        int joint;
+        bool scale;
+        Angle32 y, z;
+    } cases[] = {
+        {"two bones, quarter turn about Y on joint 1", 0x8000, 1, false, 0x4000, 0},
+        {"two bones, quarter turn about Z on joint 1", 0x8000, 1, false, 0, 0x4000},
+        {"two bones, quarter turn about Y on joint 2", 0x8000, 2, false, 0x4000, 0},
+        {"two bones, zero X scale on joint 1", 0x8000, 1, true, 0, 0},
+        {"two bones, zero X scale on joint 2", 0x8000, 2, true, 0, 0},
+        {"one bone, quarter turn about Z", 0x4000, 1, false, 0, 0x4000},
+        {"one bone, quarter turn about Y", 0x4000, 1, false, 0x4000, 0},
+        {"one bone, zero X scale", 0x4000, 1, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model model = ikModel(1.2f, 0.3f);
+        model.nodes[1].type = c.chainType;
+        if (c.chainType == 0x4000) {
+            model.nodes[2].type = 0;
+        }
+        LoadedObject o(model);
+        ModelSubmotion m;
+        if (c.scale) {
+            m = channel(0x8000, 0x2, c.joint);
+            demodata::keyF1(m, 0, 0);
+        } else {
+            m = channel(0x3800, 0x2, c.joint);
+            demodata::keyA32x3(m, 0, 0, c.y, c.z);
+        }
+        LoadedMotion mot(nodeMotion({m}));
+        Stack s;
+        NNS_MATRIX pal[6];
+        nnCalcMatrixPaletteMotion(pal, nullptr, o.obj, mot.mot, 0, nullptr, &s.mstk, 0);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(finite(pal[i])) << "palette entry " << i;
+        }
+    }
+    // Unchanged where the stretch is there: X scale 2 still doubles the reach.
+    NNS_MATRIX jnt = unit(), mot = unit(), eff = at(0, 5, 0);
+    mot.M[0] = 2;
+    nnCalc1BoneSIIK(&jnt, &mot, &eff, 1);
+    expectAt(eff, 0, 2, 0, "the bone's tip at twice its length");
+}
+
 namespace {
 
 // Two nodes at rest: node 1 at (1, 2, 3), turned about Z, scaled 2.

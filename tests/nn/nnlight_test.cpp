@@ -146,6 +146,43 @@ TEST_F(NnLightGL, SpotsTakeTheirAnglesAndTheLightMatrix)
     EXPECT_FLOAT_EQ(lightf(1, GL_QUADRATIC_ATTENUATION), 0.0f);
 }
 
+// GL refuses a cut-off between 90 and 180 degrees (and exponents outside 0
+// to 128): what is sent stays in GL's range and inside the light's cone.
+TEST_F(NnLightGL, SpotValuesGLRefusesAreSentInItsRange)
+{
+    struct Case {
+        const char* what;
+        NNF_LIGHTTYPE type;
+        Angle32 outer;  // rotation spot: by angle; raw GL light: cutoff and exponent
+        Float cutoff, exponent;
+        Float wantCutoff, wantExponent;
+    } cases[] = {
+        {"outer angle 135 degrees", NNE_LIGHTTYPE_ROTATION_SPOT, 0x6000, 0, 0, 90, 0},
+        {"outer angle 90 degrees", NNE_LIGHTTYPE_ROTATION_SPOT, 0x4000, 0, 0, 90, 0},
+        {"outer angle 30 degrees", NNE_LIGHTTYPE_ROTATION_SPOT, 0x1555, 0, 0, 0x1555 * 360.0f / 65536, 0},
+        {"outer angle 180 degrees", NNE_LIGHTTYPE_ROTATION_SPOT, 0x8000, 0, 0, 180, 0},
+        {"outer angle 270 degrees", NNE_LIGHTTYPE_ROTATION_SPOT, 0xC000, 0, 0, 90, 0},
+        {"raw light, cutoff 120", NNE_LIGHTTYPE_STANDARD_GL, 0, 120, 5, 90, 5},
+        {"raw light, cutoff -3, exponent 300", NNE_LIGHTTYPE_STANDARD_GL, 0, -3, 300, 0, 128},
+        {"raw light, exponent -1", NNE_LIGHTTYPE_STANDARD_GL, 0, 45, -1, 45, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nnInitLight();
+        nnSetLightType(0, c.type);
+        nnSetLightSwitch(0, NNE_TRUE);
+        if (c.type == NNE_LIGHTTYPE_ROTATION_SPOT) {
+            nnSetLightAngle(0, 0x800, c.outer);
+        } else {
+            nnSetLightSpotEffectGL(0, c.exponent, c.cutoff);
+        }
+        nnPutLightSettings();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_NEAR(lightf(0, GL_SPOT_CUTOFF), c.wantCutoff, 1e-3f);
+        EXPECT_NEAR(lightf(0, GL_SPOT_EXPONENT), c.wantExponent, 1e-3f);
+    }
+}
+
 TEST(NnLight, SettersWorkOnTheTable)
 {
     nnInitLight();

@@ -465,6 +465,79 @@ TEST(NnShaderProfile, BuildCompilesEveryWaitingProfileAndStopsAtAnError)
     nnClearShaderProfilesGL();
 }
 
+namespace {
+
+// Program objects made and deleted through the proc table.
+int g_programsMade = 0, g_objectsDeleted = 0;
+std::vector<GLhandleARB> g_programs;
+_PFNGLCREATEPROGRAMOBJECTARBPROC g_realCreateProgram;
+_PFNGLDELETEOBJECTARBPROC g_realDeleteObject;
+
+GLhandleARB APIENTRY countCreateProgram()
+{
+    ++g_programsMade;
+    g_programs.push_back(g_realCreateProgram());
+    return g_programs.back();
+}
+
+void APIENTRY countDeleteObject(GLhandleARB h)
+{
+    for (GLhandleARB p : g_programs) {
+        g_objectsDeleted += p == h;
+    }
+    g_realDeleteObject(h);
+}
+
+}  // namespace
+
+// A failed build leaves no program behind but the one its error record
+// hands over for the link log (the caller reads and deletes it).
+TEST(NnShaderProfile, AFailedBuildDeletesItsProgram)
+{
+    testsupport::GlWindow win;
+    ASSERT_TRUE(win.open(32, 32));
+    const char badVert[] = "void main()\n{\n    gl_Position = ;\n}\n";
+    // Compiles, but calls a function no stage defines: the link fails.
+    const char unlinkedFrag[] = "vec4 missing();\nvoid main()\n{\n    gl_FragColor = missing();\n}\n";
+    struct Case {
+        const char* what;
+        const char* vert;
+        const char* frag;
+        Sint32 result;
+        int programsLeft;  // handed over in the error record
+    } cases[] = {
+        {"vertex compile error", badVert, l_frag, -1, 0},
+        {"fragment compile error", l_vert, l_badFrag, -2, 0},
+        {"link error", l_vert, unlinkedFrag, -3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager m(8);
+        g_programsMade = g_objectsDeleted = 0;
+        g_programs.clear();
+        g_realCreateProgram = _glCreateProgramObjectARB;
+        g_realDeleteObject = _glDeleteObjectARB;
+        _glCreateProgramObjectARB = countCreateProgram;
+        _glDeleteObjectARB = countDeleteObject;
+        const Uint32 vn = Uint32(std::strlen(c.vert)), fn = Uint32(std::strlen(c.frag));
+        std::vector<char> work(nnCalcBuildShaderWorkBufferSizeGL(vn, fn));
+        EXPECT_EQ(nnBuildShaderGL(work.data(), c.vert, vn, c.frag, fn), c.result);
+        _glCreateProgramObjectARB = g_realCreateProgram;
+        _glDeleteObjectARB = g_realDeleteObject;
+        EXPECT_EQ(g_programsMade, 1);
+        EXPECT_EQ(g_programsMade - g_objectsDeleted, c.programsLeft);
+        EXPECT_EQ(nnGetErrorShaderProgramObjectGL() != 0, c.programsLeft == 1);
+        for (GLhandleARB h : {nnGetErrorVertexShaderObjectGL(), nnGetErrorFragmentShaderObjectGL(),
+                              nnGetErrorShaderProgramObjectGL()}) {
+            if (h != 0) {
+                _glDeleteObjectARB(h);
+            }
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        nnClearShaderProfilesGL();
+    }
+}
+
 TEST(NnShaderProfile, RecordingWithoutRoomIsRefused)
 {
     Manager m(6);

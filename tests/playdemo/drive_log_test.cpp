@@ -1,4 +1,7 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -230,4 +233,54 @@ TEST(DriveLog, RecordingEdges)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(small.endSaveLog((dir / "no/such/folder.log").c_str()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("folder.log"), std::string::npos);
+}
+
+// A link planted at the temporary name or at the log's own name: the save
+// writes its own new file, and the file the link points at is untouched.
+TEST(DriveLog, SaveNeverWritesThroughALink)
+{
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demodata::makeDirs(dir / "ghost", &error)) << error;
+    const std::string outside = dir / "outside.txt";
+    const std::vector<uint8_t> keep = {'k', 'e', 'e', 'p'};
+    const std::string log_name = dir / "ghost/g.log";
+    for (const char* planted : {"ghost/g.log.tmp", "ghost/g.log"}) {
+        writeBytes(outside, keep);
+        unlink(log_name.c_str());
+        unlink((dir / "ghost/g.log.tmp").c_str());
+        ASSERT_EQ(symlink(outside.c_str(), (dir / planted).c_str()), 0) << planted;
+        replayFile(dir, "ghost/g.log", 3);
+        EXPECT_EQ(bytesOf(outside), keep) << planted;
+        struct stat st;
+        ASSERT_EQ(lstat(log_name.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << planted;
+        clCarDriveLog2 back;
+        ASSERT_TRUE(back.LoadLogFile(clCarDriveLog2::VERSION, log_name.c_str())) << planted;
+        EXPECT_EQ(back.getFrame(), 3u);
+    }
+    // No temporary file is left beside the log.
+    int entries = 0;
+    DIR* d = opendir((dir / "ghost").c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(DriveLog, AFileOverTheSizeBoundIsRefusedByName)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir / "huge.log";
+    std::vector<uint8_t> three = bytesOf(replayFile(dir, "huge.log", 3));
+    // A whole log at its head, padded past 64 MB without writing it out.
+    ASSERT_EQ(truncate(path.c_str(), 64LL * 1024 * 1024 + 1), 0);
+    clCarDriveLog2 log;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(log.LoadLogFile(clCarDriveLog2::VERSION, path.c_str()));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("huge.log"), std::string::npos) << said;
+    EXPECT_EQ(log.getHeader(), nullptr);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(three.size())), 0);
+    EXPECT_TRUE(log.LoadLogFile(clCarDriveLog2::VERSION, path.c_str()));
 }

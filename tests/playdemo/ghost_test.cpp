@@ -1,10 +1,15 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "playdemo_fixture.h"
 
@@ -86,6 +91,9 @@ TEST_F(GhostTest, SavedBeforeShippedAndDamagedFilesFallBack)
          [&] { writeReplay("home/disk9/ghost/ghost_car_stage2.log", 1, 1, 2, 0, 5); }, 120.0f},
         {"a saved ghost without time", [&] { writeGhost(saved(), CAR_ID_Q3_B, 0.0f); }, 120.0f},
         {"a saved ghost whose time is not a number", [&] { writeGhost(saved(), CAR_ID_Q3_B, NAN); }, 120.0f},
+        {"a saved ghost whose time lost its exponent", [&] { writeGhost(saved(), CAR_ID_Q3_B, 5e-18f); }, 120.0f},
+        {"a saved ghost faster than one frame", [&] { writeGhost(saved(), CAR_ID_Q3_B, 0.0166f); }, 120.0f},
+        {"a saved ghost of one frame's time", [&] { writeGhost(saved(), CAR_ID_Q3_B, 1.0f / 60.0f); }, 1.0f / 60.0f},
     };
     for (const Case& c : cases) {
         c.make_saved();
@@ -99,12 +107,15 @@ TEST_F(GhostTest, SavedBeforeShippedAndDamagedFilesFallBack)
     }
 
     // A damaged saved ghost no longer blocks a save; neither file: 9999.999 s.
-    writeGhost(saved(), CAR_ID_Q3_B, 0.0f);
     unlink(shipped().c_str());
-    testing::internal::CaptureStderr();
-    race(500.0f);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(savedTime(), 500.0f);
+    for (float damaged : {0.0f, 5e-18f}) {
+        writeGhost(saved(), CAR_ID_Q3_B, damaged);
+        testing::internal::CaptureStderr();
+        race(500.0f);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(savedTime(), 500.0f) << damaged;
+        EXPECT_NE(said.find("ghost_car_stage2.log"), std::string::npos) << said;
+    }
 }
 
 TEST_F(GhostTest, ARunPastTheCapacityKeepsItsFirstFramesAndItsTime)
@@ -140,10 +151,28 @@ TEST_F(GhostTest, PlaysOneRecordAFrame)
 }
 
 // A cabinet switched off while it saves: every later read finds the old
-// ghost or the new one, whole.
+// ghost or the new one, whole. The cut lands at a seeded random moment from
+// the start of a save to a little past its end.
 TEST_F(GhostTest, ASaveCutAtAnyMomentLeavesOneWholeGhost)
 {
+    // How long one save of a full run takes on this disk.
+    auto spanUs = [&] {
+        clCarDriveLog4GhostCar g;
+        g.InitLog(static_cast<int>(GHOST_REC_FRAME_MAX), CAR_ID_Q1_A, 0.0f);
+        EXPECT_TRUE(g.StartRec());
+        for (unsigned i = 0; i < GHOST_REC_FRAME_MAX; ++i) g.UpdateRec(record(1.0f));
+        const std::string scratch = m_dir / "home/disk9/ghost/scratch.log";
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(g.endSaveLog(scratch.c_str(), 100.0f));
+        auto t1 = std::chrono::steady_clock::now();
+        unlink(scratch.c_str());
+        return std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count();
+    }();
+    std::mt19937 rng(53);
+    std::uniform_int_distribution<long> at(0, spanUs + spanUs / 4 + 1);
+
     writeGhost(saved(), CAR_ID_Q1_A, 200.0f, 100);
+    int cut_inside = 0;
     for (int round = 0; round < 40; ++round) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -151,21 +180,23 @@ TEST_F(GhostTest, ASaveCutAtAnyMomentLeavesOneWholeGhost)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(ready[0]);
-            // Saves over and over: 18000 frames, a new time each round.
+            // Saves over and over, 18000 frames each, every run faster than
+            // any before it, so each one is written.
             for (int k = 0;; ++k) {
                 GhostCar_Initialize(GHOST_REC_FRAME_MAX);
                 stDriveLogFrameData_ r = record(static_cast<float>(k));
                 for (unsigned i = 0; i < GHOST_REC_FRAME_MAX; ++i) GhostCar_SetRecFrame(r);
-                GhostCar_SetRecTotalTime(150.0f - 0.001f * static_cast<float>(k));
+                GhostCar_SetRecTotalTime(150.0f - 0.01f * static_cast<float>(round) - 0.0001f * static_cast<float>(k));
                 char b = 1;
                 if (write(ready[1], &b, 1) != 1) _exit(1);
                 GhostCar_Finalize(false);
             }
         }
         close(ready[1]);
-        // Let it get a varying way into its saves, then cut it.
+        // Let it get a varying way into its saves, then cut the next one.
         char b;
-        for (int k = 0; k < 1 + round % 4; ++k) ASSERT_EQ(read(ready[0], &b, 1), 1);
+        for (int k = 0; k < 1 + round % 3; ++k) ASSERT_EQ(read(ready[0], &b, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(at(rng)));
         kill(child, SIGKILL);
         int status;
         waitpid(child, &status, 0);
@@ -183,7 +214,18 @@ TEST_F(GhostTest, ASaveCutAtAnyMomentLeavesOneWholeGhost)
             ASSERT_TRUE(g.ReadLog(GHOST_REC_FRAME_MAX - 1, &last));
             EXPECT_EQ(first.fSteer, last.fSteer);
         }
+        // A cut inside a save leaves its temporary file, never the ghost's name.
+        DIR* d = opendir((m_dir / "home/disk9/ghost").c_str());
+        ASSERT_NE(d, nullptr);
+        while (dirent* e = readdir(d)) {
+            if (std::strncmp(e->d_name, "ghost_car_stage2.log.tmp.", 25) == 0) {
+                ++cut_inside;
+                unlinkat(dirfd(d), e->d_name, 0);
+            }
+        }
+        closedir(d);
     }
+    RecordProperty("cuts_inside_a_save", cut_inside);
 }
 
 TEST_F(GhostTest, DestroyEmptiesTheFolderAndNothingElse)

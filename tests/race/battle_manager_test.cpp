@@ -177,6 +177,32 @@ TEST_F(BattleTest, RubberScript)
     EXPECT_NEAR(z.m_avr, 10.0f, 1e-4f);
 }
 
+TEST_F(BattleTest, RubberWindowIsHeldToItsBounds)
+{
+    // Ten minutes of frames at most: the window is allocated at race set-up.
+    struct Case {
+        const char* value;
+        int frames;
+    } cases[] = {
+        {"2000000000", 36000}, {"1e30", 36000},  {"1e30 * 1e30", 36000}, {"36001", 36000},
+        {"36000", 36000},      {"-5", 1},        {"0.0 / 0.0", 1},       {"-1e30", 1},
+    };
+    for (const Case& c : cases) {
+        write("data-kelmor/config/ecar_rubber.nut", std::string("AVR_FRAME <- ") + c.value + ";\n");
+        testing::internal::CaptureStderr();
+        clRaceCarBattleManager::clRubber r("data-kelmor/config/ecar_rubber.nut");
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.m_avr_frame, c.frames) << c.value;
+        EXPECT_EQ(log.find("AVR_FRAME") == std::string::npos, c.frames == 36000 && std::string(c.value) == "36000")
+            << c.value << ": " << log;
+        // The window is whole: a round of samples wraps to its first slot.
+        work(0).m_force = V(0.0f, 0.0f, 10.0f / 3.6f);
+        for (int i = 0; i < r.m_avr_frame; ++i) r.uodatePlayerAvr();
+        EXPECT_EQ(r.m_avr_buff_idx, 0) << c.value;
+        EXPECT_NEAR(r.m_avr, 10.0f, 0.05f) << c.value;
+    }
+}
+
 TEST_F(BattleTest, RubberAverageWindow)
 {
     write("data-kelmor/config/ecar_rubber.nut", demodata::ecarRubberNutText());

@@ -30,6 +30,9 @@ std::string table(const std::vector<std::string>& keys, F value)
     return out;
 }
 
+emPlayerId P4() { return static_cast<emPlayerId>(4); }
+emPlayerId P5() { return static_cast<emPlayerId>(5); }
+
 class EnemyTableTest : public ::testing::Test {
 protected:
     void write(const std::string& name, const std::string& text)
@@ -144,21 +147,65 @@ TEST_F(EnemyTableTest, OwnLineWhenWIsAboveWK)
     EXPECT_FLOAT_EQ(m.getStatus(static_cast<emPlayerId>(4)).m_kk, 2.5f);
 }
 
-TEST_F(EnemyTableTest, BadCellsReadZeroWithAMessage)
+TEST_F(EnemyTableTest, OutOfRangeCellsAreRefusedWithTheirPlace)
 {
-    write("ecar_parameter_single_1p.csv", table({"MUE_MAX", "W", "SKID_LIMIT"}, [](const std::string& k, int f) {
-              if (f != 6) return std::string("1");
-              return std::string(k == "MUE_MAX" ? "nan" : (k == "W" ? "1e60" : "inf"));
-          }));
-    testing::internal::CaptureStderr();
-    clRaceEnamyCarStatusManager m(STAGE_ID_GRAND_CANYON, GAME_MODE_SINGLE, 1);
-    std::string log = testing::internal::GetCapturedStderr();
-    const stEnemyCarStatus& s = m.getStatus(static_cast<emPlayerId>(4));
-    EXPECT_EQ(s.m_mue, 0.0f);
-    EXPECT_EQ(s.m_w, 0.0f);
-    EXPECT_EQ(s.m_skid_limit, 0.0f);
-    EXPECT_FLOAT_EQ(m.getStatus(static_cast<emPlayerId>(5)).m_w, 1.0f);
-    EXPECT_NE(log.find("ecar_parameter_single_1p.csv: key W slot 4"), std::string::npos) << log;
+    const stEnemyCarStatus& def = nsEnemyCarData::CarStatusCarDataDefualt;
+    // Stage 0 slot 4 is field 6; its neighbour slot 5 holds a sane 0.5.
+    struct Case {
+        const char* key;
+        const char* cell;
+        float stEnemyCarStatus::*field;
+        float built_in;
+    } cases[] = {
+        {"MUE_MAX", "-5", &stEnemyCarStatus::m_mue, def.m_mue},
+        {"MUE_MAX", "nan", &stEnemyCarStatus::m_mue, def.m_mue},
+        {"MUE_MIN", "1e30", &stEnemyCarStatus::m_min_grip, def.m_min_grip},
+        {"W", "1e60", &stEnemyCarStatus::m_w, def.m_w},
+        {"W", "-0.5", &stEnemyCarStatus::m_w, def.m_w},
+        {"SKID_LIMIT", "inf", &stEnemyCarStatus::m_skid_limit, def.m_skid_limit},
+        {"SIDE_FORCE", "-inf", &stEnemyCarStatus::m_side_force_resist, def.m_side_force_resist},
+        {"G_LIMIT", "-0.1", &stEnemyCarStatus::m_g_limit, def.m_g_limit},
+        {"STEER_SCALE", "3e38", &stEnemyCarStatus::m_steer_per, def.m_steer_per},
+        {"W_K", "-1e-3", &stEnemyCarStatus::m_kk, def.m_kk},
+    };
+    for (const Case& c : cases) {
+        write("ecar_parameter_single_1p.csv", table({c.key}, [&](const std::string&, int f) {
+                  return std::string(f == 6 ? c.cell : "0.5");
+              }));
+        testing::internal::CaptureStderr();
+        clRaceEnamyCarStatusManager m(STAGE_ID_GRAND_CANYON, GAME_MODE_SINGLE, 1);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m.getStatus(P4()).*c.field, c.built_in) << c.key << " " << c.cell;
+        EXPECT_FLOAT_EQ(m.getStatus(P5()).*c.field, 0.5f) << c.key;
+        EXPECT_NE(log.find(std::string("ecar_parameter_single_1p.csv: line 1 field 6 (key ") + c.key),
+                  std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(EnemyTableTest, OutOfRangeSpeedsKeepTheBuiltInCurve)
+{
+    struct Case {
+        const char* key;
+        const char* cell;
+    } cases[] = {
+        {"SPEED_KM_06", "1e30"}, {"SPEED_KM_06", "-40"}, {"SPEED_KM_06", "nan"},
+        {"SPEED_KM_SCALE", "1e30"}, {"SPEED_KM_SCALE", "-1"}, {"SPEED_KM_SCALE", "inf"},
+    };
+    for (const Case& c : cases) {
+        write("ecar_parameter_single_1p.csv",
+              table({"SPEED_KM_06", "SPEED_KM_SCALE"}, [&](const std::string& k, int f) {
+                  if (f == 6 && k == c.key) return std::string(c.cell);
+                  return std::string(k == "SPEED_KM_SCALE" ? "1" : "180");
+              }));
+        testing::internal::CaptureStderr();
+        clRaceEnamyCarStatusManager m(STAGE_ID_GRAND_CANYON, GAME_MODE_SINGLE, 1);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FLOAT_EQ(m.getStatus(P4()).m_engine_status->m_list[6].value, nsEnemyCarData::l_tq[6].value)
+            << c.key << " " << c.cell;
+        EXPECT_FLOAT_EQ(m.getStatus(P5()).m_engine_status->m_list[6].value, 50.0f) << "180 km/h";
+        EXPECT_NE(log.find(std::string("field 6 (key ") + c.key), std::string::npos) << log;
+    }
 }
 
 TEST_F(EnemyTableTest, MissingTableKeepsDefaultsWithOwnEngines)

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "datawriter/drive_models.h"
 #include "rule_fixture.h"
 
 using namespace nsKelmorGameDef;
@@ -19,12 +25,12 @@ TEST_F(RuleTest, GaugeFillsClampsAndDrains)
     rule().update(false);
     EXPECT_FLOAT_EQ(rule().getBoostPower(P(0)), 1.0f);
     EXPECT_EQ(work(0).m_first_boost_not_use_count, 2);
-    EXPECT_EQ(books().m_boost_full, 2);  // the own car only
+    EXPECT_EQ(books().m_boost_full_count, 2);  // the own car only
 
     EXPECT_TRUE(rule().startBoost(P(0)));
-    EXPECT_EQ(books().m_boost_use, 1);
+    EXPECT_EQ(books().m_num_boost_use[0], 1);
     rule().startBoost(P(4));
-    EXPECT_EQ(books().m_boost_use, 1);
+    EXPECT_EQ(books().m_num_boost_use[0], 1);
     rule().update(false);
     EXPECT_FLOAT_EQ(rule().getBoostPower(P(0)), 0.5f);
     rule().update(false);
@@ -106,7 +112,7 @@ TEST_F(RuleTest, FragileHitsTakedownsAndJumps)
     EXPECT_EQ(rule().getTakeDownLog(P(0), 16, 0), -1);
     EXPECT_EQ(rule().getTakeDownLog(P(0), -1, -1), -1);
     EXPECT_EQ(rule().getTakeDownLog(P(0), 3, 1), -1);  // never written
-    EXPECT_EQ(books().m_rival_takedown, 17);
+    EXPECT_EQ(books().m_num_rival_takedown[0], 17);
     rule().addOtherCarTakeDownCount(P(0));
     EXPECT_EQ(rule().getOtherCarTakeDownCount(P(0), 0), 1);
     EXPECT_EQ(rule().getBoostHitCombo(P(0)), 20);
@@ -118,7 +124,7 @@ TEST_F(RuleTest, FragileHitsTakedownsAndJumps)
     EXPECT_EQ(work(0).m_landing_point, 0);
     EXPECT_EQ(rule().getSpecialJumpCount(P(0), true), 1);
     EXPECT_EQ(rule().getSpecialJumpCount(P(0), false), 1);
-    EXPECT_EQ(books().m_jump_action, 2);
+    EXPECT_EQ(books().m_num_landing[0], 2);
 
     // A car out of the race scores nothing.
     rule().addAttackCount(P(0));
@@ -161,4 +167,85 @@ TEST_F(RuleTest, Ranks)
     EXPECT_EQ(rule().getRank(P(4)), 0);
     EXPECT_EQ(rule().getRank(P(0)), 1);
     EXPECT_EQ(rule().getRank(P(5)), 2);
+}
+
+// A finished car keeps its rank and the others take the ranks left, in
+// mileage order: also a player who finishes behind computer cars (which never
+// finish) leaves the ranks a permutation of 0 .. n-1, among all cars and
+// among the player cars.
+TEST_F(RuleTest, RanksStayAPermutationAfterTheGoal)
+{
+    struct Case {
+        const char* what;
+        int place;  // the finishing player's place among the 21 cars
+    };
+    const Case cases[] = {{"behind every computer car", 20}, {"first", 0}, {"in the field", 7}};
+    std::vector<int> slots = {0, 1};
+    for (int id = 4; id < 23; ++id) slots.push_back(id);
+    const int n = static_cast<int>(slots.size());
+    for (const Case& c : cases) {
+        start(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON);
+        for (int id : slots) rule().setCarPosition(P(id), V(0.0f, 0.0f, 0.0f));
+        // Slot 0 at its place, the rest in slot order around it.
+        int next = 0;
+        for (int id : slots) {
+            int place = c.place;
+            if (id != 0) {
+                if (next == c.place) ++next;
+                place = next++;
+            }
+            work(id).m_mileage = 10000.0f - 100.0f * static_cast<float>(place);
+        }
+        rule().updateRank(true);
+        ASSERT_EQ(rule().getRank(P(0)), c.place) << c.what;
+        const int players_place = rule().getPlayersRank(P(0));
+        rule().setRaceStatus(P(0), RACE_STATUS_GOAL);
+        // The field reshuffles over a few frames: the last car overtakes all.
+        for (int frame = 0; frame < 4; ++frame) {
+            work(slots[static_cast<size_t>(n - 1 - frame)]).m_mileage = 20000.0f + 10.0f * static_cast<float>(frame);
+            rule().updateRank(true);
+            std::vector<int> ranks, players_ranks;
+            for (int id : slots) ranks.push_back(rule().getRank(P(id)));
+            for (int id : {0, 1}) players_ranks.push_back(rule().getPlayersRank(P(id)));
+            std::sort(ranks.begin(), ranks.end());
+            std::sort(players_ranks.begin(), players_ranks.end());
+            for (int r = 0; r < n; ++r) EXPECT_EQ(ranks[static_cast<size_t>(r)], r) << c.what << ", frame " << frame;
+            EXPECT_EQ(players_ranks, (std::vector<int>{0, 1})) << c.what << ", frame " << frame;
+            EXPECT_EQ(rule().getRank(P(0)), c.place) << c.what;
+            EXPECT_EQ(rule().getPlayersRank(P(0)), players_place) << c.what;
+            // The newest leader takes the best rank left.
+            const int leader = slots[static_cast<size_t>(n - 1 - frame)];
+            EXPECT_EQ(rule().getRank(P(leader)), c.place == 0 ? 1 : 0) << c.what << ", frame " << frame;
+        }
+    }
+}
+
+// The start line measures 0 on every stage: a car just behind it reads a
+// little below 0 (and 0 where the reading is clamped), a car just past it a
+// little above, a car 100 behind it about -100.
+TEST_F(RuleTest, StartLineReadsZeroOnEveryStage)
+{
+    std::string error;
+    ASSERT_TRUE(demodata::writeDriveModels(m_dir.path(), &error)) << error;
+    const float offsets[] = {-0.05f, 0.05f, -100.0f, 100.0f};
+    for (int st = 0; st < STAGE_ID_TERMINAL; ++st) {
+        start(GAME_MODE_SINGLE, static_cast<emStageId>(st));
+        ASSERT_TRUE(clRaceService::getInstance().getDriveMileage().isInitialized()) << st;
+        const clGameRule::clLapLine& line = rule().mimp_lap_line_list[0];
+        float fl = std::hypot(line.m_lap_line_front.m_x, line.m_lap_line_front.m_z);
+        V f(line.m_lap_line_front.m_x / fl, 0.0f, line.m_lap_line_front.m_z / fl);
+        auto at = [&](float d) { return V(line.m_center.m_x + f.m_x * d, 0.0f, line.m_center.m_z + f.m_z * d); };
+        for (size_t k = 0; k < 4; ++k) {
+            // Each car comes from 150 behind the line.
+            move(4 + static_cast<int>(k), at(-150.0f), at(offsets[k]));
+        }
+        rule().update(false);
+        for (size_t k = 0; k < 4; ++k) {
+            const float want = offsets[k];
+            const float got = rule().getMileage(P(4 + static_cast<int>(k)), true);
+            EXPECT_NEAR(got, want, std::fabs(want) > 1.0f ? 0.05f * std::fabs(want) : 0.02f)
+                << "stage " << st << ", " << want << " from the line";
+            EXPECT_EQ(rule().getMileage(P(4 + static_cast<int>(k)), false), want > 0.0f ? got : 0.0f) << st;
+        }
+    }
 }

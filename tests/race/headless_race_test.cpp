@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "datawriter/course.h"
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
 #include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
@@ -96,4 +100,92 @@ TEST_P(RaceHeadless, PlayerCountsEveryGateAndFinishes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, RaceHeadless, ::testing::Range(0, driveharness::STAGE_COUNT),
+                         [](const ::testing::TestParamInfo<int>& i) { return driveharness::stageName(i.param); });
+
+// Twenty trucks, each kept at its own distance across the road, for four
+// minutes with the clock held: between two frames no truck's mileage moves
+// by more than its travel allows (also where the jungle's course passes over
+// itself), and on every frame the ranks are a permutation with the cars in
+// the race ranked in mileage order.
+class RaceMileage : public ::testing::TestWithParam<int> {};
+
+TEST_P(RaceMileage, TwentyTrucksAcrossTheRoadKeepMileageAndRanks)
+{
+    raceharness::Setup s;
+    s.stage = GetParam();
+    raceharness::RaceHarness race(s);
+    clGameRule& r = race.rule();
+    driveharness::DriveHarness& drive = race.drive();
+    ASSERT_EQ(drive.enemies(), 19);
+    // From 150 right of the centre line to 150 left, the player in the middle.
+    drive.setOffset(-1, 0.0f);
+    for (int i = 0; i < 19; ++i) drive.setOffset(i, -150.0f + 300.0f * static_cast<float>(i) / 18.0f);
+
+    std::vector<int> slots = {race.ownSlot()};
+    for (int i = 0; i < 19; ++i) slots.push_back(PLAYER_COM_TOP + i);
+    auto at = [&](int id) {
+        const auto& p = r.mimp_car_list[id].m_tns;
+        return std::make_pair(p.m_x, p.m_z);
+    };
+    std::vector<float> mileage(24), x(24), z(24);
+    std::vector<int> planes(24, -1);
+    for (int id : slots) {
+        mileage[id] = r.mimp_car_list[id].m_mileage;
+        std::tie(x[id], z[id]) = at(id);
+    }
+    int bad_steps = 0, bad_ranks = 0, lifts = 0;
+    const int frames = 60 * 60 * 4;
+    for (int f = 0; f < frames; ++f) {
+        race.frame(false);
+        for (int id : slots) {
+            const clGameRule::clCarWork& w = r.mimp_car_list[id];
+            float nx, nz;
+            std::tie(nx, nz) = at(id);
+            const float travel = std::hypot(nx - x[id], nz - z[id]);
+            // Inside a bend a truck off the centre line gains more mileage
+            // than it travels; a lap is tens of thousands.
+            // The ground may lift a truck passing under the jungle's bridge
+            // onto its deck: a truck far above or below the road its mileage
+            // followed (gates stand from 50 below the road) is on the other
+            // road, where it reads that road.
+            const clDriveMileage& dm = clRaceService::getInstance().getDriveMileage();
+            const int plane = planes[id];
+            planes[id] = w.m_mileage_plane;
+            const bool lifted =
+                plane >= 0 && std::fabs(w.m_tns.m_y - (dm.getPlane(plane).center_lo.m_y + 50.0f)) > 200.0f;
+            lifts += lifted ? 1 : 0;
+            if (w.isAction() && !lifted && std::fabs(w.m_mileage - mileage[id]) > 3.0f * travel + 5.0f &&
+                bad_steps++ < 5) {
+                ADD_FAILURE() << "frame " << f << ", car " << id << " at (" << nx << ", " << w.m_tns.m_y << ", " << nz
+                              << "): mileage " << mileage[id] << " -> " << w.m_mileage << " for a travel of " << travel
+                              << ", forward plane " << w.m_mileage_plane;
+            }
+            mileage[id] = w.m_mileage;
+            x[id] = nx;
+            z[id] = nz;
+        }
+        std::vector<int> ranks, racing;
+        for (int id : slots) {
+            ranks.push_back(r.getRank(static_cast<emPlayerId>(id)));
+            if (r.mimp_car_list[id].isAction()) racing.push_back(id);
+        }
+        std::sort(ranks.begin(), ranks.end());
+        bool ok = true;
+        for (size_t k = 0; k < ranks.size(); ++k) ok = ok && ranks[k] == static_cast<int>(k);
+        std::stable_sort(racing.begin(), racing.end(),
+                         [&](int a, int b) { return r.mimp_car_list[a].m_mileage > r.mimp_car_list[b].m_mileage; });
+        for (size_t k = 1; k < racing.size(); ++k) {
+            ok = ok && r.getRank(static_cast<emPlayerId>(racing[k - 1])) < r.getRank(static_cast<emPlayerId>(racing[k]));
+        }
+        if (!ok && bad_ranks++ < 5) ADD_FAILURE() << "frame " << f << ": ranks out of mileage order";
+    }
+    EXPECT_EQ(bad_steps, 0);
+    RecordProperty("lifts", lifts);
+    EXPECT_EQ(bad_ranks, 0);
+    EXPECT_EQ(drive.report().nan_hits, 0);
+    // The trucks raced: the player has passed the start line and gone on.
+    EXPECT_GT(r.getMileage(race.ownSlot(), true), 10000.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, RaceMileage, ::testing::Range(0, driveharness::STAGE_COUNT),
                          [](const ::testing::TestParamInfo<int>& i) { return driveharness::stageName(i.param); });

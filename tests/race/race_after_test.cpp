@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_after_decl.h"
 #include "kelmor/race/seq_race.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
+#include "kelmor/game_records.h"
+#include "kernel/app_system.h"
+#include "support/records_root.h"
+#include "sprite/sprite_data.h"
 #include "kernel/sq_app_conf.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"
@@ -115,8 +120,14 @@ std::function<void(clRace&, int)> walkResults(World& hw, int hfrom, tdSwitch hsw
 }
 
 struct BackupInstaller : clBackup {
-    static void install() { sm_instance = new clBackup(); }
+    static void install() { sm_instance = new BackupInstaller(); }
 };
+
+// The bookkeeping counts of a stage in one mode index.
+const stMode& modeCounts(emStageId hstage, int hindex)
+{
+    return clBookkeeping::getInstance().getBookkeepingWork().m_stage[hstage].m_mode[hindex];
+}
 
 class AfterGoal : public ::testing::Test {
 protected:
@@ -134,9 +145,6 @@ protected:
         clApplication::destroy();
         clSqAppConf::destroy();
         clNameEntry::sm_frames_to_enter = 1;
-        for (auto& stage : clTimeAttackGrade::sm_list) {
-            for (auto& e : stage) e = stTimeAttackRankEntry();
-        }
     }
 };
 
@@ -172,9 +180,7 @@ TEST_F(AfterGoal, SingleGoalShowsTheBannerHoldsAndClosesTheResult)
         EXPECT_TRUE(seen.led_gone);
         EXPECT_TRUE(seen.camera_fixed);
         EXPECT_TRUE(seen.led_result);
-        EXPECT_EQ(clBookkeeping::getInstance().m_race_end, 1);
-        EXPECT_TRUE(clBookkeeping::getInstance().m_last_end_goal);
-        EXPECT_FLOAT_EQ(clBookkeeping::getInstance().m_last_end_time, 20.0f * float(seen.lap_max));
+        EXPECT_EQ(modeCounts(s.stage, 1).m_goal_count, 1u);  // single, one member
         EXPECT_EQ(seen.entry_frames, 0);  // single play keeps no ranking
         EXPECT_EQ(seen.goal_sounds, 1);
     }
@@ -189,7 +195,7 @@ TEST_F(AfterGoal, SingleTimeUpShowsTheTimeUpBanner)
         runAfter(w, SeqSingleRace, [&](clRace&) { w.rule().setTime(0.05f); }, walkResults(w, 30), &seen);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_EQ(seen.banner, 1);
-    EXPECT_FALSE(clBookkeeping::getInstance().m_last_end_goal);
+    EXPECT_EQ(modeCounts(s.stage, 1).m_goal_count, 0u);
     EXPECT_EQ(seen.timeup_sounds, 1);
     EXPECT_EQ(seen.goal_sounds, 0);
 }
@@ -222,7 +228,7 @@ TEST_F(AfterGoal, UnisonGoalBlendsTheGlareToTheAfterRaceLook)
     EXPECT_GE(reached, 148u);
     EXPECT_LE(reached, 152u);
     EXPECT_TRUE(std::all_of(g.begin() + reached, g.end(), [](float v) { return std::fabs(v - 0.3f) < 1e-5f; }));
-    EXPECT_EQ(clBookkeeping::getInstance().m_teamwork_results.size(), 1u);
+    EXPECT_EQ(clBookkeeping::getInstance().getBookkeepingWork().m_teamwork.m_play_count, 1u);
 }
 
 // Time attack: the ranking entry from the stage's list, the name entry only
@@ -249,10 +255,14 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         s.mode = GAME_MODE_TIMEATTACK;
         World w(s, true);
         const emStageId stage = s.stage;
-        for (auto& e : clTimeAttackGrade::sm_list[stage]) e = stTimeAttackRankEntry();
-        clTimeAttackGrade::sm_list[stage][0].m_race_time = c.stored_best_ms;
-        std::memset(clBackup::getInstance().m_time_attack_data[stage], 0, clBackup::TIME_ATTACK_DATA_BYTES);
-        const int writes = clRankingMemory::sm_writes;
+        clTimeAttackGrade& grade = clTimeAttackGrade::getInstance();
+        for (int i = 0; i <= stRankingMemory::RANK_MAX; ++i) {
+            clTimeAttackParam p;
+            p.m_race_time = i == 0 ? c.stored_best_ms : 599999;
+            grade.setGradeParam(p, stage, i);
+        }
+        std::memset(&clBackup::getInstance().getTARaceData(stage), 0, sizeof(stTARaceData));
+        const stRankingMemory before = clBackup::getInstance().getRankingMemory();
         Seen seen;
         int rank_in = -5;
         const emSeqId id = runAfter(
@@ -272,17 +282,93 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
         EXPECT_EQ(rank_in, c.rank_in);
         EXPECT_EQ(seen.entry_frames > 0, c.entry);
-        EXPECT_EQ(clRankingMemory::sm_writes > writes, c.entry);
-        int init_data = 0;
-        std::memcpy(&init_data, clBackup::getInstance().m_time_attack_data[stage] + 144, 4);
-        EXPECT_EQ(init_data, c.record ? 1 : 0);
+        EXPECT_EQ(std::memcmp(&before, &clBackup::getInstance().getRankingMemory(), sizeof before) != 0, c.entry);
+        EXPECT_EQ(clBackup::getInstance().getTARaceData(stage).init_data, c.record ? 1 : 0);
         if (c.entry) {
-            const int place = c.rank_in - 1;
-            EXPECT_EQ(clRankingMemory::sm_time[stage][place].m_str, "AAA");
-            EXPECT_EQ(clRankingMemory::sm_time[stage][place].m_race_time,
-                      int(c.gate * float(seen.lap_max) * 1000.0f));
+            const clTimeAttackParam row = clRankingMemory::getInstance().getTimeRanking(stage, c.rank_in - 1);
+            EXPECT_STREQ(row.m_str.c_str(), "AAA");
+            EXPECT_EQ(row.m_race_time, int(c.gate * float(seen.lap_max) * 1000.0f));
         }
     }
+}
+
+using testsupport::RecordsRoot;
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// A time-attack best and its play reach backup memory and are there at the
+// next start.
+TEST_F(AfterGoal, ATimeAttackBestAndItsPlaySurviveARestart)
+{
+    RecordsRoot root;
+    clBackup::destroy();  // the world makes it from backup memory
+    int race_ms = 0;
+    {
+        RaceSetupParam s;
+        s.mode = GAME_MODE_TIMEATTACK;
+        World w(s, true);
+        ASSERT_TRUE(clBackup::getInstance().isWriteRequest()) << "a new month's reset asks for a write";
+        Seen seen;
+        const emSeqId id = runAfter(
+            w, SeqTimeAttackRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 2.0f); },
+            walkResults(w, 30), &seen);
+        EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
+        race_ms = int(2.0f * float(seen.lap_max) * 1000.0f);
+        // The frame loop served the request.
+        EXPECT_FALSE(clBackup::getInstance().isWriteRequest());
+        clBookkeeping::getInstance().endPlay();
+        ASSERT_TRUE(clBackup::getInstance().isWriteRequest());
+        clBackup::getInstance().update();
+        EXPECT_FALSE(clBackup::getInstance().isWriteRequest());
+    }
+    // The stored bytes, both copies: the play, the row and the record run.
+    for (int copy : {0, 1}) {
+        const std::vector<uint8_t> m = root.mainCopy(copy);
+        EXPECT_EQ(le32(m, 140 + 20), 1u) << "plays of stage 0";
+        EXPECT_EQ(le32(m, 140 + 116 + 12), 1u) << "time-attack plays of stage 0";
+        EXPECT_EQ(le32(m, 1144 + 24 + 4 * CAR_ID_Q2_A), 1u) << "time-attack plays of the car";
+        EXPECT_EQ(le32(m, 1244), uint32_t(race_ms));
+        EXPECT_EQ(0, std::memcmp(m.data() + 1244 + 4, "AAA", 3));
+        EXPECT_EQ(le32(m, 1244 + 11), 210000u) << "the former best moved down";
+        EXPECT_EQ(le32(m, 3724 + 144), 1u) << "a record run of stage 0";
+    }
+    root.restart();
+    ASSERT_TRUE(RecordsCreate());
+    EXPECT_EQ(clBookkeeping::getInstance().getBookkeepingWork().m_stage[0].m_num_play[0], 1u);
+    EXPECT_EQ(clTimeAttackGrade::getInstance().getGradeParam(STAGE_ID_GRAND_CANYON, 0).m_race_time, race_ms);
+    EXPECT_EQ(clBackup::getInstance().getTARaceData(STAGE_ID_GRAND_CANYON).init_data, 1);
+    RecordsDestroy();
+}
+
+// Settings saved in one run are the next run's: the catalogue's language,
+// the speed unit and the difficulty.
+TEST_F(AfterGoal, SavedSettingsAreTheNextStartsSettings)
+{
+    RecordsRoot root;
+    clBackup::destroy();
+    ASSERT_TRUE(clAppSystem::create());
+    clAppSystem::getInstance().setRegionCode(REGION_CODE_EX);
+    ASSERT_TRUE(RecordsCreate());
+    stGameIo& g = clBackup::getInstance().getGameIo();
+    EXPECT_EQ(g.m_language_mode, LANGUAGE_MODE_US);
+    g.m_language_mode = LANGUAGE_MODE_CN;
+    g.m_speed_meter_mark = SPEED_METER_MARK_MILE;
+    g.m_difficulty = DIFFICULTY_VERY_HARD;
+    ASSERT_TRUE(clBackup::getInstance().write());
+    root.restart();
+    ASSERT_TRUE(RecordsCreate());
+    SpriteLanguageUnlatch();
+    EXPECT_EQ(SpriteLanguageSetting(), LANGUAGE_MODE_CN);
+    EXPECT_EQ(clBackup::getInstance().getGameIo().m_speed_meter_mark, SPEED_METER_MARK_MILE);
+    clGameIo::create();
+    EXPECT_EQ(clGameIo::getInstance().getDifficulty(), DIFFICULTY_VERY_HARD);
+    clGameIo::destroy();
+    SpriteLanguageUnlatch();
+    RecordsDestroy();
+    clAppSystem::destroy();
 }
 
 TEST_F(AfterGoal, NameEntryEndsAfter3000Frames)

@@ -14,7 +14,7 @@
 #include "kelmor/kelmor_device-motion_stop.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/seq_race.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/steer_device_packet.h"
 #include "kernel/steer_dual_device.h"
 #include "race/race_rig.h"
@@ -47,6 +47,8 @@ struct Seen {
     emRaceStatus status = RACE_STATUS_RUNNING;
     bool fly = false;
     bool wall = false;
+    bool car_hit = false;
+    bool jump_action = false;
     tdGroundAttribute left = 0, right = 0;
     std::vector<Bytes> steer;  // frames the steering units took in this frame's cycle
     int seat_torques = 0;      // torque commands the seat controller took
@@ -153,15 +155,26 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     Cabinet();
     racerig::RaceSetupParam s;
     s.stage = STAGE_ID_ICE_SNOW;
-    s.computer_cars = 0;  // a car hit would shake the wheel as a wall does
+    s.computer_cars = 3;  // company on the grid to bump into
     auto world = std::make_unique<racerig::World>(s);
     world->rule().setTime(600.0f);
     clGrdAttrData::create();  // start-up's ground table, from the world's scripts
     racerig::CentreLineDriver driver(s.stage);
 
-    const Bytes wall_shock =
-        unitCommand(&clSteerDeviceSendPacket::setVibrate, clRaceService::getInstance().getRaceConf().m_shock_wall_hit_interval,
-                    clRaceService::getInstance().getRaceConf().m_shock_wall_hit_trq);
+    // Each kind of shock reaches a wheel as its own vibration command.
+    const clSqRaceConf& conf = clRaceService::getInstance().getRaceConf();
+    auto shockCommand = [](float hinterval, float htrq) {
+        return unitCommand(&clSteerDeviceSendPacket::setVibrate, hinterval, htrq);
+    };
+    const Bytes wall_shock = shockCommand(conf.m_shock_wall_hit_interval, conf.m_shock_wall_hit_trq);
+    const Bytes car_shock = shockCommand(conf.m_shock_car_hit_interval, conf.m_shock_car_hit_trq);
+    const Bytes landing_shock = shockCommand(conf.m_shock_landing_interval, conf.m_shock_landing_trq);
+    const Bytes kinds[5] = {wall_shock, car_shock, landing_shock,
+                            shockCommand(conf.m_shock_fragile_hit_interval, conf.m_shock_fragile_hit_trq),
+                            shockCommand(conf.m_shock_takedown_interval, conf.m_shock_takedown_trq)};
+    for (int a = 0; a < 5; ++a) {
+        for (int b = a + 1; b < 5; ++b) EXPECT_NE(kinds[a], kinds[b]) << "shock kinds " << a << " and " << b;
+    }
     std::vector<Seen> seen;
     int goal_frame = -1;
     world->pad(0).on_frame = [&]() {
@@ -174,6 +187,8 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
         f.status = world->rule().getRaceStatus();
         f.fly = car->chkFly_();
         f.wall = car->isHitWall_();
+        f.car_hit = car->isHitCar_();
+        f.jump_action = car->isJumpAction_();
         car->getGroundAttribute_(&f.left, &f.right);
         driver.drive(*car, &world->pad(0));
         // The first seconds after the start: full right, into the wall.
@@ -207,7 +222,9 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
         if (f.cnt > 180) {
             EXPECT_EQ(f.seat_torques, 0) << "count " << f.cnt;
             EXPECT_FALSE(f.seat_servo) << "count " << f.cnt;
-            if (f.cnt < 300) EXPECT_TRUE(f.seat_lamp) << "count " << f.cnt;
+            if (f.cnt < 300) {
+                EXPECT_TRUE(f.seat_lamp) << "count " << f.cnt;
+            }
         }
         if (first_play < 0 && f.seat_torques > 0) first_play = f.cnt;
         if (servo_on < 0 && f.seat_servo) servo_on = f.cnt;
@@ -226,10 +243,22 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     int wrong = 0;
     std::string first_wrong;
     int wall_frame = -1, wall_shocks = 0;
+    // The last car hit and the last landing from a jump, and the shocks
+    // of their own kind that reached the wheel soon after.
+    int car_frame = -1, car_hits = 0, car_shocks = 0;
+    int landing_frame = -1, landings = 0, landing_shocks = 0;
     for (int i = 1; i < goal_frame; ++i) {
         const Seen& prev = seen[size_t(i - 1)];
         const Seen& f = seen[size_t(i)];
         if (f.wall && wall_frame < 0 && f.cnt <= 0) wall_frame = i;
+        if (f.car_hit && f.cnt <= 0) {
+            car_frame = i;
+            ++car_hits;
+        }
+        if (prev.jump_action && !f.jump_action) {
+            landing_frame = i;
+            ++landings;
+        }
         for (const Bytes& b : f.steer) {
             const Bytes c = unit0(b);
             if (c[0] == 6 && !f.fly && !prev.fly && f.left == f.right && prev.left == f.left) {
@@ -247,6 +276,12 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
             if (c[0] == 5 && wall_frame >= 0 && i - wall_frame < 20 && c == wall_shock) {
                 ++wall_shocks;
             }
+            if (c[0] == 5 && car_frame >= 0 && i - car_frame < 20 && c == car_shock) {
+                ++car_shocks;
+            }
+            if (c[0] == 5 && landing_frame >= 0 && i - landing_frame < 20 && c == landing_shock) {
+                ++landing_shocks;
+            }
         }
     }
     EXPECT_EQ(wrong, 0) << first_wrong;
@@ -254,6 +289,10 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     EXPECT_GT(checked[SNOW1], 0);
     ASSERT_GE(wall_frame, 0) << "the car never touched a wall";
     EXPECT_GT(wall_shocks, 0) << "the wall hit at frame " << wall_frame << " never reached the wheel";
+    ASSERT_GT(car_hits, 0) << "the car never hit another";
+    EXPECT_GT(car_shocks, 0) << car_hits << " car hits, none reached the wheel as a car hit";
+    ASSERT_GT(landings, 0) << "no landing from a jump";
+    EXPECT_GT(landing_shocks, 0) << landings << " landings, none reached the wheel as a landing";
 
     // After the race: the wheel was stopped (no vibration or viscosity,
     // centred, servo off) and the seat's race lamp is off.

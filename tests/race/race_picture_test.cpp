@@ -420,6 +420,46 @@ TEST_F(RacePicture, ABoostBlursTheEdgesDrawsSpeedLinesAndTheGlareBlursTheScene)
     EXPECT_LT(glare_steps, scene_steps * 0.6) << "and blurred";
 }
 
+// A landing graded as the car grades it: the HUD's jump pop-up reports it,
+// and the blur comes on at 19/30 of full strength (times 1.5) and runs down
+// a thirtieth a frame, with the speed lines on, for twenty frames.
+TEST_F(RacePicture, ASuccessfulLandingBlursThePictureForTwentyFrames)
+{
+    RaceSetupParam s;
+    s.computer_cars = 0;
+    World w(s, true);
+    writeData(w, true);
+    struct Frame {
+        bool state, lines;
+        float fead;
+    };
+    std::vector<Frame> seen;
+    int after_start = 0;
+    run(w, SeqSingleRace, [&](clRace& race, int) {
+        if (race.m_cnt > 0 || ++after_start < 10) return true;
+        const emPlayerId own = race.getActiveMachineId();
+        // In the air for a frame, then down with the second grade.
+        if (after_start == 10) w.rule().setSpecialJumpStatus(own, SPECIAL_JUMP_STATUS_NOW);
+        if (after_start == 11) w.rule().setSpecialJumpStatus(own, SPECIAL_JUMP_STATUS_SUCCESS_LV2);
+        seen.push_back({race.m_blur->getState(), race.m_blur->getFocusLine(), race.m_blur->getFead()});
+        return seen.size() < 30;
+    });
+    ASSERT_EQ(seen.size(), 30u);
+    size_t first = 0;
+    while (first < seen.size() && !seen[first].lines) ++first;
+    ASSERT_LT(first, seen.size()) << "no blur after the landing";
+    EXPECT_GE(first, 1u) << "no blur before it";
+    ASSERT_LE(first + 21, seen.size());
+    for (size_t i = 0; i < 20; ++i) {
+        const Frame& f = seen[first + i];
+        EXPECT_TRUE(f.state && f.lines) << "frame " << i << " after the landing";
+        EXPECT_NEAR(f.fead, float(19 - int(i)) / 30.0f * 1.5f, 1e-6f) << "frame " << i << " after the landing";
+    }
+    const Frame& after = seen[first + 20];
+    EXPECT_FALSE(after.state || after.lines) << "over after twenty frames";
+    EXPECT_EQ(after.fead, 0.0f);
+}
+
 // Time attack with a ghost log that holds the ghost 140 units ahead of the
 // start: once it is shown, the ghost is drawn over the road at its opacity.
 TEST_F(RacePicture, TheGhostIsTranslucentInTimeAttack)

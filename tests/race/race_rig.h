@@ -16,6 +16,7 @@
 #include "datawriter/race_scripts.h"
 #include "datawriter/stage_models.h"
 #include "kelmor/bookkeeping.h"
+#include "kelmor/game_records.h"
 #include "kelmor/car_object.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
@@ -104,7 +105,11 @@ public:
             !demodata::writeDriveModels(m_dir.path(), &error) || !demodata::writeRaceTextures(m_dir.path(), &error)) {
             throw std::runtime_error("race world: " + error);
         }
-        clBookkeeping::create();
+        // The records as start-up makes them, from backup memory when the
+        // baseboard is open; a play of this race is counted.
+        if (!RecordsCreate()) {
+            throw std::runtime_error("race world: the records could not be made");
+        }
         clGameIo::create();
         clGameIo& io = clGameIo::getInstance();
         io.setGameMode(hs.mode);
@@ -116,6 +121,10 @@ public:
         if (hs.computer_cars >= 0) {
             io.setOtherCarMember(hs.computer_cars);
         }
+        clBookkeeping& books = clBookkeeping::getInstance();
+        books.startPlay(false);
+        books.setStage(hs.stage);
+        books.setMode(hs.mode);
         if (hs.mode == nsKelmorGameDef::GAME_MODE_VERSUS) {
             raceharness::enterMatch(hs.versus_entered);
         }
@@ -137,7 +146,7 @@ public:
         raceharness::leaveLink();
         clInputDevice::destroy();
         clGameIo::destroy();
-        clBookkeeping::destroy();
+        RecordsDestroy();
         nsGameReplay::GameReplayFinal();
         l_demo = false;
         l_initialize_race = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "carcore/grdcoll.h"
 #include "kelmor/race/race_service.h"
 #include "rule_fixture.h"
@@ -45,6 +48,21 @@ TEST_F(RuleTest, ServiceBuildsInOrderAndTearsDownInReverse)
     clRaceSound::sm_game_rule_alive_at_destroy = false;
     clRaceService::destroy();
     EXPECT_TRUE(clRaceSound::sm_game_rule_alive_at_destroy);
+}
+
+// The managers come in the order of their dependencies: the routes and the
+// mileage before the car operation manager, the mileage before the referee
+// that measures the start line with it; a second init keeps the order.
+TEST_F(RuleTest, ServiceBuildsItsPartsInStepOrder)
+{
+    const std::vector<std::string> steps = {"status",     "link",  "routes", "mileage", "operation",
+                                            "referee",    "jump areas", "zones",  "sound",   "battle",
+                                            "collision reactions"};
+    start(GAME_MODE_SINGLE, STAGE_ID_JUNGLE_MOUNTAIN);
+    clRaceService& s = clRaceService::getInstance();
+    EXPECT_EQ(std::vector<std::string>(s.getBuildOrder().begin(), s.getBuildOrder().end()), steps);
+    ASSERT_TRUE(s.init(false));
+    EXPECT_EQ(std::vector<std::string>(s.getBuildOrder().begin(), s.getBuildOrder().end()), steps);
 }
 
 TEST_F(RuleTest, ServiceCountsTheVersusPlayers)

@@ -18,7 +18,8 @@
 #include "kelmor/race/race.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/race_grade.h"
-#include "kernel/backup.h"
+#include "kelmor/rank_time_attack.h"
+#include "kelmor/game_backup.h"
 #include "kernel/draw_object.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"
@@ -230,7 +231,9 @@ TEST(RaceSetup, TimeAttackGhostOnTheNextSlotButNotDuringAReplay)
     s.mode = GAME_MODE_TIMEATTACK;
     s.own = PLAYER_ID_4;
     World w(s);
-    clTimeAttackGrade::sm_top[STAGE_ID_GRAND_CANYON].m_race_time = 700000;
+    clTimeAttackParam top;
+    top.m_race_time = 700000;
+    clTimeAttackGrade::getInstance().setGradeParam(top, STAGE_ID_GRAND_CANYON, 0);
     {
         clRace race;
         EXPECT_EQ(race.getGhostId(), PLAYER_ID_1);
@@ -239,7 +242,6 @@ TEST(RaceSetup, TimeAttackGhostOnTheNextSlotButNotDuringAReplay)
         EXPECT_TRUE(w.rule().isGhost(PLAYER_ID_1));
         EXPECT_TRUE(race.getEnemyCars().empty());
     }
-    clTimeAttackGrade::sm_top[STAGE_ID_GRAND_CANYON] = clTimeAttackParam();
 
     // A replay log of a time-attack run, loaded as the attract replay does.
     ASSERT_TRUE(nsGameReplay::GameReplayInit(nsGameReplay::enGAME_REPLAY_MODE_REC, 10, -1));
@@ -254,14 +256,10 @@ TEST(RaceSetup, AttractReplaySoundFollowsTheSetting)
 {
     RaceSetupParam s;
     World w(s);
-    clBackup* backup = new clBackup();
-    struct Installer : clBackup {
-        static void set(clBackup* b) { sm_instance = b; }
-    };
-    Installer::set(backup);
+    clBackup* backup = &clBackup::getInstance();
     l_demo = true;
     for (bool on : {false, true}) {
-        backup->getGameIo().m_attract_sound = on;
+        backup->getGameIo().m_adv_sound = on;
         w.sound().setVolumeConfig(0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f);
         clRace race;
         const float want_player = on ? 0.0f : 0.3f;
@@ -270,7 +268,6 @@ TEST(RaceSetup, AttractReplaySoundFollowsTheSetting)
         EXPECT_FLOAT_EQ(w.sound().m_volume[8], want_voice) << on;
         EXPECT_TRUE(w.sound().m_enable);
     }
-    clBackup::destroy();
 }
 
 TEST(RaceSetup, TheStageTakesItsModelsFromTheCache)

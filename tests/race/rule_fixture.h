@@ -8,6 +8,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/race_scripts.h"
 #include "kelmor/bookkeeping.h"
+#include "support/records.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
@@ -26,7 +27,6 @@ protected:
         std::string error;
         ASSERT_TRUE(demodata::writeRaceScripts(m_dir.path(), &error) &&
                     demodata::writeCarTuneScripts(m_dir.path(), &error)) << error;
-        clBookkeeping::create();
     }
     void TearDown() override
     {
@@ -50,6 +50,8 @@ protected:
                       int hversus = 0)
     {
         raceharness::freshGame(hmode, hstage, hmembers);
+        testsupport::openPlay(hmode, hstage);
+        m_stage = hstage;
         if (hversus > 0) {
             raceharness::enterMatch(hversus);
         }
@@ -65,7 +67,9 @@ protected:
         rule().setCarPosition(P(id), from);
         rule().setCarPosition(P(id), to);
     }
-    clBookkeeping& books() { return clBookkeeping::getInstance(); }
+    // The bookkeeping counts of the started race's stage.
+    const stStage& books() { return testsupport::playedStage(m_stage); }
+    nsKelmorGameDef::emStageId m_stage = nsKelmorGameDef::STAGE_ID_GRAND_CANYON;
 
     testsupport::TempDir m_dir;
     testsupport::WorkingFolder m_in{m_dir.path()};

@@ -5,8 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "carcore/grdcoll.h"
+#include "carcore/planehitmanager.h"
+#include "datawriter/course.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/drive_models.h"
 #include "datawriter/race_views.h"
+#include "kelmor/coll/collision_head.h"
+#include "kelmor/drive/drive_mileage.h"
 #include "kelmor/race/point_camera.h"
 #include "kelmor/race/race_camera_view.h"
 #include "kelmor/race/start_befor_camera.h"
@@ -307,5 +313,68 @@ TEST_F(StartCamera, DemoTablesCoverTheLap)
         for (const stPointCameraDate& e : m.m_camera_date) last = std::max(last, e.plane[1]);
         EXPECT_GT(last, 8) << st;
         for (int p = 0; p <= last; ++p) EXPECT_GE(m.findEntry(p), 0) << st << " plane " << p;
+    }
+}
+
+// A car anywhere round the lap (on the centre line and halfway out to either
+// side), seen by the fixed point camera the race picks for it by its
+// mileage plane: the camera stands over ground, above it, and the line to
+// the car meets no car wall. The compiled stage tables and the mileage
+// model are the race's own.
+TEST_F(StartCamera, DemoPointCamerasSeeTheCarOverTheGround)
+{
+    std::string error;
+    ASSERT_TRUE(demodata::writeRaceViewData(m_dir.path(), &error)) << error;
+    ASSERT_TRUE(demodata::writeDriveModels(m_dir.path(), &error)) << error;
+    const struct {
+        const char* course;
+        const stGroundCollHeader* grid;
+        const stPlaneHeader* walls;
+    } stages[4] = {{"grd", &cgrd_grd_data, &cgrdw_grd_data},
+                   {"jun", &cgrd_jun_data, &cgrdw_jun_data},
+                   {"ice", &cgrd_ice_data, &cgrdw_ice_data},
+                   {"fac", &cgrd_fac_data, &cgrdw_fac_data}};
+    for (int st = 0; st < 4; ++st) {
+        course::Course c;
+        ASSERT_TRUE(course::loadCourse(std::string(KELMOR_SOURCE_DIR) + "/courses/" + stages[st].course + ".course",
+                                       &c, &error))
+            << error;
+        const course::Built b = course::buildCourse(c);
+        clGroundColl::setGround(stages[st].grid, nullptr);
+        clPlaneHitManager walls(*stages[st].walls, 0);
+        clDriveMileage mileage(static_cast<emStageId>(st));
+        ASSERT_TRUE(mileage.isInitialized()) << st;
+        clPointCameraManage m;
+        clVector3 start(0, 0, 0);
+        m.init(static_cast<emStageId>(st), &start);
+
+        int looked = 0, blocked = 0, unsupported = 0;
+        std::string first;
+        for (float s = 0.0f; s < b.length; s += 15.0f) {
+            const course::Station at = course::stationAt(b, s);
+            for (float side : {0.0f, 0.25f, -0.25f}) {
+                const clVector3 car(at.x + at.tz * side * at.width, at.y + 6.0f, at.z - at.tx * side * at.width);
+                const int entry = m.findEntry(mileage.getForwardPlaneIndex_(clDriveMileage::clVector3f(car.x, car.y, car.z)));
+                if (entry < 0 || m.m_camera_date[entry].camera_kind != 0) continue;
+                const stVector3& eye = m.m_camera_date[entry].point_pos;
+                ++looked;
+                float ground = 0.0f;
+                stVector3 probe = eye;
+                if (!clGroundColl::chkPointHeightDifference(&probe, 0.0f, &ground, nullptr, nullptr) ||
+                    ground >= eye.y) {
+                    ++unsupported;
+                }
+                stVector3 hit, normal;
+                if (walls.chk(eye, car, hit, normal) || walls.chk(car, eye, hit, normal)) {
+                    if (blocked++ == 0) {
+                        first = (testing::Message() << "s " << s << " side " << side << " entry " << entry).GetString();
+                    }
+                }
+            }
+        }
+        EXPECT_GT(looked, 300) << st;
+        EXPECT_EQ(blocked, 0) << stages[st].course << ", first at " << first;
+        EXPECT_EQ(unsupported, 0) << stages[st].course;
+        clGroundColl::setGround(nullptr, nullptr);
     }
 }

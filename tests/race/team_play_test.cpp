@@ -54,7 +54,7 @@ TEST_F(TeamPlayTest, ChangeWaitsThreeSecondsThenSwapsThenRests)
     EXPECT_NEAR(wait, 180, 1);
     EXPECT_EQ(rule().getCurrentPlayer(), 1);
     EXPECT_EQ(rule().getDriverChangeFactor(), DRIVER_CHANGE_FACTOR_NO);
-    EXPECT_EQ(books().m_driver_change, 1);
+    EXPECT_EQ(books().m_driver_change_count, 1);
     EXPECT_NEAR(framesIn(DRIVER_CHANGE_STATUS_AFTER_WAIT), 120, 1);
     EXPECT_EQ(rule().getDriverChangeState(), DRIVER_CHANGE_STATUS_IDLE);
 
@@ -86,7 +86,7 @@ TEST_F(TeamPlayTest, ChangeIsCancelledAtTheGoal)
     EXPECT_EQ(rule().getDriverChangeFactor(), DRIVER_CHANGE_FACTOR_NO);
     for (int k = 0; k < 200; ++k) rule().update(false);
     EXPECT_EQ(rule().getCurrentPlayer(), 0);
-    EXPECT_EQ(books().m_driver_change, 0);
+    EXPECT_EQ(books().m_driver_change_count, 0);
 }
 
 TEST_F(TeamPlayTest, TimedChangeAndPerRaceBoostMemory)

@@ -10,9 +10,13 @@ using testsupport::AudioCallLog;
 
 namespace {
 
-// A stereo chord that loops in 0.5 s: 600 Hz on both sides at 0.2.
+// A stereo chord that loops in 0.5 s: 600 Hz on both sides at 0.2, with
+// its fifth (900 Hz) on the left and its octave (1200 Hz) on the right at 0.1.
 const double kRoot = 600.0;
 const float kRootAmp = 0.2f;
+const double kFifth = 900.0;
+const double kOctave = 1200.0;
+const float kSideAmp = 0.1f;
 
 class StreamManagerTest : public SoundTest {
 protected:
@@ -137,6 +141,11 @@ TEST_F(StreamManagerTest, HeardAtItsVolumePausedAndLooping)
         AudioBlock b = frames(3);
         EXPECT_NEAR(kRootAmp * std::exp(-0.69f), b.tone(0, kRoot), 0.005f);
         EXPECT_NEAR(kRootAmp * std::exp(-0.69f), b.tone(1, kRoot), 0.005f);
+        // Each side keeps its own partial: the fifth left, the octave right.
+        EXPECT_NEAR(kSideAmp * std::exp(-0.69f), b.tone(0, kFifth), 0.005f);
+        EXPECT_LT(b.tone(1, kFifth), 0.005f);
+        EXPECT_NEAR(kSideAmp * std::exp(-0.69f), b.tone(1, kOctave), 0.005f);
+        EXPECT_LT(b.tone(0, kOctave), 0.005f);
         EXPECT_LT(b.rms(2) + b.rms(3), 1e-6f);
 
         streams().pause(id);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -327,4 +328,78 @@ TEST(SpineFiber, YieldFromADestructorWhileAKillUnwindsReturnsAtOnce)
     EXPECT_EQ(log.unwound, 1);
     EXPECT_EQ(log.destroyed, 1);
     EXPECT_EQ(log.frames.size(), 2u);
+}
+
+namespace {
+
+// Sequence code that swallows its end at every yield and goes on for ever.
+class UnendingFiber : public clFiber {
+public:
+    explicit UnendingFiber(Log* log) : m_log(log) {}
+    ~UnendingFiber() override { ++m_log->destroyed; }
+    void* run(void*) override
+    {
+        for (;;) {
+            try {
+                yield();
+            } catch (...) {
+                ++m_log->kill_returned;
+            }
+        }
+    }
+
+private:
+    Log* m_log;
+};
+
+// A fiber object whose own destructor yields.
+class YieldingDestructorFiber : public TestFiber {
+public:
+    using TestFiber::TestFiber;
+    ~YieldingDestructorFiber() override { yield(); }
+};
+
+}  // namespace
+
+TEST(SpineFiber, FibersThatRefuseToEndLeaveTheFrameLoopGoingOn)
+{
+    struct Case {
+        const char* name;
+        bool unending;
+        const char* said;
+    };
+    for (Case c : {Case{"a fiber that catches every end", true, "fiber 0: went on for"},
+                   Case{"a fiber whose destructor yields", false, ""}}) {
+        SCOPED_TRACE(c.name);
+        clFiberManager fm;
+        Log log;
+        clFiberControl* slot = fm.searchFiberControlPtr();
+        if (c.unending) {
+            slot->place<UnendingFiber>(&log);
+            slot->start<UnendingFiber>(nullptr);
+        } else {
+            slot->place<YieldingDestructorFiber>(&log, 7, 0, 0);
+            slot->start<YieldingDestructorFiber>(nullptr);
+        }
+        clFiberControl* other = startFiber(fm, log, 1);
+        fm.run();
+        testing::internal::CaptureStderr();
+        FiberKillSlot(slot);
+        for (int i = 0; i < 3; ++i) {
+            fm.run();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(slot->getState(), clFiberControl::FIBER_NOUSED);
+        EXPECT_EQ(log.destroyed, 1);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.unending) {
+            EXPECT_EQ(log.kill_returned, clFiberControl::YIELDS_AFTER_END + 1) << "each end it caught";
+        }
+        // The other fiber ran every frame, and the freed slot takes a new one.
+        EXPECT_EQ(std::count(log.frames.begin(), log.frames.end(), 1), 4);
+        EXPECT_EQ(other->getState(), clFiberControl::FIBER_RUN);
+        EXPECT_EQ(startFiber(fm, log, 2), slot);
+        fm.run();
+        EXPECT_EQ(std::count(log.frames.begin(), log.frames.end(), 2), 1);
+    }
 }

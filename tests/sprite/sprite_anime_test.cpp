@@ -445,6 +445,27 @@ TEST_F(SpriteAnimeDraw, ReplacementRules)
     EXPECT_EQ(files(), (std::vector<int>{m_lap, m_map})) << "source 0 empties both maps";
 }
 
+// Global 33 is absent from the JP catalogue: a slot asked to show it shows
+// nothing rather than its own picture, and the animation says so once.
+TEST_F(SpriteAnimeDraw, AnAbsentReplacementBlanksItsSlotAndSaysSoOnce)
+{
+    using namespace nsSpriteId;
+    ASSERT_EQ(GlobalImageIdToRegionImageId(33), 0);
+    clSpriteAnime a(m_manager.get());
+    play(a, {AnmFrame{{record(m_lap, 10, 20), record(m_map, 0, 0)}}});
+    testing::internal::CaptureStderr();
+    a.setImageReplace(IMAGE_ID_COS_LAP, 33);
+    std::vector<clSpriteManager::clPacket_> p = drawn(a);
+    a.setImageReplace(IMAGE_ID_COS_LAP, 33);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(p.size(), 1u) << "the slot is blank";
+    EXPECT_EQ(p[0].m_file_id, m_map);
+    EXPECT_NE(said.find("image 33 "), std::string::npos) << said;
+    EXPECT_EQ(said.find("image 33 ", said.find("image 33 ") + 1), std::string::npos) << "said once: " << said;
+    a.setImageReplace(IMAGE_ID_COS_LAP, IMAGE_ID_NONE);
+    EXPECT_EQ(drawn(a).size(), 2u) << "0 still restores the slot's own picture";
+}
+
 TEST_F(SpriteAnimeDraw, LoadAndFreeSpriteTakeAndDropTheSameReferences)
 {
     clImageResourceManager& m = clImageResourceManager::getInstance();

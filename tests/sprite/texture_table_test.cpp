@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "datawriter/dds_writer.h"
+#include "kernel/tallowmir/glprocs_link.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite_fixture.h"
@@ -258,4 +260,52 @@ TEST_F(SpriteImageManager, RefusesIdsWithoutAFileAndFilesThatDoNotLoad)
     m.free(3, true);
     EXPECT_EQ(m.getFileCtrl(3).m_reference_count, 0);
     EXPECT_EQ(mm_control_texture->getSlot(0).counter, 0) << "no slot is held for it";
+}
+
+namespace {
+
+PFNGLCOMPRESSEDTEXIMAGE2DPROC g_realCompressed = nullptr;
+
+// GL refuses every compressed level.
+void APIENTRY refusingCompressed(GLenum target, GLint, GLenum format, GLsizei w, GLsizei h, GLint border,
+                                 GLsizei bytes, const void* data)
+{
+    g_realCompressed(target, -1, format, w, h, border, bytes, data);
+}
+
+}  // namespace
+
+// A file registered off the GL thread whose upload then fails holds its slot
+// only until its owner releases it.
+TEST_F(SpriteTextureTable, AFailedUploadFromAFiberIsReleasedWithItsRegistration)
+{
+    const std::string path = write("dxt.dds", demodata::writeDds(8, 8, demodata::ddsCompressed("DXT1"),
+                                                                {std::vector<uint8_t>(32, 0x55)}));
+    for (bool href : {true, false}) {
+        SCOPED_TRACE(href ? "released by reference" : "released at once");
+        int slot = -2, again = -2;
+        std::thread([&] {
+            slot = table().setTexture(path.c_str(), 4, false, false);
+            again = table().setTexture(path.c_str(), 4, false, false);
+        }).join();
+        ASSERT_EQ(slot, 0);
+        EXPECT_EQ(again, 0);
+        g_realCompressed = _glCompressedTexImage2D;
+        _glCompressedTexImage2D = refusingCompressed;
+        testing::internal::CaptureStderr();
+        table().execPending();
+        const std::string err = testing::internal::GetCapturedStderr();
+        _glCompressedTexImage2D = g_realCompressed;
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+        EXPECT_EQ(table().getDisplayID(slot), 0) << "no texture";
+        EXPECT_EQ(table().getSlot(slot).counter, 2) << "the owners still hold it";
+        if (href) {
+            EXPECT_TRUE(table().freeTexture(slot, true));
+            EXPECT_FALSE(isFree(slot));
+        }
+        EXPECT_TRUE(table().freeTexture(slot, href));
+        EXPECT_TRUE(isFree(slot));
+        EXPECT_FALSE(table().hasPending());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }

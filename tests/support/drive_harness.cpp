@@ -96,6 +96,7 @@ void DriveHarness::build(int hstage, const Place& hplayer, const std::vector<Pla
             std::make_unique<clEnemyCar>(ENEMY_GRID_FIRST + static_cast<int>(i), &rec->status, g.x, g.z, g.dir));
         m_enemy_records.push_back(std::move(rec));
         m_enemy_station.push_back(nearestStation(m_enemies.back()->m_tns, -1));
+        m_enemy_offset.push_back(0.0f);
     }
     m_nan_start = NaNcounter.load();
 }
@@ -119,9 +120,10 @@ bool DriveHarness::onGrid(const stVector3& hpos) const
     return clGroundColl::chkPoint(&hpos, &h, nullptr, nullptr);
 }
 
-Inputs DriveHarness::driverInputs(const stVector3& hpos, float hdir, float hspeed_kmh, int* hstation) const
+Inputs DriveHarness::driverInputs(const stVector3& hpos, float hdir, float hspeed_kmh, int* hstation,
+                                  float hoffset) const
 {
-    course::DriverInputs in = course::centreLineDriver(m_built, hpos.x, hpos.z, hdir, hspeed_kmh, hstation);
+    course::DriverInputs in = course::centreLineDriver(m_built, hpos.x, hpos.z, hdir, hspeed_kmh, hstation, hoffset);
     return {in.steer, in.accel, in.brake};
 }
 
@@ -150,7 +152,7 @@ void DriveHarness::step(const Inputs& hplayer)
 
     for (size_t i = 0; i < m_enemies.size(); ++i) {
         clEnemyCar& e = *m_enemies[i];
-        Inputs in = driverInputs(e.m_tns, e.m_dir, e.m_speed, &m_enemy_station[i]);
+        Inputs in = driverInputs(e.m_tns, e.m_dir, e.m_speed, &m_enemy_station[i], m_enemy_offset[i]);
         e.exec(in.steer, in.accel, in.brake, true);
         if (!onGrid(e.m_tns)) {
             ++m_report.enemy_off_grid;

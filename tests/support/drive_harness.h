@@ -67,14 +67,26 @@ public:
     float lapLength() const { return m_built.length; }
     const Report& report() const { return m_report; }
 
-    // The centre-line driver's inputs for a car at hpos with heading hdir.
-    Inputs driverInputs(const stVector3& hpos, float hdir, float hspeed_kmh, int* hstation) const;
+    // The centre-line driver's inputs for a car at hpos with heading hdir,
+    // keeping hoffset left (+) or right (-) of the centre line.
+    Inputs driverInputs(const stVector3& hpos, float hdir, float hspeed_kmh, int* hstation,
+                        float hoffset = 0.0f) const;
 
     // The driver's inputs for the player truck now.
     Inputs playerInputs() const
     {
         int station = m_player_station;
-        return driverInputs(m_player->m_tns, m_player->m_dir, m_player->m_speed, &station);
+        return driverInputs(m_player->m_tns, m_player->m_dir, m_player->m_speed, &station, m_player_offset);
+    }
+    // Where across the road the driver keeps the player (-1) or computer car
+    // hcar: hoffset left (+) or right (-) of the centre line.
+    void setOffset(int hcar, float hoffset)
+    {
+        if (hcar < 0) {
+            m_player_offset = hoffset;
+        } else {
+            m_enemy_offset.at(static_cast<size_t>(hcar)) = hoffset;
+        }
     }
 
     // One step of every car: the player with the given inputs, the computer
@@ -102,7 +114,9 @@ private:
     std::vector<std::unique_ptr<EnemyRecord>> m_enemy_records;
     std::vector<std::unique_ptr<clEnemyCar>> m_enemies;
     std::vector<int> m_enemy_station;
+    std::vector<float> m_enemy_offset;
     int m_player_station = 0;
+    float m_player_offset = 0.0f;
     int m_nan_start = 0;
     Report m_report;
 };

@@ -118,12 +118,13 @@ std::string steerFfbScript()
         s += slot(n + "_SHEET_VIBRATE_INTERVAL", g.seat_interval);
         s += slot(n + "_SHEET_VIBRATE_TRQ", g.seat_trq);
     }
-    // Shocks of wheel and seat on hits and landings, read by the race.
+    // Shocks of wheel and seat on hits and landings, read by the race; each
+    // kind its own, so a driver (and a test) can tell them apart.
     const struct {
         const char* name;
         double interval, trq;
-    } shocks[] = {{"CAR_HIT", 0.3, 0.7}, {"TAKEDOWN", 0.3, 0.7}, {"FRAGILE_HIT", 0.3, 0.5},
-                  {"WALL_HIT", 0.3, 0.7}, {"LANDING", 0.3, 0.5}};
+    } shocks[] = {{"CAR_HIT", 0.25, 0.8}, {"TAKEDOWN", 0.4, 1.0}, {"FRAGILE_HIT", 0.2, 0.4},
+                  {"WALL_HIT", 0.3, 0.7}, {"LANDING", 0.35, 0.6}};
     s += "\n";
     for (const auto& k : shocks) {
         std::string n = k.name;

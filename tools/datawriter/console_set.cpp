@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <iterator>
 #include <string>
 
 #include "datawriter/sprite_set.h"
@@ -35,7 +36,7 @@ const std::vector<Layout>& layouts()
         {152, 400, 260, {2475, 1224, 2688, 1225, 2069, 1223, 714, 1329, 713, 2002}, true},
         {219, 400, 260, {1222, 2450, 1215, 2035, 1383, 2474, 1601, 1610, 1608, 1331, 386, 1602}, true},
         {100, 400, 260, {531, 1428, 2034, 2038, 2036, 2039, 2510, 1057, 2487, 1163, 1972, 713}, true},
-        {123, 1000, 40, {967, 36, 519, 1400, 1580, 1697, 2367}, true},
+        {123, 1000, 40, {967, 36, 519, 1580, 1697}, true},
         {216, 400, 200, {}, true},
         {192, -200, 600, {}, true},
         {237, -200, 660, {2049, 1749, 814, 1103, 1904, 2624}, true},
@@ -46,7 +47,7 @@ const std::vector<Layout>& layouts()
         {25, 0, 600, {1011, 1014, 1013}, true},
         {222, -300, 480, {345, 597, 1460, 805, 751, 1840, 2043, 702, 109, 540}, true},
         {204, 40, 420, {687, 1837}, true},
-        {98, 1000, 120, {1605, 2088, 58, 928, 2583, 2421, 1152, 113, 2390, 2622, 2679, 1771, 2067, 677, 2431}, true},
+        {98, 880, 120, {58, 2583, 1152, 113, 2390, 2622, 2679, 2067, 677, 1605, 2088}, true},
         {88, 400, 340, {}, true},
         {75, 400, 400, {784, 476, 2493, 428, 475, 875}, true},
         {148, 320, 560, {}, true},
@@ -56,29 +57,63 @@ const std::vector<Layout>& layouts()
 }
 
 // Ranges that draw only some of their animation's slots: the slots the
-// console writes for that range.
-const std::map<emRange, std::vector<int>>& rangeSlots()
+// console writes for that range. A change draws the slots that hold the old
+// value in the first half of its range only, and those of the new value in
+// the second half only, so that the display at rest reads one value.
+struct RangeSlots {
+    std::vector<int> slots;
+    std::vector<int> old_value, new_value;
+};
+
+const std::map<emRange, RangeSlots>& rangeSlots()
 {
     using namespace nsConsoleAnime;
-    static const std::vector<int> one = {1605, 2088, 58, 928, 2583, 2421, 1152, 113, 2390};
+    // Position: the total (1605, 2088), a large digit with its suffix, or
+    // two small digits; first place is the file's own "1ST" (1390, 1274).
+    static const std::vector<int> change = {1605, 2088, 58, 928, 2583, 2421, 1152, 113, 2390};
+    static const std::vector<int> first = {1605, 2088, 58, 2583, 1152, 113, 2390, 1390, 986, 1274, 456};
     static const std::vector<int> two = {1605, 2088, 2622, 2679, 1771, 2067, 677, 2431};
-    static const std::map<emRange, std::vector<int>> m = {
-        {RANGE_TIME_LIMIT, {1721, 1722, 516, 927, 898, 546, 1482, 1245, 1055, 817, 1164, 224}},
-        {RANGE_POINT_ROW_1, {1011}},
-        {RANGE_POINT_ROW_2, {1014, 1013}},
-        {RANGE_POS_START_2DIG, two},
-        {RANGE_POS_RISE_2DIG, two},
-        {RANGE_POS_FALL_2DIG, two},
-        {RANGE_POS_START_1DIG, one},
-        {RANGE_POS_RISE_FIRST, one},
-        {RANGE_POS_RISE_1DIG, one},
-        {RANGE_POS_FALL_1DIG, one},
-        {RANGE_POS_FIRST_LOOP, one},
-        {RANGE_POS_RISE_2TO1, {1605, 2088, 2622, 2679, 2067, 677, 58, 2583, 1152, 113, 2390}},
-        {RANGE_POS_FALL_1TO2, {1605, 2088, 58, 2583, 2622, 2679, 2067, 677, 1152, 113, 2390}},
-        {RANGE_EXTEND_CHECK, {2593, 511, 1748, 1070, 2105, 1598, 2026, 1735, 2409}},
+    static const std::vector<int> lap = {967, 36, 519, 1400, 1580, 1697, 2367};
+    static const std::map<emRange, RangeSlots> m = {
+        {RANGE_TIME_LIMIT, {{1721, 1722, 516, 927, 898, 546, 1482, 1245, 1055, 817, 1164, 224}, {}, {}}},
+        {RANGE_POINT_ROW_1, {{1011}, {}, {}}},
+        {RANGE_POINT_ROW_2, {{1014, 1013}, {}, {}}},
+        {RANGE_POS_START_2DIG, {{1605, 2088, 2622, 2679}, {}, {}}},
+        {RANGE_POS_RISE_2DIG, {two, {2679, 677}, {1771, 2431}}},
+        {RANGE_POS_FALL_2DIG, {two, {1771, 2431}, {2679, 677}}},
+        {RANGE_POS_START_1DIG, {{1605, 2088, 58, 1152}, {}, {}}},
+        {RANGE_POS_RISE_FIRST, {first, {58, 2583, 1152, 113, 2390}, {1390, 986, 1274, 456}}},
+        {RANGE_POS_FIRST_LOOP, {{1605, 2088, 1390, 986, 1274, 456}, {}, {}}},
+        {RANGE_POS_RISE_1DIG, {change, {58, 2583}, {928, 2421}}},
+        {RANGE_POS_FALL_1DIG, {change, {58, 2583}, {928, 2421}}},
+        {RANGE_POS_RISE_2TO1,
+         {{1605, 2088, 2622, 2679, 2067, 677, 58, 2583, 1152, 113, 2390}, {2622, 2679, 2067, 677},
+          {58, 2583, 1152, 113, 2390}}},
+        {RANGE_POS_FALL_1TO2,
+         {{1605, 2088, 58, 2583, 2622, 2679, 2067, 677, 1152, 113, 2390}, {58, 2583},
+          {2622, 2679, 2067, 677, 1152, 113, 2390}}},
+        {RANGE_LAP_OPEN, {{967, 36, 519}, {}, {}}},
+        {RANGE_LAP_CHANGE, {lap, {967, 1580}, {1400, 2367, 1697}}},
+        {RANGE_LAP_FINAL, {lap, {967, 1580}, {1400, 2367, 1697}}},
+        {RANGE_LAP_FINAL_LOOP, {{1400, 36, 519, 2367, 1697}, {}, {}}},
+        {RANGE_EXTEND_CHECK, {{2593, 511, 1748, 1070, 2105, 1598, 2026, 1735, 2409}, {}, {}}},
     };
     return m;
+}
+
+// Slots drawn at another slot's place: the new value where the old one
+// stood, the file's own first place where the position's digit stands.
+int placeOf(int anime_id, int slot)
+{
+    static const std::map<int, int> position = {{928, 58}, {2421, 2583}, {1771, 2679}, {2431, 677},
+                                                {1390, 58}, {986, 2583}, {1274, 1152}, {456, 113}};
+    static const std::map<int, int> lap = {{1400, 967}, {2367, 1580}};
+    const std::map<int, int>* m = anime_id == 98 ? &position : anime_id == 123 ? &lap : nullptr;
+    if (m == nullptr) {
+        return slot;
+    }
+    auto at = m->find(slot);
+    return at == m->end() ? slot : at->second;
 }
 
 const Layout* layoutOf(int anime_id)
@@ -103,14 +138,39 @@ int rangeAt(int anime_id, int f)
     return -1;
 }
 
-const std::vector<int>& slotsAt(const Layout& l, int f)
+// Whether frame f of the animation draws the slot.
+bool drawsSlot(const Layout& l, int f, int slot)
 {
-    int r = rangeAt(l.id, f);
-    if (r < 0) {
-        return l.slots;
+    const int r = rangeAt(l.id, f);
+    auto own = r < 0 ? rangeSlots().end() : rangeSlots().find(emRange(r));
+    if (own == rangeSlots().end()) {
+        return std::find(l.slots.begin(), l.slots.end(), slot) != l.slots.end();
     }
-    auto own = rangeSlots().find(emRange(r));
-    return own != rangeSlots().end() ? own->second : l.slots;
+    const RangeSlots& s = own->second;
+    if (std::find(s.slots.begin(), s.slots.end(), slot) == s.slots.end()) {
+        return false;
+    }
+    const nsConsoleAnime::stRange& g = nsConsoleAnime::l_range[r];
+    const bool second_half = 2 * (f - g.m_first) >= g.m_end - g.m_first;
+    auto in = [slot](const std::vector<int>& v) { return std::find(v.begin(), v.end(), slot) != v.end(); };
+    return !(in(s.old_value) && second_half) && !(in(s.new_value) && !second_half);
+}
+
+// Every slot any frame of the animation draws.
+std::vector<int> allSlots(const Layout& l)
+{
+    std::vector<int> all = l.slots;
+    for (const auto& [range, s] : rangeSlots()) {
+        if (nsConsoleAnime::l_range[range].m_anime_id != l.id) {
+            continue;
+        }
+        for (int slot : s.slots) {
+            if (std::find(all.begin(), all.end(), slot) == all.end()) {
+                all.push_back(slot);
+            }
+        }
+    }
+    return all;
 }
 
 int region(int language, int global_id)
@@ -119,12 +179,88 @@ int region(int language, int global_id)
 }
 
 
+// What the console's pictures stand for, from the tables of the parts that
+// enter them: digits (index = digit, 0 = none), their glow copies ("+"),
+// suffixes and units.
+struct Digits {
+    int ids[10];
+    const char* suffix;
+};
+const Digits l_image_digits[] = {
+    {{2088, 2622, 1605, 105, 2685, 818, 1821, 1899, 2679, 1771}, ""},    // position, small
+    {{1104, 2067, 530, 14, 1395, 911, 1119, 1630, 677, 2431}, "+"},      // and its glow
+    {{0, 1390, 1626, 390, 2722, 315, 669, 2120, 928, 58}, ""},           // position, large
+    {{0, 986, 662, 438, 1584, 1250, 2415, 404, 2421, 2583}, "+"},        // and its glow
+    {{0, 2519, 967, 519, 1400, 0, 0, 0, 0, 0}, ""},                      // lap
+    {{0, 1538, 1580, 1697, 2367, 0, 0, 0, 0, 0}, "+"},                   // and its glow
+    {{814, 1103, 1904, 648, 20, 1750, 912, 838, 804, 1742}, ""},         // speed
+    {{634, 1629, 80, 1271, 1768, 1490, 716, 1391, 640, 1565}, ""},       // top time
+    {{308, 726, 2577, 1213, 2372, 2632, 965, 718, 1814, 1687}, "+"},     // and its glow
+    {{1013, 1014, 1015, 1016, 1009, 1010, 1011, 1012, 1020, 1021}, ""},  // boost points
+    {{345, 597, 1460, 805, 751, 1840, 2043, 702, 109, 540}, ""},         // boost combo
+    {{1281, 784, 476, 2493, 2334, 2725, 919, 1667, 926, 1926}, ""},      // landing score
+    {{1758, 428, 475, 875, 586, 848, 266, 525, 2420, 1280}, ""},         // and its second set
+};
+const Digits l_uv_digits[] = {
+    {{211, 210, 131, 105, 207, 206, 209, 208, 71, 130}, ""},  // time left
+    {{242, 141, 90, 106, 56, 76, 21, 40, 287, 4}, ""},        // total and lap times
+    {{87, 92, 84, 123, 78, 82, 68, 57, 61, 64}, "+"},         // and their glow
+    {{132, 99, 58, 113, 254, 259, 258, 186, 149, 197}, ""},   // time extension
+    {{222, 223, 224, 225, 226, 227, 228, 229, 119, 2}, ""},   // and its second set
+};
+struct Word {
+    int id;
+    const char* text;
+};
+const Word l_image_words[] = {
+    {1152, "TH"},  {1274, "ST"},       {1468, "ND"},       {1559, "RD"},       {113, "TH+"},  {456, "ST+"},
+    {489, "ND+"},  {1769, "RD+"},      {2390, "DAI"},      {701, "DAI ST"},    {326, "DAI ND"},
+    {748, "DAI RD"}, {2116, "DAI+"},   {36, "/"},          {2624, "KM/H"},     {1914, "MPH"},
+};
+const Word l_uv_words[] = {{251, "BOOST"}, {272, "BOOST+"}};
+
+std::map<int, std::string> labelMap(const Digits* digits, size_t ndigits, const Word* words, size_t nwords)
+{
+    std::map<int, std::string> m;
+    for (size_t t = 0; t < ndigits; ++t) {
+        for (int d = 0; d < 10; ++d) {
+            if (digits[t].ids[d] != 0) {
+                m[digits[t].ids[d]] = std::to_string(d) + digits[t].suffix;
+            }
+        }
+    }
+    for (size_t i = 0; i < nwords; ++i) {
+        m[words[i].id] = words[i].text;
+    }
+    return m;
+}
+
+const char* find(const std::map<int, std::string>& m, int id)
+{
+    auto at = m.find(id);
+    return at == m.end() ? nullptr : at->second.c_str();
+}
+
 const float SLOT = 32.0f;
 const float SLOT_PITCH = 36.0f;
 const float BODY_H = 40.0f;
 const float MASK = 64.0f;  // the white mask's quad size
 
 }  // namespace
+
+const char* consoleCardLabel(int global_id)
+{
+    static const std::map<int, std::string> m =
+        labelMap(l_image_digits, std::size(l_image_digits), l_image_words, std::size(l_image_words));
+    return find(m, global_id);
+}
+
+const char* consoleUvCardLabel(int uv_id)
+{
+    static const std::map<int, std::string> m =
+        labelMap(l_uv_digits, std::size(l_uv_digits), l_uv_words, std::size(l_uv_words));
+    return find(m, uv_id);
+}
 
 bool isConsoleAnime(int anime_id)
 {
@@ -177,12 +313,14 @@ bool consoleSlotPlace(int anime_id, int frame, int slot_image, float* x, float* 
     if (l == nullptr) {
         return false;
     }
-    const std::vector<int>& slots = slotsAt(*l, frame);
-    // Slots keep their place in the animation's full list, whichever are drawn.
-    if (std::find(slots.begin(), slots.end(), slot_image) == slots.end()) {
+    if (!drawsSlot(*l, frame, slot_image)) {
         return false;
     }
-    auto at = std::find(l->slots.begin(), l->slots.end(), slot_image);
+    // Slots keep their place in the animation's full list, whichever are drawn.
+    auto at = std::find(l->slots.begin(), l->slots.end(), placeOf(anime_id, slot_image));
+    if (at == l->slots.end()) {
+        return false;
+    }
     *x = l->x + 4.0f + SLOT_PITCH * float(at - l->slots.begin());
     *y = l->y + 4.0f;
     return true;
@@ -210,8 +348,12 @@ std::vector<AnmFrame> consoleAnime(int anime_id, int language)
             body.factor[2] = int32_t(tint & 0xFF);
             out.push_back(body);
         }
-        for (int slot : l->slots) {
+        for (int slot : allSlots(*l)) {
             float x, y;
+            // The position's suffix glow, or in Chinese its prefix, never both.
+            if (anime_id == 98 && slot == (language == 2 ? 113 : 2390)) {
+                continue;
+            }
             const int image = region(language, slot);
             if (image == 0 || !consoleSlotPlace(anime_id, f, slot, &x, &y)) {
                 continue;
@@ -256,8 +398,8 @@ std::vector<uint8_t> consoleUvSheetPixels(int global_id, int language, int width
         if (x1 <= x0 || y1 <= y0) {
             continue;
         }
-        // The card of the record number, coloured as the record.
-        std::vector<uint8_t> card = spriteCardPixels(rec, x1 - x0, y1 - y0);
+        // The card of the record number and what it stands for, coloured as the record.
+        std::vector<uint8_t> card = spriteCardPixels(rec, x1 - x0, y1 - y0, consoleUvCardLabel(rec));
         const uint32_t c = consoleUvCardColor(rec);
         for (int y = y0; y < y1 && y < height; ++y) {
             for (int x = x0; x < x1 && x < width; ++x) {

@@ -38,6 +38,10 @@ bool isConsoleUvSheet(int global_id);
 // RGBA pixels of a UV sheet of one language: every UV record that cuts it
 // is a card showing its record number, on a dark ground; top row first.
 std::vector<uint8_t> consoleUvSheetPixels(int global_id, int language, int width, int height);
+// What a console picture or UV record stands for ("7", "3+", "ND", "KM/H"),
+// or null.
+const char* consoleCardLabel(int global_id);
+const char* consoleUvCardLabel(int uv_id);
 // The card colour of a UV record.
 uint32_t consoleUvCardColor(int uv_id);
 

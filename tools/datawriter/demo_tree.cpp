@@ -16,6 +16,7 @@
 #include "datawriter/sprite_set.h"
 #include "datawriter/stage_models.h"
 #include "datawriter/std_shader.h"
+#include "datawriter/result_time.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -68,6 +69,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
     // Each format's writer adds its files here, one line each.
     return makeDirs(dir + "/data-kelmor/config", error) && makeDirs(dir + "/data-global", error) &&
            writeKernelNut(dir, error) &&
+           writeResultTimeNut(dir, error) &&
            writeCarTuneScripts(dir, error) &&
            writeRaceScripts(dir, error) &&
            writeShadowMapConf(dir, error) &&

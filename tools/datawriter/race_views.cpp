@@ -5,7 +5,9 @@
 #include <sstream>
 #include <vector>
 
+#include "carcore/planehitmanager.h"
 #include "datawriter/course.h"
+#include "datawriter/course_grid.h"
 #include "datawriter/demo_tree.h"
 
 namespace demodata {
@@ -67,11 +69,125 @@ std::string beforeTable(const course::Course& c, const course::Built& b)
     return o.str();
 }
 
+// The road's height under (x, z), or false off the course's ground.
+bool groundUnder(const course::Built& b, float x, float z, float* hy)
+{
+    int t = coursegrid::triangleUnder(b.mesh, x, z);
+    if (t < 0) {
+        return false;
+    }
+    const stVector3* v = b.mesh[static_cast<size_t>(t)].v;
+    float ux = v[1].x - v[0].x, uy = v[1].y - v[0].y, uz = v[1].z - v[0].z;
+    float wx = v[2].x - v[0].x, wy = v[2].y - v[0].y, wz = v[2].z - v[0].z;
+    float nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+    if (std::fabs(ny) < 1e-6f) {
+        return false;
+    }
+    *hy = v[0].y - (nx * (x - v[0].x) + nz * (z - v[0].z)) / ny;
+    return true;
+}
+
+// Where a car stands on the road at distance hs: the centre line and halfway
+// out to either side, a little above the road.
+void carsAt(const course::Built& b, float hs, clVector3 hout[3])
+{
+    course::Station st = course::stationAt(b, hs);
+    float lx, lz;
+    leftOf(st, &lx, &lz);
+    const float side[3] = {0.0f, 0.25f, -0.25f};
+    for (int i = 0; i < 3; ++i) {
+        float o = side[i] * st.width;
+        hout[i] = clVector3(st.x + lx * o, st.y + 6.0f, st.z + lz * o);
+    }
+}
+
+// The cars a fixed point camera at heye cannot see along hs0 to hs1: lines
+// that meet a car wall (from either side: a wall stops what meets its face).
+int blockedAlong(const clPlaneHitManager& hwalls, const course::Built& b, const clVector3& heye, float hs0, float hs1)
+{
+    int blocked = 0;
+    // A little past both ends: the race takes the gate with the nearest
+    // centre, so a car near a gate may count to either stretch.
+    for (float s = hs0 - 40.0f; s <= hs1 + 40.0f; s += 20.0f) {
+        clVector3 cars[3];
+        carsAt(b, s, cars);
+        for (const clVector3& car : cars) {
+            stVector3 hit, normal;
+            if (hwalls.chkLoop(heye, car, hit, normal) || hwalls.chkLoop(car, heye, hit, normal)) {
+                ++blocked;
+            }
+        }
+    }
+    return blocked;
+}
+
+// Kind-0 entries for planes hfrom to hto, the cars between hs0 and hs1: a
+// point over the road near the middle of the stretch, raised, that sees the
+// whole stretch; a stretch that no point sees whole is halved, hdepth more
+// times at most, and then takes the point that sees most.
+void fixedPoints(const clPlaneHitManager& hwalls, const course::Built& b, int hfrom, int hto, float hs0, float hs1,
+                 const std::vector<float>& hgate_s, int hdepth, std::ostringstream* hout)
+{
+    const float heights[3] = {90.0f, 150.0f, 240.0f};
+    const float sides[4] = {0.42f, -0.42f, 0.3f, -0.3f};
+    const float alongs[3] = {0.5f, 0.3f, 0.7f};
+    clVector3 best;
+    int best_blocked = -1;
+    for (float along : alongs) {
+        course::Station st = course::stationAt(b, hs0 + (hs1 - hs0) * along);
+        float lx, lz;
+        leftOf(st, &lx, &lz);
+        for (float side : sides) {
+            float x = st.x + lx * side * st.width, z = st.z + lz * side * st.width;
+            float ground;
+            if (!groundUnder(b, x, z, &ground)) {
+                continue;
+            }
+            for (float h : heights) {
+                clVector3 eye(x, ground + h, z);
+                int blocked = blockedAlong(hwalls, b, eye, hs0, hs1);
+                if (best_blocked < 0 || blocked < best_blocked) {
+                    best = eye;
+                    best_blocked = blocked;
+                }
+                if (blocked == 0) {
+                    break;
+                }
+            }
+            if (best_blocked == 0) {
+                break;
+            }
+        }
+        if (best_blocked == 0) {
+            break;
+        }
+    }
+    if (best_blocked != 0 && hdepth > 0 && hto > hfrom) {
+        int mid = (hfrom + hto) / 2;
+        float s_mid = hgate_s[static_cast<size_t>(mid)];
+        fixedPoints(hwalls, b, hfrom, mid, hs0, s_mid, hgate_s, hdepth - 1, hout);
+        fixedPoints(hwalls, b, mid + 1, hto, s_mid, hs1, hgate_s, hdepth - 1, hout);
+        return;
+    }
+    *hout << hfrom << "," << hto << ",0," << num(best.x) << "," << num(best.y) << "," << num(best.z) << "\n";
+}
+
 // Point cameras by ranges of the mileage planes round the lap: mostly fixed
-// points beside the road, one riding with the car and one on its bonnet.
+// points over the road that see the car over no wall, one riding with the
+// car and one on its bonnet. Plane k is the one ahead of a car between gates
+// k - 1 and k.
 std::string afterTable(const course::Course& c, const course::Built& b)
 {
     std::vector<course::MileageGate> gates = course::mileageGates(c, b);
+    clPlaneHitManager walls(static_cast<int>(b.walls.size()));
+    for (const stPlane& w : b.walls) {
+        walls.addPlane(w);
+    }
+    // Each gate's distance along the lap from the start line's side.
+    std::vector<float> gate_s;
+    for (const course::MileageGate& g : gates) {
+        gate_s.push_back(g.s < gates[0].s ? g.s + b.length : g.s);
+    }
     std::ostringstream o;
     o << "plane from,plane to,kind,x,y,z\n";
     int n = static_cast<int>(gates.size());
@@ -81,10 +197,11 @@ std::string afterTable(const course::Course& c, const course::Built& b)
         int to = (k + 1) * n / stretches - 1;
         int kind = (k == 3) ? 1 : (k == 6 ? 2 : 0);
         if (kind == 0) {
-            const course::MileageGate& g = gates[(from + to + 1) / 2 % n];
-            // The left end of the middle gate, raised: beside the road.
-            o << from << "," << to << ",0," << num(g.p[1].x) << "," << num(g.p[1].y + 120.0f) << ","
-              << num(g.p[1].z) << "\n";
+            // Plane 0 lies ahead of the cars coming up to the start line.
+            float s0 = from == 0 ? gate_s[static_cast<size_t>(n - 1)] - b.length : gate_s[static_cast<size_t>(from - 1)];
+            // Six stretches of up to eight entries, and the two riding ones,
+            // stay within the table's eighty.
+            fixedPoints(walls, b, from, to, s0, gate_s[static_cast<size_t>(to)], gate_s, 3, &o);
         } else if (kind == 1) {
             o << from << "," << to << ",1,45.000,28.000,90.000\n";
         } else {

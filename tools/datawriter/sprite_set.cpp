@@ -80,17 +80,29 @@ std::vector<uint8_t> speedLinePixels(int size)
 
 std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
 {
-    uint32_t color = spriteCardColor(global_id);
-    std::vector<uint8_t> px(size_t(width) * height * 4);
-    std::string digits = std::to_string(global_id);
-    // Digits 5 x 7 cells with one cell between them, as large as fit 80 % of the card.
-    // A card that stands for something says so in its lower half.
     const char* label = resultCardLabel(global_id);
-    const int area = label != nullptr ? height / 2 : height;
+    return spriteCardPixels(global_id, width, height, label != nullptr ? label : consoleCardLabel(global_id));
+}
+
+std::vector<uint8_t> spriteCardPixels(int number, int width, int height, const char* label)
+{
+    uint32_t color = spriteCardColor(number);
+    std::vector<uint8_t> px(size_t(width) * height * 4);
+    std::string digits = std::to_string(number);
+    // Digits 5 x 7 cells with one cell between them, as large as fit 80 % of the card.
+    // A card that stands for something says so in large letters under a
+    // small id, so that a person reads the value it shows.
+    const int area = label != nullptr ? height / 4 : height;
     int cellsAcross = int(digits.size()) * 6 - 1;
     int cell = std::max(1, std::min(width * 8 / 10 / cellsAcross, area * 6 / 10 / 7));
     int x0 = (width - cellsAcross * cell) / 2, y0 = (area - 7 * cell) / 2;
     int frame = std::max(1, std::min(width, height) / 32);
+    // Over its label, an id too wide for the card is left out: the label
+    // says what the card is, and the card's corners stay its colour.
+    if (label != nullptr && cellsAcross * cell > width * 8 / 10) {
+        digits.clear();
+        cellsAcross = 0;
+    }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             bool ink = x < frame || y < frame || x >= width - frame || y >= height - frame;

@@ -15,7 +15,10 @@ namespace demodata {
 // The card colour of a global image id, 0xRRGGBB, away from black.
 uint32_t spriteCardColor(int global_id);
 // RGBA pixels of a card, and its DXT1 file.
+// A card shows its number, and in large letters under it what it stands
+// for (resultCardLabel, consoleCardLabel) when it stands for something.
 std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height);
+std::vector<uint8_t> spriteCardPixels(int number, int width, int height, const char* label);
 std::vector<uint8_t> spriteCard(int global_id, int width, int height);
 // A DXT1 sprite file of RGBA pixels given top row first.
 std::vector<uint8_t> spriteDds(const std::vector<uint8_t>& px, int width, int height);

@@ -12,6 +12,13 @@ namespace {
 // GL light state (parallel lights first, then point lights, then spots, as
 // the library numbers them), and fog from the GL fog state.
 const char* const l_common = R"(
+// A profile of three shadow maps has neither shadow line: no shadow map.
+#ifndef NNGLD_OPT_TEX_SHADOW
+#define NNGLD_OPT_TEX_SHADOW (-1)
+#endif
+#ifndef NNGLD_OPT_TEX_SHADOW2
+#define NNGLD_OPT_TEX_SHADOW2 (-1)
+#endif
 uniform int nngluNumParallelLight;
 uniform int nngluNumPointLight;
 uniform int nngluNumSpotLight;
@@ -310,6 +317,25 @@ uniform sampler2DShadow nngltexShadow;
 #endif
 #if NNGLD_OPT_TEX_SHADOW2 >= 0
 uniform sampler2DShadow nngltexShadow2;
+#endif
+// The application's own samplers, on the units the binding gives them.
+#if NNGLD_OPT_TEX_SAMPLER2D1 >= 0
+uniform sampler2D nngltexUserSampler2D1;
+#endif
+#if NNGLD_OPT_TEX_SAMPLER2D2 >= 0
+uniform sampler2D nngltexUserSampler2D2;
+#endif
+#if NNGLD_OPT_TEX_SAMPLER3D1 >= 0
+uniform sampler3D nngltexUserSampler3D1;
+#endif
+#if NNGLD_OPT_TEX_SAMPLER3D2 >= 0
+uniform sampler3D nngltexUserSampler3D2;
+#endif
+#if NNGLD_OPT_TEX_SAMPLERCUBE1 >= 0
+uniform samplerCube nngltexUserSamplerCube1;
+#endif
+#if NNGLD_OPT_TEX_SAMPLERCUBE2 >= 0
+uniform samplerCube nngltexUserSamplerCube2;
 #endif
 
 

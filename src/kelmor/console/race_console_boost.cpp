@@ -6,7 +6,7 @@
 #include "kelmor/console/console_util.h"
 #include "kelmor/game_def-kelmor.h"
 #include "kelmor/sound/race_sound.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/fbo.h"
 #include "sprite/sprite_manager.h"
 

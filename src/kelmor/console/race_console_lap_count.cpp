@@ -6,11 +6,11 @@
 namespace {
 const int l_images[] = {2519, 967, 519, 1400, 1538, 1580, 1697, 2367, 36};
 
-// Digits exist for 1 to 4; 5 and more show nothing (image 1) rather than
-// reading past the tables.
+// Digits exist for 1 to 4; any other count shows nothing (image 1): a digit
+// of the count modulo something would read as another number of laps.
 int digitIndex(int n)
 {
-    return n >= 0 && n <= 4 ? n : 0;
+    return n >= 1 && n <= 4 ? n : 0;
 }
 }  // namespace
 
@@ -38,9 +38,8 @@ clRaceConsoleLapCount::~clRaceConsoleLapCount()
 
 void clRaceConsoleLapCount::setTotalLap(int total)
 {
-    int i = total <= 0 ? 1 : (total > 6 ? 6 : total) % 10;
-    m_anim_obj->replace(SLOT_TOTAL, nLapNumTable[digitIndex(i)]);
-    m_anim_obj->replace(SLOT_OLD_ADD, nLapNumTable_add[digitIndex(i)]);
+    m_anim_obj->replace(SLOT_TOTAL, nLapNumTable[digitIndex(total)]);
+    m_anim_obj->replace(SLOT_OLD_ADD, nLapNumTable_add[digitIndex(total)]);
     m_total_lap = total;
     if (total == 1) {
         m_anim_obj->play(nsConsoleAnime::RANGE_LAP_FINAL);
@@ -63,7 +62,7 @@ void clRaceConsoleLapCount::setLap(int completed)
         m_anim_obj->replace(SLOT_OLD_ADD, nLapNumTable_add[digitIndex(old)]);
         m_anim_obj->replace(SLOT_NEW_ADD, nLapNumTable_add[digitIndex(now)]);
     } else {
-        const int r = m_total_lap % 5;
+        const int r = m_total_lap;
         m_anim_obj->play(nsConsoleAnime::RANGE_LAP_FINAL);
         m_anim_obj->replace(SLOT_OLD, nLapNumTable[digitIndex(old)]);
         m_anim_obj->replace(SLOT_TOTAL, nLapNumTable[digitIndex(r)]);

@@ -1,6 +1,7 @@
 #include "kelmor/drive/drive_load_node_list.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,14 @@ void clDriveLoadNodeList::clPimpl::build_(const char* hmodel_file, const char* h
         const char* n = nnGetNodeName(names, k);
         return std::string(n != nullptr ? n : "");
     };
+    for (int k = 0; k < nodes; ++k) {
+        const float* t = m_mesh->getNodeTranslation(k);
+        if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) {
+            std::fprintf(stderr, "%s: node %s holds a value that is not a finite number\n", hmodel_file,
+                         nameOf(k).c_str());
+            return;
+        }
+    }
 
     int points = 0;
     for (int k = 0; k < nodes; ++k) {

@@ -128,7 +128,11 @@ bool clDrive::load_(const char* hfile)
     std::vector<clPlane> planes(static_cast<size_t>(m_mesh_num));
     for (int i = 0; i < m_mesh_num; ++i) {
         clPlane& p = planes[static_cast<size_t>(i)];
-        buildPlane_(m_mesh->getMesh(i), &p);
+        if (!buildPlane_(m_mesh->getMesh(i), &p)) {
+            std::fprintf(stderr, "%s: route plane %s holds a value that is not a finite number; the stage has no route\n",
+                         name.c_str(), nodes.getPlaneName(i).c_str());
+            return false;
+        }
         p.m_idx = i;
         p.m_name = nodes.getPlaneName(i);
         p.m_plane_no = nodes.getPlaneNo(i);
@@ -160,14 +164,15 @@ bool clDrive::load_(const char* hfile)
     return true;
 }
 
-void clDrive::buildPlane_(const clMesh& hmesh, clPlane* hplane) const
+bool clDrive::buildPlane_(const clMesh& hmesh, clPlane* hplane) const
 {
     clPlane& pl = *hplane;
     for (int k = 0; k < 4; ++k) {
         const float* v = hmesh.position(k);
         pl.m_pos[k] = clVector3f(v[0], v[1], v[2]);
     }
-    stDrivePlaneShape(pl.m_pos).copyTo(&pl);
+    const stDrivePlaneShape shape(pl.m_pos);
+    shape.copyTo(&pl);
     pl.m_center = clVector3f(hmesh.m_center[0], hmesh.m_center[1], hmesh.m_center[2]);
 
     // Half the horizontal distance between the two highest corners.
@@ -189,6 +194,8 @@ void clDrive::buildPlane_(const clMesh& hmesh, clPlane* hplane) const
     const float w = pl.m_half_width;
     pl.m_seg_left = clVector3f(pl.m_center.m_x + w * pl.m_left.m_x, 0.0f, pl.m_center.m_z + w * pl.m_left.m_z);
     pl.m_seg_right = clVector3f(pl.m_center.m_x - w * pl.m_left.m_x, 0.0f, pl.m_center.m_z - w * pl.m_left.m_z);
+    return shape.isFinite() && std::isfinite(pl.m_center.m_x) && std::isfinite(pl.m_center.m_y) &&
+           std::isfinite(pl.m_center.m_z) && std::isfinite(pl.m_half_width) && std::isfinite(pl.m_half_height);
 }
 
 bool clDrive::checkPassPlane_(int hplane_idx, const clVector3f& hprev, const clVector3f& hnow, clVector3f*) const

@@ -129,7 +129,8 @@ public:
     std::vector<float> m_plane_mileage;
 
 private:
-    void buildPlane_(const clMesh& hmesh, clPlane* hplane) const;
+    // False when the plane holds a NaN or infinite value.
+    bool buildPlane_(const clMesh& hmesh, clPlane* hplane) const;
     int nearestPlane_(const clVector3f& hpos, bool hrear) const;
 
     std::unique_ptr<clDriveMesh> m_mesh;

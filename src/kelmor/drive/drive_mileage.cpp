@@ -1,6 +1,8 @@
 #include "kelmor/drive/drive_mileage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -99,7 +101,11 @@ void clDriveMileage::build_(const char* hmodel_file)
             std::fprintf(stderr, "%s: gate %s is not a strip of four vertices\n", hmodel_file, g.first.c_str());
             return;
         }
-        buildPlane_(mesh, &planes[i++]);
+        if (!buildPlane_(mesh, &planes[i++])) {
+            std::fprintf(stderr, "%s: gate %s holds a value that is not a finite number\n", hmodel_file,
+                         g.first.c_str());
+            return;
+        }
     }
 
     float total = 0.0f;
@@ -113,46 +119,99 @@ void clDriveMileage::build_(const char* hmodel_file)
         p.between_centers_vector = normalised(d);
         total += p.between_centers_length;
     }
+    // Finite corners can still lie so far apart that a length overflows.
+    if (!std::isfinite(total)) {
+        std::fprintf(stderr, "%s: the gates' lengths add up to no finite number\n", hmodel_file);
+        return;
+    }
     m_stage_mileage = total;
     m_plane_list = std::move(planes);
     m_initialized = true;
 }
 
-void clDriveMileage::buildPlane_(const clDriveMesh::clMesh& hmesh, stPlane* hplane)
+bool clDriveMileage::buildPlane_(const clDriveMesh::clMesh& hmesh, stPlane* hplane)
 {
     clVector3f p[4];
     for (int k = 0; k < 4; ++k) {
         const float* v = hmesh.position(k);
         p[k] = clVector3f(v[0], v[1], v[2]);
     }
-    stDrivePlaneShape(p).copyTo(hplane);
+    stDrivePlaneShape shape(p);
+    shape.copyTo(hplane);
+    return shape.isFinite();
+}
+
+// The plane whose centre lies nearest in x-z among hcount planes from hfrom
+// on (wrapping), if any lies nearer than the square root of *hbest.
+int clDriveMileage::nearestPlane_(const clVector3f& hpos, int hfrom, int hcount, float* hbest) const
+{
+    const int n = static_cast<int>(m_plane_list.size());
+    int cand = -1;
+    for (int i = 0; i < hcount; ++i) {
+        const int k = ((hfrom + i) % n + n) % n;
+        const clVector3f& c = m_plane_list[static_cast<size_t>(k)].center2d;
+        float dx = c.m_x - hpos.m_x, dz = c.m_z - hpos.m_z;
+        float d = dx * dx + 0.0f * 0.0f + dz * dz;
+        if (d < *hbest) {
+            *hbest = d;
+            cand = k;
+        }
+    }
+    return cand;
 }
 
 int clDriveMileage::getForwardPlaneIndex_(const clVector3f& car_position) const
 {
     if (!m_initialized) return -1;
-    float px = car_position.m_x, pz = car_position.m_z;
+    const int n = static_cast<int>(m_plane_list.size());
     float best = 8000000.0f;
-    int cand = 0;
-    for (size_t k = 0; k < m_plane_list.size(); ++k) {
-        const clVector3f& c = m_plane_list[k].center2d;
-        float dx = c.m_x - px, dz = c.m_z - pz;
-        float d = dx * dx + 0.0f * 0.0f + dz * dz;
-        if (d < best) {
-            best = d;
-            cand = static_cast<int>(k);
-        }
-    }
-    const stPlane& p = m_plane_list[static_cast<size_t>(cand)];
+    return forwardOf_(std::max(0, nearestPlane_(car_position, 0, n, &best)), car_position);
+}
+
+int clDriveMileage::forwardOf_(int hcand, const clVector3f& car_position) const
+{
+    const stPlane& p = m_plane_list[static_cast<size_t>(hcand)];
+    float px = car_position.m_x, pz = car_position.m_z;
     float ahead = (p.center2d.m_x - px) * p.normal2d.m_x + 0.0f * p.normal2d.m_y + (p.center2d.m_z - pz) * p.normal2d.m_z;
-    if (ahead > 0.0f) return cand;
-    return (cand + 1) % static_cast<int>(m_plane_list.size());
+    if (ahead > 0.0f) return hcand;
+    return (hcand + 1) % static_cast<int>(m_plane_list.size());
+}
+
+int clDriveMileage::getForwardPlaneIndexFrom(int hprev_forward, const clVector3f& car_position) const
+{
+    const int whole = getForwardPlaneIndex_(car_position);
+    const int n = static_cast<int>(m_plane_list.size());
+    if (whole < 0 || hprev_forward < 0 || hprev_forward >= n) return whole;
+    int gap = std::abs(whole - hprev_forward);
+    gap = std::min(gap, n - gap);
+    // A car passes at most a gate or two between frames.
+    if (gap <= 2) return whole;
+    const int reach = 3;
+    float best = 8000000.0f;
+    const int cand = nearestPlane_(car_position, hprev_forward - reach, std::min(n, 2 * reach + 1), &best);
+    if (cand < 0) return whole;
+    // A car put down away from its own road (farther from the nearest gate
+    // of its last stretch than a gate is wide) takes the whole course's answer.
+    const float width = m_plane_list[static_cast<size_t>(cand)].segment2d_length;
+    if (best > width * width) return whole;
+    return forwardOf_(cand, car_position);
 }
 
 float clDriveMileage::calcMileage_(int lap_count, const clVector3f& car_position) const
 {
+    return mileageAt_(lap_count, getForwardPlaneIndex_(car_position), car_position);
+}
+
+float clDriveMileage::calcMileageFrom(int lap_count, const clVector3f& car_position, int* hforward) const
+{
+    if (!m_initialized) return 0.0f;
+    *hforward = getForwardPlaneIndexFrom(*hforward, car_position);
+    return mileageAt_(lap_count, *hforward, car_position);
+}
+
+float clDriveMileage::mileageAt_(int lap_count, int k, const clVector3f& car_position) const
+{
     int n = static_cast<int>(m_plane_list.size());
-    int k = getForwardPlaneIndex_(car_position);
     int j = (k + n - 1) % n;
     const stPlane& pj = m_plane_list[static_cast<size_t>(j)];
     const stPlane& pk = m_plane_list[static_cast<size_t>(k)];

@@ -45,7 +45,15 @@ public:
     clDriveMileage& operator=(const clDriveMileage&) = delete;
 
     int getForwardPlaneIndex_(const clVector3f& car_position) const;
+    // The same for a car whose forward plane was hprev_forward (-1: unknown)
+    // last frame. Where the course passes another part of itself, the nearest
+    // gate may belong to the other road; the planes around the car's own last
+    // one then decide, so its mileage never jumps to the other road.
+    int getForwardPlaneIndexFrom(int hprev_forward, const clVector3f& car_position) const;
     float calcMileage_(int lap_count, const clVector3f& car_position) const;
+    // The mileage with the forward plane searched from *hforward, which
+    // receives this position's forward plane.
+    float calcMileageFrom(int lap_count, const clVector3f& car_position, int* hforward) const;
     int chkStartPlaneCross_(const clVector3f& car_position_prev, const clVector3f& car_position_now,
                             clVector3f* cross_point, float* hdelta) const;
 
@@ -74,7 +82,10 @@ public:
 
 private:
     void build_(const char* hmodel_file);
-    static void buildPlane_(const clDriveMesh::clMesh& hmesh, stPlane* hplane);
+    static bool buildPlane_(const clDriveMesh::clMesh& hmesh, stPlane* hplane);
+    int nearestPlane_(const clVector3f& hpos, int hfrom, int hcount, float* hbest) const;
+    int forwardOf_(int hcand, const clVector3f& car_position) const;
+    float mileageAt_(int lap_count, int hforward, const clVector3f& car_position) const;
 
     bool m_initialized = false;
     nsKelmorGameDef::emStageId m_stage_id;

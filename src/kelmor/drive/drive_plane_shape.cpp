@@ -51,3 +51,13 @@ stDrivePlaneShape::stDrivePlaneShape(const clVector3f hcorner[4])
     center_lo = clVector3f(center3d.m_x, (std::min(q[2].m_y, q[3].m_y) + std::min(q[0].m_y, q[1].m_y)) * 0.5f,
                            center3d.m_z);
 }
+
+bool stDrivePlaneShape::isFinite() const
+{
+    const clVector3f* v[] = {&normal3d,   &normal2d, &segment_start, &segment_end, &segment_vector,
+                             &center3d,   &center2d, &center_hi,     &center_lo};
+    for (const clVector3f* p : v) {
+        if (!std::isfinite(p->m_x) || !std::isfinite(p->m_y) || !std::isfinite(p->m_z)) return false;
+    }
+    return std::isfinite(segment_length);
+}

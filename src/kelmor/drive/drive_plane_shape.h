@@ -22,6 +22,9 @@ struct stDrivePlaneShape {
 
     explicit stDrivePlaneShape(const clVector3f hcorner[4]);
 
+    // False when a corner or anything drawn from them is NaN or infinite.
+    bool isFinite() const;
+
     // Into a plane record with the course planes' field names.
     template <class P>
     void copyTo(P* hplane) const

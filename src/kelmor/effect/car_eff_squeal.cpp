@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/graphics.h"
@@ -19,10 +20,11 @@ const tdGroundAttribute NO_MARK = 0x1004c;
 
 int l_GetTextureID(tdGroundAttribute hattr) { return (hattr & NO_MARK) != 0 ? -1 : 0; }
 
+// For an opacity of 0 or more, which the fade only writes.
 NNS_RGBA8888 whiteAlpha(float ha)
 {
-    const int a = int(std::floor(ha * 255.0f));
-    return 0xFFFFFF00u | NNS_RGBA8888(a < 0 ? 0 : (a > 255 ? 255 : a));
+    const float a = ha * 255.0f;
+    return 0xFFFFFF00u | NNS_RGBA8888(a < 255.0f ? int(a) : 255);
 }
 
 clVector3 axis(const clMatrix& hm, int hrow)
@@ -63,6 +65,12 @@ void clCarEffSqueal::alphaAttenuation()
             const size_t n = d.size() < 2 ? d.size() : 2;
             d.erase(d.begin(), d.begin() + long(n));
             v.erase(v.begin(), v.begin() + long(n));
+            std::vector<size_t>& s = m_strip_start[t];
+            for (size_t& i : s) {
+                i = i > n ? i - n : 0;
+            }
+            // A strip now at the front is no longer a later one.
+            s.erase(std::remove(s.begin(), s.end(), size_t(0)), s.end());
         }
     }
 }
@@ -80,6 +88,9 @@ void clCarEffSqueal::update(clVector3* htirepos, const clMatrix& hposture, tdGro
                 continue;
             }
             const bool begin = m_old_bTireFly[t] == m_old_bSqueal;
+            if (!m_old_bTireSqueal[t] && !m_PrimitiveContainer[t].empty()) {
+                m_strip_start[t].push_back(m_PrimitiveContainer[t].size());
+            }
             createEffect(t, hposture, &htirepos[t], hattr[t], begin, false);
             laying[t] = true;
         }
@@ -167,9 +178,14 @@ void clCarEffSqueal::draw()
     _glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     for (int t = 0; t < 4; ++t) {
-        if (!m_PrimitiveContainer[t].empty()) {
-            nnDrawPrimitive3D(NNE_PRIM_TRIANGLE_STRIP, m_PrimitiveContainer[t].data(),
-                              Sint32(m_PrimitiveContainer[t].size()));
+        const std::vector<NNS_PRIM3D_PCT>& v = m_PrimitiveContainer[t];
+        size_t first = 0;
+        for (size_t i = 0; i <= m_strip_start[t].size(); ++i) {
+            const size_t end = i < m_strip_start[t].size() ? m_strip_start[t][i] : v.size();
+            if (end > first) {
+                nnDrawPrimitive3D(NNE_PRIM_TRIANGLE_STRIP, v.data() + first, Sint32(end - first));
+            }
+            first = end;
         }
     }
     _glBlendEquation(GL_FUNC_ADD);

@@ -49,4 +49,7 @@ private:
     tdGroundAttribute m_old_attr[4] = {0, 0, 0, 0};
     std::vector<NNS_PRIM3D_PCT> m_PrimitiveContainer[4];
     std::vector<_stSquealData> m_SquealContainer[4];
+    // A band is a run of strips: a tyre that stops marking closes its strip,
+    // so the next mark does not bridge the mud or jump in between.
+    std::vector<size_t> m_strip_start[4];
 };

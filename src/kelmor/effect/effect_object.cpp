@@ -1,5 +1,6 @@
 #include "kelmor/effect/effect_object.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,9 +13,13 @@ const double l_deg_to_rad = 3.14159265358979323846 / 180.0;
 
 void checkVector(const clVector3& hv)
 {
-    FloatValueIsNaN(hv.x);
-    FloatValueIsNaN(hv.y);
-    FloatValueIsNaN(hv.z);
+    // Every particle passes here each frame: count only when a component is
+    // not finite (a finite sum may still overflow, which counts nothing).
+    if (!std::isfinite(hv.x + hv.y + hv.z)) {
+        FloatValueIsNaN(hv.x);
+        FloatValueIsNaN(hv.y);
+        FloatValueIsNaN(hv.z);
+    }
 }
 
 }  // namespace

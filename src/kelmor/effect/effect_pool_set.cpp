@@ -49,6 +49,17 @@ void clEffectPoolSet::update()
     }
 }
 
+void clEffectPoolSet::fillForTest()
+{
+    for (clEffectPool& p : m_pool) {
+        while (clEffectObject* o = p.take()) {
+            o->m_fScale = 1.0f;
+            o->m_fAlpha = 1.0f;
+            o->m_fAlphaVec = 0.0f;
+        }
+    }
+}
+
 void clEffectPoolSet::releaseTarget(const clVector3* hbegin, const clVector3* hend)
 {
     for (clEffectPool& p : m_pool) {

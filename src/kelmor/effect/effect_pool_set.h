@@ -20,6 +20,10 @@ public:
     void releaseTarget(const clVector3* hbegin, const clVector3* hend);
 
     const clEffectPool& pool(int hi) const { return m_pool[size_t(hi)]; }
+    int poolNum() const { return int(m_pool.size()); }
+    // Test seam: every idle particle of every pool made live, at rest and
+    // never fading, so that the pools stay full.
+    void fillForTest();
 
 protected:
     clEffectPool& pool_(int hi) { return m_pool[size_t(hi)]; }

@@ -11,12 +11,6 @@
 
 namespace {
 
-// Degrees to the graphics library's angle units, truncated toward zero.
-Angle32 toAngle(float hdeg)
-{
-    return static_cast<Angle32>(hdeg * 182.04443f);
-}
-
 clDrawObject* breakModel(const nsFragile::_stFragile& hkind, int hvariation_id)
 {
     if (!clFragileDrawObjectList::isLive()) {
@@ -136,8 +130,8 @@ void clFragileBreakObject::setForce(const clVector3f& force, bool isPlayer, int 
         const float a2 = nsFragileRandom::drawBetween(-dx, dx);
         NNS_MATRIX m;
         nnMakeUnitMatrix(&m);
-        nnRotateAxisMatrix(&m, &m, right.m_x, right.m_y, right.m_z, toAngle(a1));
-        nnRotateAxisMatrix(&m, &m, up.m_x, up.m_y, up.m_z, toAngle(a2));
+        nnRotateAxisMatrix(&m, &m, right.m_x, right.m_y, right.m_z, nsFragile::toAngle(a1));
+        nnRotateAxisMatrix(&m, &m, up.m_x, up.m_y, up.m_z, nsFragile::toAngle(a2));
         const NNS_VECTORFAST f = {force.m_x, force.m_y, force.m_z, 0.0f};
         NNS_VECTORFAST turned = f;
         nnTransformVectorFast(&turned, &m, &f);

@@ -6,6 +6,7 @@
 
 #include "kelmor/race/game_io.h"
 #include "kernel/sq_object.h"
+#include "nn/nnmotion.h"
 
 namespace nsFragile {
 
@@ -60,6 +61,11 @@ void getStageFragileFiles(int hstage, const char* const** hgrd, const char* cons
     }
 }
 
+Angle32 toAngle(float hdeg)
+{
+    return nnTruncateToSint32(hdeg * 182.04443f);
+}
+
 bool isDataPath(const std::string& hpath)
 {
     if (hpath.compare(0, 12, "data-kelmor/") != 0 && hpath.compare(0, 12, "data-global/") != 0) {
@@ -90,6 +96,12 @@ const int STACK_SIZE = 1024;
 // No kind has anywhere near this many; a larger count is a broken script,
 // and each variation costs a string pair and a script call.
 const int VARIATION_NUM_MAX = 256;
+// Far beyond any kind's points, and small enough that a race's hits cannot
+// overflow the score.
+const int SCORE_POINT_MAX = 100000;
+// A multiplier of the hit force, and turns in degrees.
+const float HIT_FORCE_MAX = 100.0f;
+const float DISPERSION_MAX = 360.0f;
 
 // A variation count as the script gives it, held to what can be stored.
 int variationCount(clSQObject& sq, const char* hslot, const char* hfile)
@@ -139,7 +151,7 @@ void readVariations(clSQObject& sq, const char* hnum_func, const char* hnum_slot
 
 }  // namespace
 
-void clSqFragileConf::copyFragileNutTostFragile(const char* filename, nsFragile::_stFragile* pFragile)
+bool clSqFragileConf::copyFragileNutTostFragile(const char* filename, nsFragile::_stFragile* pFragile)
 {
     using namespace nsFragile;
     const char* name = filename != nullptr ? filename : "";
@@ -195,6 +207,37 @@ void clSqFragileConf::copyFragileNutTostFragile(const char* filename, nsFragile:
     pFragile->m_coll_sphere.c = {f("SPHERE_P1X"), f("SPHERE_P1Y"), f("SPHERE_P1Z")};
     pFragile->m_coll_sphere.r = f("SPHERE_RADIUS");
 
+    // Numbers the car, the HUD and the pieces' kick take as they are: one
+    // outside its range refuses the whole kind.
+    const struct {
+        const char* key;
+        float value, lo, hi;
+    } ranges[] = {
+        {"BOOST_POINT", pFragile->m_boost_point, 0.0f, 1.0f},
+        {"SLOWDOWN", pFragile->m_slowdown, 0.0f, 1.0f},
+        {"SCORE_POINT", float(pFragile->m_score_point), 0.0f, float(SCORE_POINT_MAX)},
+        {"HIT_FORCE", pFragile->m_hit_force, -HIT_FORCE_MAX, HIT_FORCE_MAX},
+        {"HIT_FORCE2", pFragile->m_hit_force2, -HIT_FORCE_MAX, HIT_FORCE_MAX},
+        {"HIT_FORCE3", pFragile->m_hit_force3, -HIT_FORCE_MAX, HIT_FORCE_MAX},
+        {"HIT_DISPERSION_X", pFragile->m_hit_dispersion_x, -DISPERSION_MAX, DISPERSION_MAX},
+        {"HIT_DISPERSION_Y", pFragile->m_hit_dispersion_y, -DISPERSION_MAX, DISPERSION_MAX},
+        {"HIT_DISPERSION_Y_OFFSET", pFragile->m_hit_dispersion_y_ofs, -DISPERSION_MAX, DISPERSION_MAX},
+        {"HIT_DISPERSION_X2", pFragile->m_hit_dispersion_x2, -DISPERSION_MAX, DISPERSION_MAX},
+        {"HIT_DISPERSION_Y2", pFragile->m_hit_dispersion_y2, -DISPERSION_MAX, DISPERSION_MAX},
+        {"HIT_DISPERSION_Y2_OFFSET", pFragile->m_hit_dispersion_y2_ofs, -DISPERSION_MAX, DISPERSION_MAX},
+        {"HIT_DISPERSION_X3", pFragile->m_hit_dispersion_x3, -DISPERSION_MAX, DISPERSION_MAX},
+        {"HIT_DISPERSION_Y3", pFragile->m_hit_dispersion_y3, -DISPERSION_MAX, DISPERSION_MAX},
+        {"HIT_DISPERSION_Y3_OFFSET", pFragile->m_hit_dispersion_y3_ofs, -DISPERSION_MAX, DISPERSION_MAX},
+    };
+    bool accepted = true;
+    for (const auto& r : ranges) {
+        if (!(r.value >= r.lo && r.value <= r.hi)) {
+            std::fprintf(stderr, "fragile: %s: %s %g is not within %g to %g; the kind is refused\n", name, r.key,
+                         double(r.value), double(r.lo), double(r.hi));
+            accepted = false;
+        }
+    }
+
     // Values the sound table, the part names and the piece bodies cannot take.
     if (pFragile->m_sound < nsRaceSound::FGL_SOUND_NONE || pFragile->m_sound >= nsRaceSound::FGL_SOUND_TERMINATE) {
         std::fprintf(stderr, "fragile: %s: SOUND %d has no cue; the kind is silent\n", name, int(pFragile->m_sound));
@@ -213,6 +256,7 @@ void clSqFragileConf::copyFragileNutTostFragile(const char* filename, nsFragile:
                      name, double(mass), double(rot));
         pFragile->m_parts_num = 0;
     }
+    return accepted;
 }
 
 namespace nsFragile {

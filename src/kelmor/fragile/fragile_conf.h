@@ -191,6 +191,10 @@ extern const char* const l_st04_fly_fragile_file[];
 // reads the canyon's.
 void getStageFragileFiles(int hstage, const char* const** hgrd, const char* const** hfly);
 
+// Degrees to the graphics library's angle units, truncated toward zero and
+// held to the int range, so a turn from a file never overflows.
+Angle32 toAngle(float hdeg);
+
 // A file name taken from a script is used only when it is relative, has no
 // "..", and lies under one of the data folders; otherwise the caller refuses
 // the entry.
@@ -224,5 +228,8 @@ std::vector<emFragileId> readCarFragileList();
 // Reads kind files.
 class clSqFragileConf {
 public:
-    static void copyFragileNutTostFragile(const char* filename, nsFragile::_stFragile* pFragile);
+    // Fills every field; false, with a message naming the file and key, when
+    // a boost, slowdown, score, hit force or dispersion is out of range or
+    // not a number, and the kind must not be used.
+    static bool copyFragileNutTostFragile(const char* filename, nsFragile::_stFragile* pFragile);
 };

@@ -118,7 +118,9 @@ void clFragileManager::load_object()
     for (const char* const* table : tables) {
         nsFragile::_stFragile record;
         for (int i = 0; table != nullptr && table[i] != nullptr; ++i) {
-            clSqFragileConf::copyFragileNutTostFragile(table[i], &record);
+            if (!clSqFragileConf::copyFragileNutTostFragile(table[i], &record)) {
+                continue;
+            }
             m_FragileDataContainer.emplace(record.m_fragile_name, record);
             const int parts = record.m_parts_num;
             for (size_t v = 0; v < record.m_filename_list.size(); ++v) {
@@ -213,11 +215,22 @@ unsigned int clFragileManager::getFragileBreakNum(emPlayerId hplayer_id) const
 void clFragileManager::startBreak_(clFragileBreakObject* hbreak, const NNS_MATRIX& hposture, const clVector3f& hforce,
                                    bool isPlayer)
 {
-    hbreak->initialize(&hposture, hforce, isPlayer, m_camera_mode);
     // A break still in flight when its object is hit again is started over,
     // not listed twice.
-    if (std::find(m_FragileBreakContainer.begin(), m_FragileBreakContainer.end(), hbreak) ==
-        m_FragileBreakContainer.end()) {
+    const bool listed = std::find(m_FragileBreakContainer.begin(), m_FragileBreakContainer.end(), hbreak) !=
+                        m_FragileBreakContainer.end();
+    if (!listed && m_FragileBreakContainer.size() >= size_t(BREAK_LIST_MAX)) {
+        // Every piece costs its step each frame: past the cap an object
+        // leaves play without pieces.
+        if (!m_said_break_cap) {
+            std::fprintf(stderr, "fragile: %d breaks in flight; further objects break without pieces\n",
+                         BREAK_LIST_MAX);
+            m_said_break_cap = true;
+        }
+        return;
+    }
+    hbreak->initialize(&hposture, hforce, isPlayer, m_camera_mode);
+    if (!listed) {
         m_FragileBreakContainer.push_back(hbreak);
     }
 }

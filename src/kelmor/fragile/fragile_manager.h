@@ -68,6 +68,8 @@ public:
 
     static const int HIT_RECORD_MAX = 16;
     static const int SOUND_HOLD = 2;
+    // Breaks in flight at once; at most PARTS_NUM_MAX pieces each.
+    static const int BREAK_LIST_MAX = 16;
 
     static void create(nsKelmorGameDef::emGameMode hgame_mode, nsKelmorGameDef::emStageId hstage_id,
                        nsKelmorGameDef::emPlayerId hplayer, bool his_cache);
@@ -115,6 +117,8 @@ public:
     std::deque<stFragileSoundItems> m_break_sound_list;
 
 private:
+    bool m_said_break_cap = false;
+
     bool hitCheck_normal_obj(const clVector3& v_now, const clVector3& v_prev, const clVector3& v_forward,
                              nsKelmorGameDef::emPlayerId hplayer_id, bool isPlayer);
     void update_(int camera_mode);

@@ -24,11 +24,6 @@ const float HIT_FORCE_SCALE = 100.0f;
 // cos 70 degrees: the half-angle of the view test.
 const float VIEW_COS = 0.34202f;
 
-Angle32 toAngle(float hdeg)
-{
-    return static_cast<Angle32>(hdeg * 182.04443f);
-}
-
 float lengthSq(const NNS_VECTOR& v)
 {
     return v.x * v.x + v.y * v.y + v.z * v.z;
@@ -95,8 +90,8 @@ void clFragileObject::init_(bool bDropY)
     m_frame = std::rand() % 30;
     nnMakeUnitMatrix(&m_base_posture);
     nnScaleMatrix(&m_base_posture, &m_base_posture, _BackupScl.x, _BackupScl.y, _BackupScl.z);
-    nnRotateXYZMatrix(&m_base_posture, &m_base_posture, toAngle(_BackupRot.x), toAngle(_BackupRot.y),
-                      toAngle(_BackupRot.z));
+    nnRotateXYZMatrix(&m_base_posture, &m_base_posture, nsFragile::toAngle(_BackupRot.x),
+                      nsFragile::toAngle(_BackupRot.y), nsFragile::toAngle(_BackupRot.z));
     m_trans = _BackupTrs;
     nnMakeUnitMatrix(&m_posture);
     m_force.zero();

@@ -28,6 +28,7 @@ float s_fGhostCarTotalTime = 0.0f;
 bool s_bGhostCarMode = false;
 
 const char* const GHOST_FOLDER = "/home/disk9/ghost";
+const float GHOST_FRAME_TIME = 1.0f / 60.0f;
 
 bool validStage(int hstage) { return hstage >= STAGE_ID_TOP && hstage <= STAGE_ID_END; }
 
@@ -38,9 +39,11 @@ bool loadGhost(const std::string& hfile)
     if (hfile.empty() || !GhostCar_LoadReplayFile(hfile.c_str())) {
         return false;
     }
+    // A timed run lasts at least one of its recorded frames; anything
+    // shorter is a damaged number, not a record to beat.
     float t = s_pGhostCarPlayData->m_fTotalTime;
-    if (!std::isfinite(t) || t <= 0.0f) {
-        std::fprintf(stderr, "ghost: \"%s\" has no usable time; not used\n", hfile.c_str());
+    if (!std::isfinite(t) || t < GHOST_FRAME_TIME) {
+        std::fprintf(stderr, "ghost: \"%s\" has no usable time (%g s); damaged, not used\n", hfile.c_str(), t);
         s_pGhostCarPlayData.reset();
         s_iGhostCarPlayFrameMax = 0;
         return false;

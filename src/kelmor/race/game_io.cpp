@@ -4,7 +4,7 @@
 
 #include "kelmor/camera_coll/camera_collision_head.h"
 #include "kelmor/coll/collision_head.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/sq_app_conf.h"
 
 using namespace nsKelmorGameDef;
@@ -159,7 +159,8 @@ clGameIo::clGameIo()
       m_main_player(0),
       m_other_car_member(1),
       m_active_machine_id(clSqAppConf::isLive() ? clSqAppConf::getInstance().m_machine_id : PLAYER_ID_1),
-      m_difficulty(clBackup::isLive() ? clBackup::getInstance().getGameIo().m_difficulty : DIFFICULTY_NORMAL),
+      m_difficulty(clBackup::isLive() ? static_cast<emDifficulty>(clBackup::getInstance().getGameIo().m_difficulty)
+                                     : DIFFICULTY_NORMAL),
       m_continue_num(0),
       m_raceTimeTable{}
 {

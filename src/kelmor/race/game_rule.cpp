@@ -159,8 +159,14 @@ clGameRule::clGameRule(const std::vector<clVector3f>& hlap_line_list, int hcurre
 
     m_start_line_distance = -0.0f;
     if (mileageReady() && !mimp_lap_line_list.empty()) {
-        m_start_line_distance =
-            -clRaceService::getInstance().m_drive_mileage->calcMileage_(-1, mimp_lap_line_list[0].m_center);
+        // The start line lies on the start plane, so by rounding its centre may
+        // fall just past it, where lap -1 measures a whole lap short: measure
+        // it on the lap a car there counts.
+        const clDriveMileage& m = *clRaceService::getInstance().m_drive_mileage;
+        const clVector3f& line = mimp_lap_line_list[0].m_center;
+        float at = m.calcMileage_(-1, line);
+        if (at < -0.5f * m.getStageMileage()) at = m.calcMileage_(0, line);
+        m_start_line_distance = -at;
     }
 
     m_race_status = RACE_STATUS_RUNNING;

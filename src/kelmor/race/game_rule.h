@@ -4,6 +4,7 @@
 
 #include "carcore/mmath.h"
 #include "carcore/vector3f.h"
+#include "kelmor/game_backup.h"
 #include "kelmor/game_def-kelmor.h"
 
 class clSqRaceConf;
@@ -47,14 +48,6 @@ enum emDriverChangeStatus {
     DRIVER_CHANGE_STATUS_AFTER_WAIT = 2,
     DRIVER_CHANGE_STATUS_NO = 3,
     DRIVER_CHANGE_STATUS_TERMINAL = 4,
-};
-
-// The time-attack speed record: one row per value of the race lap counter;
-// column 0 the speed at the crossing, 1 to 3 at a quarter, half and three
-// quarters of the section. -1 is "not sampled".
-struct stTARaceData {
-    int speed_data[9][4];
-    int init_data;
 };
 
 // The referee of one race: a record per car slot that the cars write and
@@ -132,6 +125,7 @@ public:
         float m_boost_power = 0.0f;
         float m_mileage = -1.0e11f;
         int m_mileage_lap = -1;
+        int m_mileage_plane = -1;  // forward mileage plane of the last frame, -1 before the first
         clVector3f m_tns{0.0f};
         clVector3f m_old_tns{0.0f};
         clMatrix m_posture;

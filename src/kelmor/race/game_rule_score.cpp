@@ -36,8 +36,9 @@ void clGameRule::updateMileage()
             continue;
         }
         // Without course mileage every car stands at the start line.
-        w.m_mileage = mileage != nullptr ? mileage->calcMileage_(w.m_mileage_lap, w.m_tns) + m_start_line_distance
-                                         : m_start_line_distance;
+        w.m_mileage = mileage != nullptr
+                          ? mileage->calcMileageFrom(w.m_mileage_lap, w.m_tns, &w.m_mileage_plane) + m_start_line_distance
+                          : m_start_line_distance;
     }
 }
 
@@ -59,18 +60,23 @@ void clGameRule::updatePlayerMileage()
 
 void clGameRule::updateRank(bool hadd_score)
 {
+    // A finished car keeps its rank; the others take the ranks left, in
+    // mileage order, so the ranks stay a permutation also when a player
+    // finishes behind computer cars (which never finish).
+    bool taken[PLAYER_ALL_ID_TERMINAL] = {};
+    bool players_taken[PLAYER_ID_END + 1] = {};
     int list[PLAYER_ALL_ID_TERMINAL];
     int count = 0;
-    int finished = 0;
-    int players_finished = 0;
     for (int i = 0; i < PLAYER_ALL_ID_TERMINAL; ++i) {
         const clCarWork& w = mimp_car_list[i];
         if (!w.m_used) {
             continue;
         }
         if (w.m_race_status == RACE_STATUS_GOAL) {
-            ++finished;
-            players_finished += i <= PLAYER_ID_END ? 1 : 0;
+            if (w.m_rank >= 0 && w.m_rank < PLAYER_ALL_ID_TERMINAL) taken[w.m_rank] = true;
+            if (i <= PLAYER_ID_END && w.m_players_rank >= 0 && w.m_players_rank <= PLAYER_ID_END) {
+                players_taken[w.m_players_rank] = true;
+            }
         } else {
             list[count++] = i;
         }
@@ -78,17 +84,22 @@ void clGameRule::updateRank(bool hadd_score)
     // Equal mileages keep slot order, so replays and linked cabinets agree.
     std::stable_sort(list, list + count,
                      [this](int a, int b) { return mimp_car_list[a].m_mileage > mimp_car_list[b].m_mileage; });
-    int pf = players_finished;
+    int rank = 0;
+    int players_rank = 0;
     for (int i = 0; i < count; ++i) {
         clCarWork& w = mimp_car_list[list[i]];
+        while (rank < PLAYER_ALL_ID_TERMINAL - 1 && taken[rank]) ++rank;
+        // A timed-out car keeps its rank but still takes its place.
         if (w.isAction()) {
-            w.m_rank = finished + i;
+            w.m_rank = rank;
             if (hadd_score && w.m_rank < w.m_max_rank) {
                 w.m_max_rank = w.m_rank;
             }
         }
+        ++rank;
         if (list[i] <= PLAYER_ID_END) {
-            w.m_players_rank = pf++;
+            while (players_rank < PLAYER_ID_END && players_taken[players_rank]) ++players_rank;
+            w.m_players_rank = players_rank++;
         }
     }
 }

@@ -29,7 +29,7 @@
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/race_grade.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/draw_object.h"
 #include "kernel/fbo.h"
 #include "kernel/sq_app_conf.h"
@@ -84,7 +84,7 @@ clRace::clRace()
         sound->setEnable(!l_initialize_race);
         if (l_initialize_race) {
             sound->setVolumeConfig(0, 0, 0, 0, 0, 0, 0, 0, 0);
-        } else if (l_demo && clBackup::isLive() && clBackup::getInstance().getGameIo().m_attract_sound) {
+        } else if (l_demo && clBackup::isLive() && clBackup::getInstance().getGameIo().m_adv_sound) {
             sound->setVolumeConfig(1, 1, 0, 0, 0, 1, 1, 0, 1);
         }
     }
@@ -136,7 +136,7 @@ clRace::clRace()
     if (l_demo) {
         handles = 0;
         l_sheet = !l_initialize_race && clBackup::isLive() && clBackup::getInstance().m_data.m_hard_setting.m_motion_level != 0 &&
-                  clBackup::getInstance().getGameIo().m_attract_motion;
+                  clBackup::getInstance().getGameIo().m_adv_motion;
     }
     clKelmorSheetDevice* seat = clKelmorSheetDevice::isLive() ? &clKelmorSheetDevice::getInstance() : nullptr;
     m_device = std::make_unique<clDevice>(seat, handles, l_sheet && seat != nullptr);
@@ -370,7 +370,9 @@ void clRace::initTimeAttackRace()
     }
     initStartCameras_();
 
-    const clTimeAttackParam top = clTimeAttackGrade::getGradeParam(io.getStageId(), 0);
+    const clTimeAttackParam top =
+        clTimeAttackGrade::isLive() ? clTimeAttackGrade::getInstance().getGradeParam(io.getStageId(), 0)
+                                    : clTimeAttackParam();
     m_race_console->setTopTime(std::min(static_cast<float>(top.m_race_time) * 0.001f, 599.999f));
     clHeadLed::init(LED_SINGLE_RACE, 0);
 }

@@ -19,7 +19,7 @@
 #include "kelmor/race/race_after_calc.h"
 #include "kelmor/race/race_after_decl.h"
 #include "kelmor/race/race_service.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
 #include "kernel/sq_app_conf.h"
@@ -411,7 +411,9 @@ void clRace::afterRace()
             const bool goal_shown = finished && !(versus && m_lose_flag);
             m_total_rank_in = 0;
             if (mode == GAME_MODE_SINGLE && r->m_play_member == 2) {
-                m_total_rank_in = clTeamWorkGrade::GetEntryRank(r->m_teamwork_percentage, stage);
+                m_total_rank_in = clTeamWorkGrade::isLive()
+                                      ? clTeamWorkGrade::getInstance().GetEntryRank(r->m_teamwork_percentage, stage)
+                                      : 0;
                 if (m_total_rank_in > 20) {
                     m_total_rank_in = 0;
                 }
@@ -462,7 +464,9 @@ void clRace::afterRace()
     if (m_goal_flag && nsGameReplay::GhostCar_IsEffective()) {
         nsGameReplay::GhostCar_SetRecTotalTime(total_time);
     }
-    m_total_rank_in = clTimeAttackGrade::GetEntryRank(nsRaceAfter::timeMs(total_time), stage);
+    m_total_rank_in = clTimeAttackGrade::isLive()
+                          ? clTimeAttackGrade::getInstance().GetEntryRank(nsRaceAfter::timeMs(total_time), stage)
+                          : 0;
     if (m_total_rank_in > 20) {
         m_total_rank_in = 0;
     }
@@ -490,8 +494,7 @@ void clRace::afterRace()
     }
     if (own.m_race_status == RACE_STATUS_GOAL && m_total_rank_in == 1 && clBackup::isLive()) {
         data.init_data = 1;
-        static_assert(sizeof(stTARaceData) == clBackup::TIME_ATTACK_DATA_BYTES, "the backup keeps the record as is");
-        std::memcpy(clBackup::getInstance().m_time_attack_data[stage], &data, sizeof data);
+        clBackup::getInstance().getTARaceData(stage) = data;
     }
 }
 
@@ -528,19 +531,24 @@ void clRace::entryName()
     const emStageId stage = io.getStageId();
     const int time_score = nsRaceAfter::timeMs(totalTime(*r, m_active_machine_id));
     const bool motion_stop = m_device && m_device->m_motion_stop_once;
-    if (io.getGameMode() == GAME_MODE_TIMEATTACK) {
-        stTimeAttackRankEntry& e = clTimeAttackGrade::getList(stage)[clTimeAttackGrade::RANK_MAX];
+    // The new row goes into the spare entry; the sorted first twenty are stored.
+    const bool stored = clRankingMemory::isLive();
+    if (io.getGameMode() == GAME_MODE_TIMEATTACK && clTimeAttackGrade::isLive()) {
+        clTimeAttackGrade& grade = clTimeAttackGrade::getInstance();
+        clTimeAttackParam e;
         e.m_str = m_name_entry->getName(0, true);
         e.m_race_time = time_score;
         e.m_car_id = io.getCarId(m_active_machine_id);
         e.m_boost_use_num = r->mimp_car_list[m_active_machine_id].m_boost_use_count;
         e.m_motion_stop = motion_stop;
-        clTimeAttackGrade::Sort(stage);
-        for (int i = 0; i < clTimeAttackGrade::RANK_MAX; ++i) {
-            clRankingMemory::setTimeRanking(clTimeAttackGrade::getList(stage)[i], stage, i);
+        grade.setGradeParam(e, stage, stRankingMemory::RANK_MAX);
+        grade.Sort(stage);
+        for (int i = 0; stored && i < stRankingMemory::RANK_MAX; ++i) {
+            clRankingMemory::getInstance().setTimeRanking(grade.getGradeParam(stage, i), stage, i);
         }
-    } else if (io.getGameMode() == GAME_MODE_SINGLE && r->m_play_member == 2) {
-        stTeamRankEntry& e = clTeamWorkGrade::getList(stage)[clTeamWorkGrade::RANK_MAX];
+    } else if (io.getGameMode() == GAME_MODE_SINGLE && r->m_play_member == 2 && clTeamWorkGrade::isLive()) {
+        clTeamWorkGrade& grade = clTeamWorkGrade::getInstance();
+        clTeamWorkParam e;
         e.m_point_score = 0;
         e.m_str = m_name_entry->getName(0, true);
         e.m_str_2 = m_name_entry->getName(1, true);
@@ -549,9 +557,10 @@ void clRace::entryName()
         e.m_motion_stop = motion_stop;
         e.m_team_work = r->m_teamwork_percentage;
         e.m_boost_use = r->mimp_car_list[m_active_machine_id].m_boost_use_count;
-        clTeamWorkGrade::Sort(stage);
-        for (int i = 0; i < clTeamWorkGrade::RANK_MAX; ++i) {
-            clRankingMemory::setTeamRanking(clTeamWorkGrade::getList(stage)[i], stage, i);
+        grade.setGradeParam(e, stage, stRankingMemory::RANK_MAX);
+        grade.Sort(stage);
+        for (int i = 0; stored && i < stRankingMemory::RANK_MAX; ++i) {
+            clRankingMemory::getInstance().setTeamRanking(grade.getGradeParam(stage, i), stage, i);
         }
     }
     m_entry_draw = false;

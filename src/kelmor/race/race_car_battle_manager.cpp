@@ -21,6 +21,8 @@ const char* const car_battle_csv_file[3] = {
 };
 
 const char* const ecar_rubber_file = "data-kelmor/config/ecar_rubber.nut";
+// Ten minutes of frames: longer than any race the window could average.
+const int AVR_FRAME_MAX = 36000;
 
 const int PARAM_KEY_NUM = 25;
 const char* const param_key_str[PARAM_KEY_NUM] = {
@@ -137,6 +139,11 @@ clRaceCarBattleManager::clRubber::clRubber(const char* hnut_file)
         // The averaging step indexes and divides by the window length.
         std::fprintf(stderr, "%s: AVR_FRAME %d is below 1; the window holds 1 sample\n", hnut_file, m_avr_frame);
         m_avr_frame = 1;
+    } else if (m_avr_frame > AVR_FRAME_MAX) {
+        // The window is allocated whole at race set-up.
+        std::fprintf(stderr, "%s: AVR_FRAME %d is above %d; the window holds %d samples\n", hnut_file, m_avr_frame,
+                     AVR_FRAME_MAX, AVR_FRAME_MAX);
+        m_avr_frame = AVR_FRAME_MAX;
     }
     m_avr_buff = new float[static_cast<size_t>(m_avr_frame)]();
     for (int i = 0; i < PLAYER_ALL_ID_TERMINAL; ++i) {

@@ -67,7 +67,9 @@ void clRace::updateConsole()
     }
     hud.setTotalTime(r.getTotalTime(own));
     if (mode == GAME_MODE_TIMEATTACK) {
-        hud.setLapTime(r.getTrueLapTime(own, _nLapBackup));
+        // Before the first gate no section of a lap is under way by the
+        // count: the lap line shows 0, not the section's running time.
+        hud.setLapTime(work.m_lap < 0 ? 0.0f : r.getTrueLapTime(own, _nLapBackup));
     }
     // The section just closed, or 0 before the first gate. The referee keeps
     // 20 sections; it reads 0 past them.

@@ -13,7 +13,7 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_service.h"
-#include "kernel/backup.h"
+#include "kelmor/game_backup.h"
 #include "kernel/debug_font.h"
 #include "kernel/input_device.h"
 

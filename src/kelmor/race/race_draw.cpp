@@ -323,8 +323,9 @@ void clRace::drawBlur_(emDrawBufferId hother)
                            ? m_car_object_list[m_active_machine_id]
                            : nullptr;
     const bool focus = boost || (own != nullptr && own->getJumpBonusBoostTimer_() > 0.0f);
-    // The jump pop-up's landing report comes with the HUD.
-    const bool landing = false;
+    // The HUD's jump pop-up grades the landing in this frame's update.
+    const clRaceConsoleJumpPop* pop = m_race_console ? m_race_console->jumpPop() : nullptr;
+    const bool landing = pop != nullptr && pop->isSuccessLanding();
     const stRaceBlur b = raceBlurState(landing, &_nLandingBlurCount, boost, focus);
     m_blur->setViewType(m_camera->m_disp == 0 ? clBlur::BLUR_TYPE_OBJECTIVE : clBlur::BLUR_TYPE_SUBJECTIVE);
     m_blur->setState(b.m_state);

@@ -53,6 +53,13 @@ float clRaceEnamyCarStatusManager::clEnemyCarStatusCsvLoader::getDataFloat(emSta
     return readFloat(keyLine(hkey), field_(hstage, hid), hkey, hid);
 }
 
+bool clRaceEnamyCarStatusManager::clEnemyCarStatusCsvLoader::getDataFloatIn(emStageId hstage, emPlayerId hid,
+                                                                            const char* hkey, float hlo, float hhi,
+                                                                            float* hout) const
+{
+    return readFloatIn(keyLine(hkey), field_(hstage, hid), hkey, hid, hlo, hhi, hout);
+}
+
 int clRaceEnamyCarStatusManager::clEnemyCarStatusCsvLoader::getDataInt(emStageId hstage, emPlayerId hid,
                                                                        const char* hkey) const
 {
@@ -99,41 +106,50 @@ clRaceEnamyCarStatusManager::clRaceEnamyCarStatusManager(emStageId hstage, emGam
         makeDefault_(&s);
         s.m_base_root_id = csv.getDataInt(hstage, p, "base_root_ID");
         s.m_spin_enable = csv.getDataInt(hstage, p, "SPIN_ENABLE") != 0;
+        // Bounds wide enough for any tuning that drives; a cell outside them
+        // is a typing slip that would throw the truck off the course.
         const struct {
             const char* key;
             float* field;
+            float lo, hi;
         } floats[] = {
-            {"JUMP_ACCEL_LIMIT_ANGLE", &s.m_jump_accel_limit_angle},
-            {"MODEL_SCALE_X", &s.m_model_scale.x},
-            {"MODEL_SCALE_Y", &s.m_model_scale.y},
-            {"MODEL_SCALE_Z", &s.m_model_scale.z},
-            {"STEER_SCALE", &s.m_steer_per},
-            {"FRONT_FORCE_MUE", &s.m_front_force_mue},
-            {"MUE_MAX", &s.m_mue},
-            {"MUE_MIN", &s.m_min_grip},
-            {"SIDE_FORCE", &s.m_side_force_resist},
-            {"W", &s.m_w},
-            {"SKID_LIMIT", &s.m_skid_limit},
-            {"G_CENTER", &s.m_g_center},
-            {"G_LIMIT", &s.m_g_limit},
-            {"G_SCALE", &s.m_g_scale},
-            {"INVERSE_FORCE_MUE", &s.m_inverse_force_mue},
-            {"W_K", &s.m_kk},
+            {"JUMP_ACCEL_LIMIT_ANGLE", &s.m_jump_accel_limit_angle, 0.0f, 180.0f},
+            {"MODEL_SCALE_X", &s.m_model_scale.x, 0.0f, 10.0f},
+            {"MODEL_SCALE_Y", &s.m_model_scale.y, 0.0f, 10.0f},
+            {"MODEL_SCALE_Z", &s.m_model_scale.z, 0.0f, 10.0f},
+            {"STEER_SCALE", &s.m_steer_per, 0.0f, 10.0f},
+            {"FRONT_FORCE_MUE", &s.m_front_force_mue, 0.0f, 10.0f},
+            {"MUE_MAX", &s.m_mue, 0.0f, 10.0f},
+            {"MUE_MIN", &s.m_min_grip, 0.0f, 10.0f},
+            {"SIDE_FORCE", &s.m_side_force_resist, 0.0f, 10.0f},
+            {"W", &s.m_w, 0.0f, 100.0f},
+            {"SKID_LIMIT", &s.m_skid_limit, 0.0f, 1000.0f},
+            {"G_CENTER", &s.m_g_center, 0.0f, 10.0f},
+            {"G_LIMIT", &s.m_g_limit, 0.0f, 10.0f},
+            {"G_SCALE", &s.m_g_scale, -100.0f, 100.0f},
+            {"INVERSE_FORCE_MUE", &s.m_inverse_force_mue, 0.0f, 100.0f},
+            {"W_K", &s.m_kk, 0.0f, 100.0f},
         };
         for (const auto& f : floats) {
-            *f.field = csv.getDataFloat(hstage, p, f.key);
+            csv.getDataFloatIn(hstage, p, f.key, f.lo, f.hi, f.field);
         }
 
-        float f = csv.getDataFloat(hstage, p, "SPEED_KM_SCALE") * 0.2777778f;
+        // A refused scale or speed keeps the truck's built-in curve point.
+        float scale = 0.0f;
+        bool scale_ok = csv.getDataFloatIn(hstage, p, "SPEED_KM_SCALE", 0.0f, 10.0f, &scale);
+        float f = scale * 0.2777778f;
         if (f == 0.0f || std::isnan(f)) {
             f = 1.0f;
         }
         static const char* const speed_key[6] = {"SPEED_KM_01", "SPEED_KM_02", "SPEED_KM_03",
                                                  "SPEED_KM_04", "SPEED_KM_05", "SPEED_KM_06"};
         for (int n = 1; n <= 6; ++n) {
-            s.m_engine_status->m_list[n].value = csv.getDataFloat(hstage, p, speed_key[n - 1]) * f;
+            float km = 0.0f;
+            if (csv.getDataFloatIn(hstage, p, speed_key[n - 1], 0.0f, 1000.0f, &km) && scale_ok) {
+                s.m_engine_status->m_list[n].value = km * f;
+            }
         }
-        s.m_engine_status->m_resist_force = csv.getDataFloat(hstage, p, "RESIST_RPM");
+        csv.getDataFloatIn(hstage, p, "RESIST_RPM", 0.0f, 100.0f, &s.m_engine_status->m_resist_force);
     }
     m_initialized = true;
 }

@@ -22,6 +22,10 @@ public:
         using clRaceParamCsv::hasKey;
         using clRaceParamCsv::isLoaded;
         float getDataFloat(nsKelmorGameDef::emStageId hstage, nsKelmorGameDef::emPlayerId hid, const char* hkey) const;
+        // The cell read as getDataFloat does, into *hout when it lies within
+        // hlo..hhi; otherwise refused with a message and *hout kept.
+        bool getDataFloatIn(nsKelmorGameDef::emStageId hstage, nsKelmorGameDef::emPlayerId hid, const char* hkey,
+                            float hlo, float hhi, float* hout) const;
         int getDataInt(nsKelmorGameDef::emStageId hstage, nsKelmorGameDef::emPlayerId hid, const char* hkey) const;
 
     private:

@@ -34,27 +34,52 @@ int clRaceParamCsv::keyLine(const char* hkey) const
     return it == m_key_line.end() ? 0 : it->second;
 }
 
-float clRaceParamCsv::readFloat(int hline, int hfield, const char* hkey, int hslot) const
+bool clRaceParamCsv::parseFloat_(int hline, int hfield, std::string* hcell, float* hout) const
 {
-    std::string cell;
-    getCell(cell, hline, hfield);
-    if (cell.empty()) {
-        return 0.0f;
+    getCell(*hcell, hline, hfield);
+    *hout = 0.0f;
+    if (hcell->empty()) {
+        return true;
     }
-    const char* s = cell.c_str();
+    const char* s = hcell->c_str();
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s, &end);
     if (end == s) {
-        return 0.0f;
+        return true;
     }
     bool overflow = errno == ERANGE && std::fabs(v) > 1.0;
     if (overflow || !std::isfinite(v) || std::fabs(v) > 3.4028234663852886e38) {
-        std::fprintf(stderr, "%s: key %s slot %d: value %s is out of range; it reads 0\n", m_file.c_str(), hkey,
-                     hslot, s);
-        return 0.0f;
+        return false;
     }
-    return static_cast<float>(v);
+    *hout = static_cast<float>(v);
+    return true;
+}
+
+float clRaceParamCsv::readFloat(int hline, int hfield, const char* hkey, int hslot) const
+{
+    std::string cell;
+    float v;
+    if (!parseFloat_(hline, hfield, &cell, &v)) {
+        std::fprintf(stderr, "%s: line %d field %d (key %s slot %d): value %s is out of range; it reads 0\n",
+                     m_file.c_str(), hline, hfield, hkey, hslot, cell.c_str());
+    }
+    return v;
+}
+
+bool clRaceParamCsv::readFloatIn(int hline, int hfield, const char* hkey, int hslot, float hlo, float hhi,
+                                 float* hout) const
+{
+    std::string cell;
+    float v;
+    if (!parseFloat_(hline, hfield, &cell, &v) || !(v >= hlo && v <= hhi)) {
+        std::fprintf(stderr,
+                     "%s: line %d field %d (key %s slot %d): value %s is outside %g to %g; the built-in value is kept\n",
+                     m_file.c_str(), hline, hfield, hkey, hslot, cell.c_str(), hlo, hhi);
+        return false;
+    }
+    *hout = v;
+    return true;
 }
 
 int clRaceParamCsv::readInt(int hline, int hfield, const char* hkey, int hslot) const
@@ -72,8 +97,8 @@ int clRaceParamCsv::readInt(int hline, int hfield, const char* hkey, int hslot) 
         return 0;
     }
     if (errno == ERANGE || v > INT_MAX || v < INT_MIN) {
-        std::fprintf(stderr, "%s: key %s slot %d: value %s is out of range; it reads 0\n", m_file.c_str(), hkey,
-                     hslot, s);
+        std::fprintf(stderr, "%s: line %d field %d (key %s slot %d): value %s is out of range; it reads 0\n",
+                     m_file.c_str(), hline, hfield, hkey, hslot, s);
         return 0;
     }
     return static_cast<int>(v);

@@ -21,9 +21,18 @@ public:
 
     // Checked conversions of one cell: empty, missing or non-numeric cells
     // read 0; a non-finite or overflowing number reads 0 with a message
-    // naming the file, key and slot.
+    // naming the file, line, field, key and slot.
     float readFloat(int hline, int hfield, const char* hkey, int hslot) const;
     int readInt(int hline, int hfield, const char* hkey, int hslot) const;
+    // As readFloat into *hout, but a value outside hlo..hhi, or one that does
+    // not fit a float, is refused with a message naming the file, line and
+    // field, and *hout keeps its built-in value.
+    bool readFloatIn(int hline, int hfield, const char* hkey, int hslot, float hlo, float hhi, float* hout) const;
+
+private:
+    // False for a number that does not fit a float; empty and non-numeric
+    // cells read 0. *hcell gets the cell's text.
+    bool parseFloat_(int hline, int hfield, std::string* hcell, float* hout) const;
 
 protected:
     std::string m_file;

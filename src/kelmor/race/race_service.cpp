@@ -94,10 +94,13 @@ bool clRaceService::init(bool his_race)
     const clGameIo& io = clGameIo::getInstance();
     emStageId stage = io.getStageId();
     emGameMode mode = io.getGameMode();
+    m_build_order.clear();
 
     // The computer cars' tuning first: the course routes read its route ids.
     m_race_enemycar_status_manager.reset(new clRaceEnamyCarStatusManager(stage, mode, io.getPlayMember()));
+    m_build_order.push_back("status");
     m_race_enemycar_comm_manager.reset(new clRaceEnemyCarCommManager());
+    m_build_order.push_back("link");
     std::vector<int> routes;
     for (int i = 0; i < 24; ++i) {
         routes.push_back(m_race_enemycar_status_manager->getStatus(static_cast<emPlayerId>(i)).m_base_root_id);
@@ -105,9 +108,12 @@ bool clRaceService::init(bool his_race)
     // A new route and mileage are built before the old ones go.
     std::unique_ptr<clDrive> drive(new clDrive(stage, mode, io.getPlayMember(), routes));
     m_drive = std::move(drive);
-    m_race_car_operation_manager.reset(new clRaceCarOperationManager());
+    m_build_order.push_back("routes");
     std::unique_ptr<clDriveMileage> mileage(new clDriveMileage(stage));
     m_drive_mileage = std::move(mileage);
+    m_build_order.push_back("mileage");
+    m_race_car_operation_manager.reset(new clRaceCarOperationManager());
+    m_build_order.push_back("operation");
 
     std::vector<nsSystem::nsMath::clVector3f> points;
     if (!makeGatePoints(*clGameIo::getStageParam(stage), &points)) {
@@ -116,18 +122,24 @@ bool clRaceService::init(bool his_race)
     std::unique_ptr<clGameRule> rule(
         new clGameRule(points, io.getMainPlayer(), io.getPlayMember(), versusPlayerNum(mode)));
     m_game_rule = std::move(rule);
+    m_build_order.push_back("referee");
 
     const stJumpActionPlaneHeader* jap = clGameIo::getStageParam(stage)->m_jap_header;
     m_jump_action_area_manager.reset(jap != nullptr ? new clJumpActionAreaManager(*jap, 0)
                                                     : new clJumpActionAreaManager(0));
+    m_build_order.push_back("jump areas");
 
     m_race_event.reset(new clRaceEvent(stage));
+    m_build_order.push_back("zones");
 
     std::unique_ptr<clRaceSound> sound(new clRaceSound(mode, stage, io.getActiveMachineId(), his_race));
     m_race_sound = std::move(sound);
+    m_build_order.push_back("sound");
 
     m_race_car_battle_manager.reset(new clRaceCarBattleManager(stage, mode, io.getPlayMember()));
+    m_build_order.push_back("battle");
     // The collision reactions last.
     m_race_car_collition_reaction.reset(new clRaceCarCollitionReaction());
+    m_build_order.push_back("collision reactions");
     return true;
 }

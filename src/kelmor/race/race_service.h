@@ -36,6 +36,9 @@ public:
     static bool makeGatePoints(const clGameIo::sStageParam& hparam,
                                std::vector<nsSystem::nsMath::clVector3f>* hpoints);
 
+    // Test seam: the managers in the order the last init built them.
+    const std::vector<const char*>& getBuildOrder() const { return m_build_order; }
+
     const clSqRaceConf& getRaceConf() const { return *m_race_conf; }
     clRaceEnamyCarStatusManager& getRaceEnamyCarStatusManager() { return *m_race_enemycar_status_manager; }
     clRaceEnemyCarCommManager& getRaceEnemyCarCommManager() { return *m_race_enemycar_comm_manager; }
@@ -63,4 +66,7 @@ public:
     std::unique_ptr<clRaceSound> m_race_sound;
     std::unique_ptr<clRaceCarBattleManager> m_race_car_battle_manager;
     std::unique_ptr<clRaceCarCollitionReaction> m_race_car_collition_reaction;
+
+private:
+    std::vector<const char*> m_build_order;
 };

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,10 +59,10 @@ struct Bad {
     std::string what;
 };
 
-[[noreturn]] void bad(const char* fmt, unsigned long a = 0, unsigned long b = 0)
+[[noreturn]] void bad(const char* fmt, unsigned long a = 0, unsigned long b = 0, unsigned long c = 0)
 {
     char text[200];
-    std::snprintf(text, sizeof(text), fmt, a, b);
+    std::snprintf(text, sizeof(text), fmt, a, b, c);
     throw Bad{text};
 }
 
@@ -122,6 +124,56 @@ size_t glTypeSize(Uint32 t)
         return 0;
     }
 }
+
+bool oneOf(Uint32 v, std::initializer_list<Uint32> set)
+{
+    for (Uint32 x : set) {
+        if (v == x) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why an array of a drawn kind cannot be drawn: its component count or data
+// type is one GL's pointer call refuses or the CPU readers (blending, strip
+// colours, vector lines) do not read. Null when it can; kinds nothing draws
+// pass.
+const char* arrayLayoutFault(const NNS_VTXARRAY_GL& a)
+{
+    enum : Uint32 { BYTE = 0x1400, UBYTE, SHORT, USHORT, INT, UINT, FLOAT, DOUBLE = 0x140A };
+    const Uint32 t = a.DataType;
+    const Sint32 n = a.Size;
+    switch (a.Type) {
+    case NND_VTXARRAYTYPE_GL_POS:
+        return n >= 2 && n <= 4 && oneOf(t, {SHORT, FLOAT}) ? nullptr : "position";
+    case NND_VTXARRAYTYPE_GL_WGT:
+        return oneOf(t, {UBYTE}) ? nullptr : "weight";
+    case NND_VTXARRAYTYPE_GL_MTXIDX:
+        return oneOf(t, {UBYTE}) ? nullptr : "matrix index";
+    case NND_VTXARRAYTYPE_GL_NRM:
+        return n == 3 && oneOf(t, {BYTE, SHORT, FLOAT}) ? nullptr : "normal";
+    case NND_VTXARRAYTYPE_GL_TAN:
+        return n == 3 && oneOf(t, {BYTE, SHORT, FLOAT}) ? nullptr : "tangent";
+    case NND_VTXARRAYTYPE_GL_BNRM:
+        return n == 3 && oneOf(t, {BYTE, SHORT, FLOAT}) ? nullptr : "binormal";
+    case NND_VTXARRAYTYPE_GL_COL:
+        return n >= 3 && oneOf(t, {BYTE, UBYTE, SHORT, USHORT, INT, UINT, FLOAT, DOUBLE}) ? nullptr : "colour";
+    case NND_VTXARRAYTYPE_GL_COL2:
+        return n == 3 && oneOf(t, {BYTE, UBYTE, SHORT, USHORT, INT, UINT, FLOAT, DOUBLE}) ? nullptr
+                                                                                           : "secondary colour";
+    case NND_VTXARRAYTYPE_GL_TEX0:
+    case NND_VTXARRAYTYPE_GL_TEX1:
+    case NND_VTXARRAYTYPE_GL_TEX2:
+    case NND_VTXARRAYTYPE_GL_TEX3:
+        return oneOf(t, {SHORT, INT, FLOAT, DOUBLE}) ? nullptr : "texture coordinate";
+    default:
+        return nullptr;
+    }
+}
+
+// The array kinds of a type word that the drawing switches on.
+constexpr Uint32 kDrawnArrayBits = 0xFFF;
 
 // Bytes of one element of a common-format vertex array, 0 when unknown.
 Uint32 commonElementSize(Uint32 t)
@@ -668,7 +720,7 @@ private:
                     bad("vertex list %lu has no description", Uint32(i));
                 }
                 if (t[i].fType & NNF_VTXTYPE_GL) {
-                    t[i].pVtxList = vtxGL(d, inObject);
+                    t[i].pVtxList = vtxGL(d, inObject, Uint32(i));
                 } else if (t[i].fType & NNF_VTXTYPE_COMMON_MASK) {
                     t[i].pVtxList = vtxCommon(d);
                 }
@@ -677,9 +729,9 @@ private:
         });
     }
 
-    NNS_VTXLIST_GL_DESC* vtxGL(Uint32 off, bool inObject)
+    NNS_VTXLIST_GL_DESC* vtxGL(Uint32 off, bool inObject, Uint32 list)
     {
-        return memo<NNS_VTXLIST_GL_DESC>(off, K_VTXGL, 1, [&] {
+        return memo<NNS_VTXLIST_GL_DESC>(off, K_VTXGL, inObject, [&] {
             need(off, 36, "vertex list at 0x%lx runs past the data area");
             auto* v = m_out.arena.make<NNS_VTXLIST_GL_DESC>(1);
             v->Type = u32(off);
@@ -723,7 +775,12 @@ private:
                 a.Stride = s32(e + 12);
                 size_t comp = glTypeSize(a.DataType);
                 if (a.Size < 1 || a.Size > 4 || !comp || a.Stride < a.Size * Sint32(comp)) {
-                    bad("vertex array at 0x%lx has an impossible layout", e);
+                    bad("vertex list %lu: its array at 0x%lx has an impossible layout", list, e);
+                }
+                if (const char* kind = inObject ? arrayLayoutFault(a) : nullptr) {
+                    const std::string fmt = std::string("vertex list %lu: its ") + kind +
+                                            " array of %lu components of GL type 0x%lx cannot be drawn";
+                    bad(fmt.c_str(), list, Uint32(a.Size), a.DataType);
                 }
                 Uint32 p = ptr(e + 16);
                 // Interleaved arrays end one element, not one stride, past their last vertex.
@@ -732,7 +789,7 @@ private:
                                           : 0;
                 if (p == NONE) {
                     if (v->nVertex) {
-                        bad("vertex array at 0x%lx has no data", e);
+                        bad("vertex list %lu: its array at 0x%lx has no data", list, e);
                     }
                     continue;
                 }
@@ -741,7 +798,7 @@ private:
                      "vertex array data at 0x%lx of %lu bytes runs past the data area");
                 if (bufStart && (m_d + p < bufStart ||
                                  m_d + p + bytes > bufStart + v->VertexBufferSize)) {
-                    bad("vertex array at 0x%lx lies outside its vertex buffer", e);
+                    bad("vertex list %lu: its array at 0x%lx lies outside its vertex buffer", list, e);
                 }
                 a.Pointer = const_cast<uint8_t*>(m_d + p);
                 if (a.Type == NND_VTXARRAYTYPE_GL_MTXIDX && a.DataType == 0x1401) {
@@ -755,8 +812,35 @@ private:
                     }
                 }
             }
+            if (inObject) {
+                checkDrawable(*v, list);
+            }
             return v;
         });
+    }
+
+    // What drawing and binding a vertex list of this object rely on.
+    void checkDrawable(const NNS_VTXLIST_GL_DESC& v, Uint32 list)
+    {
+        Uint32 held = 0;
+        for (Sint32 i = 0; i < v.nArray; ++i) {
+            const Uint32 t = v.pArray[i].Type;
+            held |= (t & (t - 1)) == 0 ? t : 0;
+        }
+        // Drawing switches an array on by the type word and reads it from its
+        // pointer: a missing one would be read at address 0.
+        const Uint32 missing = v.Type & kDrawnArrayBits & ~held;
+        if (missing) {
+            bad("vertex list %lu: its type word 0x%lx names arrays 0x%lx it does not hold", list, v.Type, missing);
+        }
+        // Binding uploads the vertex buffer and makes every pointer an offset
+        // into it; only an object of separate arrays copies them one by one.
+        const Uint32 objType = m_obj ? m_obj->fType : 0;
+        if (m_obj && !(objType & NNF_OBJECTTYPE_NO_BUFFER_OBJECT) &&
+            (objType & NNF_OBJECTTYPE_ARRAYS_MASK) != NNF_OBJECTTYPE_SEPARATE_ARRAYS && v.nArray > 0 &&
+            v.nVertex > 0 && !v.pVertexBuffer) {
+            bad("vertex list %lu: its arrays have no vertex buffer to bind (object type 0x%lx)", list, objType);
+        }
     }
 
     NNS_VTXLIST_COMMON_DESC* vtxCommon(Uint32 off)
