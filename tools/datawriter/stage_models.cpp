@@ -436,7 +436,9 @@ struct StageScenery {
 const StageScenery kStageScenery[4] = {
     {{0xffb87c4cu, 0xffa86e42u}, 700.0f, 0xff3a70c4u, 0xffdcccb4u, {0xffa4522eu, 0xff8a4426u}, 0},
     {{0xff407e34u, 0xff36702cu}, 450.0f, 0xff4a82c8u, 0xffcadcd0u, {0xff2a5e24u, 0xff5c4228u}, 1},
-    {{0xfff0f4fau, 0xffdde4eeu}, 120.0f, 0xff6c96d4u, 0xffe8eff8u, {0xffaed6f0u, 0xff88b8dcu}, 2},
+    // Ice: dark slate under an overcast sky, so the herd's and the tyres'
+    // bluish-white snow dust shows against everything beyond the road.
+    {{0xff4c5462u, 0xff444c58u}, 120.0f, 0xffa0a6b0u, 0xffd8dce2u, {0xffc4c8ccu, 0xff9ca0a4u}, 2},
     {{0xff88888cu, 0xff78787cu}, 0.0f, 0xff7888a2u, 0xffc6c2b8u, {0xff6c645eu, 0xff8c4c3cu}, 3},
 };
 
