@@ -10,6 +10,7 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/seq_race.h"
 #include "kelmor/testmode/seq_testmode.h"
+#include "kernel/crash_trace.h"
 #include "kernel/debug_font.h"
 #include "kernel/fader.h"
 #include "kernel/fbo.h"
@@ -155,6 +156,10 @@ static int developmentRaces(bool test_mode)
 
 int main(int argc, char** argv)
 {
+#ifdef KELMOR_DEVELOPMENT
+    // A crash in a development run leaves its stack behind for the engineer.
+    InstallCrashBacktrace();
+#endif
     const char* option = (argc > 1) ? argv[1] : "";
     std::printf("kelmor: option \"%s\"; start-up and the game flow are not built yet\n", option);
     return developmentRaces(std::string(option) == "-t");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "carcore/grdcoll_def.h"
 #include "kernel/sq_object.h"
@@ -134,7 +135,11 @@ void GroundBumpInitialize(EnGROUND_ATTRIBUTE_STAGE_ID eStage)
     s_fDataScale = 1.0f;
     s_rand_X = 1;
     const char* name = NUT_FILE_NAME_LIST[eStage];
-    if (name == s_pFileName || !fileExists(name)) {
+    if (name == s_pFileName) {
+        return;
+    }
+    if (!fileExists(name)) {
+        std::fprintf(stderr, "ground bumps: %s cannot be read; the ground does not shake\n", name);
         return;
     }
     if (s_pcSQ == nullptr) {

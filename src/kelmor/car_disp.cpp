@@ -1,6 +1,5 @@
 #include "kelmor/car_disp.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,9 +36,14 @@ const SMPTEX_REPLACE* l_bind_list = nullptr;
 
 const char* const l_tire_node_names[4] = {"TIRE_MESH_FR", "TIRE_MESH_FL", "TIRE_MESH_RR", "TIRE_MESH_RL"};
 
-[[maybe_unused]] bool onMainThread()
+// GL work belongs to the main thread.
+bool onMainThread(const char* hwhat)
 {
-    return !clAppSystem::isLive() || clAppSystem::getInstance().isMainThread();
+    if (clAppSystem::onMainThread()) {
+        return true;
+    }
+    std::fprintf(stderr, "car display: %s is refused off the main thread\n", hwhat);
+    return false;
 }
 
 bool mirrorFlip()
@@ -158,7 +162,8 @@ clCarDisp::clDrawObjectWrapper::~clDrawObjectWrapper()
 
 clCarDisp::clCarDisp(const clCarObjectParam& hparam) : m_ghost(hparam.m_ghost)
 {
-    assert(onMainThread());
+    // Said here; its models refuse their loads themselves.
+    onMainThread("a build");
     unit(m_bonnet_matrix);
     unit(m_posture_matrix);
     unit(m_shadow_posture_matrix);
@@ -259,7 +264,8 @@ void clCarDisp::loadComputerCar_(const clCarObjectParam& hparam)
 
 clCarDisp::~clCarDisp()
 {
-    assert(onMainThread());
+    // Said, not refused: each model hands its GL release to the main thread.
+    onMainThread("a destruction");
     m_shadow_model.reset();
     for (int level = TIRE_DETAIL_TERMINAL - 1; level >= 0; --level) {
         m_tire_model[level].reset();
@@ -441,7 +447,9 @@ void clCarDisp::drawToShadowMap_(emDrawMode hdraw_mode, emShadowMapId hid)
 
 void clCarDisp::drawAndShadow_(emDrawMode hdraw_mode, bool bTireDraw)
 {
-    assert(onMainThread());
+    if (!onMainThread("a draw")) {
+        return;
+    }
     updateBasic_();
     updateDraw_();
     std::memcpy(l_bind_ids, m_body_bind_ids, sizeof l_bind_ids);

@@ -1,29 +1,38 @@
 #include "kelmor/car_disp_container.h"
 
-#include <cassert>
+#include <cstdio>
 
 #include "kelmor/car_disp.h"
 #include "kernel/app_system.h"
 
 namespace {
 
-[[maybe_unused]] bool onMainThread()
+// Displays hold GL models: a call off the main thread is refused.
+bool onMainThread(const char* hwhat)
 {
-    return !clAppSystem::isLive() || clAppSystem::getInstance().isMainThread();
+    if (clAppSystem::onMainThread()) {
+        return true;
+    }
+    std::fprintf(stderr, "car displays: %s is refused off the main thread\n", hwhat);
+    return false;
 }
 
 }  // namespace
 
 void clCarDispContainer::create()
 {
-    if (sm_instance == nullptr) {
+    if (sm_instance == nullptr && onMainThread("creating the container")) {
         sm_instance = new clCarDispContainer();
     }
 }
 
 clCarDispContainer::~clCarDispContainer()
 {
-    assert(onMainThread());
+    // Said, not refused: each model hands its GL release to the main thread.
+    onMainThread("destroying the container");
+    for (clCarDisp* d : m_refused) {
+        delete d;
+    }
     while (!m_car_disp_object.empty()) {
         delete m_car_disp_object.back().m_car_disp;
         m_car_disp_object.pop_back();
@@ -43,15 +52,19 @@ clCarDispContainer::stCarDispObject* clCarDispContainer::find_(const clCarObject
 
 void clCarDispContainer::create_(const clCarObjectParam& hparam)
 {
-    assert(onMainThread());
-    if (find_(hparam) == nullptr) {
+    if (onMainThread("preparing a display") && find_(hparam) == nullptr) {
         m_car_disp_object.push_back({hparam.m_player_id, hparam.m_car_id, hparam.m_color, new clCarDisp(hparam), 0});
     }
 }
 
 clCarDisp* clCarDispContainer::get_(const clCarObjectParam& hparam)
 {
-    assert(onMainThread());
+    if (!onMainThread("taking a display")) {
+        // The caller needs a display; one of its own, never shared and with
+        // models that refuse to load here, kept until the container ends.
+        m_refused.push_back(new clCarDisp(hparam));
+        return m_refused.back();
+    }
     if (stCarDispObject* o = find_(hparam)) {
         ++o->m_ref_count;
         return o->m_car_disp;
@@ -62,7 +75,9 @@ clCarDisp* clCarDispContainer::get_(const clCarObjectParam& hparam)
 
 void clCarDispContainer::release_(const clCarObjectParam& hparam)
 {
-    assert(onMainThread());
+    if (!onMainThread("releasing a display")) {
+        return;
+    }
     for (auto it = m_car_disp_object.begin(); it != m_car_disp_object.end(); ++it) {
         if (it->m_player_id == hparam.m_player_id && it->m_car_id == hparam.m_car_id &&
             it->m_car_color == hparam.m_color) {

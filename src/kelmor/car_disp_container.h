@@ -39,4 +39,6 @@ private:
     stCarDispObject* find_(const clCarObjectParam& hparam);
 
     std::vector<stCarDispObject> m_car_disp_object;
+    // Displays handed out off the main thread, outside the shared list.
+    std::vector<clCarDisp*> m_refused;
 };

@@ -1,6 +1,5 @@
 #include "kelmor/draw_object_cache.h"
 
-#include <cassert>
 #include <cstdio>
 
 #include "kernel/app_system.h"
@@ -9,9 +8,14 @@
 
 namespace {
 
-[[maybe_unused]] bool onMainThread()
+// Models are GL objects: a cache call off the main thread is refused.
+bool onMainThread(const char* hwhat)
 {
-    return !clAppSystem::isLive() || clAppSystem::getInstance().isMainThread();
+    if (clAppSystem::onMainThread()) {
+        return true;
+    }
+    std::fprintf(stderr, "draw-object cache: %s is refused off the main thread\n", hwhat);
+    return false;
 }
 
 }  // namespace
@@ -61,14 +65,13 @@ void clDrawObjectCache::clCacheData::release()
 
 void clDrawObjectCache::create(int hslots)
 {
-    if (sm_instance == nullptr) {
+    if (sm_instance == nullptr && onMainThread("creating the cache")) {
         sm_instance = new clDrawObjectCache(hslots);
     }
 }
 
 clDrawObjectCache::clDrawObjectCache(int hslots)
 {
-    assert(onMainThread());
     m_list.reserve(hslots > 0 ? size_t(hslots) : 0);
     for (int i = 0; i < hslots; ++i) {
         m_list.push_back(new clCacheData());
@@ -77,7 +80,8 @@ clDrawObjectCache::clDrawObjectCache(int hslots)
 
 clDrawObjectCache::~clDrawObjectCache()
 {
-    assert(onMainThread());
+    // Said, not refused: each model hands its GL release to the main thread.
+    onMainThread("destroying the cache");
     for (clCacheData* d : m_list) {
         delete d;
     }
@@ -85,8 +89,7 @@ clDrawObjectCache::~clDrawObjectCache()
 
 void clDrawObjectCache::load_(const char* hname, emLoadKey hkey, emLoadType htype)
 {
-    assert(onMainThread());
-    if (hname == nullptr || searchCacheDataPtr_(hname) != nullptr) {
+    if (!onMainThread("a load") || hname == nullptr || searchCacheDataPtr_(hname) != nullptr) {
         return;
     }
     clCacheData* d = searchSpacePtr_();
@@ -99,8 +102,7 @@ void clDrawObjectCache::load_(const char* hname, emLoadKey hkey, emLoadType htyp
 
 bool clDrawObjectCache::entry_(const char* hname, clDrawObject* hobj, emLoadKey hkey, emLoadType htype)
 {
-    assert(onMainThread());
-    if (hname == nullptr || searchCacheDataPtr_(hname) != nullptr) {
+    if (!onMainThread("an entry") || hname == nullptr || searchCacheDataPtr_(hname) != nullptr) {
         return false;
     }
     clCacheData* d = searchSpacePtr_();
@@ -109,14 +111,18 @@ bool clDrawObjectCache::entry_(const char* hname, clDrawObject* hobj, emLoadKey 
 
 clDrawObject* clDrawObjectCache::getObject_(const char* hname)
 {
-    assert(onMainThread());
+    if (!onMainThread("a look-up")) {
+        return nullptr;
+    }
     clCacheData* d = hname != nullptr ? searchCacheDataPtr_(hname) : nullptr;
     return d != nullptr ? d->m_obj : nullptr;
 }
 
 void clDrawObjectCache::releaseFromKey_(emLoadKey hkey)
 {
-    assert(onMainThread());
+    if (!onMainThread("a release")) {
+        return;
+    }
     for (clCacheData* d : m_list) {
         if (d->m_used && d->m_key == hkey) {
             d->release();
@@ -126,7 +132,9 @@ void clDrawObjectCache::releaseFromKey_(emLoadKey hkey)
 
 void clDrawObjectCache::releaseAll_()
 {
-    assert(onMainThread());
+    if (!onMainThread("a release")) {
+        return;
+    }
     for (clCacheData* d : m_list) {
         if (d->m_used && d->_kType != kLOAD_COMMON) {
             d->release();

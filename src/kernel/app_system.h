@@ -29,6 +29,8 @@ public:
     static bool isLive() { return sm_instance != nullptr; }
 
     bool isMainThread() const;
+    // True on the main thread, or when no application system runs (tools).
+    static bool onMainThread() { return sm_instance == nullptr || sm_instance->isMainThread(); }
 
     // Whole seconds of run time since the previous call (or construction).
     // Counted on the monotonic clock from the wall clock's second at

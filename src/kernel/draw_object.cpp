@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "kernel/app_system.h"
@@ -234,7 +235,16 @@ bool clDrawObject::readObject_(const char* name, NNS_TEXFILELIST** texfiles)
             const Sint32 n = (*texfiles)->nTex;
             m_texture_list_buff = allocWords(nnEstimateTexlistSize(n));
             nnSetUpTexlist(&m_texture_list, n, m_texture_list_buff.get());
-            smpTexLoadFile(m_texture_list, *texfiles);
+            std::vector<std::string> failed;
+            if (smpTexLoadFile(m_texture_list, *texfiles, &failed) < 0) {
+                std::string names;
+                for (const std::string& f : failed) {
+                    names += (names.empty() ? "" : ", ") + f;
+                }
+                // Said with the model: each one draws black where it is missing.
+                std::fprintf(stderr, "draw object: \"%s\": %zu of its %d textures did not load: %s\n", name,
+                             failed.size(), int(n), names.c_str());
+            }
         }
     }
     smpBinReleaseSetUp(image.get());

@@ -18,8 +18,12 @@ void clFader::setFade(float from, float to, float time, bool black)
 {
     target_ = to;
     current_ = from;
-    if (std::fabs(time) >= FLT_EPSILON) {
-        speed_ = std::fabs(to - from) / (time * 60.0f);
+    // A negative or endless time would step away from the target or never
+    // reach it, and a sequence waiting for the fade would hang: those land
+    // at once, like a time of zero.
+    const float speed = std::fabs(to - from) / (time * 60.0f);
+    if (std::isfinite(time) && time >= FLT_EPSILON && speed > 0.0f) {
+        speed_ = speed;
     } else {
         current_ = to;
     }

@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "conf.h"
 #include "nn/nnlight.h"
 #include "nn/nnmath.h"
@@ -67,8 +70,21 @@ void clView::make()
     // Angle32: 65,536 a turn, truncated (45 degrees is 0x1FFF).
     NNS_MATRIX44 perspective;
     nnMakePerspectiveMatrix(&perspective, Angle32(m_fov * 182.04443f), m_aspect, m_near, m_far);
-    nnMultiplyTranslationMatrix44(&m_projection_matrix, m_center_x, m_center_y, 0.0f, &perspective);
+    NNS_MATRIX44 projection;
+    nnMultiplyTranslationMatrix44(&projection, m_center_x, m_center_y, 0.0f, &perspective);
     m_make = true;
+    // A field of view, aspect or clip range of zero divides by zero: the view
+    // keeps the projection it had rather than draw nothing or garbage.
+    for (float e : projection.M) {
+        if (!std::isfinite(e)) {
+            std::fprintf(stderr,
+                         "view: field of view %g, aspect %g and clip %g to %g give no projection; the last one is "
+                         "kept\n",
+                         double(m_fov), double(m_aspect), double(m_near), double(m_far));
+            return;
+        }
+    }
+    m_projection_matrix = projection;
 }
 
 void clView::setup()

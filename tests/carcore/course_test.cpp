@@ -47,6 +47,16 @@ TEST(CarcoreCourse, BadDescriptionsAreRefusedWithFileAndLine)
         {ok + "point 0 0 0\npoint 1 0 0\npoint 1 1 0\n", "at least four points"},
         {replaced(courseText("jun"), "mileage 10100 18700", "mileage 10100"), "one mileage entry per gate"},
         {replaced(courseText("grd"), "gridrow -100 0 0", ""), "start, grid, gridcol and gridrow"},
+        // Sizes, rises and stretches that are not finite or leave the stage.
+        {replaced(courseText("grd"), "jump 8.45 8.6 80", "jump 8.45 8.6 1e30"), "jump rise beyond the stage"},
+        {replaced(courseText("grd"), "jump 8.45 8.6 80", "jump 8.45 8.6 inf"), "jump <from> <to> <rise>"},
+        {replaced(courseText("grd"), "jump 8.45 8.6 80", "jump 8.45 86 80"), "jump 8.45 to 86 is off the course"},
+        {replaced(courseText("grd"), "slope 5 6.5", "slope -5 6.5"), "slope, shoulder or patch -5 to 6.5 is off"},
+        {replaced(courseText("grd"), "slope 5 6.5", "slope 5 nan"), "x.course:37: slope"},
+        {replaced(courseText("grd"), "width 360", "width 1e30"), "width beyond the stage"},
+        {replaced(courseText("grd"), "step 50", "step inf"), "step wants one positive number"},
+        {replaced(courseText("grd"), "point   300  1436   0", "point 300 1e9 0"), "point beyond the stage"},
+        {replaced(courseText("grd"), "wall 4 9 both 80", "wall 4 9 both 1e30"), "wall beyond the stage"},
     };
     for (const Case& c : cases) {
         course::Course out;

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "kelmor/car_disp.h"
 #include "kelmor/car_disp_container.h"
 #include "kelmor/race/game_io.h"
+#include "kernel/app_system.h"
 
 using namespace nsKelmorGameDef;
 
@@ -153,6 +155,41 @@ TEST(CarDispContainer, SharesOneDisplayPerKeyAndCountsItsUsers)
     c.create_(a);
     testing::internal::GetCapturedStderr();
     clCarDispContainer::destroy();
+}
+
+
+// Displays hold GL models: off the main thread nothing is shared or changed,
+// and a taker still gets a display of its own.
+TEST(CarDispContainer, CallsOffTheMainThreadAreRefusedAndSaid)
+{
+    ASSERT_TRUE(clAppSystem::create());
+    clCarDispContainer::create();
+    clCarDispContainer& c = clCarDispContainer::getInstance();
+    testing::internal::CaptureStderr();
+    clCarObjectParam a = noModels();
+    c.create_(a);
+    clCarDisp* shared = c.get_(a);
+    std::string said;
+    clCarDisp* own = nullptr;
+    std::thread([&] {
+        clCarObjectParam b = noModels();
+        b.m_player_id = PLAYER_ID_3;
+        c.create_(b);
+        own = c.get_(a);
+        c.release_(a);
+    }).join();
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    ASSERT_EQ(c.getList().size(), 1u);
+    EXPECT_EQ(c.getList()[0].m_ref_count, 1);
+    for (const char* what : {"preparing a display", "taking a display", "releasing a display"}) {
+        EXPECT_NE(said.find(std::string(what) + " is refused off the main thread"), std::string::npos) << said;
+    }
+    testing::internal::CaptureStderr();
+    clCarDispContainer::destroy();
+    testing::internal::GetCapturedStderr();
+    clAppSystem::destroy();
 }
 
 }  // namespace

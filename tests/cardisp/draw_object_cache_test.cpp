@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "kelmor/draw_object_cache.h"
+#include "kernel/app_system.h"
 #include "kernel/draw_object.h"
 
 namespace {
@@ -101,6 +103,33 @@ TEST_F(DrawObjectCache, KeepsAModelThatFailedToLoad)
     ASSERT_NE(o, nullptr);
     EXPECT_FALSE(o->isLoad());
     EXPECT_NE(err.find("no/such/model.lno"), std::string::npos) << err;
+}
+
+
+// Models are GL objects: every cache call off the main thread is refused
+// with a message, in every build.
+TEST_F(DrawObjectCache, CallsOffTheMainThreadAreRefusedAndSaid)
+{
+    ASSERT_TRUE(clAppSystem::create());
+    clDrawObject* kept = put("kept.lno", C::LOAD_KEY_RACE);
+    clDrawObject mine;
+    std::string said;
+    std::thread([&] {
+        testing::internal::CaptureStderr();
+        cache().load_("other.lno", C::LOAD_KEY_RACE, C::kLOAD_DEFAULT);
+        EXPECT_FALSE(cache().entry_("mine.lno", &mine, C::LOAD_KEY_RACE, C::kLOAD_DEFAULT));
+        EXPECT_EQ(cache().getObject_("kept.lno"), nullptr);
+        cache().releaseFromKey_(C::LOAD_KEY_RACE);
+        cache().releaseAll_();
+        said = testing::internal::GetCapturedStderr();
+    }).join();
+    clAppSystem::destroy();
+    for (const char* what : {"a load", "an entry", "a look-up", "a release"}) {
+        EXPECT_NE(said.find(std::string(what) + " is refused off the main thread"), std::string::npos) << said;
+    }
+    EXPECT_EQ(cache().getObject_("kept.lno"), kept);
+    EXPECT_EQ(cache().getObject_("other.lno"), nullptr);
+    EXPECT_EQ(cache().getObject_("mine.lno"), nullptr);
 }
 
 }  // namespace

@@ -100,6 +100,30 @@ TEST_F(GraphicsFrame, ViewsRebuildTheirProjectionOnlyWhenAProjectionSettingChang
         EXPECT_TRUE(changed);
     }
 
+    // Settings that divide by zero keep the last projection and say so.
+    struct Zero {
+        const char* what;
+        void (*change)(clView&);
+    } zeros[] = {
+        {"fov 0", [](clView& x) { x.setFov(0.0f); }},
+        {"clip 0 to 0", [](clView& x) { x.setClip(0.0f, 0.0f); }},
+        {"clip 5 to 5", [](clView& x) { x.setClip(5.0f, 5.0f); }},
+    };
+    for (const Zero& z : zeros) {
+        SCOPED_TRACE(z.what);
+        clView x;
+        const NNS_MATRIX44 before = x.getProjectionMatrix();
+        z.change(x);
+        ::testing::internal::CaptureStderr();
+        x.make();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("give no projection"), std::string::npos) << said;
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_TRUE(std::isfinite(x.getProjectionMatrix().M[i])) << i;
+            EXPECT_EQ(x.getProjectionMatrix().M[i], before.M[i]) << i;
+        }
+    }
+
     // The centre shifts the projected picture in device units.
     clView c;
     c.setCenter(0.25f, -0.5f);
@@ -244,6 +268,24 @@ TEST_F(GraphicsFrame, FaderLevelsStepToTheirTargetAndDrawOneMaskSprite)
     }
     EXPECT_EQ(frames, 30);
     EXPECT_EQ(fader.getFade(), 0.0f);
+
+    // Times that cannot be stepped land at once; a plain time steps as
+    // 1 / (time x 60) a frame.
+    struct TimeCase {
+        float time;
+        int frames;
+    } times[] = {{-0.5f, 0}, {0.0f, 0}, {NAN, 0}, {INFINITY, 0}, {-INFINITY, 0}, {0.5f, 30}};
+    for (const TimeCase& c : times) {
+        SCOPED_TRACE(c.time);
+        fader.setFade(1.0f, 0.0f, c.time, true);
+        int n = 0;
+        while (fader.isAction() && n < 100) {
+            fader.update();
+            ++n;
+        }
+        EXPECT_EQ(n, c.frames);
+        EXPECT_EQ(fader.getFade(), 0.0f);
+    }
 
     // No time: clear at once, and a clear fader enters nothing.
     fader.setFade(0.0f, 1.0f, 0.0f, true);

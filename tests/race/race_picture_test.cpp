@@ -57,18 +57,21 @@ void settleCamera(clRace& hrace)
     for (int i = 0; i < 60; ++i) hrace.draw();
 }
 
-// The race draws this frame's picture once more, as it stands, into a
-// buffer cleared first (the scene keeps the colour where nothing covers it).
-std::vector<uint8_t> redraw(clRace& hrace)
+// The race draws this frame's picture once more, as it stands, over a
+// buffer filled with one colour.
+std::vector<uint8_t> drawnOver(clRace& hrace, float hr, float hg, float hb)
 {
     clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
     fbo.bind(hrace.m_flip == 0 ? DRAW_BUFFER_ID_MAIN2 : DRAW_BUFFER_ID_MAIN1);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearColor(hr, hg, hb, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     fbo.unbind();
     hrace.draw();
     return finishedScene(hrace);
 }
+
+std::vector<uint8_t> redraw(clRace& hrace) { return drawnOver(hrace, 0.0f, 0.0f, 0.0f); }
 
 class RacePicture : public racepicture::RaceScenePicture {};
 
@@ -209,6 +212,91 @@ TEST_P(RaceReference, ScriptedRaceMatchesItsPicturesAndTheCarCastsItsShadow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, RaceReference, ::testing::Range(int(STAGE_ID_TOP), int(STAGE_ID_END) + 1));
+
+// Pixels of an RGBA picture within 12 of an 8-bit colour in each channel.
+int countColour(const std::vector<uint8_t>& hpx, int hr, int hg, int hb)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < hpx.size(); i += 4) {
+        n += std::abs(hpx[i] - hr) <= 12 && std::abs(hpx[i + 1] - hg) <= 12 && std::abs(hpx[i + 2] - hb) <= 12;
+    }
+    return n;
+}
+
+// Every pixel of the scene is drawn every frame: the sky closes round each
+// stage and the land reaches the horizon, so a frame drawn over a buffer
+// filled with one colour keeps none of it, in the fly-in, under the start
+// camera and behind the car. Nothing of a boost's speed lines stays once
+// the boost has ended.
+class RaceCoverage : public RacePicture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RaceCoverage, EveryPixelIsDrawnEachFrameAndNoSpeedLineOutlivesTheBoost)
+{
+    const int stage = GetParam();
+    RaceSetupParam s;
+    s.stage = emStageId(stage);
+    s.computer_cars = 0;  // no lock-on markers
+    World w(s, true);
+    writeData(w, true);
+    std::string error;
+    // The speed lines' picture, as start-up loads the sprites.
+    ASSERT_TRUE(demodata::writeSpriteSet(w.dir(), &error)) << error;
+    ASSERT_TRUE(mmCreateTextureControler());
+    ASSERT_TRUE(clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr);
+    struct SpritesGone {
+        ~SpritesGone()
+        {
+            clImageResourceManager::destroy();
+            mmDestoryTextureControler();
+        }
+    } sprites_gone;
+    racerig::CentreLineDriver driver(stage);
+    struct Shot {
+        const char* what;
+        int frame;
+        int left = -1;
+    } shots[] = {{"fly-in", 3}, {"start camera", 250}, {"chase camera", 450}};
+    std::vector<uint8_t> after_boost, redrawn;
+    scissorFrames(true);
+    run(w, SeqSingleRace, [&](clRace& race, int frame) {
+        for (Shot& shot : shots) {
+            if (shot.frame != frame) continue;
+            scissorFrames(false);
+            shot.left = countColour(drawnOver(race, 1.0f, 0.0f, 1.0f), 255, 0, 255);
+            scissorFrames(true);
+        }
+        if (frame == shots[2].frame) {
+            scissorFrames(false);
+            clGameRule::clCarWork& work = w.rule().mimp_car_list[race.getActiveMachineId()];
+            settleCamera(race);
+            work.m_boost_now = true;
+            for (int k = 0; k < 10; ++k) race.draw();
+            work.m_boost_now = false;
+            // Both buffers drawn since; then the same again over black.
+            race.draw();
+            race.draw();
+            after_boost = finishedScene(race);
+            redrawn = drawnOver(race, 0.0f, 0.0f, 0.0f);
+            return false;
+        }
+        if (const clCarObject* car = race.getCar(race.getActiveMachineId())) {
+            driver.drive(*car, &w.pad(0));
+        }
+        return true;
+    });
+    for (const Shot& shot : shots) {
+        EXPECT_EQ(shot.left, 0) << shot.what << ": pixels nothing drew over";
+    }
+    ASSERT_EQ(after_boost.size(), redrawn.size());
+    ASSERT_FALSE(redrawn.empty());
+    int differ = 0;
+    for (size_t i = 0; i < redrawn.size(); i += 4) {
+        differ += std::abs(luma(after_boost, i) - luma(redrawn, i)) > 300 ? 1 : 0;
+    }
+    EXPECT_LT(differ, kWidth * kHeight / 200) << "pixels of the boost left in the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, RaceCoverage, ::testing::Range(int(STAGE_ID_TOP), int(STAGE_ID_END) + 1));
 
 // A boost after the start: the speed blur lays zoomed copies of the last
 // picture over the screen's edges and speed lines over the whole screen, and

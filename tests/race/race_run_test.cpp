@@ -12,6 +12,7 @@
 #include "datawriter/demo_tree.h"
 #include "graphics/held_window.h"
 #include "kelmor/cabinet_lamps.h"
+#include "kelmor/effect/effect_manager.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/seq_race.h"
 #include "kernel/root_path.h"
@@ -219,12 +220,16 @@ TEST_F(RaceRun, AttractReplayWithoutItsLogIsSkipped)
     World w(s, false);
     nsGameReplay::GameReplayFinal();
     clHeadLed::init(LED_GAME_OVER, 0);
+    if (!clEffectManager::isLive()) {
+        clEffectManager::create(false);
+    }
     testing::internal::CaptureStderr();
     const emSeqId id = SeqReplayDemoRace(STAGE_ID_FACTORY);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(id, SEQ_ID_NOTHING);
     EXPECT_FALSE(clApplication::getInstance().getFiberManager()->getMember());
     EXPECT_FALSE(clRaceService::isLive());
+    EXPECT_FALSE(clEffectManager::isLive());
     EXPECT_FALSE(l_demo);
     EXPECT_EQ(clHeadLed::sm_last_pattern, LED_LOGO);
 }

@@ -194,8 +194,7 @@ protected:
         ASSERT_EQ(c.m_main_screen_ysize, kHeight);
         fboParamListSetSize(kWidth, kHeight, c.m_screen_xsize, c.m_screen_ysize);
         ASSERT_TRUE(clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL));
-        // A new buffer's colour is undefined, and the scene keeps it where
-        // nothing covers it (beyond our small sky): start both from black.
+        // A new buffer's colour is undefined: start both from black.
         clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
         for (emDrawBufferId id : {DRAW_BUFFER_ID_MAIN1, DRAW_BUFFER_ID_MAIN2}) {
             fbo.bind(id);

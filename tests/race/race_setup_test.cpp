@@ -13,12 +13,14 @@
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/draw_object_cache.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/stage.h"
 #include "kelmor/race_grade.h"
 #include "kelmor/rank_time_attack.h"
 #include "kelmor/game_backup.h"
+#include "kernel/draw_object.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"
 
@@ -291,6 +293,20 @@ TEST(RaceSetup, TheStageTakesItsModelsFromTheCache)
     clDrawObjectCache::releaseFromKey(clDrawObjectCache::LOAD_KEY_RACE);
     for (const char* path : paths) EXPECT_EQ(clDrawObjectCache::getObject(path), nullptr) << path;
     clDrawObjectCache::destroy();
+}
+
+TEST(RaceSetup, TearDownTurnsViewClippingBackOn)
+{
+    RaceSetupParam s;
+    World w(s);
+    {
+        clRace race;
+        // The countdown draws with clipping off.
+        DrawObjectClipFlagSet(false);
+        fragile_clip_flag = false;
+    }
+    EXPECT_TRUE(DrawObjectClipFlagSet(true));
+    EXPECT_TRUE(fragile_clip_flag);
 }
 
 // --- input ---------------------------------------------------------------

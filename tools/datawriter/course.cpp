@@ -14,6 +14,9 @@ namespace course {
 namespace {
 
 const float kDegToRad = 0.017453292f;
+// No part of a course lies further than this from the origin, up or across:
+// the stage's ground and sky enclose this much.
+const float kStageReach = 20000.0f;
 // A jump panel reaches this far above and below the ramp's lip.
 const float PANEL_ABOVE = 140.0f;
 const float PANEL_BELOW = 40.0f;
@@ -307,12 +310,21 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
             }
             return true;
         };
+        // Places, sizes and heights stay within the stage.
+        auto within = [&](size_t first, size_t last) {
+            for (size_t i = first; i <= last && i < n; ++i) {
+                if (!(std::fabs(f[i]) <= kStageReach)) return false;
+            }
+            return true;
+        };
+        const std::string beyond = " beyond the stage (" + std::to_string(int(kStageReach)) + ")";
         if (k == "stage") {
             if (n != 4 || !toInt(w[1], 0, 3, &c.stage) || w[2].size() != 3) return fail("stage <0-3> <st> \"<name>\"");
             c.st = w[2];
             c.name = w[3];
         } else if (k == "width" || k == "step") {
             if (n != 2 || !nums(1, 1) || !(f[1] > 0.0f)) return fail(k + " wants one positive number");
+            if (!within(1, 1)) return fail(k + beyond);
             (k == "width" ? c.width : c.step) = f[1];
         } else if (k == "lanes") {
             if (n != 2 || !toInt(w[1], 1, 16, &c.lanes)) return fail("lanes wants 1 to 16");
@@ -322,6 +334,7 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
             if (n < 4 || n > 6 || !nums(1, n - 1)) return fail("point <x> <z> <y> [width] [bank]");
             c.points.push_back({f[1], f[2], f[3], n > 4 ? f[4] : 0.0f, n > 5 ? f[5] : 0.0f});
             if (n > 4 && !(f[4] > 0.0f)) return fail("point width must be positive");
+            if (!within(1, n - 1)) return fail("point" + beyond);
         } else if (k == "kind" || k == "slope") {
             tdGroundAttribute a;
             if (n != 4 || !nums(1, 2) || !toAttr(w[3], &a)) return fail(k + " <from> <to> <kind>");
@@ -349,6 +362,7 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
         } else if (k == "jump") {
             tdGroundAttribute a;
             if (n != 5 || !nums(1, 3) || !toAttr(w[4], &a)) return fail("jump <from> <to> <rise> <kind>");
+            if (!within(3, 3)) return fail("jump rise" + beyond);
             c.jumps.push_back({f[1], f[2], f[3], a});
         } else if (k == "panel") {
             if (n != 3 || !nums(1, 2)) return fail("panel <u> <distance>");
@@ -359,6 +373,7 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
             if (n != want || sides == 0 || !nums(1, 2) || !nums(4, n - 1)) {
                 return fail(k + " <from> <to> left|right|both <height>" + (k == "wall" ? "" : " <offset>"));
             }
+            if (!within(4, n - 1)) return fail(k + beyond);
             WallRun r = {f[1], f[2], sides, f[4], k == "wall" ? 0.0f : f[5]};
             (k == "wall" ? c.walls : c.camwalls).push_back(r);
         } else if (k == "gate") {
@@ -426,6 +441,30 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
     if (c.allowed.empty()) return fail("no kinds line");
     for (ControlPoint& p : c.points) {
         if (p.width == 0.0f) p.width = c.width;
+    }
+    // Stretches run along the centre line's points, 0 up to their count.
+    const float last = static_cast<float>(c.points.size());
+    auto onCourse = [&](const char* what, float from, float to) {
+        if (from >= 0.0f && from <= last && to >= 0.0f && to <= last) return true;
+        std::ostringstream m;
+        m << what << " " << from << " to " << to << " is off the course (u 0 to " << last << ")";
+        fail(m.str());
+        return false;
+    };
+    for (const KindRun& r : c.kinds) {
+        if (!onCourse("kind, slope, shoulder or patch", r.from, r.to)) return false;
+    }
+    for (const JumpRun& r : c.jumps) {
+        if (!onCourse("jump", r.from, r.to)) return false;
+    }
+    for (const WallRun& r : c.walls) {
+        if (!onCourse("wall", r.from, r.to)) return false;
+    }
+    for (const WallRun& r : c.camwalls) {
+        if (!onCourse("camwall", r.from, r.to)) return false;
+    }
+    for (const RoadPart& r : c.roadparts) {
+        if (!onCourse("road", r.from, r.to)) return false;
     }
     *out = c;
     return true;

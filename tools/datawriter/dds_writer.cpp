@@ -176,4 +176,31 @@ std::vector<uint8_t> checkerDds(uint32_t size, uint32_t colorA, uint32_t colorB)
     return writeDds(size, size, DdsFormat(), levels);
 }
 
+std::vector<uint8_t> mippedDds(uint32_t size, const std::vector<uint32_t>& texels)
+{
+    std::vector<std::vector<uint8_t>> levels(1);
+    for (uint32_t c : texels) {
+        for (int i = 0; i < 4; ++i) {
+            levels[0].push_back(uint8_t(c >> (8 * i)));
+        }
+    }
+    for (uint32_t s = size / 2; s >= 1; s /= 2) {
+        const std::vector<uint8_t>& up = levels.back();
+        std::vector<uint8_t> level(size_t(s) * s * 4);
+        for (uint32_t y = 0; y < s; ++y) {
+            for (uint32_t x = 0; x < s; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        sum += up[(size_t(2 * y + k / 2) * 2 * s + 2 * x + k % 2) * 4 + c];
+                    }
+                    level[(size_t(y) * s + x) * 4 + c] = uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        levels.push_back(level);
+    }
+    return writeDds(size, size, DdsFormat(), levels);
+}
+
 }  // namespace demodata

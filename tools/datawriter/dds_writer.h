@@ -34,4 +34,8 @@ std::vector<uint8_t> encodeDxt1(const std::vector<uint8_t>& rgba, uint32_t width
 // A checker texture of two colours with its whole mip chain, 32-bit BGRA.
 std::vector<uint8_t> checkerDds(uint32_t size, uint32_t colorA, uint32_t colorB);
 
+// A square texture of 0xAARRGGBB texels, row 0 first, with its whole mip
+// chain averaged down (so it fades to its mean colour far away), 32-bit BGRA.
+std::vector<uint8_t> mippedDds(uint32_t size, const std::vector<uint32_t>& texels);
+
 }  // namespace demodata

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "datawriter/course.h"
 #include "datawriter/dds_writer.h"
@@ -57,7 +60,8 @@ public:
         m_model.subobjs.push_back(ModelSubobj());
     }
 
-    int material(const std::string& htexture)
+    // hflag: the material's flag word (0x2 unlit, 0x4 no fog).
+    int material(const std::string& htexture, uint32_t hflag = 0)
     {
         auto it = m_materials.find(htexture);
         if (it != m_materials.end()) return it->second;
@@ -68,6 +72,7 @@ public:
         m_model.texFiles.push_back(t);
         m_model.subobjs[0].texNums.push_back(tex);
         ModelMaterial mat;
+        mat.flag = hflag;
         ModelTexRef ref;
         ref.texIndex = tex;
         mat.textures.push_back(ref);
@@ -91,7 +96,7 @@ public:
 
     // World-space triangles under a node at the origin, in lists of at most
     // 65,535 vertices.
-    void triangles(int hnode, int hmaterial, const std::vector<coursegrid::Triangle>& htris)
+    void triangles(int hnode, int hmaterial, const std::vector<coursegrid::Triangle>& htris, float htile = 240.0f)
     {
         for (size_t first = 0; first < htris.size(); first += 20000) {
             ModelVertexList v;
@@ -113,7 +118,31 @@ public:
                     idx.push_back(static_cast<uint16_t>(v.vertexCount()));
                     v.positions.insert(v.positions.end(), {q.x, q.y, q.z});
                     v.normals.insert(v.normals.end(), {n[0], n[1], n[2]});
-                    v.uvs.insert(v.uvs.end(), {q.x / 240.0f, q.z / 240.0f});
+                    v.uvs.insert(v.uvs.end(), {q.x / htile, q.z / htile});
+                }
+                p.prims.push_back(idx);
+            }
+            add(hnode, hmaterial, v, p);
+        }
+    }
+
+    // Triangles as given, three vertices each, wound counter-clockwise from
+    // the side that shows; vertices in model space.
+    struct Vertex {
+        float p[3], n[3], uv[2];
+    };
+    void faces(int hnode, int hmaterial, const std::vector<Vertex>& hverts)
+    {
+        for (size_t first = 0; first < hverts.size(); first += 60000) {
+            ModelVertexList v;
+            ModelPrimList p;
+            for (size_t i = first; i + 2 < hverts.size() && i < first + 60000; i += 3) {
+                std::vector<uint16_t> idx;
+                for (size_t k = i; k < i + 3; ++k) {
+                    idx.push_back(static_cast<uint16_t>(v.vertexCount()));
+                    v.positions.insert(v.positions.end(), hverts[k].p, hverts[k].p + 3);
+                    v.normals.insert(v.normals.end(), hverts[k].n, hverts[k].n + 3);
+                    v.uvs.insert(v.uvs.end(), hverts[k].uv, hverts[k].uv + 2);
                 }
                 p.prims.push_back(idx);
             }
@@ -352,10 +381,12 @@ ModelMotion herdMotion(const course::Built& hb, const std::vector<int>& hareas)
     return m;
 }
 
+void addLand(Builder& hb, const course::Built& hc, int hstage);
+
 // Scenery model of a kind: every name a node placed where an area lists it
 // (names of whole areas are groups of three), each a box of a look.
 bool writeScenery(const std::string& hdir, const course::Built& hb, const stStageModelParam& hp, const char* hroot,
-                  Look hlook, float hsize, std::string* error, bool hherd = false)
+                  Look hlook, float hsize, std::string* error, bool hherd = false, int hland_stage = -1)
 {
     Builder b(hroot);
     std::vector<int> herd_areas;
@@ -379,6 +410,9 @@ bool writeScenery(const std::string& hdir, const course::Built& hb, const stStag
             b.box(node, mat, hsize, hsize * 1.5f);
         }
     }
+    if (hland_stage >= 0) {
+        addLand(b, hb, hland_stage);
+    }
     if (hherd) {
         const std::string path = hdir + "/" + hp.m_path;
         if (!writeFile(path.substr(0, path.size() - 4) + ".lnm", writeMotionFile(herdMotion(hb, herd_areas)), error)) {
@@ -386,6 +420,279 @@ bool writeScenery(const std::string& hdir, const course::Built& hb, const stStag
         }
     }
     return writeModel(hdir, hp.m_path, b, error);
+}
+
+
+// How a stage looks beyond its road: the land's two shades and how high it
+// climbs away from the road, the sky from its top to the horizon, and the
+// landmarks standing on the land (0 buttes, 1 trees, 2 ice blocks, 3 works).
+struct StageScenery {
+    uint32_t ground[2];
+    float rise;
+    uint32_t skyTop, skyHorizon;
+    uint32_t landmark[2];
+    int landmarks;
+};
+const StageScenery kStageScenery[4] = {
+    {{0xffb87c4cu, 0xffa86e42u}, 700.0f, 0xff3a70c4u, 0xffdcccb4u, {0xffa4522eu, 0xff8a4426u}, 0},
+    {{0xff407e34u, 0xff36702cu}, 450.0f, 0xff4a82c8u, 0xffcadcd0u, {0xff2a5e24u, 0xff5c4228u}, 1},
+    // Ice: dark slate under an overcast sky, so the herd's and the tyres'
+    // bluish-white snow dust shows against everything beyond the road.
+    {{0xff4c5462u, 0xff444c58u}, 120.0f, 0xffa0a6b0u, 0xffd8dce2u, {0xffc4c8ccu, 0xff9ca0a4u}, 2},
+    {{0xff88888cu, 0xff78787cu}, 0.0f, 0xff7888a2u, 0xffc6c2b8u, {0xff6c645eu, 0xff8c4c3cu}, 3},
+};
+
+// The land's flat border reaches this far beyond the road's edge (cars run
+// wide, breakable objects and cameras stand there); it lies this far below
+// the road's lowest edge, and rises over the next stretch.
+const float kFlatBorder = 600.0f;
+const float kBelowRoad = 40.0f;
+const float kRiseRun = 1500.0f;
+// The sky's radius and how far the land reaches around the course's middle.
+const float kSkyRadius = 30000.0f;
+const float kLandReach = 26000.0f;
+
+// A small repeatable generator, so the demo tree is the same on every run.
+struct Lcg {
+    uint32_t x;
+    float next()
+    {
+        x = x * 1664525u + 1013904223u;
+        return float(x >> 8) / float(1u << 24);
+    }
+};
+
+// Two shades scattered texel by texel: close up a grain, far away their mean.
+std::vector<uint8_t> speckleDds(uint32_t ha, uint32_t hb, uint32_t hseed)
+{
+    Lcg r{hseed};
+    std::vector<uint32_t> texels;
+    for (int i = 0; i < 64 * 64; ++i) {
+        texels.push_back(r.next() < 0.5f ? ha : hb);
+    }
+    return mippedDds(64, texels);
+}
+
+// The sky from its top (row 0) to the horizon (the last row).
+std::vector<uint8_t> skyDds(uint32_t htop, uint32_t hhorizon)
+{
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < 64; ++y) {
+        const float t = std::sqrt((float(y) + 0.5f) / 64.0f);
+        uint32_t c = 0xff000000u;
+        for (int k = 0; k < 3; ++k) {
+            const float a = float(htop >> (8 * k) & 0xff), b = float(hhorizon >> (8 * k) & 0xff);
+            c |= uint32_t(std::lround(a + (b - a) * t)) << (8 * k);
+        }
+        texels.insert(texels.end(), 64, c);
+    }
+    return mippedDds(64, texels);
+}
+
+// Heights of the land around a course: below the lowest road within reach of
+// a point, so it never covers a road (nor the lower road under a bridge),
+// and rising away from every road; never above the herd's path.
+class Land {
+public:
+    Land(const course::Built& hb, float hrise, std::vector<stVector3> hkeep_below)
+        : m_b(hb), m_rise(hrise), m_keep_below(std::move(hkeep_below))
+    {
+    }
+
+    // Distance on the ground to the nearest centre-line station, less half
+    // the road's width there.
+    float beyondRoad(float hx, float hz) const
+    {
+        float best = 1e30f;
+        for (const course::Station& s : m_b.stations) {
+            best = std::min(best, std::hypot(s.x - hx, s.z - hz) - 0.5f * s.width);
+        }
+        return best;
+    }
+
+    float height(float hx, float hz) const
+    {
+        float nearest = 1e30f, low = 1e30f, near_y = 0.0f;
+        for (const course::Station& s : m_b.stations) {
+            const float d = std::hypot(s.x - hx, s.z - hz) - 0.5f * s.width;
+            if (d < nearest) {
+                nearest = d;
+                near_y = s.y;
+            }
+            if (d < kFlatBorder) {
+                const float edge = s.y - 0.5f * s.width * std::fabs(std::sin(s.bank * 0.017453292f));
+                low = std::min(low, edge - kBelowRoad);
+            }
+        }
+        const float base = low < 1e29f ? low : near_y - kBelowRoad;
+        float t = std::min(1.0f, std::max(0.0f, (nearest - kFlatBorder) / kRiseRun));
+        t = t * t * (3.0f - 2.0f * t);
+        const float swell = 0.65f + 0.35f * std::sin(hx * 0.0011f + hz * 0.0007f) * std::cos(hz * 0.0013f - hx * 0.0005f);
+        float h = base + m_rise * t * swell;
+        for (const stVector3& k : m_keep_below) {
+            if (std::hypot(k.x - hx, k.z - hz) < 400.0f) {
+                h = std::min(h, k.y - 10.0f);
+            }
+        }
+        return h;
+    }
+
+private:
+    const course::Built& m_b;
+    float m_rise;
+    std::vector<stVector3> m_keep_below;
+};
+
+// Where the herd runs on the ice stage: the land stays under it.
+std::vector<stVector3> herdPath(const course::Built& hb)
+{
+    std::vector<stVector3> path;
+    for (int a = 0; a < course::kHerdAreas; ++a) {
+        for (int f = 0; f <= 1200; f += 20) {
+            const course::HerdPlace p = course::herdPlace(hb, a, f);
+            path.push_back(stVector3{p.x, p.y, p.z});
+        }
+    }
+    return path;
+}
+
+// Ground reaching the horizon around the road, and a few landmarks on it, as
+// nodes of the background model. Drawing only: the collision is the road's.
+void addLand(Builder& hb, const course::Built& hc, int hstage)
+{
+    const StageScenery& look = kStageScenery[hstage];
+    const Land land(hc, look.rise, hstage == 2 ? herdPath(hc) : std::vector<stVector3>());
+    float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f, ysum = 0.0f;
+    for (const course::Station& s : hc.stations) {
+        x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), z0 = std::min(z0, s.z), z1 = std::max(z1, s.z);
+        ysum += s.y;
+    }
+    const float cx = 0.5f * (x0 + x1), cz = 0.5f * (z0 + z1);
+    const float far_y = ysum / float(hc.stations.size()) - kBelowRoad;
+    // A grid over the course and a margin, then two rings out to the horizon.
+    const float step = 250.0f, margin = 3000.0f;
+    const int nx = int(std::ceil((x1 - x0 + 2.0f * margin) / step)), nz = int(std::ceil((z1 - z0 + 2.0f * margin) / step));
+    const float gx = cx - 0.5f * step * float(nx), gz = cz - 0.5f * step * float(nz);
+    std::vector<stVector3> grid;
+    for (int j = 0; j <= nz; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            const float x = gx + step * float(i), z = gz + step * float(j);
+            grid.push_back(stVector3{x, land.height(x, z), z});
+        }
+    }
+    auto at = [&](int i, int j) { return grid[size_t(j) * size_t(nx + 1) + size_t(i)]; };
+    std::vector<coursegrid::Triangle> tris;
+    auto quad = [&](const stVector3& a, const stVector3& b, const stVector3& c, const stVector3& d) {
+        tris.push_back(coursegrid::Triangle{{a, b, c}, 0});
+        tris.push_back(coursegrid::Triangle{{a, c, d}, 0});
+    };
+    for (int j = 0; j < nz; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    // The grid's edge, once round, then the rings: hills on the horizon.
+    std::vector<stVector3> edge;
+    for (int i = 0; i < nx; ++i) edge.push_back(at(i, 0));
+    for (int j = 0; j < nz; ++j) edge.push_back(at(nx, j));
+    for (int i = nx; i > 0; --i) edge.push_back(at(i, nz));
+    for (int j = nz; j > 0; --j) edge.push_back(at(0, j));
+    std::vector<stVector3> hills, horizon;
+    for (const stVector3& e : edge) {
+        const float dx = e.x - cx, dz = e.z - cz, r = std::hypot(dx, dz);
+        const float angle = std::atan2(dz, dx);
+        const float crest = 0.5f + 0.5f * std::sin(5.0f * angle + float(hstage));
+        hills.push_back(stVector3{cx + dx / r * (r + 4000.0f), far_y + look.rise * (0.6f + 1.2f * crest), cz + dz / r * (r + 4000.0f)});
+        horizon.push_back(stVector3{cx + dx / r * kLandReach, far_y + 0.3f * look.rise, cz + dz / r * kLandReach});
+    }
+    for (size_t k = 0; k < edge.size(); ++k) {
+        const size_t n = (k + 1) % edge.size();
+        quad(edge[k], edge[n], hills[n], hills[k]);
+        quad(hills[k], hills[n], horizon[n], horizon[k]);
+    }
+    const int ground = hb.node(0, "ground");
+    const int ground_mat = hb.material("ground.dds");
+    // The land's texture repeats every 900 units, not the road's 240.
+    hb.triangles(ground, ground_mat, tris, 900.0f);
+
+    // Landmarks on the risen land, clear of every road and of the herd.
+    const int mat_a = hb.material("landmark_a.dds"), mat_b = hb.material("landmark_b.dds");
+    Lcg r{uint32_t(0x5eed + hstage)};
+    int placed = 0;
+    for (int tries = 0; tries < 4000 && placed < 28; ++tries) {
+        const float x = gx + r.next() * step * float(nx), z = gz + r.next() * step * float(nz);
+        if (land.beyondRoad(x, z) < kFlatBorder + 500.0f) continue;
+        const float y = land.height(x, z) - 20.0f, size = r.next();
+        const std::string name = "landmark_" + std::to_string(placed++);
+        const int node = hb.node(0, name, x, y, z);
+        switch (look.landmarks) {
+        case 0:  // buttes of layered rock
+            hb.box(node, mat_a, 180.0f + 200.0f * size, 250.0f + 300.0f * size);
+            break;
+        case 1: {  // trees: a trunk under a wide crown
+            hb.box(node, mat_b, 25.0f, 80.0f);
+            const int crown = hb.node(node, name + "_crown", 0.0f, 150.0f, 0.0f);
+            hb.box(crown, mat_a, 110.0f + 60.0f * size, 70.0f + 40.0f * size);
+            break;
+        }
+        case 2:  // blocks of ice
+            hb.box(node, placed % 2 ? mat_a : mat_b, 120.0f + 140.0f * size, 40.0f + 80.0f * size);
+            break;
+        default: {  // works and their chimneys
+            hb.box(node, mat_a, 250.0f + 150.0f * size, 150.0f + 200.0f * size);
+            if (placed % 3 == 0) {
+                const int chimney = hb.node(node, name + "_chimney", 320.0f, 0.0f, 0.0f);
+                hb.box(chimney, mat_b, 45.0f, 550.0f);
+            }
+            break;
+        }
+        }
+    }
+}
+
+// The sky: a sphere round the course seen from inside, its top the sky's,
+// the horizon's colour from the horizon down, so every view has its sky.
+void addSkyDome(Builder& hb, const course::Built& hc, int hmaterial)
+{
+    float x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f, ysum = 0.0f;
+    for (const course::Station& s : hc.stations) {
+        x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), z0 = std::min(z0, s.z), z1 = std::max(z1, s.z);
+        ysum += s.y;
+    }
+    const float c[3] = {0.5f * (x0 + x1), ysum / float(hc.stations.size()), 0.5f * (z0 + z1)};
+    const int lons = 32, lats = 16;
+    auto vertex = [&](int lon, int lat) {
+        const float a = 6.2831853f * float(lon) / float(lons), e = 3.1415927f * (float(lat) / float(lats) - 0.5f);
+        Builder::Vertex v;
+        v.p[0] = c[0] + kSkyRadius * std::cos(e) * std::cos(a);
+        v.p[1] = c[1] + kSkyRadius * std::sin(e);
+        v.p[2] = c[2] + kSkyRadius * std::cos(e) * std::sin(a);
+        // Unlit: the normal only needs to be one.
+        v.n[0] = 0.0f, v.n[1] = 1.0f, v.n[2] = 0.0f;
+        v.uv[0] = 4.0f * float(lon) / float(lons);
+        // Top row at the zenith, the last rows from the horizon down.
+        v.uv[1] = std::min(0.98f, std::max(0.02f, 1.0f - std::sin(std::max(e, 0.0f))));
+        return v;
+    };
+    std::vector<Builder::Vertex> verts;
+    auto inward = [&](Builder::Vertex a, Builder::Vertex b, Builder::Vertex d) {
+        // Counter-clockwise seen from the middle.
+        const float u[3] = {b.p[0] - a.p[0], b.p[1] - a.p[1], b.p[2] - a.p[2]};
+        const float w[3] = {d.p[0] - a.p[0], d.p[1] - a.p[1], d.p[2] - a.p[2]};
+        const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        const float toward = n[0] * (c[0] - a.p[0]) + n[1] * (c[1] - a.p[1]) + n[2] * (c[2] - a.p[2]);
+        if (toward < 0.0f) std::swap(b, d);
+        verts.insert(verts.end(), {a, b, d});
+    };
+    for (int lat = 0; lat < lats; ++lat) {
+        for (int lon = 0; lon < lons; ++lon) {
+            const Builder::Vertex a = vertex(lon, lat), b = vertex(lon + 1, lat), d = vertex(lon + 1, lat + 1),
+                                  e = vertex(lon, lat + 1);
+            if (lat > 0) inward(a, b, d);
+            if (lat + 1 < lats) inward(a, d, e);
+        }
+    }
+    hb.faces(hb.node(0, "sky_dome"), hmaterial, verts);
 }
 
 bool writeStage(const std::string& hdir, int hstage, std::string* error)
@@ -402,7 +709,12 @@ bool writeStage(const std::string& hdir, int hstage, std::string* error)
             return false;
         }
     }
-    if (!writeFile(folder + "sky.dds", checkerDds(64, 0xff78a8e0u, 0xff88b8ecu), error)) {
+    const StageScenery& look = kStageScenery[hstage];
+    if (!writeFile(folder + "sky.dds", skyDds(look.skyTop, look.skyHorizon), error) ||
+        !writeFile(folder + "cloud.dds", checkerDds(64, 0xfff4f6f8u, 0xffe4e8eeu), error) ||
+        !writeFile(folder + "ground.dds", speckleDds(look.ground[0], look.ground[1], 11u + hstage), error) ||
+        !writeFile(folder + "landmark_a.dds", speckleDds(look.landmark[0], look.landmark[0] - 0x00101010u, 21u + hstage), error) ||
+        !writeFile(folder + "landmark_b.dds", speckleDds(look.landmark[1], look.landmark[1] - 0x00101010u, 31u + hstage), error)) {
         return false;
     }
 
@@ -434,13 +746,12 @@ bool writeStage(const std::string& hdir, int hstage, std::string* error)
         return false;
     }
 
-    // The sky: a dome of boxes far out, with the sky table's parts.
+    // The sky: a closed dome, unlit and clear of fog, with the sky table's
+    // parts as clouds.
     const stStageModelParam sky = getStageModelParam(sp, STAGE_MODEL_SKY);
     Builder sb("sky");
-    const int sky_mat = sb.material("sky.dds");
-    // Its floor lies well below every road, so the dome never hides one.
-    const int dome = sb.node(0, "sky_dome", 0.0f, -3000.0f, 0.0f);
-    sb.box(dome, sky_mat, 20000.0f, 6000.0f);
+    addSkyDome(sb, built, sb.material("sky.dds", 0x2 | 0x4));
+    const int sky_mat = sb.material("cloud.dds");
     const std::vector<std::string> sky_names = namesOf(sky);
     for (size_t i = 0; i < sky_names.size(); ++i) {
         const stVector3 at = placeFor(built, areaNaming(sky, sky_names[i]), i);
@@ -453,7 +764,7 @@ bool writeStage(const std::string& hdir, int hstage, std::string* error)
 
     const Look scenery[4] = {LOOK_DIRT, LOOK_GRASS, LOOK_SNOW, LOOK_METAL};
     return writeScenery(hdir, built, getStageModelParam(sp, STAGE_MODEL_BKG), "bkg", scenery[hstage], 50.0f, error,
-                        hstage == 2) &&
+                        hstage == 2, hstage) &&
            writeScenery(hdir, built, getStageModelParam(sp, STAGE_MODEL_DROP_SHADOW), "drop_shadow", LOOK_METAL,
                         30.0f, error);
 }
@@ -475,7 +786,7 @@ std::vector<uint8_t> lockOnMarkerDds()
         const bool tick_h = dy <= 2.0f + grow && dx >= 10.0f - grow && dx <= 30.0f + grow;
         return ring || tick_v || tick_h;
     };
-    std::vector<std::vector<uint8_t>> levels(1);
+    std::vector<uint32_t> texels;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             int core = 0, rim = 0;
@@ -489,27 +800,11 @@ std::vector<uint8_t> lockOnMarkerDds()
             }
             // Clear texels keep the rim's colour, so filtering brings in no black.
             const float k = core + rim > 0 ? float(core) / float(core + rim) : 0.0f;
-            const uint8_t red = uint8_t(96.0f + 159.0f * k), other = uint8_t(16.0f + 16.0f * k);
-            levels[0].insert(levels[0].end(), {other, other, red, uint8_t((core + rim) * 255 / 16)});
+            const uint32_t red = uint32_t(96.0f + 159.0f * k), other = uint32_t(16.0f + 16.0f * k);
+            texels.push_back(uint32_t((core + rim) * 255 / 16) << 24 | red << 16 | other << 8 | other);
         }
     }
-    for (int s = size / 2; s >= 1; s /= 2) {
-        const std::vector<uint8_t>& up = levels.back();
-        std::vector<uint8_t> level(size_t(s) * s * 4);
-        for (int y = 0; y < s; ++y) {
-            for (int x = 0; x < s; ++x) {
-                for (int c = 0; c < 4; ++c) {
-                    int sum = 0;
-                    for (int k = 0; k < 4; ++k) {
-                        sum += up[(size_t(2 * y + k / 2) * 2 * s + 2 * x + k % 2) * 4 + c];
-                    }
-                    level[(size_t(y) * s + x) * 4 + c] = uint8_t((sum + 2) / 4);
-                }
-            }
-        }
-        levels.push_back(level);
-    }
-    return writeDds(size, size, DdsFormat(), levels);
+    return mippedDds(size, texels);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
 #include "kelmor/fragile/fragile_manager.h"
+#include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -29,6 +30,7 @@
 #include "kelmor/race/stage.h"
 #include "kelmor/race_grade.h"
 #include "kelmor/game_backup.h"
+#include "kernel/draw_object.h"
 #include "kernel/fbo.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/smptex.h"
@@ -172,6 +174,9 @@ clRace::~clRace()
         clEffectManager::destroy();
     }
     clPlaneHitLayerManager::destroy();
+    // The countdown's drawing turns clipping off; the next scene expects it on.
+    DrawObjectClipFlagSet(true);
+    fragile_clip_flag = true;
     clHeadLed::init(LED_GAME_OVER, 0);
     m_rank_manager.reset();
     m_name_entry.reset();

@@ -148,6 +148,7 @@ emSeqId SeqReplayDemoRace(emStageId hstage)
         clImageResourceManager::getInstance().freeAll(false);
     }
     clFragileManager::destroy();
+    clEffectManager::destroy();
     DrawObjectClipFlagSet(true);
     fragile_clip_flag = true;
     if (clGraphics::isLive()) {

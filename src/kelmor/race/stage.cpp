@@ -352,6 +352,16 @@ void clStageClip::build_(emStageId hstage, const stStageNodeModel hmodels[STAGE_
         }
         m_datas[m] = new clData(p.m_area, p.m_area_member, hmodels[m], p.m_hide, p.m_hide_num, p.m_hide_mirror,
                                 p.m_hide_mirror_num);
+        const clData& d = *m_datas[m];
+        if (d.m_node_list.empty() && d.m_hide_node_list.empty() && d.m_hide_node_list_mirror.empty()) {
+            // Its node names come from the .lna beside it: without them every
+            // part is drawn wherever the camera is.
+            std::string names = p.m_path;
+            const size_t dot = names.rfind('.');
+            names = (dot == std::string::npos ? names : names.substr(0, dot)) + ".lna";
+            std::fprintf(stderr, "stage: no part of %s is named by %s; every part is drawn everywhere\n",
+                         p.m_path, names.c_str());
+        }
     }
 }
 

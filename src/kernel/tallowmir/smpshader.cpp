@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kernel/said_once.h"
 #include "kernel/tallowmir/glprocs_link.h"
 
 namespace {
@@ -53,12 +55,19 @@ std::vector<char> infoLog(GLhandleARB object)
     return log;
 }
 
+// Every model's load builds shaders: a missing source is said once, not once
+// a model.
+clSaidOnce l_said;
+
 bool readSources(std::vector<char>* vert, std::vector<char>* frag)
 {
-    if (!readWhole(l_vertexSource, vert) || !readWhole(l_fragmentSource, frag)) {
-        std::fprintf(stderr, "the standard shader sources %s and %s cannot be read\n", l_vertexSource,
-                     l_fragmentSource);
-        return false;
+    for (auto [path, text] : {std::pair{l_vertexSource, vert}, std::pair{l_fragmentSource, frag}}) {
+        if (!readWhole(path, text)) {
+            if (l_said.firstFile(path)) {
+                std::fprintf(stderr, "%s: the standard shader source cannot be read; no shader is built\n", path);
+            }
+            return false;
+        }
     }
     return true;
 }

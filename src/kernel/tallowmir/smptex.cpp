@@ -2,6 +2,7 @@
 
 #include "kernel/file_load_manager.h"
 #include "kernel/regular_file.h"
+#include "kernel/said_once.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -287,15 +289,22 @@ bool cachedFile(const std::string& path, const uint8_t** data, Sint32* size)
     return true;
 }
 
+// A file that several models name is said once, not once a model.
+clSaidOnce l_said;
+
 // Opens a file on disk that must be a regular one; -1 when it is missing,
-// unreadable or something else (said on stderr: a FIFO or a device would
-// otherwise block the GL thread).
+// unreadable or something else, said on stderr (a FIFO or a device would
+// otherwise block the GL thread; a missing texture would draw black).
 int openDisk(const std::string& path, long long* size)
 {
     bool notRegular = false;
     int fd = openRegularFile(path.c_str(), size, &notRegular);
-    if (fd < 0 && notRegular) {
-        std::fprintf(stderr, "%s: not a regular file\n", path.c_str());
+    if (fd < 0 && l_said.firstFile(path)) {
+        if (notRegular) {
+            std::fprintf(stderr, "%s: not a regular file\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "%s: cannot be read (%s)\n", path.c_str(), std::strerror(errno));
+        }
     }
     return fd;
 }
@@ -313,6 +322,9 @@ std::unique_ptr<uint8_t[]> readDisk(const std::string& path, Uint32* size)
         buf.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
     }
     if (!buf || readFully(fd, buf.get(), size_t(length)) != length) {
+        if (l_said.firstFile(path)) {
+            std::fprintf(stderr, "%s: cannot be read whole\n", path.c_str());
+        }
         close(fd);
         return nullptr;
     }
@@ -357,7 +369,9 @@ const char* replaced(const char* name)
 bool parseNamed(const TexBytes& bytes, DdsImage* d)
 {
     if (!parseDds(bytes.data, bytes.size, d)) {
-        std::fprintf(stderr, "%s: not a DDS image this program takes\n", bytes.path.c_str());
+        if (l_said.firstFile(bytes.path)) {
+            std::fprintf(stderr, "%s: not a DDS image this program takes\n", bytes.path.c_str());
+        }
         return false;
     }
     return true;
@@ -615,22 +629,22 @@ Sint32 smpTexLoadFileOne(NNS_TEXINFO* pTexInfo, NNS_TEXFILE* pTexFile)
     return 1;
 }
 
-Sint32 smpTexLoadFile(NNS_TEXLIST* pTexList, NNS_TEXFILELIST* pFileList)
+Sint32 smpTexLoadFile(NNS_TEXLIST* pTexList, NNS_TEXFILELIST* pFileList, std::vector<std::string>* hfailed)
 {
     int failed = 0;
-    for (Sint32 i = 0; i < pFileList->nTex && i < pTexList->nTex; ++i) {
+    for (Sint32 i = 0; i < pFileList->nTex; ++i) {
         NNS_TEXFILE* file = &pFileList->pTexFileList[i];
-        NNS_TEXINFO* info = &pTexList->pTexInfoList[i];
-        if (smpTexLoadFileOne(info, file) < 0) {
+        // A texture list shorter than its file list cannot take the rest.
+        const bool loaded = i < pTexList->nTex && smpTexLoadFileOne(&pTexList->pTexInfoList[i], file) >= 0;
+        if (!loaded) {
             ++failed;
+            if (hfailed != nullptr) {
+                hfailed->push_back(file->Filename != nullptr ? file->Filename : "(no name)");
+            }
         }
-        if (smpsTexLoadFileAfterCallBack) {
-            smpsTexLoadFileAfterCallBack(file->Filename, int(i), int(info->TexName));
+        if (i < pTexList->nTex && smpsTexLoadFileAfterCallBack) {
+            smpsTexLoadFileAfterCallBack(file->Filename, int(i), int(pTexList->pTexInfoList[i].TexName));
         }
-    }
-    // A texture list shorter than its file list cannot take the rest.
-    if (pFileList->nTex > pTexList->nTex) {
-        failed += pFileList->nTex - pTexList->nTex;
     }
     return failed > 0 ? -1 : 1;
 }

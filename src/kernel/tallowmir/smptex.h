@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <string>
+#include <vector>
+
 #include "nn/nnobject.h"
 
 // Model data files and DDS textures: reading with path prefixes, and turning
@@ -47,7 +50,9 @@ Sint32 smpBinReadFile(const char* sFile, void* pBuf, Uint32 capacity);
 
 // The whole file at pFilePath (no prefix) in a new array (delete[]), or null.
 void* smpTexLoadFile(const char* pFilePath, int* hfilesize);
-Sint32 smpTexLoadFile(NNS_TEXLIST* pTexList, NNS_TEXFILELIST* pFileList);
+// hfailed, when given, receives the names of the files that did not load.
+Sint32 smpTexLoadFile(NNS_TEXLIST* pTexList, NNS_TEXFILELIST* pFileList,
+                      std::vector<std::string>* hfailed = nullptr);
 Sint32 smpTexLoadFileOne(NNS_TEXINFO* pTexInfo, NNS_TEXFILE* pTexFile);
 
 // A DDS image of `size` bytes into the bound GL_TEXTURE_2D; 1, or -1 for a
