@@ -782,7 +782,7 @@ void clRaceSound::playBoost(int car_se_id)
     playOneShot(37, 0);
     sePlay(c->m_boost_id);
     seVolume(c->m_boost_id, m_volume_param[VOL_ONE_SHOT] * cueVolume_(0, 36));
-    playStreamVoice_Global(71, 1.0f);
+    voice_(71, 1.0f);
 }
 
 void clRaceSound::stopBoost(int car_se_id)
@@ -908,6 +908,11 @@ void clRaceSound::updateEnemyEngine_()
 void clRaceSound::playStreamVoice_Global(int voice_id, float vol_ratio)
 {
     m_record.m_voices.push_back(voice_id);
+    voice_(voice_id, vol_ratio);
+}
+
+void clRaceSound::voice_(int voice_id, float vol_ratio)
+{
     if (!m_enable) return;
     if (voice_id < 0 || voice_id > VOICE_ID_MAX) {
         std::fprintf(stderr, "race sound: no voice %d\n", voice_id);
@@ -989,7 +994,7 @@ void clRaceSound::updateFinalLapVoice_()
 {
     const int n = std::max(-1, std::min(32, m_final_lap_voice_delay_frame - 1));
     m_final_lap_voice_delay_frame = n;
-    if (n == 0) playStreamVoice_Global(35, 1.0f);
+    if (n == 0) voice_(35, 1.0f);
 }
 
 void clRaceSound::playCount321(int count)
@@ -1000,7 +1005,7 @@ void clRaceSound::playCount321(int count)
         std::fprintf(stderr, "race sound: no count-down voice for %d\n", count);
         return;
     }
-    playStreamVoice_Global(l_CountDownFileId[count], 0.8f);
+    voice_(l_CountDownFileId[count], 0.8f);
     playOneShot(39, 0);
 }
 
@@ -1008,7 +1013,7 @@ void clRaceSound::playCountGo()
 {
     if (m_startFlag) return;
     m_record.m_calls.push_back("go");
-    playStreamVoice_Global(32, 1.0f);
+    voice_(32, 1.0f);
     playOneShot(40, 0);
     m_startFlag = true;
 }
@@ -1017,20 +1022,20 @@ void clRaceSound::playStartCall()
 {
     m_record.m_calls.push_back("startcall");
     const bool unison = clGameIo::isLive() && clGameIo::getInstance().getTwoPlayerSubMode() == SUBMODE_2P_UNISON_MODE;
-    playStreamVoice_Global(unison ? 195 : 26, 1.0f);
+    voice_(unison ? 195 : 26, 1.0f);
 }
 
 void clRaceSound::playGoal()
 {
     m_record.m_calls.push_back("goal");
-    playStreamVoice_Global(56, 1.0f);
+    voice_(56, 1.0f);
     m_goal_flag = true;
 }
 
 void clRaceSound::playTimeUp()
 {
     m_record.m_calls.push_back("timeup");
-    playStreamVoice_Global(50, 1.0f);
+    voice_(50, 1.0f);
     m_goal_flag = true;
 }
 
@@ -1039,7 +1044,7 @@ void clRaceSound::playTimeLimit(int time)
     m_record.m_time_limit.push_back(time);
     if (time >= 5 && time <= 9) {
         playOneShot(42, 0);
-        if (time == 5 && !m_goal_flag) playStreamVoice_Global(36, 1.0f);
+        if (time == 5 && !m_goal_flag) voice_(36, 1.0f);
     } else if (time >= 0 && time <= 4) {
         playOneShot(43, 0);
     }
@@ -1049,7 +1054,7 @@ void clRaceSound::playFinalLap()
 {
     ++m_record.m_final_lap;
     if (m_goal_flag) return;
-    playStreamVoice_Global(84, 1.0f);
+    voice_(84, 1.0f);
     m_final_lap_voice_delay_frame = 32;
     playOneShot(97, 1);
 }
@@ -1066,7 +1071,7 @@ void clRaceSound::playCheckPoint()
                           : 0;
     if (L != m_player_lap_num && L != r->getMaxLap() - lines &&
         (m_game_mode != GAME_MODE_VERSUS || w.m_players_rank == 0)) {
-        playStreamVoice_Global(35, 1.0f);
+        voice_(35, 1.0f);
         playOneShot(41, 0);
     }
     m_player_lap_num = L;
@@ -1075,7 +1080,7 @@ void clRaceSound::playCheckPoint()
 void clRaceSound::playDriverChange()
 {
     ++m_record.m_driver_change;
-    playStreamVoice_Global(200, 1.0f);
+    voice_(200, 1.0f);
     playOneShot(44, 0);
 }
 
@@ -1090,13 +1095,13 @@ void clRaceSound::playDriverChangeReason(int hfactor)
     m_record.m_driver_change_reason.push_back(hfactor);
     switch (hfactor) {
     case DRIVER_CHANGE_FACTOR_HIT_CAR:
-        playStreamVoice_Global(204, 1.0f);
+        voice_(204, 1.0f);
         break;
     case DRIVER_CHANGE_FACTOR_HIT_WALL:
-        playStreamVoice_Global(202, 1.0f);
+        voice_(202, 1.0f);
         break;
     case DRIVER_CHANGE_FACTOR_BOOST_USE:
-        playStreamVoice_Global(207, 1.0f);
+        voice_(207, 1.0f);
         break;
     default:
         break;
@@ -1106,25 +1111,25 @@ void clRaceSound::playDriverChangeReason(int hfactor)
 void clRaceSound::playGoGoGo()
 {
     m_record.m_calls.push_back("gogogo");
-    if (!m_goal_flag) playStreamVoice_Global(36, 1.0f);
+    if (!m_goal_flag) voice_(36, 1.0f);
 }
 
 void clRaceSound::playJumpShout()
 {
     ++m_record.m_jump_shout;
-    if (!m_goal_flag) playStreamVoice_Global(70, 1.0f);
+    if (!m_goal_flag) voice_(70, 1.0f);
 }
 
 void clRaceSound::playFragileAttack()
 {
     if (m_enable) m_record.m_calls.push_back("fragile attack");
-    if (!m_goal_flag) playStreamVoice_Global(43, 1.0f);
+    if (!m_goal_flag) voice_(43, 1.0f);
 }
 
 void clRaceSound::playEnemyAttack()
 {
     ++m_record.m_enemy_attack;
-    if (!m_goal_flag) playStreamVoice_Global(118, 1.0f);
+    if (!m_goal_flag) voice_(118, 1.0f);
 }
 
 void clRaceSound::playAttackedByEnemy()
@@ -1133,27 +1138,31 @@ void clRaceSound::playAttackedByEnemy()
     if (m_goal_flag) return;
     seVolume(m_tookdown_se_id, 1.0f);
     sePlay(m_tookdown_se_id);
-    playStreamVoice_Global(86, 1.0f);
+    voice_(86, 1.0f);
 }
 
 void clRaceSound::playVoiceSpin()
 {
     ++m_record.m_voice_spin;
-    if (!m_goal_flag) playStreamVoice_Global(86, 1.0f);
+    if (!m_goal_flag) voice_(86, 1.0f);
 }
 
 void clRaceSound::playNiceCombo() { playStreamVoice_Global(124, 1.0f); }
 
 void clRaceSound::playCountUp()
 {
+    if (!m_goal_flag && !m_record.m_countup_asked) {
+        m_record.m_countup_asked = true;
+        ++m_record.m_countup_starts;
+    }
     if (m_goal_flag || seIsPlay(m_countup_se_id)) return;
-    ++m_record.m_countup_starts;
     sePlay(m_countup_se_id);
 }
 
 void clRaceSound::stopCountUp()
 {
     ++m_record.m_countup_stops;
+    m_record.m_countup_asked = false;
     if (seIsPlay(m_countup_se_id)) seStop(m_countup_se_id);
 }
 

@@ -96,6 +96,7 @@ public:
         int m_engine_ctrl[CAR_SE_MAX] = {};
         float m_position[CAR_SE_MAX][3] = {};  // as passed: (z, y, x)
         int m_voice_spin = 0, m_enemy_attack = 0, m_attacked_by_enemy = 0;
+        bool m_countup_asked = false;
         int m_countup_starts = 0, m_countup_stops = 0, m_final_lap = 0, m_jump_shout = 0;
         int m_result_score_play = 0, m_result_score_stop = 0, m_takedown_alert_stop = 0;
         int m_driver_change = 0, m_driver_change_count = 0;
@@ -226,6 +227,7 @@ private:
     _stCarSE* findCar_(int car_se_id);
     float cueVolume_(int sheet, int cue) const;
     float gearCurve_(float speed) const;
+    void voice_(int voice_id, float vol_ratio);
     void startOneShot_(int cue_no, int sheet_no, bool hpos, float x, float y, float z);
     void updateEnemyEngine_();
     void updateOneShot_();
