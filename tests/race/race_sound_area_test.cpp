@@ -50,12 +50,14 @@ protected:
         ADXM_ExecMain();
         m_audio.render();
     }
-    std::string ply(int h)
+    // hengine: the handle of the first other-car engine (one later on the
+    // ice stage, where the herd SE comes first).
+    std::string ply(int h, int hengine = H_OTHER_ENGINE)
     {
         int base = -1;
         for (const std::string& l : m_log.lines()) {
             int p = 0, cue = 0;
-            if (std::sscanf(l.c_str(), "criAuPly_PlayCue(ply%d, %d)", &p, &cue) == 2 && cue == 22) base = p - H_OTHER_ENGINE;
+            if (std::sscanf(l.c_str(), "criAuPly_PlayCue(ply%d, %d)", &p, &cue) == 2 && cue == 22) base = p - hengine;
         }
         return "ply" + std::to_string(base + h);
     }
@@ -190,6 +192,72 @@ TEST_F(RaceSoundArea, CheckPointsSkipTheFinalLapLineAndFollowTheVersusLeader)
     work(PLAYER_ID_1).m_lap = rule().getMaxLap();
     v.playCheckPoint();
     EXPECT_EQ(m_log.count("ADXT_StartFname("), 1) << "leading at the goal line";
+}
+
+TEST_F(RaceSoundArea, HerdHeardFromTheNearestAnimalWithinReach)
+{
+    clRaceSound& s = begin(GAME_MODE_SINGLE, STAGE_ID_ICE_SNOW);
+    const std::string herd = ply(1, H_OTHER_ENGINE + 1);
+    s.setListener(10.0f, 0.0f, 0.0f, 0.0f);
+    struct Case {
+        std::vector<clVector3> animals;
+        bool heard;
+    } cases[] = {
+        {{clVector3(2510.0f, 0.0f, 0.0f)}, false},
+        {{clVector3(900.0f, 0.0f, 0.0f), clVector3(10.0f, 0.0f, 0.0f)}, true},
+        {{}, false},  // positions last one frame
+        {{clVector3(10.0f, 0.0f, 1999.0f)}, true},
+    };
+    for (const Case& c : cases) {
+        for (const clVector3& a : c.animals) s.setCarivouPosition(a);
+        m_log.clear();
+        step();
+        EXPECT_EQ(m_log.count("criAuPly_SetControlIcs(" + herd + ", 1000)"), c.heard ? 1 : 0) << c.animals.size();
+        EXPECT_EQ(m_log.count("criAuPly_Pause(" + herd + ", 1)"), c.heard ? 0 : 1) << c.animals.size();
+    }
+    // Another stage has no herd: the positions are ignored.
+    clRaceSound& other = begin(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON);
+    other.setCarivouPosition(clVector3(0.0f, 0.0f, 0.0f));
+    m_log.clear();
+    step();
+    EXPECT_EQ(m_log.count("criAuPly_SetControlIcs("), 0);
+}
+
+TEST_F(RaceSoundArea, FactoryHallCompanionsFollowTheLapAndStopOnLeaving)
+{
+    begin(GAME_MODE_SINGLE, STAGE_ID_FACTORY);
+    const int lines = static_cast<int>(rule().mimp_lap_line_list.size());
+    ASSERT_EQ(lines, 4);
+    // The hall's SEs take the first free handles: 121, 117, 118, then 120.
+    const std::string hall[3] = {ply(H_FIRST_FREE), ply(H_FIRST_FREE + 1), ply(H_FIRST_FREE + 2)};
+    const std::string yard = ply(H_FIRST_FREE + 3);
+    auto enter = [&](int cue, int lap) {
+        event().m_ambse_area_id = cue < 0 ? -1 : 1;
+        event().m_ambse_cue_no = cue;
+        event().m_ambse_ics = 500;
+        work(PLAYER_ID_1).m_lap = lap;
+        m_log.clear();
+        step();
+    };
+    auto started = [&](int cue) {
+        int n = 0;
+        for (const std::string& l : m_log.matching("criAuPly_PlayCue(")) {
+            const std::string end = ", " + std::to_string(cue) + ")";
+            n += l.size() > end.size() && l.compare(l.size() - end.size(), std::string::npos, end) == 0;
+        }
+        return n;
+    };
+    enter(121, 0);
+    EXPECT_EQ(started(121), 1);
+    EXPECT_EQ(started(117), 1) << "even lap group";
+    EXPECT_EQ(started(118), 0);
+    enter(121, 4);
+    EXPECT_EQ(started(118), 1) << "odd lap group";
+    enter(120, 4);
+    EXPECT_EQ(started(120), 1);
+    for (const std::string& p : hall) EXPECT_EQ(m_log.count("criAuPly_Stop(" + p + ")"), 1) << p;
+    enter(-1, 4);
+    EXPECT_EQ(m_log.count("criAuPly_Stop(" + yard + ")"), 1) << "leaving stops the 120 area";
 }
 
 }  // namespace
