@@ -50,7 +50,11 @@ clStreamManager* srmMgr()
     return clSoundManager::isLive() ? &clSoundManager::getInstance().getStreamManager() : nullptr;
 }
 
-// Every race SE is in the normal list.
+// NaN gives 0.
+float clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
+
+// Every race SE is in the normal list. Volumes reach the kit as 0..1 and
+// controls as 0..1000 whatever the scripts hold.
 int seCreate(int cue, int slot, bool hpriority)
 {
     clSEManager* m = seMgr();
@@ -60,8 +64,8 @@ void sePlay(int h) { if (clSEManager* m = seMgr()) m->play(h, false); }
 void seStop(int h) { if (clSEManager* m = seMgr()) m->stop(h, false); }
 void sePause(int h, bool hp) { if (clSEManager* m = seMgr()) m->pause(h, hp, false); }
 bool seIsPlay(int h) { clSEManager* m = seMgr(); return m != nullptr && m->isPlay(h, false); }
-void seVolume(int h, float v) { if (clSEManager* m = seMgr()) m->setVolume(h, v, false); }
-void seControl(int h, int c) { if (clSEManager* m = seMgr()) m->setControl(h, c, false); }
+void seVolume(int h, float v) { if (clSEManager* m = seMgr()) m->setVolume(h, clamp01(v), false); }
+void seControl(int h, int c) { if (clSEManager* m = seMgr()) m->setControl(h, std::max(0, std::min(1000, c)), false); }
 void seOutput3D(int h, bool on) { if (clSEManager* m = seMgr()) m->setOutput3DFlag(h, on, false); }
 void seEax(int h, SEMGR_FX slot) { if (clSEManager* m = seMgr()) m->setEax(h, slot, false); }
 void seDestroy(int h) { if (clSEManager* m = seMgr()) m->destroy(h, false); }
@@ -73,7 +77,6 @@ void sePosition(int h, float x, float y, float z)
     }
 }
 
-float clamp01(float v) { return v > 1.0f ? 1.0f : (v > 0.0f ? v : 0.0f); }
 
 // A control value truncated toward zero and held to lo..hi; NaN gives lo.
 int truncLimit(float v, int lo, int hi)
@@ -189,7 +192,14 @@ clRaceSound::clRaceSound(emGameMode hgame_mode, emStageId hstage_id, emPlayerId 
     if (is_race) {
         if (boost::filesystem::exists(VolumeConfMasterFile)) {
             clSQObject sq(VolumeConfMasterFile, 1024);
-            for (int i = 0; i < 9; ++i) m_volume_param[i] = sq.get<float>(l_VolumeKey[i]);
+            for (int i = 0; i < 9; ++i) {
+                const float v = sq.get<float>(l_VolumeKey[i]);
+                m_volume_param[i] = clamp01(v);
+                if (m_volume_param[i] != v) {
+                    std::fprintf(stderr, "%s: %s %g is outside 0..1; %g is used\n", VolumeConfMasterFile,
+                                 l_VolumeKey[i], v, m_volume_param[i]);
+                }
+            }
         } else {
             std::fill(m_volume_param, m_volume_param + 9, 1.0f);
         }
@@ -402,7 +412,7 @@ void clRaceSound::createBGM()
     clStreamManager* s = srmMgr();
     if (s == nullptr) return;
     m_h_srm_bgm = s->load(StreamName[m_stage_id], false);
-    s->setVolume(m_h_srm_bgm, m_volume_param[VOL_BGM] * m_sound_volume.getBGMVolume(l_BgmFileId[m_stage_id]));
+    s->setVolume(m_h_srm_bgm, clamp01(m_volume_param[VOL_BGM] * m_sound_volume.getBGMVolume(l_BgmFileId[m_stage_id])));
 }
 
 void clRaceSound::playBGM()
@@ -931,7 +941,7 @@ void clRaceSound::voice_(int voice_id, float vol_ratio)
     int& h = m_h_srm_voice_handle[m_h_srm_index];
     s->destroy(h);
     h = s->load(nsSoundList::l_Voice[voice_id], false);
-    s->setVolume(h, m_volume_param[VOL_VOICE] * vol_ratio * m_sound_volume.getVoiceVolume(voice_id));
+    s->setVolume(h, clamp01(m_volume_param[VOL_VOICE] * vol_ratio * m_sound_volume.getVoiceVolume(voice_id)));
     s->play(h);
 }
 
@@ -1235,7 +1245,7 @@ void clRaceSound::updateBGM()
             const float table = (m_stage_id >= 0 && m_stage_id <= 3)
                                     ? m_sound_volume.getBGMVolume(l_BgmFileId[m_stage_id])
                                     : 0.0f;
-            s->setVolume(m_h_srm_bgm, m_bgm_volume * m_volume_param[VOL_BGM] * table);
+            s->setVolume(m_h_srm_bgm, clamp01(m_bgm_volume * m_volume_param[VOL_BGM] * table));
         }
         m_jump_state = J;
         if (m_goal_flag) m_bgm_state = BGM_STATE_RACE_FADE_WAIT;
