@@ -91,6 +91,20 @@ TEST_F(RaceSoundArea, ReverbAreaChangesMoveLiveOneShots)
     }
 }
 
+// The reverb change is applied at the SE manager's next update, after the
+// race sound may have gone.
+TEST_F(RaceSoundArea, ARaceSoundGoneInAReverbChangesFrameLeavesTheChangeWhole)
+{
+    clRaceSound& s = begin(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON);
+    event().m_reverb_area_id = 4;
+    event().m_reverb_param.m_decay_time = 3.5f;
+    s.update();
+    clRaceService::destroy();
+    m_log.clear();
+    clSoundManager::getInstance().getSEManager().update();
+    EXPECT_EQ(m_log.count("criAu_SetEffectParameter_TALLOWMIR(10, 1, 112)"), 1);
+}
+
 TEST_F(RaceSoundArea, OtherCarsNearestThreeByDirectionAndFadingIn)
 {
     clRaceSound& s = begin(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON);
