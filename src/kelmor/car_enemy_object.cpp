@@ -57,7 +57,7 @@ clCarEnemyObject::clCarEnemyObject(emPlayerId henemy_id, const clCarObjectParam&
     m_pos[1] = m_car_logic->m_tns;
 
     if (m_sound && raceSound() != nullptr) {
-        m_se_handle = raceSound()->createCarSE(hparam.m_car_id, henemy_id, false);
+        m_se_handle = raceSound()->createCarSE(hparam.m_car_id, false);
         updateSound_();
     }
 

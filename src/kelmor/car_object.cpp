@@ -107,7 +107,12 @@ clCarObject::clCarObject(emPlayerId hplayer_id, const clCarObjectParam& hparam, 
     m_pos[1] = m_car_logic->m_tns;
 
     if (m_sound && raceSound() != nullptr) {
-        m_se_handle = raceSound()->createCarSE(hparam.m_car_id, hplayer_id, isActiveMachine_());
+        // Only this cabinet's car is heard from the cockpit; the others are
+        // heard as other cars.
+        m_se_handle = raceSound()->createCarSE(hparam.m_car_id, isActiveMachine_());
+        if (isActiveMachine_()) {
+            raceSound()->setFocus(m_se_handle);
+        }
         raceSound()->playEngine(m_se_handle);
         const clVector3& p = m_car_logic->m_tns;
         raceSound()->setPosition(m_se_handle, p.z, p.y, p.x);

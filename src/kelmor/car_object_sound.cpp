@@ -1,8 +1,6 @@
 // The player car's engine, ground, squeal, boost and wall sounds.
 #include "kelmor/car_object.h"
 #include "kelmor/car_object_race.h"
-#include "kernel/se_manager.h"
-#include "kernel/sound_manager.h"
 
 using namespace nsKelmorGameDef;
 
@@ -33,14 +31,7 @@ void clCarObject::updateSound_()
     // The race sound takes positions with x and z exchanged.
     if (m_focus_flag) {
         const clMatrix& cam = car.m_cam_posture;
-        sound->m_lis_x = cam.list[14];
-        sound->m_lis_y = cam.list[13];
-        sound->m_lis_z = cam.list[12];
-        sound->m_lis_dir = car.m_dir;
-        if (clSoundManager::isLive()) {
-            clSoundManager::getInstance().getSEManager().setLisner(sound->m_lis_x, sound->m_lis_y, sound->m_lis_z,
-                                                                   sound->m_lis_dir);
-        }
+        sound->setListener(cam.list[14], cam.list[13], cam.list[12], car.m_dir);
     }
 
     if (isActiveMachine_()) {

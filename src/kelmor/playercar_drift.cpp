@@ -6,13 +6,13 @@
 #include "kernel/input_device.h"
 #include "kelmor/car_posture.h"
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
 #include "kelmor/playercar.h"
 
 using namespace nsCarPosture;
 
 namespace nsPlayerCarDrift {
 
-stVoiceRequest g_voice_request = {0, 0, 0.0f};
 
 namespace {
 
@@ -47,9 +47,9 @@ bool ownCar(const clPlayerCar& car)
 
 void requestVoice(int hvoice, float hratio)
 {
-    ++g_voice_request.count;
-    g_voice_request.voice = hvoice;
-    g_voice_request.ratio = hratio;
+    if (clRaceService::isLive() && clRaceService::getInstance().m_race_sound != nullptr) {
+        clRaceService::getInstance().getRaceSound().playStreamVoice_Global(hvoice, hratio);
+    }
 }
 
 int sideOf(float hofs) { return hofs < 0.0f ? -1 : 1; }

@@ -6,15 +6,6 @@ class clPlayerCar;
 // The player car step calls these at their places in its order.
 namespace nsPlayerCarDrift {
 
-// The race sound is not built yet: the drift voice request is recorded here
-// and nothing plays.
-struct stVoiceRequest {
-    int count;
-    int voice;
-    float ratio;
-};
-extern stVoiceRequest g_voice_request;
-
 const int DRIFT_VOICE_ID = 129;
 
 void startDrift(clPlayerCar& car, float hspeed_kmh);

@@ -281,6 +281,12 @@ int clSEManager::create(int cue_no, int slot, bool halways, bool hlock)
     return pick;
 }
 
+bool clSEManager::hasFreeSE(bool hlock) const
+{
+    const tdSEList& list = hlock ? m_pimpl->m_locked_plylist : m_pimpl->m_plylist;
+    return std::any_of(list.begin(), list.end(), [](const clSEObject* o) { return !o->m_used; });
+}
+
 clSEObject* clSEManager::select_(int hse_id, bool hlock) const
 {
     const tdSEList& list = hlock ? m_pimpl->m_locked_plylist : m_pimpl->m_plylist;

@@ -39,6 +39,8 @@ public:
     bool createSEHandle(unsigned handle_num, bool hlock);
     bool destroySEHandle(bool hlock);
     int create(int cue_no, int slot, bool halways, bool hlock);
+    // Whether create() would find an unused object rather than take one over.
+    bool hasFreeSE(bool hlock) const;
     bool destroy(int hse_id, bool hlock);
     bool all_destroy(bool hlock);
 

@@ -178,10 +178,11 @@ TEST(EnemyCar, ConstructionReportsTheCarAndOwnsItsTuning)
 
     // The engine sound follows the car; it stops with the actor.
     clRaceSound& sound = clRaceService::getInstance().getRaceSound();
-    EXPECT_EQ(sound.m_position[7][0], car.getPosition().z);
-    EXPECT_EQ(sound.m_position[7][2], car.getPosition().x);
+    // The race's only car takes the first sound record.
+    EXPECT_EQ(sound.callRecord().m_position[0][0], car.getPosition().z);
+    EXPECT_EQ(sound.callRecord().m_position[0][2], car.getPosition().x);
     race.m_cars.clear();
-    EXPECT_EQ(sound.m_engine_stop, 1);
+    EXPECT_EQ(sound.callRecord().m_engine_stop, 1);
 }
 
 TEST(EnemyCar, NotLiveCarsAreNotSteppedAndLockOnCounts)

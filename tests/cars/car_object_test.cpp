@@ -47,7 +47,7 @@ TEST(CarObject, BrakeDeadZoneAndRecoveryOverride)
     car.setIdleFlag_(false);
     car.input_(-1.0f, 0.0f, 1.0f, true);
     EXPECT_FALSE(race.rule().isBoostNow(PLAYER_ID_1));
-    EXPECT_EQ(race.sound().m_boost_play, 0);
+    EXPECT_EQ(race.sound().callRecord().m_boost_play, 0);
 }
 
 TEST(CarObject, BoostStartsOnlyWithAFullGaugeForThisCabinetsCar)
@@ -67,13 +67,13 @@ TEST(CarObject, BoostStartsOnlyWithAFullGaugeForThisCabinetsCar)
     r.setBoostPower(PLAYER_ID_1, 1.0f);
     race.car(0).input_(0.0f, 1.0f, 0.0f, true);
     EXPECT_TRUE(r.isBoostNow(PLAYER_ID_1));
-    EXPECT_EQ(race.sound().m_boost_play, 1);
+    EXPECT_EQ(race.sound().callRecord().m_boost_play, 1);
     EXPECT_EQ(r.getBoostUseCount(PLAYER_ID_1), 1);
 
     r.setBoostPower(PLAYER_ID_1, 1.0f);
     race.car(0).input_(0.0f, 1.0f, 0.0f, true);
     EXPECT_EQ(r.getBoostUseCount(PLAYER_ID_1), 1) << "already boosting";
-    EXPECT_EQ(race.sound().m_boost_play, 1);
+    EXPECT_EQ(race.sound().callRecord().m_boost_play, 1);
 }
 
 TEST(CarObject, ReverseRunTurnsBackTowardTheCourse)
@@ -286,7 +286,7 @@ TEST(CarObject, BoostingRamSpinsTheVictimAndBooksOneTakedown)
     EXPECT_EQ(r.mimp_car_list[PLAYER_ID_1].m_solo_work[0].m_takedown_count[PLAYER_ID_2], 1);
     EXPECT_EQ(ActorRace::orbs(), 1);
     EXPECT_TRUE(clCarObject::isTakeDownFlag());
-    EXPECT_EQ(race.sound().m_enemy_attack, 1);
+    EXPECT_EQ(race.sound().callRecord().m_enemy_attack, 1);
 
     // Within 26 frames the same car is not taken down again.
     for (int i = 0; i < 25; ++i) {
@@ -370,7 +370,7 @@ WallRun driveIntoWall(float hturn, float hkmh, bool hboost)
     w.hit = car.isHitWall_();
     w.angle = p.m_wall_hit_angle;
     w.mode = car.getCarCrash_().getMode();
-    w.voices = race.sound().m_voice_spin;
+    w.voices = race.sound().callRecord().m_voice_spin;
     w.boosting_after = race.rule().isBoostNow(PLAYER_ID_1);
     return w;
 }
@@ -725,7 +725,7 @@ TEST(CarObject, WallCrashInTheAirDoesNothing)
         ASSERT_TRUE(car.isHitWall_()) << "landed first";
         EXPECT_TRUE(airborne);
         EXPECT_EQ(car.getCarCrash_().getMode(), clCarCrash<clPlayerCar>::CRASH_MODE_NOTHING) << boost;
-        EXPECT_EQ(race.sound().m_voice_spin, 0) << boost;
+        EXPECT_EQ(race.sound().callRecord().m_voice_spin, 0) << boost;
     }
 }
 

@@ -282,14 +282,14 @@ TEST(CarSound, EngineGroundSquealAndHit)
         setSpeed(car, k.kmh);
         p.m_fly = k.fly;
         car.updateSound_();
-        EXPECT_EQ(s.m_engine_ctrl[0], k.ctrl) << k.kmh << k.fly;
-        EXPECT_EQ(s.m_ctrl_grd, k.ctrl);
+        EXPECT_EQ(s.callRecord().m_engine_ctrl[0], k.ctrl) << k.kmh << k.fly;
+        EXPECT_EQ(s.callRecord().m_ctrl_grd, k.ctrl);
         if (k.fly) {
-            EXPECT_EQ(s.m_grd_attr[0], unsigned(JUMP1));
+            EXPECT_EQ(s.callRecord().m_grd_attr[0], unsigned(JUMP1));
         }
     }
-    EXPECT_EQ(s.m_lis_x, p.m_cam_posture.list[14]);
-    EXPECT_EQ(s.m_position[0][0], p.m_tns.z);
+    EXPECT_EQ(s.getListener().x, p.m_cam_posture.list[14]);
+    EXPECT_EQ(s.callRecord().m_position[0][0], p.m_tns.z);
 
     // The squeal starts once per skid; its control runs 850 to 1000 with the grip.
     p.m_fly = false;
@@ -298,29 +298,29 @@ TEST(CarSound, EngineGroundSquealAndHit)
         float grip;
         int ctrl;
     } squeals[] = {{0.05f, 1000}, {-0.3f, 850}, {0.01f, 890}, {1e30f, 1000}, {std::nanf(""), 850}};
-    int plays = s.m_squeal_play;
+    int plays = s.callRecord().m_squeal_play;
     for (const Squeal& q : squeals) {
         p.m_grip = q.grip;
         car.updateSound_();
-        EXPECT_EQ(s.m_ctrl_squeal, q.ctrl) << q.grip;
+        EXPECT_EQ(s.callRecord().m_ctrl_squeal, q.ctrl) << q.grip;
     }
-    EXPECT_EQ(s.m_squeal_play, plays + 1);
-    int stops = s.m_squeal_stop;
+    EXPECT_EQ(s.callRecord().m_squeal_play, plays + 1);
+    int stops = s.callRecord().m_squeal_stop;
     p.m_fly = true;  // in the air: no squeal
     car.updateSound_();
     car.updateSound_();
-    EXPECT_EQ(s.m_squeal_stop, stops + 1);
+    EXPECT_EQ(s.callRecord().m_squeal_stop, stops + 1);
 
     // Another cabinet's car gets its engine from its revolutions, nothing else.
     clCarObject& other = race.car(1);
-    int walls = s.m_wall_hit_calls;
+    int walls = s.callRecord().m_wall_hit_calls;
     other.getCarLogic_()->m_engine.m_rpm = 3000.0f;
     other.updateSound_();
-    EXPECT_EQ(s.m_engine_ctrl[1], 600);
-    EXPECT_EQ(s.m_wall_hit_calls, walls);
+    EXPECT_EQ(s.callRecord().m_engine_ctrl[1], 600);
+    EXPECT_EQ(s.callRecord().m_wall_hit_calls, walls);
     other.getCarLogic_()->m_engine.m_rpm = 1e30f;
     other.updateSound_();
-    EXPECT_EQ(s.m_engine_ctrl[1], 1000) << "held before the conversion";
+    EXPECT_EQ(s.callRecord().m_engine_ctrl[1], 1000) << "held before the conversion";
 }
 
 // A lap of every stage with the centre-line driver: the race camera stays

@@ -83,7 +83,7 @@ TEST_F(ConsoleBanners, YouLoseShowsOnceWithItsVoice)
     y.setYouLose();
     y.setYouLose();
     EXPECT_TRUE(y.isDisp());
-    EXPECT_EQ(sound().m_voices, (std::vector<int>{64}));
+    EXPECT_EQ(sound().callRecord().m_voices, (std::vector<int>{64}));
     for (const auto& r : clRaceConsoleYouLose::ReplaceUV) {
         EXPECT_EQ(shown(y.anime(), r.image), UV(r.uv)) << r.image;
     }

@@ -27,7 +27,7 @@ protected:
     int fullSounds()
     {
         int n = 0;
-        for (const auto& s : sound().m_calls) n += s == "oneshot 110 1";
+        for (const auto& s : sound().callRecord().m_calls) n += s == "oneshot 110 1";
         return n;
     }
     static void frames(B& b, float p, bool on, int n)
@@ -71,7 +71,7 @@ TEST_F(ConsoleBoost, FullSoundStaysSilentAfterTheGoalOrWhenSilenced)
     b.setBoostGauge(1.0f, false);
     EXPECT_EQ(fullSounds(), 0);
     B c(nullptr);
-    sound().m_goal_flag = true;
+    sound().playGoal();
     c.setBoostGauge(1.0f, false);
     EXPECT_EQ(fullSounds(), 0);
 }
@@ -280,7 +280,7 @@ TEST_F(ConsoleBoostPoint, ComboCountsDuringABoostHoldsAndCallsNiceCombo)
         EXPECT_EQ(p.getComboState(), 9);
         EXPECT_EQ(shown(p.combo(), 2043), digit(1));
         EXPECT_EQ(p.getComboTimer(), 75);
-        const std::vector<int>& v = sound().m_voices;
+        const std::vector<int>& v = sound().callRecord().m_voices;
         EXPECT_EQ(std::count(v.begin(), v.end(), 124), c.nice ? 1 : 0);
         // A new boost inside the hold does not count again.
         ownCar().m_boost_now = true;
@@ -328,7 +328,7 @@ TEST_F(ConsoleBoostPoint, PressBoostGuideAppearsLoopsWithItsSoundAndLeaves)
     EXPECT_EQ(p.getPressBoostButtonState(), 0);
     for (int i = 0; i < 40; ++i) p.update();
     EXPECT_EQ(p.getPressBoostButtonState(), 1);
-    EXPECT_EQ(sound().m_calls, std::vector<std::string>{"oneshot 110 1"});
+    EXPECT_EQ(sound().callRecord().m_calls, std::vector<std::string>{"oneshot 110 1"});
     p.endPressBoostButton();
     EXPECT_EQ(p.getPressBoostButtonState(), 2);
     for (int i = 0; i < 20; ++i) p.update();

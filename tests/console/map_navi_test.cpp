@@ -298,8 +298,8 @@ TEST_F(ConsoleMapNavi, NaviTakedownAlertBeepsFasterAsABoostingRivalCloses)
             n.update();
             n.draw();
         }
-        EXPECT_EQ(int(sound().m_takedown_alert.size()), c.beeps);
-        for (float v : sound().m_takedown_alert) EXPECT_FLOAT_EQ(v, c.volume);
+        EXPECT_EQ(int(sound().callRecord().m_takedown_alert.size()), c.beeps);
+        for (float v : sound().callRecord().m_takedown_alert) EXPECT_FLOAT_EQ(v, c.volume);
         EXPECT_EQ(n.isTakedownAlert(), c.sounding);
     }
 }
@@ -319,12 +319,12 @@ TEST_F(ConsoleMapNavi, NaviAlertCarriesItsCounterAndStopsWhenTheOwnCarBoosts)
     for (int f = 0; f < 5; ++f) frame(-5.0f);  // silent band: the counter runs on
     ASSERT_EQ(n.getTakedownAlertCounter(), 5);
     frame(-200.0f);  // L 20, period 4: 6 has bit 4 set
-    EXPECT_EQ(sound().m_takedown_alert.size(), 1u);
+    EXPECT_EQ(sound().callRecord().m_takedown_alert.size(), 1u);
     EXPECT_EQ(n.getTakedownAlertCounter(), 0);
     car(own()).m_boost_now = true;
     frame(-200.0f);
     EXPECT_FALSE(n.isTakedownAlert());
-    EXPECT_EQ(sound().m_takedown_alert_stop, 1);
+    EXPECT_EQ(sound().callRecord().m_takedown_alert_stop, 1);
     car(own()).m_boost_now = false;
     frame(-200.0f);
     EXPECT_TRUE(n.isTakedownAlert());

@@ -156,9 +156,9 @@ TEST_F(ConsoleJumpPop, LandingsAreGradedVoicedScoredAndCounted)
         SCOPED_TRACE(c.status);
         conf().m_game_rule_landing_1_boost = conf().m_game_rule_landing_2_boost = c.boost;
         conf().m_game_rule_landing_3_boost = conf().m_game_rule_landing_4_boost = c.boost;
-        sound().m_voices.clear();
+        sound().callRecord().m_voices.clear();
         jump(j, c.status);
-        EXPECT_EQ(sound().m_voices, std::vector<int>{c.voice});
+        EXPECT_EQ(sound().callRecord().m_voices, std::vector<int>{c.voice});
         EXPECT_EQ(j.result().anime().getDrawFrame(), c.first_frame);
         EXPECT_EQ(score(j), c.score);
         EXPECT_TRUE(j.isSuccessLanding());
@@ -168,11 +168,11 @@ TEST_F(ConsoleJumpPop, LandingsAreGradedVoicedScoredAndCounted)
     EXPECT_EQ(j.getLandHistory().getNum(), 4);
     EXPECT_EQ(j.getLandHistory().getHistory(2), 3);
     EXPECT_TRUE(j.getLandHistory().getIsLeftPlayer(0));
-    EXPECT_EQ(sound().m_jump_shout, 4) << "a shout at every jump start";
+    EXPECT_EQ(sound().callRecord().m_jump_shout, 4) << "a shout at every jump start";
     // A crash is neither graded nor counted.
-    sound().m_voices.clear();
+    sound().callRecord().m_voices.clear();
     jump(j, SPECIAL_JUMP_STATUS_CRASH);
-    EXPECT_TRUE(sound().m_voices.empty());
+    EXPECT_TRUE(sound().callRecord().m_voices.empty());
     EXPECT_EQ(j.getLandHistory().getNum(), 4);
     // The history keeps 32 landings; the counters go on.
     for (int i = 0; i < 40; ++i) jump(j, SPECIAL_JUMP_STATUS_SUCCESS_LV1);

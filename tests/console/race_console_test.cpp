@@ -234,16 +234,16 @@ TEST_F(ConsoleRace, BoostSetterSilencesTheGaugeInDemoIds)
     k->setSoundFlag(true);
     k->setBoostGauge(1.0f, false);
     EXPECT_FALSE(k->boost()->getSoundFlag());
-    EXPECT_TRUE(sound().m_calls.empty());
+    EXPECT_TRUE(sound().callRecord().m_calls.empty());
     EXPECT_EQ(k->boostBonus()->getState(), clRaceConsoleBoostBonus::STATE_FULL);
     // Time extension: the count-up runs while seconds are being added.
     auto r = make(GAME_MODE_SINGLE);
     r->setTimeExtend(3, 0.0f);
     r->setTimeExtend(2, 0.0f);
-    EXPECT_EQ(sound().m_countup_starts, 1);
+    EXPECT_EQ(sound().callRecord().m_countup_starts, 1);
     EXPECT_TRUE(r->timeExtend()->isAnimation());
     r->setTimeExtend(0, 0.0f);
-    EXPECT_FALSE(sound().m_countup_playing);
+    EXPECT_GE(sound().callRecord().m_countup_stops, 1);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(RaceFeed, BeforeTheFirstGate)
     EXPECT_FALSE(console().timeExtend()->isAnimation());
     EXPECT_EQ(console().lapCount()->getNowLap(), 1) << "the first lap";
     EXPECT_EQ(console().position()->getNowPosition(), 5);
-    EXPECT_EQ(sound().m_countup_starts, 0);
+    EXPECT_EQ(sound().callRecord().m_countup_starts, 0);
 
     // The start line: lap 0 still, the first section under way.
     w.m_lap = 0;

@@ -316,6 +316,9 @@ TEST_F(ResultDraw, FiftyRacesLeaveTheImageReferencesAndStreamsAsTheyWere)
     int voice_frames = 0;
 
     race(GAME_MODE_VERSUS, 2, SUBMODE_2P_DRIVER_CHANGE);
+    // The race sound's announcer streams live on until its next voice; what
+    // is counted here are the screens' own streams.
+    sound().setEnable(false);
     solo(0).m_num_othercar_takedown = 4;
     solo(0).m_num_playercar_takedown = 3;
     const long before = references();

@@ -57,7 +57,7 @@ TEST_F(ResultSingle, NothingMovesBeforeTheRankIsKnown)
     }
     EXPECT_EQ(s._kSubMode, 0);
     EXPECT_EQ(s._pResultPosIn->anime().getFrame(), 0);
-    EXPECT_TRUE(sound().m_result_se.empty());
+    EXPECT_TRUE(sound().callRecord().m_result_se.empty());
     EXPECT_FALSE(s.getCloseFlg());
 }
 
@@ -97,7 +97,7 @@ TEST_F(ResultSingle, ThePathWithoutPresses)
     s.setGoalData(true, 3, 83.5f, 0, 0, 0, GAME_MODE_SINGLE, &land, 0);
     ASSERT_GE(until(s, [&] { return s._kSubMode == 4; }), 0);
     EXPECT_EQ(pointsShown(*s._pRaceRankingCus), 0);
-    EXPECT_EQ(sound().m_result_score_play, 0) << "no count sound for 0 points";
+    EXPECT_EQ(sound().callRecord().m_result_score_play, 0) << "no count sound for 0 points";
     // Time 1:23.500, the tens of minutes blank.
     const int want[7] = {IMAGE_BLANK, 1, 2, 3, 5, 0, 0};
     for (int i = 0; i < 7; ++i) {
@@ -113,8 +113,8 @@ TEST_F(ResultSingle, ThePathWithoutPresses)
     // Sounds in order: rank, ticks, grade, the grade's voice and the last one.
     const std::vector<int> want_se = {RESULT_SE_RANK,  RESULT_SE_TICK,  RESULT_SE_TICK,
                                       RESULT_SE_TICK,  RESULT_SE_GRADE, RESULT_SE_TAKEDOWN};
-    EXPECT_EQ(sound().m_result_se, want_se);
-    EXPECT_EQ(sound().m_voices, (std::vector<int>{134}));
+    EXPECT_EQ(sound().callRecord().m_result_se, want_se);
+    EXPECT_EQ(sound().callRecord().m_voices, (std::vector<int>{134}));
 }
 
 TEST_F(ResultSingle, CountsPointsDigitByDigit)
@@ -135,12 +135,12 @@ TEST_F(ResultSingle, CountsPointsDigitByDigit)
         } else {
             EXPECT_EQ(v, 345) << w;
         }
-        EXPECT_EQ(sound().m_result_score_play, w >= 60 ? 1 : 0) << w;
+        EXPECT_EQ(sound().callRecord().m_result_score_play, w >= 60 ? 1 : 0) << w;
         if (w == 84) {
             break;
         }
     }
-    EXPECT_GE(sound().m_result_score_stop, 1);
+    EXPECT_GE(sound().callRecord().m_result_score_stop, 1);
 }
 
 TEST_F(ResultSingle, ASkipInTheHoldAlsoEndsTheLeave)
@@ -184,7 +184,7 @@ TEST_F(ResultSingle, UnisonShowsTheTeamworkPanelInsteadOfTheGrade)
     s.update();
     EXPECT_TRUE(s.getCloseFlg());
     EXPECT_EQ(s._kPlayerGrade, 7) << "no grade in unison play";
-    EXPECT_EQ(sound().m_voices, (std::vector<int>{58})) << "only the panel's own voice";
+    EXPECT_EQ(sound().callRecord().m_voices, (std::vector<int>{58})) << "only the panel's own voice";
 }
 
 TEST_F(ResultSingle, LandingIconsStandCentredOnThePanel)
@@ -231,7 +231,7 @@ TEST_F(ResultSingle, TeamCountsEachMemberInItsOwnGroup)
         }
     }
     EXPECT_EQ(pointsShown(*s._pRaceRankingCus, point_slot_plain), 4567890);
-    EXPECT_EQ(sound().m_result_score_play, 1);
+    EXPECT_EQ(sound().callRecord().m_result_score_play, 1);
 }
 
 TEST_F(ResultSingle, TheLeftMembersPointsAloneStartTheCountSound)
@@ -241,7 +241,7 @@ TEST_F(ResultSingle, TheLeftMembersPointsAloneStartTheCountSound)
     clRaceResult_Single_2Handle s(nullptr, STAGE_ID_GRAND_CANYON);
     s.setGoalData(true, 1, 140.0f, 0, 0, 0, GAME_MODE_SINGLE, nullptr);
     ASSERT_GE(until(s, [&] { return s._kSubMode == 3; }), 0);
-    EXPECT_EQ(sound().m_result_score_play, 0);
+    EXPECT_EQ(sound().callRecord().m_result_score_play, 0);
     EXPECT_EQ(pointsShown(*s._pRaceRankingCus, point_slot_plain), 500);
 }
 

@@ -120,7 +120,7 @@ TEST_F(ResultTimeAttack, PlacesShowDigitsOrdinalsAndCups)
         EXPECT_EQ(shown(panel, 204), c.ordinal == 0 ? 0 : region(c.ordinal));
         EXPECT_EQ(shown(panel, 2291), region(c.cup));
         EXPECT_EQ(shown(panel, 1973), c.glow == 0 ? 0 : region(c.glow));
-        EXPECT_EQ(sound().m_result_se.back(), RESULT_SE_TA_RANKING);
+        EXPECT_EQ(sound().callRecord().m_result_se.back(), RESULT_SE_TA_RANKING);
         runTo(s, 7);
         EXPECT_EQ(panel.anime().getFrame(), 431) << "the leave of an entry";
     }
@@ -148,7 +148,7 @@ TEST_F(ResultTimeAttack, ARaceOutOfTimeShowsNoTotalAndNoPlace)
     EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 6, 7}));
     EXPECT_EQ(shown(panel, 1096), 0) << "no place shown";
     EXPECT_EQ(panel.anime().getFrame(), 451);
-    EXPECT_EQ(sound().m_result_score_play, 1);
+    EXPECT_EQ(sound().callRecord().m_result_score_play, 1);
 }
 
 TEST_F(ResultTimeAttack, ASkipInTheTotalWaitsForTheLapRows)

@@ -75,7 +75,7 @@ TEST_F(ResultVersus, WaitsForTheLinkedCabinetsThenClosesWithThem)
     EXPECT_EQ(digits(*s._pRaceVSRankingCus, point_slot_plain), 4321);
     EXPECT_EQ(s._nLandingIconDispNum, 3);
     EXPECT_EQ(shown(*s._pRaceVSRankingCus, 2277), region(2277)) << "the own car, Q1a";
-    EXPECT_EQ(sound().m_voices, (std::vector<int>{60}));
+    EXPECT_EQ(sound().callRecord().m_voices, (std::vector<int>{60}));
     for (int f = 0; f < 500; ++f) {
         s.update();
         s.draw();
@@ -143,7 +143,7 @@ TEST_F(ResultVersus, UnisonShowsItsTeamworkPanelAndClosesOnTheSync)
     EXPECT_EQ(s._kSubMode, 11);
     EXPECT_EQ(until(s, [&] { return s._kSubMode == 12; }), 150);
     EXPECT_EQ(s._pChemistry->_nPlayerRank, 4);
-    EXPECT_EQ(sound().m_voices, (std::vector<int>{67}));
+    EXPECT_EQ(sound().callRecord().m_voices, (std::vector<int>{67}));
     for (int f = 0; f < 50; ++f) {
         s.update();
     }

@@ -43,13 +43,13 @@ TEST_F(ConsoleLapCount, ThreeLapsChangeThenCallTheFinalLap)
     EXPECT_EQ(shown(c.counter(), clRaceConsoleLapCount::SLOT_OLD), 2519);
     EXPECT_EQ(shown(c.counter(), clRaceConsoleLapCount::SLOT_NEW), 967);
     EXPECT_EQ(shown(c.counter(), clRaceConsoleLapCount::SLOT_NEW_ADD), 1580);
-    EXPECT_EQ(sound().m_final_lap, 0);
+    EXPECT_EQ(sound().callRecord().m_final_lap, 0);
     frames(c, 40);
     c.setLap(2);
     EXPECT_EQ(c.counter().anime().getFrame(), 271);
     EXPECT_EQ(shown(c.counter(), clRaceConsoleLapCount::SLOT_NEW), 519);
     EXPECT_EQ(shown(c.counter(), clRaceConsoleLapCount::SLOT_TOTAL_ADD), 1697);
-    EXPECT_EQ(sound().m_final_lap, 1);
+    EXPECT_EQ(sound().callRecord().m_final_lap, 1);
     EXPECT_EQ(c.banner().anime().getFrame(), 1);
     EXPECT_EQ(c.banner().anime().getAnm(), ANM_FERASE);
     frames(c, 90);

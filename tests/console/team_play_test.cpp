@@ -59,17 +59,17 @@ TEST_F(ConsoleTeamPlay, DriverChangeTakesTheHandOverOnceAndCountsItsSounds)
     handOver(DRIVER_CHANGE_FACTOR_BOOST_USE);
     std::vector<int> counts, changes;
     for (int f = 0; f < 120; ++f) {
-        const int c = sound().m_driver_change_count, ch = sound().m_driver_change;
+        const int c = sound().callRecord().m_driver_change_count, ch = sound().callRecord().m_driver_change;
         d.update();
-        if (sound().m_driver_change_count != c) counts.push_back(f);
-        if (sound().m_driver_change != ch) changes.push_back(f);
+        if (sound().callRecord().m_driver_change_count != c) counts.push_back(f);
+        if (sound().callRecord().m_driver_change != ch) changes.push_back(f);
         if (f == 0) {
             EXPECT_FALSE(rule().m_bDriverChangeFrame) << "the gauge takes the flag";
             EXPECT_EQ(d.mainMode(), 2);
             EXPECT_EQ(d.handleMode(), 4);
         }
     }
-    EXPECT_EQ(sound().m_driver_change_reason, (std::vector<int>{DRIVER_CHANGE_FACTOR_BOOST_USE}));
+    EXPECT_EQ(sound().callRecord().m_driver_change_reason, (std::vector<int>{DRIVER_CHANGE_FACTOR_BOOST_USE}));
     EXPECT_EQ(counts, (std::vector<int>{3, 34, 64}));
     EXPECT_EQ(changes, (std::vector<int>{89}));
     EXPECT_EQ(shown(d.mainAnime(), 1465), 2473);
@@ -255,7 +255,7 @@ TEST_F(ConsoleChemistry, EveryMeterScriptEndsAtItsGoal)
             ASSERT_GT(untilSub(*k, 3), 0);
             ASSERT_EQ(k->_nPlayerDeg - k->_nStarNum, c[2]);
             EXPECT_EQ(k->_nDispDeg, c[2]);
-            EXPECT_EQ(sound().m_result_score_play, sound().m_result_score_stop) << "the count sound is off";
+            EXPECT_EQ(sound().callRecord().m_result_score_play, sound().callRecord().m_result_score_stop) << "the count sound is off";
         }
     }
 }

@@ -45,7 +45,7 @@ TEST_F(ConsoleTime, ShowsDigitsAndTicksOnAFallingSecondOnly)
         t.setTime(c.seconds);
         EXPECT_EQ(timeDigits(t), c.shown);
         EXPECT_EQ(t.isRedLine(), c.red);
-        EXPECT_EQ(sound().m_time_limit, c.ticks);
+        EXPECT_EQ(sound().callRecord().m_time_limit, c.ticks);
     }
 }
 

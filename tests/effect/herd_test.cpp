@@ -61,7 +61,7 @@ TEST_F(EffectHerd, EachFrameMakesTwentyTwoCallsAndElevenPositions)
     model->setObjectFrame(300.0f);
     herd.Create();
     const clRaceSound& sound = clRaceService::getInstance().getRaceSound();
-    EXPECT_EQ(sound.m_carivou_calls, 11);
+    EXPECT_EQ(sound.callRecord().m_carivou_calls, 11);
     EXPECT_EQ(clCarSmokeManager::getInstance().pool(13).liveNum(), 44);
     // Area 3 has no extra turn or offset: move + turned 1.25 x smoke A + herd A.
     const tdHerdMotion& m3 = *fr_date_list[3];
@@ -74,9 +74,9 @@ TEST_F(EffectHerd, EachFrameMakesTwentyTwoCallsAndElevenPositions)
     r.setTrans(m3[3][300][1], m3[4][300][1], m3[5][300][1]);
     clVector3 want;
     r.calcVector(&want, 0.0f, 10.0f, 0.0f);
-    EXPECT_NEAR(sound.m_carivou[3].x, want.x + 3.0f, 1e-3f);
-    EXPECT_NEAR(sound.m_carivou[3].y, want.y, 1e-3f);
-    EXPECT_NEAR(sound.m_carivou[3].z, want.z, 1e-3f);
+    EXPECT_NEAR(sound.callRecord().m_carivou[3].x, want.x + 3.0f, 1e-3f);
+    EXPECT_NEAR(sound.callRecord().m_carivou[3].y, want.y, 1e-3f);
+    EXPECT_NEAR(sound.callRecord().m_carivou[3].z, want.z, 1e-3f);
     // Area 2 takes its offsets: (30, -15, 0) on 1.25 x (0, 8, 0), turned by
     // a further (0.39, 89, 0) degrees.
     const tdHerdMotion& m2 = *fr_date_list[2];
@@ -87,16 +87,16 @@ TEST_F(EffectHerd, EachFrameMakesTwentyTwoCallsAndElevenPositions)
     r2.rotateAZ(m2[2][300][1] * d);
     r2.setTrans(m2[3][300][1], m2[4][300][1], m2[5][300][1]);
     r2.calcVector(&want, 30.0f, -5.0f, 0.0f);
-    EXPECT_NEAR(sound.m_carivou[2].x, want.x + 2.0f, 1e-2f);
-    EXPECT_NEAR(sound.m_carivou[2].z, want.z, 1e-2f);
+    EXPECT_NEAR(sound.callRecord().m_carivou[2].x, want.x + 2.0f, 1e-2f);
+    EXPECT_NEAR(sound.callRecord().m_carivou[2].z, want.z, 1e-2f);
     // A full pool still sends the positions.
     for (int k = 0; k < 20; ++k) herd.Create();
     EXPECT_EQ(clCarSmokeManager::getInstance().pool(13).liveNum(), 400);
-    EXPECT_EQ(sound.m_carivou_calls, 11 * 21);
+    EXPECT_EQ(sound.callRecord().m_carivou_calls, 11 * 21);
     // Past the recorded keys the motion repeats.
     model->setObjectFrame(1500.0f);
     herd.Create();
-    EXPECT_EQ(sound.m_carivou_calls, 11 * 22);
+    EXPECT_EQ(sound.callRecord().m_carivou_calls, 11 * 22);
 }
 
 TEST_F(EffectHerd, AModelLackingAnAreasNodesSilencesThatAreaAlone)
@@ -110,7 +110,7 @@ TEST_F(EffectHerd, AModelLackingAnAreasNodesSilencesThatAreaAlone)
     EXPECT_FALSE(herd.isAreaLive(4));
     EXPECT_TRUE(herd.isAreaLive(5)) << "later areas keep their own nodes";
     herd.Create();
-    EXPECT_EQ(clRaceService::getInstance().getRaceSound().m_carivou_calls, 10);
+    EXPECT_EQ(clRaceService::getInstance().getRaceSound().callRecord().m_carivou_calls, 10);
 }
 
 TEST_F(EffectHerd, TheIceBackgroundOfTheDemoTreeRunsTheHerd)
@@ -128,13 +128,13 @@ TEST_F(EffectHerd, TheIceBackgroundOfTheDemoTreeRunsTheHerd)
     const clRaceSound& sound = clRaceService::getInstance().getRaceSound();
     bkg.update(true, true);
     herd.Create();
-    const clVector3 first = sound.m_carivou[0];
+    const clVector3 first = sound.callRecord().m_carivou[0];
     for (int f = 0; f < 30; ++f) {
         bkg.update(true, true);
         herd.Create();
     }
     EXPECT_GT(bkg.getObjectFrame(), 20.0f) << "the motion runs";
-    const clVector3 later = sound.m_carivou[0];
+    const clVector3 later = sound.callRecord().m_carivou[0];
     EXPECT_GT(std::fabs(later.x - first.x) + std::fabs(later.z - first.z), 10.0f) << "the herd moves on";
     EXPECT_GT(clCarSmokeManager::getInstance().pool(13).liveNum(), 0);
     // Each area's animals (boxes on its herd nodes) run with its dust: the
@@ -145,7 +145,7 @@ TEST_F(EffectHerd, TheIceBackgroundOfTheDemoTreeRunsTheHerd)
     for (int a = 0; a < clAnimalEffector::AREA_NUM; ++a) {
         const NNS_MATRIX* m = bkg.getNodeMatrix(bkg.getNodeIndex(herd_a[a]));
         ASSERT_NE(m, nullptr) << herd_a[a];
-        const clVector3& dust = sound.m_carivou[a];
+        const clVector3& dust = sound.callRecord().m_carivou[a];
         const float dx = m->M[12] - dust.x, dy = m->M[13] - dust.y, dz = m->M[14] + 6.0f - dust.z;
         EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 40.0f) << "area " << a;
     }

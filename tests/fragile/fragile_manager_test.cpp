@@ -237,7 +237,7 @@ protected:
         s.computer_cars = 0;
         m_race = std::make_unique<raceharness::RaceHarness>(s);
         m_stage = std::make_unique<FragileStage>();
-        sound().m_calls.clear();
+        sound().callRecord().m_calls.clear();
     }
     void TearDown() override
     {
@@ -247,7 +247,7 @@ protected:
     static clRaceSound& sound() { return clRaceService::getInstance().getRaceSound(); }
     static int count(const std::string& hprefix)
     {
-        const auto& c = sound().m_calls;
+        const auto& c = sound().callRecord().m_calls;
         return int(std::count_if(c.begin(), c.end(), [&](const std::string& s) { return s.rfind(hprefix, 0) == 0; }));
     }
     // A frame: the car's hit pass, then the manager's update.
@@ -273,7 +273,7 @@ TEST_F(FragileManagerSound, OneCuePerThreeFrames)
         m_stage->place(k, {1000.0f * float(f), 0.0f, 0.0f});
     }
     frame(0.0f);  // three hits, one cue
-    EXPECT_EQ(sound().m_calls, std::vector<std::string>({"oneshot 48 1 at 0 0 0"}));
+    EXPECT_EQ(sound().callRecord().m_calls, std::vector<std::string>({"oneshot 48 1 at 0 0 0"}));
     frame(1000.0f);  // blocked
     frame(2000.0f);  // blocked
     EXPECT_EQ(count("oneshot"), 1);
@@ -289,19 +289,19 @@ TEST_F(FragileManagerSound, IceBlocksAddTheCommonCueAndMarkersTheVoice)
     m_stage->place(k, {0.0f, 0.0f, 0.0f}, true);
     m_stage->place(k, {1000.0f, 0.0f, 0.0f}, false);
     frame(0.0f);
-    EXPECT_EQ(sound().m_calls, std::vector<std::string>({"oneshot 83 1 at 0 0 0", "oneshot 48 0 at 0 0 0",
+    EXPECT_EQ(sound().callRecord().m_calls, std::vector<std::string>({"oneshot 83 1 at 0 0 0", "oneshot 48 0 at 0 0 0",
                                                          "fragile attack"}));
     // The kind's cue blocked: no common cue either.
-    sound().m_calls.clear();
+    sound().callRecord().m_calls.clear();
     frame(1000.0f);
-    EXPECT_TRUE(sound().m_calls.empty());
+    EXPECT_TRUE(sound().callRecord().m_calls.empty());
 
     // A sound kind outside the table is silent; a marker still speaks.
     nsFragile::_stFragile odd = boxKind(nsFragile::FRAGILE_ID_G09);
     odd.m_sound = static_cast<nsRaceSound::emFragileSound>(30);
     m_stage->place(odd, {5000.0f, 0.0f, 0.0f}, true);
     frame(5000.0f);
-    EXPECT_EQ(sound().m_calls, std::vector<std::string>({"fragile attack"}));
+    EXPECT_EQ(sound().callRecord().m_calls, std::vector<std::string>({"fragile attack"}));
 }
 
 }  // namespace

@@ -45,7 +45,6 @@ protected:
         }
         m_engine.m_list = m_curve;
         m_record.m_engine_status = &m_engine;
-        nsPlayerCarDrift::g_voice_request = {0, 0, 0.0f};
     }
     void TearDown() override
     {

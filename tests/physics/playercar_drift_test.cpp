@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/input_device.h"
+#include "kelmor/race/race_service.h"
 #include "physics_fixture.h"
 
 using physicstest::PhysicsTest;
@@ -118,8 +119,14 @@ TEST_F(PhysicsDrift, EndCounterShortensWithEachSwing)
 // degrees until the end counter runs out.
 TEST_F(PhysicsDrift, VoiceOnlyForTheCabinetsOwnCar)
 {
+    if (!clGameIo::isLive()) clGameIo::create();
+    ASSERT_TRUE(clRaceService::create(true));
+    struct ServiceGone {
+        ~ServiceGone() { clRaceService::destroy(); }
+    } gone;
     for (int slot : {0, 1}) {
-        g_voice_request = {0, 0, 0.0f};
+        std::vector<int>& voices = clRaceService::getInstance().getRaceSound().callRecord().m_voices;
+        voices.clear();
         auto car = makePlayer(0, 0, 0, nsKelmorGameDef::CAR_ID_Q2_A, slot);
         startDrift(*car, 170.0f);
         car->m_dir_ofs = 10.0f;
@@ -133,11 +140,7 @@ TEST_F(PhysicsDrift, VoiceOnlyForTheCabinetsOwnCar)
             ++steps;
         }
         EXPECT_EQ(steps, 31);
-        EXPECT_EQ(g_voice_request.count, slot == 0 ? 1 : 0) << "slot " << slot;
-        if (slot == 0) {
-            EXPECT_EQ(g_voice_request.voice, 129);
-            EXPECT_EQ(g_voice_request.ratio, 1.0f);
-        }
+        EXPECT_EQ(voices, slot == 0 ? std::vector<int>{129} : std::vector<int>{}) << "slot " << slot;
     }
 }
 

@@ -98,7 +98,7 @@ emSeqId runAfter(World& hw, const std::function<emSeqId()>& hseq, const std::fun
             if (race->_bStartAfterRaceHDR) hseen->glare_gamma.push_back(race->m_hdr->getParam().m_gamma_threshold);
             hseen->led_result = hseen->led_result || clHeadLed::sm_last_pattern == LED_RESULT;
             hseen->goal_sounds = hseen->timeup_sounds = 0;
-            for (const std::string& call : clRaceService::getInstance().getRaceSound().m_calls) {
+            for (const std::string& call : clRaceService::getInstance().getRaceSound().callRecord().m_calls) {
                 hseen->goal_sounds += call == "goal" ? 1 : 0;
                 hseen->timeup_sounds += call == "timeup" ? 1 : 0;
             }

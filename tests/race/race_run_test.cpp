@@ -68,7 +68,7 @@ emSeqId runRecorded(World& hw, int hstage, int hlimit, std::vector<Frame>* hfram
         f.cnt2 = race->m_cnt2;
         f.bgm_wait = race->getBgmWait();
         if (clRaceService::isLive()) {
-            const std::vector<std::string>& calls = hw.sound().m_calls;
+            const std::vector<std::string>& calls = hw.sound().callRecord().m_calls;
             for (; seen < calls.size(); ++seen) f.calls.push_back(calls[seen]);
             f.status = hw.rule().getRaceStatus(race->getActiveMachineId());
         }
@@ -242,7 +242,7 @@ TEST_F(RaceRun, AutomaticDriveCountsDownTenTimesAsFast)
     ASSERT_NE(race, nullptr);
     EXPECT_FALSE(race->isTimeSubtract());
     EXPECT_EQ(clHeadLed::sm_last_pattern, LED_NO_ACTION);
-    EXPECT_FALSE(w.sound().m_enable);
+    EXPECT_FALSE(w.sound().isEnable());
     std::vector<int> counts;
     w.pad(0).on_frame = [&]() {
         if (clRace* r = currentRace()) counts.push_back(r->getCount());

@@ -19,7 +19,7 @@ TEST_F(RuleTest, ServiceCreatesOnce)
     EXPECT_EQ(&clRaceService::getInstance(), service);
     EXPECT_EQ(&rule(), &first);
     EXPECT_FLOAT_EQ(rule().m_time, 12.0f);
-    EXPECT_TRUE(service->m_race_sound->m_is_race);
+    EXPECT_TRUE(service->m_race_sound->getVolumeParam(8) > 0.0f);
 }
 
 // The constants come first, the referee reads them through the published
@@ -32,9 +32,9 @@ TEST_F(RuleTest, ServiceBuildsInOrderAndTearsDownInReverse)
     EXPECT_FLOAT_EQ(rule().m_driver_change_after_wait, 4.5f);
     EXPECT_FLOAT_EQ(rule().m_driver_change_auto_timer, 7.0f);
     ASSERT_NE(s.m_race_sound, nullptr);
-    EXPECT_TRUE(s.m_race_sound->m_built_after_game_rule);
-    EXPECT_EQ(s.m_race_sound->m_mode, GAME_MODE_TIMEATTACK);
-    EXPECT_EQ(s.m_race_sound->m_stage, STAGE_ID_FACTORY);
+    EXPECT_TRUE(s.m_race_sound->callRecord().m_built_after_game_rule);
+    EXPECT_EQ(s.m_race_sound->getGameMode(), GAME_MODE_TIMEATTACK);
+    EXPECT_EQ(s.m_race_sound->getStageId(), STAGE_ID_FACTORY);
     EXPECT_EQ(s.m_center_drive, nullptr);
     EXPECT_EQ(rule().mimp_lap_line_list.size(), 4u);
     EXPECT_EQ(rule().getNumPlayers(), 0);
@@ -43,7 +43,7 @@ TEST_F(RuleTest, ServiceBuildsInOrderAndTearsDownInReverse)
     rule().m_time = 3.0f;
     ASSERT_TRUE(s.init(false));
     EXPECT_FLOAT_EQ(rule().m_time, 55.0f + 1.0f - 1.0f / 60.0f);
-    EXPECT_FALSE(s.m_race_sound->m_is_race);
+    EXPECT_FALSE(s.m_race_sound->getVolumeParam(8) > 0.0f);
 
     clRaceSound::sm_game_rule_alive_at_destroy = false;
     clRaceService::destroy();

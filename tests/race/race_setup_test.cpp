@@ -264,9 +264,9 @@ TEST(RaceSetup, AttractReplaySoundFollowsTheSetting)
         clRace race;
         const float want_player = on ? 0.0f : 0.3f;
         const float want_voice = on ? 1.0f : 0.3f;
-        EXPECT_FLOAT_EQ(w.sound().m_volume[2], want_player) << on;
-        EXPECT_FLOAT_EQ(w.sound().m_volume[8], want_voice) << on;
-        EXPECT_TRUE(w.sound().m_enable);
+        EXPECT_FLOAT_EQ(w.sound().getVolumeParam(2), want_player) << on;
+        EXPECT_FLOAT_EQ(w.sound().getVolumeParam(8), want_voice) << on;
+        EXPECT_TRUE(w.sound().isEnable());
     }
 }
 

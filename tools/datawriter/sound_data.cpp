@@ -133,6 +133,55 @@ bool writeVolumeScripts(const std::string& dir, std::string* error)
                      "VOLUME_ONE_SHOT <- 0.9;\n"
                      "VOLUME_BGM <- 0.8;\n"
                      "VOLUME_VOICE <- 1.0;\n",
+                     error) &&
+           writeFile(dir + "/data-kelmor/sound/sound_car_logic_conf.nut",
+                     "// Engine model and race music of the race sound.\n"
+                     "FADE_OUT_BGM_MIN <- 0.3;\n"
+                     "BGM_JUMP_FADE_OUT_SCALE <- 0.05;\n"
+                     "BGM_JUMP_FADE_IN_SCALE <- 0.02;\n"
+                     "DELAY_ENGINE_SOUND_FRAME <- 10;\n"
+                     "ENGINE_FUTILE_CYCLE_MIN <- 0.5;\n"
+                     "ENGINE_FUTILE_CYCLE_SCALE <- 0.02;\n"
+                     "REGIST_OFF_ENGINE_STD_VOLUME <- 0.7;\n"
+                     "REGIST_OFF_ENGINE_JUMP_VOLUME <- 0.5;\n"
+                     "ENGINE_UP_FRAME <- 40;\n"
+                     "ENGINE_UP_WAIT_FRAME <- 20;\n"
+                     "ENGINE_UP_CROSS_FRAME <- 30;\n"
+                     "ENGINE_DOWN_FRAME <- 60;\n"
+                     "ENGINE_DOWN_CROSS_TIMING <- 400;\n"
+                     "ENGINE_JUMP_UP_FRAME <- 30;\n"
+                     "ENGINE_JUMP_DOWN_FRAME <- 60;\n"
+                     "ENEMY_LISTENER_DIST_FRONT <- 1000.0;\n"
+                     "ENEMY_LISTENER_DIST_BACK <- 800.0;\n",
+                     error) &&
+           writeFile(dir + "/data-global/sound/nut/set_reverb_param_car.nut",
+                     "// The reverb heard outside reverb areas: a small open space.\n"
+                     "EnvironmentSize <- 7.5;\n"
+                     "EnvironmentDiffusion <- 1.0;\n"
+                     "Room <- -1000;\n"
+                     "RoomHF <- -100;\n"
+                     "RoomLF <- 0;\n"
+                     "DecayTime <- 1.49;\n"
+                     "DecayHFRatio <- 0.83;\n"
+                     "DecayLFRatio <- 1.0;\n"
+                     "Reflections <- -2602;\n"
+                     "ReflectionsDelay <- 0.007;\n"
+                     "vReflectionsPanX <- 0.0;\n"
+                     "vReflectionsPanY <- 0.0;\n"
+                     "vReflectionsPanZ <- 0.0;\n"
+                     "Reverb <- 200;\n"
+                     "ReverbDelay <- 0.011;\n"
+                     "ReverbPanX <- 0.0;\n"
+                     "ReverbPanY <- 0.0;\n"
+                     "ReverbPanZ <- 0.0;\n"
+                     "EchoTime <- 0.25;\n"
+                     "EchoDepth <- 0.0;\n"
+                     "ModulationTime <- 0.25;\n"
+                     "ModulationDepth <- 0.0;\n"
+                     "AirAbsorptionHF <- -5.0;\n"
+                     "HFReference <- 5000.0;\n"
+                     "LFReference <- 250.0;\n"
+                     "RoomRolloffFactor <- 0.0;\n",
                      error);
 }
 

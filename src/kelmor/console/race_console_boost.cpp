@@ -121,7 +121,7 @@ void clRaceConsoleBoost::setBoostGauge(float hboost_per, bool hboost_flag)
             m_boost_state = ANM_ST_BOOST_FULL;
             playBoth_(nsConsoleAnime::RANGE_GAUGE_FULL, nsConsoleAnime::RANGE_GAUGE2_FULL);
             clRaceSound* sound = ConsoleRaceSound();
-            if (m_play_sound && sound != nullptr && !sound->m_goal_flag) {
+            if (m_play_sound && sound != nullptr && !sound->isGoal()) {
                 sound->playOneShot(110, 1);
             }
         }

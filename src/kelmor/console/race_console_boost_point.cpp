@@ -294,7 +294,7 @@ void clRaceConsoleBoostPoint::update()
             _nPressBoostButtonState = 1;
             m_anim_press_boost->play(nsConsoleAnime::RANGE_PRESS_BOOST_LOOP);
             clRaceSound* sound = ConsoleRaceSound();
-            if (sound != nullptr && !sound->m_goal_flag) {
+            if (sound != nullptr && !sound->isGoal()) {
                 sound->playOneShot(110, 1);
             }
         }

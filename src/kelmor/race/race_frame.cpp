@@ -334,8 +334,8 @@ void clRace::updateCountDownSound_()
         s->playStartCall();
     }
     s->playCheckPoint();
-    if (m_bgm_wait > 0 && --m_bgm_wait == 0 && s->m_h_srm_bgm >= 0 && clSoundManager::isLive()) {
-        clSoundManager::getInstance().getStreamManager().play(s->m_h_srm_bgm);
+    if (m_bgm_wait > 0 && --m_bgm_wait == 0 && s->getBgmStream() >= 0) {
+        s->playBGM();
     }
     if (m_accel_voice_wait >= 0 && --m_accel_voice_wait == 0) {
         s->playGoGoGo();

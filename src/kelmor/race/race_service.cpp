@@ -132,8 +132,9 @@ bool clRaceService::init(bool his_race)
     m_race_event.reset(new clRaceEvent(stage));
     m_build_order.push_back("zones");
 
-    std::unique_ptr<clRaceSound> sound(new clRaceSound(mode, stage, io.getActiveMachineId(), his_race));
-    m_race_sound = std::move(sound);
+    // The old race sound goes first: its end releases every race SE and stream.
+    m_race_sound.reset();
+    m_race_sound.reset(new clRaceSound(mode, stage, io.getActiveMachineId(), his_race));
     m_build_order.push_back("sound");
 
     m_race_car_battle_manager.reset(new clRaceCarBattleManager(stage, mode, io.getPlayMember()));

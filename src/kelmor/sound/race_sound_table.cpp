@@ -25,6 +25,16 @@ const char* const l_StageSheet[StageSheetNum] = {
 };
 const int l_StageSheetId[StageSheetNum] = {1, 1, 1, 1};
 
+const stGrdAtrSE l_grdatr_se[RS_GRDATR_TERMINATE] = {
+    {1, 14}, {1, 15}, {1, 8},  {1, 14}, {1, 106}, {1, 105}, {1, 15},
+    {1, 14}, {1, 137}, {1, 39}, {1, 14}, {1, 15},  {1, 14},  {1, 14},
+};
+
+const stResultSEData lResultSEData[RESULT_SE_NUM] = {
+    {0, 71}, {0, 72}, {0, 73}, {0, 74}, {0, 75}, {0, 77}, {0, 78},
+    {0, 79}, {0, 81}, {0, 82}, {0, 83}, {0, 85}, {0, 80}, {0, 76},
+};
+
 const stFragileSoundCue l_FragileSound[FGL_SOUND_TERMINATE] = {
     {RACESHEET_NAME_STAGE, 23}, {RACESHEET_NAME_STAGE, 24}, {RACESHEET_NAME_STAGE, 27}, {RACESHEET_NAME_STAGE, 48},
     {RACESHEET_NAME_STAGE, 113}, {RACESHEET_NAME_STAGE, 50}, {RACESHEET_NAME_STAGE, 51}, {RACESHEET_NAME_STAGE, 52},

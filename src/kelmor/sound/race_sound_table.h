@@ -66,6 +66,43 @@ struct stFragileSoundCue {
 // Indexed by the sound kind.
 extern const stFragileSoundCue l_FragileSound[FGL_SOUND_TERMINATE];
 
+// Ground classes of the race sound; no ground (a wheel in the air) is -1.
+enum _emRaceSoundGrdAtr {
+    RS_GRDATR_NOTHING = -1,
+    RS_GRDATR_FLY = -1,
+    RS_GRDATR_ONROAD = 0,
+    RS_GRDATR_SAND = 1,
+    RS_GRDATR_MAD = 2,
+    RS_GRDATR_BOARD_WOOD = 3,
+    RS_GRDATR_BOARD_IRON = 4,
+    RS_GRDATR_NET = 5,
+    RS_GRDATR_DIRT = 6,
+    RS_GRDATR_GRASS = 7,
+    RS_GRDATR_PUDDLE = 8,
+    RS_GRDATR_WATER = 9,
+    RS_GRDATR_ICE = 10,
+    RS_GRDATR_SNOW = 11,
+    RS_GRDATR_SNOW_SOFT = 12,
+    RS_GRDATR_SNOW_HARD = 13,
+    RS_GRDATR_TERMINATE = 14,
+};
+typedef _emRaceSoundGrdAtr emRaceSoundGrdAtr;
+
+struct stGrdAtrSE {
+    int m_sheet_no;
+    int m_cue_no;
+};
+// The looping cue of each ground class.
+extern const stGrdAtrSE l_grdatr_se[RS_GRDATR_TERMINATE];
+
+struct stResultSEData {
+    int m_sheet_id;
+    int m_cue_id;
+};
+enum { RESULT_SE_NUM = 14 };
+// The result screens' cues, by result SE number.
+extern const stResultSEData lResultSEData[RESULT_SE_NUM];
+
 namespace nsSoundList {
 enum { StreamNameNum = 23, VoiceNum = 234 };
 inline const char* const l_StreamName[StreamNameNum] = {
