@@ -1,6 +1,9 @@
 #include "kelmor/game_backup.h"
 
 #include "records_fixture.h"
+#include "kernel/fiber.h"
+#include "kernel/input_device.h"
+#include "service/application.h"
 
 using namespace recordstest;
 
@@ -280,4 +283,62 @@ TEST_F(Backup, AFailingWriteStaysRequestedUntilOneSucceeds)
     EXPECT_EQ(u32(copyAt(kMain[1], kMainSize), 1216), 1u);
     b.update();  // nothing pending: nothing written
     EXPECT_FALSE(b.isWriteRequest());
+}
+
+namespace {
+
+// Device 0 with no switch held, so the frame loop runs without a board.
+class IdleDevice : public clInputInterface {
+public:
+    bool chkOnSW(tdSwitch) const override { return false; }
+    tdSwitch getOnSW(tdSwitch) const override { return 0; }
+};
+
+// A sequence that changes a setting and asks for a write in its first frame,
+// notes at the top of the next frame whether the request is still pending,
+// then ends the loop.
+class WriteRequestFiber : public clFiber {
+public:
+    explicit WriteRequestFiber(int* hpending) : m_pending(hpending) {}
+    void* run(void*) override
+    {
+        clBackup& b = clBackup::getInstance();
+        b.getGameIo().m_difficulty = 3;
+        b.requestWrite();
+        yield();
+        *m_pending = b.isWriteRequest() ? 1 : 0;
+        clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
+        for (;;) yield();
+    }
+
+private:
+    int* m_pending;
+};
+
+}  // namespace
+
+// In the real frame loop a request made during a frame is written before the
+// next frame starts.
+TEST_F(Backup, TheFrameLoopWritesARequestWithinTheFrame)
+{
+    region(0);
+    start();
+    clApplication::create();
+    clInputDevice::create();
+    clInputDevice& devices = clInputDevice::getInstance();
+    delete devices.m_device_list[0];
+    devices.m_device_list[0] = new IdleDevice();
+    int pending = -1;
+    clApplication& app = clApplication::getInstance();
+    clFiberControl* slot = app.getFiberManager()->searchFiberControlPtr();
+    ASSERT_NE(slot, nullptr);
+    slot->place<WriteRequestFiber>(&pending);
+    slot->start<WriteRequestFiber>(nullptr);
+    app.runPre();
+    app.run();
+    app.runPost();
+    clApplication::destroy();
+    clInputDevice::destroy();
+    EXPECT_EQ(pending, 0) << "the request was still pending a frame later";
+    for (uint32_t at : kMain) EXPECT_EQ(u32(copyAt(at, kMainSize), 1216), 3u) << "copy at " << at;
 }
