@@ -12,6 +12,50 @@
 //
 // X(name, global id, file name without folder and extension)
 
+// The error display's message images and the lost-cabinet notice.
+#define KELMOR_ERROR_SPRITE_IMAGES(X) \
+    X(IMAGE_ID_SEL_ERROR_11, 2058, "sel_error_11") \
+    X(IMAGE_ID_SEL_ERROR_12, 2059, "sel_error_12") \
+    X(IMAGE_ID_SEL_ERROR_1001, 2266, "sel_error_1001") \
+    X(IMAGE_ID_SEL_ERROR_1002, 2263, "sel_error_1002") \
+    X(IMAGE_ID_SEL_ERROR_1003, 2264, "sel_error_1003") \
+    X(IMAGE_ID_SEL_ERROR_1011, 2040, "sel_error_1011") \
+    X(IMAGE_ID_SEL_ERROR_1012, 2042, "sel_error_1012") \
+    X(IMAGE_ID_SEL_CAUTION_1021, 507, "sel_caution_1021") \
+    X(IMAGE_ID_SEL_ERROR_1101, 2469, "sel_error_1101") \
+    X(IMAGE_ID_SEL_ERROR_1102, 2468, "sel_error_1102") \
+    X(IMAGE_ID_SEL_ERROR_1103, 2467, "sel_error_1103") \
+    X(IMAGE_ID_SEL_ERROR_1104, 2472, "sel_error_1104") \
+    X(IMAGE_ID_SEL_ERROR_1105, 2471, "sel_error_1105") \
+    X(IMAGE_ID_SEL_ERROR_1111, 2660, "sel_error_1111") \
+    X(IMAGE_ID_SEL_ERROR_1112, 2661, "sel_error_1112") \
+    X(IMAGE_ID_SEL_ERROR_1113, 23, "sel_error_1113") \
+    X(IMAGE_ID_SEL_ERROR_1114, 2663, "sel_error_1114") \
+    X(IMAGE_ID_SEL_ERROR_1115, 43, "sel_error_1115") \
+    X(IMAGE_ID_SEL_ERROR_1121, 142, "sel_error_1121") \
+    X(IMAGE_ID_SEL_ERROR_1122, 145, "sel_error_1122") \
+    X(IMAGE_ID_SEL_ERROR_1123, 144, "sel_error_1123") \
+    X(IMAGE_ID_SEL_ERROR_1124, 140, "sel_error_1124") \
+    X(IMAGE_ID_SEL_ERROR_1201, 993, "sel_error_1201") \
+    X(IMAGE_ID_SEL_ERROR_1202, 994, "sel_error_1202") \
+    X(IMAGE_ID_SEL_ERROR_1211, 827, "sel_error_1211") \
+    X(IMAGE_ID_SEL_ERROR_1212, 826, "sel_error_1212") \
+    X(IMAGE_ID_SEL_ERROR_1213, 825, "sel_error_1213") \
+    X(IMAGE_ID_SEL_ERROR_1214, 830, "sel_error_1214") \
+    X(IMAGE_ID_SEL_ERROR_1215, 829, "sel_error_1215") \
+    X(IMAGE_ID_SEL_ERROR_1221, 1417, "sel_error_1221") \
+    X(IMAGE_ID_SEL_ERROR_1222, 1415, "sel_error_1222") \
+    X(IMAGE_ID_SEL_ERROR_1223, 1416, "sel_error_1223") \
+    X(IMAGE_ID_SEL_ERROR_1224, 1418, "sel_error_1224") \
+    X(IMAGE_ID_SEL_ERROR_1225, 1419, "sel_error_1225") \
+    X(IMAGE_ID_SEL_ERROR_1301, 1226, "sel_error_1301") \
+    X(IMAGE_ID_SEL_ERROR_1302, 1229, "sel_error_1302") \
+    X(IMAGE_ID_SEL_ERROR_1303, 1228, "sel_error_1303") \
+    X(IMAGE_ID_SEL_ERROR_1304, 1231, "sel_error_1304") \
+    X(IMAGE_ID_SEL_ERROR_1305, 1230, "sel_error_1305") \
+    X(IMAGE_ID_SEL_ERROR_1306, 1233, "sel_error_1306") \
+    X(IMAGE_ID_SEL_LINK_LOST, 934, "sel_link_lost")
+
 #define KELMOR_SPRITE_IMAGES(X)                               \
     X(IMAGE_ID_SEL_TIPS_SPARK, 2, "sel_tips_spark")           \
     X(IMAGE_ID_WHITE_MASK, 542, "white_mask")                 \
@@ -35,7 +79,8 @@
     X(IMAGE_ID_EF_LINE_B, 1918, "ef_line_b")                  \
     KELMOR_CONSOLE_SPRITE_IMAGES(X)                           \
     KELMOR_NAVI_SPRITE_IMAGES(X)                              \
-    KELMOR_RESULT_SPRITE_IMAGES(X)
+    KELMOR_RESULT_SPRITE_IMAGES(X)                           \
+    KELMOR_ERROR_SPRITE_IMAGES(X)
 
 // UV records: X(name, global UV id, global image id of the file they cut)
 #define KELMOR_SPRITE_UVS(X)                         \

@@ -6,6 +6,7 @@
 
 #include "datawriter/console_set.h"
 #include "datawriter/dds_writer.h"
+#include "datawriter/error_cards.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/result_sprites.h"
@@ -81,6 +82,9 @@ std::vector<uint8_t> speedLinePixels(int size)
 std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
 {
     const char* label = resultCardLabel(global_id);
+    if (label == nullptr) {
+        label = errorCardLabel(global_id);
+    }
     return spriteCardPixels(global_id, width, height, label != nullptr ? label : consoleCardLabel(global_id));
 }
 
