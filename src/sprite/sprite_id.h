@@ -56,6 +56,31 @@
     X(IMAGE_ID_SEL_ERROR_1306, 1233, "sel_error_1306") \
     X(IMAGE_ID_SEL_LINK_LOST, 934, "sel_link_lost")
 
+// The coin display's digits, prompts and link advertisements.
+#define KELMOR_COIN_SPRITE_IMAGES(X) \
+    X(IMAGE_ID_CREDIT_DIGIT_0, 1834, "sel_credit_digit_0") \
+    X(IMAGE_ID_CREDIT_DIGIT_1, 1833, "sel_credit_digit_1") \
+    X(IMAGE_ID_CREDIT_DIGIT_2, 1836, "sel_credit_digit_2") \
+    X(IMAGE_ID_CREDIT_DIGIT_3, 1835, "sel_credit_digit_3") \
+    X(IMAGE_ID_CREDIT_DIGIT_4, 1830, "sel_credit_digit_4") \
+    X(IMAGE_ID_CREDIT_DIGIT_5, 1829, "sel_credit_digit_5") \
+    X(IMAGE_ID_CREDIT_DIGIT_6, 1832, "sel_credit_digit_6") \
+    X(IMAGE_ID_CREDIT_DIGIT_7, 1831, "sel_credit_digit_7") \
+    X(IMAGE_ID_CREDIT_DIGIT_8, 1839, "sel_credit_digit_8") \
+    X(IMAGE_ID_CREDIT_DIGIT_9, 1838, "sel_credit_digit_9") \
+    X(IMAGE_ID_CREDIT_SLASH, 2514, "sel_credit_slash") \
+    X(IMAGE_ID_INSERT_PART_A, 78, "atr_insert_part_a") \
+    X(IMAGE_ID_INSERT_PART_B, 2046, "atr_insert_part_b") \
+    X(IMAGE_ID_INSERT_PART_LANG2, 2246, "atr_insert_part_lang2") \
+    X(IMAGE_ID_INSERT_MORE, 922, "atr_insert_more") \
+    X(IMAGE_ID_INSERT_COIN, 2720, "atr_insert_coin") \
+    X(IMAGE_ID_LINK_AD_2, 1028, "atr_link_ad_2") \
+    X(IMAGE_ID_LINK_AD_2_SUB, 856, "atr_link_ad_2_sub") \
+    X(IMAGE_ID_LINK_AD_3, 1027, "atr_link_ad_3") \
+    X(IMAGE_ID_LINK_AD_3_SUB, 855, "atr_link_ad_3_sub") \
+    X(IMAGE_ID_LINK_AD_4, 1029, "atr_link_ad_4") \
+    X(IMAGE_ID_LINK_AD_4_SUB, 857, "atr_link_ad_4_sub")
+
 #define KELMOR_SPRITE_IMAGES(X)                               \
     X(IMAGE_ID_SEL_TIPS_SPARK, 2, "sel_tips_spark")           \
     X(IMAGE_ID_WHITE_MASK, 542, "white_mask")                 \
@@ -80,7 +105,8 @@
     KELMOR_CONSOLE_SPRITE_IMAGES(X)                           \
     KELMOR_NAVI_SPRITE_IMAGES(X)                              \
     KELMOR_RESULT_SPRITE_IMAGES(X)                           \
-    KELMOR_ERROR_SPRITE_IMAGES(X)
+    KELMOR_ERROR_SPRITE_IMAGES(X)                            \
+    KELMOR_COIN_SPRITE_IMAGES(X)
 
 // UV records: X(name, global UV id, global image id of the file they cut)
 #define KELMOR_SPRITE_UVS(X)                         \
@@ -91,6 +117,12 @@
 // Animations: X(name, global animation id, file name)
 #define KELMOR_SPRITE_ANIMES(X) \
     X(ANIME_ID_SEL_ERROR, 200, "sel_error") \
+    X(ANIME_ID_ATR_VS_OK_S, 18, "atr_vs_ok_s") \
+    X(ANIME_ID_ATR_VS_OK, 58, "atr_vs_ok") \
+    X(ANIME_ID_ATR_TITLE_PRESS_START, 122, "atr_title_press_start") \
+    X(ANIME_ID_ATR_TITLE_FREE_PLAY, 127, "atr_title_free_play") \
+    X(ANIME_ID_ATR_TITLE_INSERT, 173, "atr_title_insert") \
+    X(ANIME_ID_SEL_COMMON_CREDIT, 211, "sel_common_credit") \
     KELMOR_CONSOLE_SPRITE_ANIMES(X) \
     KELMOR_NAVI_SPRITE_ANIMES(X) \
     KELMOR_RESULT_SPRITE_ANIMES(X)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "datawriter/coin_sprites.h"
 #include "datawriter/console_set.h"
 #include "datawriter/dds_writer.h"
 #include "datawriter/error_cards.h"
@@ -157,7 +158,8 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
     if (isConsoleAnime(anime_id)) {
         return consoleAnime(anime_id, language);
     }
-    if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames)) {
+    if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames) ||
+        coinAnime(anime_id, language, &frames)) {
         return frames;
     }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
