@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "kelmor/game_backup.h"
 #include "kelmor/kelmor_device-sheet.h"
 #include "kernel/error_disp.h"
+#include "kernel/input_device.h"
+#include "kernel/jvs.h"
 #include "platform/amBackup.h"
 #include "platform/amEeprom.h"
 #include "platform/am_sysdata.h"
@@ -398,4 +401,92 @@ TEST_F(ErrorDispDraw, LostCabinetNoticeAt130ForItsTime)
         }
         Disp().update();
     }
+}
+
+namespace {
+
+// Device 0 standing in for the cabinet's test switch, which the silent board
+// cannot report.
+class TestSwitch : public clInputInterface {
+public:
+    bool chkOnSW(tdSwitch mask) const override { return (m_on & mask) != 0; }
+    tdSwitch getOnSW(tdSwitch mask) const override { return m_on & mask; }
+    tdSwitch m_on = 0;
+};
+
+// The real display, with a look at each frame after it has drawn: the board
+// is polled as the service thread would, and the test acts.
+class WatchedErrorDisp : public clErrorDisp {
+public:
+    static WatchedErrorDisp* install()
+    {
+        WatchedErrorDisp* d = new WatchedErrorDisp();
+        sm_instance = d;
+        return d;
+    }
+    void draw_() override
+    {
+        clErrorDisp::draw_();
+        clJVS::signalFunction_(&clJVS::getInstance());
+        if (m_after_draw) {
+            m_after_draw();
+        }
+    }
+    std::function<void()> m_after_draw;
+};
+
+}  // namespace
+
+TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestSwitch)
+{
+    StoreSettings(0, 1);
+    ASSERT_TRUE(Start(1));
+    Settle();
+    ASSERT_TRUE(clBackup::create());
+    clBackup::getInstance().getHardSetting().m_motion_level = 1;
+    clBackup::getInstance().getHardSetting().m_total_machine = 1;
+    m_seat = CodeSeat::install();
+    TestSwitch* test_switch = new TestSwitch();
+    delete clInputDevice::getInstance().m_device_list[0];
+    clInputDevice::getInstance().m_device_list[0] = test_switch;
+    clApplication::create();
+    WatchedErrorDisp* disp = WatchedErrorDisp::install();
+    disp->setUpdateFlag(true);
+    disp->setDispFlag(true);
+    disp->setDispCon(ERROR_DISP_ADVERTISE);
+
+    clJVS::setGOut(0xFF);
+    Board().setSilent(true);
+    int frames = 0, stopped_frames = 0;
+    bool card = false;
+    uint8_t lamps_in_stop = 0;
+    disp->m_after_draw = [&] {
+        ++frames;
+        if (l_error_in) {
+            ++stopped_frames;
+            if (stopped_frames == 3) {
+                card = CardShown(2058, 114);
+                lamps_in_stop = GeneralOutput0;
+            }
+        }
+        // Only the test switch leaves the stop; it is pressed after a few
+        // frames there (or after too many frames without it, failing below).
+        test_switch->m_on = stopped_frames >= 5 || frames > 300 ? SW_TEST : 0;
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    clApplication& app = clApplication::getInstance();
+    app.runPre();
+    app.run();
+    app.runPost();
+
+    EXPECT_EQ(app.getSequencer()->getSeqId(), SEQ_ID_TEST_MODE);
+    EXPECT_LT(frames, 300) << "the board's loss stops the cabinet";
+    EXPECT_GE(stopped_frames, 5);
+    EXPECT_EQ(disp->getErrorId(), ERROR_ID_11);
+    EXPECT_TRUE(card) << "card 2058 at (640, 114)";
+    EXPECT_EQ(lamps_in_stop, 0x01) << "every lamp but bit 0 out";
+    EXPECT_EQ(m_seat->m_status, KSGS_ERROR);
+    EXPECT_EQ(m_seat->m_sent, 1);
+    clApplication::destroy();
+    l_error_in = false;
 }
