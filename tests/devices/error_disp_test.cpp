@@ -14,9 +14,11 @@
 #include "jvs/jvs_rig.h"
 #include "kelmor/game_backup.h"
 #include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/race/game_io.h"
 #include "kernel/error_disp.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
+#include "netbox/network.h"
 #include "platform/amBackup.h"
 #include "platform/amEeprom.h"
 #include "platform/am_sysdata.h"
@@ -489,4 +491,77 @@ TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestS
     EXPECT_EQ(m_seat->m_sent, 1);
     clApplication::destroy();
     l_error_in = false;
+}
+
+namespace {
+
+// A link object without sockets and with no cabinet connected.
+struct QuietLink : clNetwork {
+    static clNetwork& install()
+    {
+        stNBConfig config;
+        testing::internal::CaptureStderr();
+        sm_instance = new clNetwork(nsKelmorGameDef::PLAYER_ID_1, 4, &config);
+        testing::internal::GetCapturedStderr();
+        return *sm_instance;
+    }
+};
+
+}  // namespace
+
+TEST_F(ErrorDisp, LinkChecksTheLaterWinning)
+{
+    struct Case {
+        bool conflict;
+        int total_machine;
+        emErrorId raised;
+    };
+    const Case cases[] = {
+        {false, 1, ERROR_ID_NO},
+        {false, 2, ERROR_ID_1302},  // no connection up: only a setting of 1 fits
+        {true, 1, ERROR_ID_1303},
+        {true, 3, ERROR_ID_1302},   // both hold: the later rule wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.conflict << " " << c.total_machine);
+        StartAll();
+        clNetwork& net = QuietLink::install();
+        ASSERT_FALSE(net.isDispError());
+        if (c.conflict) {
+            net.setIPConflict();
+        }
+        clBackup::getInstance().getHardSetting().m_total_machine = c.total_machine;
+        Check();
+        for (emErrorId id : {ERROR_ID_1301, ERROR_ID_1302, ERROR_ID_1303, ERROR_ID_1304, ERROR_ID_1305}) {
+            EXPECT_EQ(Disp().isAppear(id), id == c.raised) << id;
+        }
+        EXPECT_EQ(Disp().getErrorId(), ERROR_ID_NO) << "level -2";
+        clNetwork::destroy();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ErrorDisp, VersusMatchErrorIsRaisedOnceAndWithdrawnWhenTheNoticeShows)
+{
+    StartAll();
+    clNetwork& net = QuietLink::install();
+    clGameIo::create();
+    clGameIo::getInstance().setGameMode(nsKelmorGameDef::GAME_MODE_VERSUS);
+    clBackup::getInstance().getHardSetting().m_motion_level = 0;
+    Check();
+    ASSERT_EQ(Disp().getErrorId(), ERROR_ID_1021);
+    net.raiseMatchError();
+    Check();
+    EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1306);
+    EXPECT_TRUE(Disp().isAppear(ERROR_ID_1306));
+    Check();
+    EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1306) << "raised once";
+    // The lost-cabinet notice shows: 1306 is withdrawn, the Caution is back.
+    Disp().setDisconnectError();
+    Check();
+    EXPECT_FALSE(Disp().isAppear(ERROR_ID_1306));
+    EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1021);
+    clGameIo::destroy();
+    clNetwork::destroy();
 }
