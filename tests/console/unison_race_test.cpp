@@ -73,7 +73,7 @@ protected:
         m_race->updateDevice();
         return m_steer->shocks;
     }
-    int lamps() const { return m_race->getRaceLed()->m_unison; }
+    int lamps() const { return m_race->getRaceLed()->getUnisonState(); }
 
     racerig::Pad* m_pad[2] = {nullptr, nullptr};
     SteerShocks* m_steer = nullptr;

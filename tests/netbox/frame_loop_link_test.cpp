@@ -167,7 +167,7 @@ TEST_F(NetboxFrameLoop, MemberLostFromAVersusMenuEndsInSinglePlay)
     const int frames = runUntil([&](int) { return clGameIo::getInstance().getGameMode() == GAME_MODE_SINGLE; });
     EXPECT_EQ(clGameIo::getInstance().getGameMode(), GAME_MODE_SINGLE);
     EXPECT_LE(frames, 122);
-    EXPECT_TRUE(m_disp->m_disconnect_error);
+    EXPECT_TRUE(m_disp->isDisconnectDisp());
     EXPECT_FALSE(net.isEntryMatchMember(1));
     EXPECT_TRUE(net.isMatchError());
 }

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <set>
 
+#include "datawriter/coin_sprites.h"
 #include "datawriter/console_set.h"
 #include "datawriter/dds_writer.h"
+#include "datawriter/error_cards.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/menu_sprites.h"
@@ -82,6 +84,9 @@ std::vector<uint8_t> speedLinePixels(int size)
 std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
 {
     const char* label = resultCardLabel(global_id);
+    if (label == nullptr) {
+        label = errorCardLabel(global_id);
+    }
     return spriteCardPixels(global_id, width, height, label != nullptr ? label : consoleCardLabel(global_id));
 }
 
@@ -155,7 +160,7 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
         return consoleAnime(anime_id, language);
     }
     if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames) ||
-        menuAnime(anime_id, language, &frames)) {
+        menuAnime(anime_id, language, &frames) || coinAnime(anime_id, language, &frames)) {
         return frames;
     }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {

@@ -204,7 +204,7 @@ void clRace::updateDevice()
     // 8. Race lamps.
     if (m_race_led != nullptr && !l_demo) {
         if (unison) {
-            m_race_led->m_unison = unisonState(m_race_console.get());
+            m_race_led->setUnisonState(unisonState(m_race_console.get()));
         }
         m_race_led->run(m_active_machine_id, false);
     }

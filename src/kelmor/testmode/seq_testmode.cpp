@@ -113,7 +113,7 @@ emSeqId SeqTestMode(clClock& clock)
     }
     clApplication& app = clApplication::getInstance();
     app.setTestModeFlag(true);
-    clCoin::setDispFlag(false, false);
+    if (clCoin::isLive()) clCoin::getInstance().setDispFlag(false, false);
     KelmorSheetEnterStatus(KSGS_ENTER_TEST_MODE, clock);
 
     clFiberControl* slot = app.getFiberManager()->searchFiberControlPtr();
