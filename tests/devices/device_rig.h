@@ -22,6 +22,26 @@
 
 namespace devicetest {
 
+// A clock whose sleeps each run one device cycle: the polls of a sequence
+// that waits on the wheels or the seat.
+class CycleClock : public clClock {
+public:
+    explicit CycleClock(std::function<void()> hcycle) : m_cycle(std::move(hcycle)) {}
+    int64_t monotonicUs() override { return m_now; }
+    int64_t wallUs() override { return m_now; }
+    void sleepUs(int64_t us) override
+    {
+        m_now += us;
+        ++m_sleeps;
+        m_cycle();
+    }
+    int m_sleeps = 0;
+
+private:
+    std::function<void()> m_cycle;
+    int64_t m_now = 0;
+};
+
 // The service thread's clock: each tick runs only when the test lets it, so a
 // test interleaves service ticks and simulator steps exactly.
 class StepClock : public clClock {

@@ -15,25 +15,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A clock whose frame sleeps run one device cycle: the stop sequence's polls.
-class CycleClock : public clClock {
-public:
-    explicit CycleClock(std::function<void()> cycle) : m_cycle(std::move(cycle)) {}
-    int64_t monotonicUs() override { return m_now; }
-    int64_t wallUs() override { return m_now; }
-    void sleepUs(int64_t us) override
-    {
-        m_now += us;
-        ++m_sleeps;
-        m_cycle();
-    }
-    int m_sleeps = 0;
-
-private:
-    std::function<void()> m_cycle;
-    int64_t m_now = 0;
-};
-
 class RaceFfb : public devicetest::DeviceRig {
 protected:
     void TearDown() override
@@ -101,7 +82,7 @@ protected:
 
     std::unique_ptr<SimSteerUnits> m_sim;
     devicetest::TestRaceService* m_race = nullptr;
-    CycleClock m_cycle_clock{[this] { Cycle(); }};
+    devicetest::CycleClock m_cycle_clock{[this] { Cycle(); }};
     std::unique_ptr<clSteerDual> m_ffb;
 };
 

@@ -10,25 +10,6 @@
 
 namespace {
 
-// A clock whose one-second sleeps each run one service cycle.
-class PollClock : public clClock {
-public:
-    explicit PollClock(std::function<void()> hcycle) : m_cycle(std::move(hcycle)) {}
-    int64_t monotonicUs() override { return m_now; }
-    int64_t wallUs() override { return m_now; }
-    void sleepUs(int64_t us) override
-    {
-        m_now += us;
-        ++m_sleeps;
-        m_cycle();
-    }
-    int m_sleeps = 0;
-
-private:
-    std::function<void()> m_cycle;
-    int64_t m_now = 0;
-};
-
 class MenuFfb : public devicetest::DeviceRig {
 protected:
     void TearDown() override
@@ -68,7 +49,7 @@ protected:
     }
 
     std::unique_ptr<SimSteerUnits> m_sim;
-    PollClock m_poll{[this] { Cycle(); }};
+    devicetest::CycleClock m_poll{[this] { Cycle(); }};
 };
 
 TEST_F(MenuFfb, PowersTheNamedWheelAndParksInTwoSteps)

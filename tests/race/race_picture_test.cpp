@@ -73,6 +73,31 @@ std::vector<uint8_t> drawnOver(clRace& hrace, float hr, float hg, float hb)
 
 std::vector<uint8_t> redraw(clRace& hrace) { return drawnOver(hrace, 0.0f, 0.0f, 0.0f); }
 
+// The sprites start-up loads, the speed lines' picture among them; released
+// with this object.
+class LoadedSprites {
+public:
+    LoadedSprites() = default;
+    LoadedSprites(const LoadedSprites&) = delete;
+    LoadedSprites& operator=(const LoadedSprites&) = delete;
+    ~LoadedSprites()
+    {
+        if (m_images) clImageResourceManager::destroy();
+        if (m_textures) mmDestoryTextureControler();
+    }
+    void load(const std::string& hdir)
+    {
+        std::string error;
+        ASSERT_TRUE(demodata::writeSpriteSet(hdir, &error)) << error;
+        ASSERT_TRUE(m_textures = mmCreateTextureControler());
+        ASSERT_TRUE(m_images = clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr);
+    }
+
+private:
+    bool m_textures = false;
+    bool m_images = false;
+};
+
 class RacePicture : public racepicture::RaceScenePicture {};
 
 TEST_F(RacePicture, TheCarsAreInTheFinishedScene)
@@ -238,18 +263,8 @@ TEST_P(RaceCoverage, EveryPixelIsDrawnEachFrameAndNoSpeedLineOutlivesTheBoost)
     s.computer_cars = 0;  // no lock-on markers
     World w(s, true);
     writeData(w, true);
-    std::string error;
-    // The speed lines' picture, as start-up loads the sprites.
-    ASSERT_TRUE(demodata::writeSpriteSet(w.dir(), &error)) << error;
-    ASSERT_TRUE(mmCreateTextureControler());
-    ASSERT_TRUE(clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr);
-    struct SpritesGone {
-        ~SpritesGone()
-        {
-            clImageResourceManager::destroy();
-            mmDestoryTextureControler();
-        }
-    } sprites_gone;
+    LoadedSprites sprites;
+    ASSERT_NO_FATAL_FAILURE(sprites.load(w.dir()));
     racerig::CentreLineDriver driver(stage);
     struct Shot {
         const char* what;
@@ -307,18 +322,8 @@ TEST_F(RacePicture, ABoostBlursTheEdgesDrawsSpeedLinesAndTheGlareBlursTheScene)
     s.computer_cars = 0;  // no lock-on markers
     World w(s, true);
     writeData(w, true);
-    // The speed lines' picture, as start-up loads the sprites.
-    std::string error;
-    ASSERT_TRUE(demodata::writeSpriteSet(w.dir(), &error)) << error;
-    ASSERT_TRUE(mmCreateTextureControler());
-    ASSERT_TRUE(clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr);
-    struct SpritesGone {
-        ~SpritesGone()
-        {
-            clImageResourceManager::destroy();
-            mmDestoryTextureControler();
-        }
-    } sprites_gone;
+    LoadedSprites sprites;
+    ASSERT_NO_FATAL_FAILURE(sprites.load(w.dir()));
     std::vector<uint8_t> plain, boosted, glare;
     int after_start = 0;
     run(w, SeqSingleRace, [&](clRace& race, int) {
