@@ -81,7 +81,90 @@
     X(IMAGE_ID_SEL_CONTINUE_WIN_6_CUS, 1485, "sel_continue_win_6_cus") \
     X(IMAGE_ID_SEL_CONTINUE_WIN_7_CUS, 841, "sel_continue_win_7_cus") \
     X(IMAGE_ID_SEL_CONTINUE_WIN_8_CUS, 999, "sel_continue_win_8_cus") \
-    X(IMAGE_ID_SEL_CONTINUE_WIN_9_CUS, 397, "sel_continue_win_9_cus")
+    X(IMAGE_ID_SEL_CONTINUE_WIN_9_CUS, 397, "sel_continue_win_9_cus") \
+    X(IMAGE_ID_SEL_CAR_ICON_Q1A_CUS, 2549, "sel_car_icon_q1a_cus") \
+    X(IMAGE_ID_SEL_CAR_ICON_Q1B_CUS, 199, "sel_car_icon_q1b_cus") \
+    X(IMAGE_ID_SEL_CAR_ICON_Q2A_CUS, 2557, "sel_car_icon_q2a_cus") \
+    X(IMAGE_ID_SEL_CAR_ICON_Q2B_CUS, 2486, "sel_car_icon_q2b_cus") \
+    X(IMAGE_ID_SEL_CAR_ICON_Q3A_CUS, 2323, "sel_car_icon_q3a_cus") \
+    X(IMAGE_ID_SEL_CAR_ICON_Q3B_CUS, 2117, "sel_car_icon_q3b_cus") \
+    X(IMAGE_ID_SEL_CAR_NAME_2_Q1A_CUS, 1692, "sel_car_name_2_q1a_cus") \
+    X(IMAGE_ID_SEL_CAR_NAME_2_Q1B_CUS, 2065, "sel_car_name_2_q1b_cus") \
+    X(IMAGE_ID_SEL_CAR_NAME_2_Q2A_CUS, 2446, "sel_car_name_2_q2a_cus") \
+    X(IMAGE_ID_SEL_CAR_NAME_2_Q2B_CUS, 2585, "sel_car_name_2_q2b_cus") \
+    X(IMAGE_ID_SEL_CAR_NAME_2_Q3A_CUS, 2455, "sel_car_name_2_q3a_cus") \
+    X(IMAGE_ID_SEL_CAR_NAME_2_Q3B_CUS, 1827, "sel_car_name_2_q3b_cus") \
+    X(IMAGE_ID_SEL_CAR_DUMMY_Q1A_CUS, 670, "sel_car_dummy_q1a_cus") \
+    X(IMAGE_ID_SEL_CAR_DUMMY_Q1B_CUS, 917, "sel_car_dummy_q1b_cus") \
+    X(IMAGE_ID_SEL_CAR_DUMMY_Q2A_CUS, 2592, "sel_car_dummy_q2a_cus") \
+    X(IMAGE_ID_SEL_CAR_DUMMY_Q2B_CUS, 237, "sel_car_dummy_q2b_cus") \
+    X(IMAGE_ID_SEL_CAR_DUMMY_Q3A_CUS, 1269, "sel_car_dummy_q3a_cus") \
+    X(IMAGE_ID_SEL_CAR_DUMMY_Q3B_CUS, 1453, "sel_car_dummy_q3b_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD_Q1_CUS, 479, "sel_car_word_q1_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD_Q2_CUS, 901, "sel_car_word_q2_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD_Q3_CUS, 2305, "sel_car_word_q3_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q1_CUS, 502, "sel_car_word2_q1_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q2_CUS, 2207, "sel_car_word2_q2_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q3_CUS, 1970, "sel_car_word2_q3_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q1A_CUS, 202, "sel_car_word2_q1a_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q1B_CUS, 1861, "sel_car_word2_q1b_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q2A_CUS, 2346, "sel_car_word2_q2a_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q2B_CUS, 577, "sel_car_word2_q2b_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q3A_CUS, 2388, "sel_car_word2_q3a_cus") \
+    X(IMAGE_ID_SEL_CAR_WORD2_Q3B_CUS, 2010, "sel_car_word2_q3b_cus") \
+    X(IMAGE_ID_SEL_CAR_EFF_Q1_CUS, 245, "sel_car_eff_q1_cus") \
+    X(IMAGE_ID_SEL_CAR_EFF_Q2_CUS, 349, "sel_car_eff_q2_cus") \
+    X(IMAGE_ID_SEL_CAR_EFF_Q3_CUS, 518, "sel_car_eff_q3_cus") \
+    X(IMAGE_ID_SEL_CAR_ARROW_L_0, 2520, "sel_car_arrow_l_0") \
+    X(IMAGE_ID_SEL_CAR_ARROW_L_1, 2398, "sel_car_arrow_l_1") \
+    X(IMAGE_ID_SEL_CAR_ARROW_L_2, 1182, "sel_car_arrow_l_2") \
+    X(IMAGE_ID_SEL_CAR_ARROW_L_3, 1185, "sel_car_arrow_l_3") \
+    X(IMAGE_ID_SEL_CAR_ARROW_L_4, 2407, "sel_car_arrow_l_4") \
+    X(IMAGE_ID_SEL_CAR_ARROW_L_5, 1187, "sel_car_arrow_l_5") \
+    X(IMAGE_ID_SEL_CAR_ARROW_R_0, 2522, "sel_car_arrow_r_0") \
+    X(IMAGE_ID_SEL_CAR_ARROW_R_1, 86, "sel_car_arrow_r_1") \
+    X(IMAGE_ID_SEL_CAR_ARROW_R_2, 389, "sel_car_arrow_r_2") \
+    X(IMAGE_ID_SEL_CAR_ARROW_R_3, 387, "sel_car_arrow_r_3") \
+    X(IMAGE_ID_SEL_CAR_ARROW_R_4, 85, "sel_car_arrow_r_4") \
+    X(IMAGE_ID_SEL_CAR_ARROW_R_5, 394, "sel_car_arrow_r_5") \
+    X(IMAGE_ID_SEL_CAR_ICON_DUMMY, 1689, "sel_car_icon_dummy") \
+    X(IMAGE_ID_SEL_CAR_PART_NAME_DUMMY, 2118, "sel_car_part_name_dummy") \
+    X(IMAGE_ID_SEL_STAGE_MAP_CAN, 1206, "sel_stage_map_can") \
+    X(IMAGE_ID_SEL_STAGE_MAP_JUN, 2217, "sel_stage_map_jun") \
+    X(IMAGE_ID_SEL_STAGE_MAP_VAL, 522, "sel_stage_map_val") \
+    X(IMAGE_ID_SEL_STAGE_MAP_HIL, 582, "sel_stage_map_hil") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, 1985, "sel_stage_image_can_1") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_CAN_2, 1987, "sel_stage_image_can_2") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_CAN_3, 1986, "sel_stage_image_can_3") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_JUN_1, 2326, "sel_stage_image_jun_1") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_JUN_2, 2327, "sel_stage_image_jun_2") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_JUN_3, 2328, "sel_stage_image_jun_3") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_VAL_1, 1283, "sel_stage_image_val_1") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_VAL_2, 1275, "sel_stage_image_val_2") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_VAL_3, 1279, "sel_stage_image_val_3") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_HIL_1, 391, "sel_stage_image_hil_1") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_HIL_2, 392, "sel_stage_image_hil_2") \
+    X(IMAGE_ID_SEL_STAGE_IMAGE_HIL_3, 393, "sel_stage_image_hil_3") \
+    X(IMAGE_ID_SEL_STAGE_DATA_CAN, 2429, "sel_stage_data_can") \
+    X(IMAGE_ID_SEL_STAGE_DATA_JUN, 358, "sel_stage_data_jun") \
+    X(IMAGE_ID_SEL_STAGE_DATA_VAL, 1671, "sel_stage_data_val") \
+    X(IMAGE_ID_SEL_STAGE_DATA_HIL, 1896, "sel_stage_data_hil") \
+    X(IMAGE_ID_SEL_STAGE_DATA_CAN_MILE, 1035, "sel_stage_data_can_mile") \
+    X(IMAGE_ID_SEL_STAGE_DATA_JUN_MILE, 700, "sel_stage_data_jun_mile") \
+    X(IMAGE_ID_SEL_STAGE_DATA_VAL_MILE, 2490, "sel_stage_data_val_mile") \
+    X(IMAGE_ID_SEL_STAGE_DATA_HIL_MILE, 444, "sel_stage_data_hil_mile") \
+    X(IMAGE_ID_SEL_STAGE_DATA_EASY, 5, "sel_stage_data_easy") \
+    X(IMAGE_ID_SEL_STAGE_DATA_NORMAL, 252, "sel_stage_data_normal") \
+    X(IMAGE_ID_SEL_STAGE_DATA_HARD, 2439, "sel_stage_data_hard") \
+    X(IMAGE_ID_SEL_STAGE_DATA_SUPERHARD, 253, "sel_stage_data_superhard") \
+    X(IMAGE_ID_SEL_STAGE_DATA_LAP_1, 2697, "sel_stage_data_lap_1") \
+    X(IMAGE_ID_SEL_STAGE_DATA_LAP_2, 2698, "sel_stage_data_lap_2") \
+    X(IMAGE_ID_SEL_STAGE_DATA_LAP_3, 2699, "sel_stage_data_lap_3") \
+    X(IMAGE_ID_SEL_STAGE_DATA_LAP_4, 2700, "sel_stage_data_lap_4") \
+    X(IMAGE_ID_SEL_STAGE_SELECT_A_DUMMY, 2352, "sel_stage_select_a_dummy") \
+    X(IMAGE_ID_SEL_2SEL_NUMBER_1P_DUMMY, 1335, "sel_2sel_number_1p_dummy") \
+    X(IMAGE_ID_SEL_2SEL_NUMBER_1P_LEFT, 477, "sel_2sel_number_1p_left") \
+    X(IMAGE_ID_SEL_MODE_SELECT_DUMMY, 1710, "sel_mode_select_dummy")
 
 #define KELMOR_MENU_SPRITE_ANIMES(X) \
     X(ANIME_ID_SEL_COMMON_BOTTOM_DECIDE, 53, "sel_common_bottom_decide") \
@@ -97,4 +180,20 @@
     X(ANIME_ID_SEL_WAIT_CANCEL, 76, "sel_wait_cancel") \
     X(ANIME_ID_SEL_CAR_SELECT_MES_WAIT, 195, "sel_car_select_mes_wait") \
     X(ANIME_ID_SEL_STAGE_SELECT_VS_DECIDE, 234, "sel_stage_select_vs_decide") \
-    X(ANIME_ID_SEL_WAIT_P_CUS, 188, "sel_wait_p_cus")
+    X(ANIME_ID_SEL_WAIT_P_CUS, 188, "sel_wait_p_cus") \
+    X(ANIME_ID_SEL_2SEL_NUMBER_SELECT_A_CUS, 33, "sel_2sel_number_select_a_cus") \
+    X(ANIME_ID_SEL_2SEL_NUMBER_SELECT_GASPEDAL_CUS, 45, "sel_2sel_number_select_gaspedal_cus") \
+    X(ANIME_ID_ATR_TITLE_PRESS_START_CUS, 55, "atr_title_press_start_cus") \
+    X(ANIME_ID_SEL_STAGE_SELECT_IMAGE_B, 67, "sel_stage_select_image_b") \
+    X(ANIME_ID_SEL_STAGE_SELECT_FLASH_MASK, 96, "sel_stage_select_flash_mask") \
+    X(ANIME_ID_SEL_2SEL_MODE_SELECT_FLASH, 108, "sel_2sel_mode_select_flash") \
+    X(ANIME_ID_SEL_2SEL_MODE_SELECT_A, 112, "sel_2sel_mode_select_a") \
+    X(ANIME_ID_SEL_CAR_SELECT_A_CUS, 138, "sel_car_select_a_cus") \
+    X(ANIME_ID_SEL_STAGE_SELECT_IMAGE_MASK, 145, "sel_stage_select_image_mask") \
+    X(ANIME_ID_SEL_2SEL_MODE_SELECT_MASK, 147, "sel_2sel_mode_select_mask") \
+    X(ANIME_ID_SEL_2SEL_MODE_SELECT_A_CUS, 150, "sel_2sel_mode_select_a_cus") \
+    X(ANIME_ID_SEL_STAGE_SELECT_A, 168, "sel_stage_select_a") \
+    X(ANIME_ID_SEL_STAGE_SELECT_FLASH, 193, "sel_stage_select_flash") \
+    X(ANIME_ID_SEL_CAR_ICON_CAR_CUS, 223, "sel_car_icon_car_cus") \
+    X(ANIME_ID_SEL_STAGE_SELECT_IMAGE_CUS, 233, "sel_stage_select_image_cus") \
+    X(ANIME_ID_SEL_CAR_SELECT_CURSOR_CUS, 235, "sel_car_select_cursor_cus")

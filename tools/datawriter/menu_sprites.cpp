@@ -1,6 +1,9 @@
 #include "datawriter/menu_sprites.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
@@ -51,6 +54,30 @@ AnmRecord plate(int language, int mask_id, float x, float y, float w, float h, u
     r.factor[2] = int32_t(rgb & 0xFF);
     return r;
 }
+
+
+// Frames of a select screen's animation: each frame gets what hfill adds.
+template <class F>
+void selectFrames(std::vector<AnmFrame>* frames, int count, F&& fill)
+{
+    frames->assign(size_t(count), AnmFrame());
+    for (int f = 0; f < count; ++f) {
+        fill(f, (*frames)[size_t(f)].records);
+    }
+}
+
+bool inAny(int f, std::initializer_list<std::pair<int, int>> ranges)
+{
+    for (const auto& r : ranges) {
+        if (f >= r.first && f < r.first + r.second) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The slot (0 to 3) whose range of the stage selection animations holds f.
+int stageSlotOf(int f) { return f < 121 ? 0 : std::min(3, (f - 121) / 200); }
 
 }  // namespace
 
@@ -228,6 +255,142 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         }
         return true;
     }
+    case ANIME_ID_ATR_TITLE_PRESS_START_CUS:
+        // The title: a dark sky, the logo plate rising in over the first second.
+        selectFrames(frames, 294, [&](int f, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 0.0f, 0.0f, 1280.0f, 768.0f, 0x102040));
+            const float y = f < 60 ? 140.0f + float(60 - f) * 3.0f : 140.0f;
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 240.0f, y, 800.0f, 200.0f, 0xE0A020));
+            if ((f / 30) % 2 == 0) {
+                r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 440.0f, 560.0f, 400.0f, 60.0f, 0xF0F0F0));
+            }
+        });
+        return true;
+    case ANIME_ID_SEL_2SEL_NUMBER_SELECT_A_CUS:
+        // Players select: two option boxes, the lit one where the clip's cursor is.
+        selectFrames(frames, 1250, [&](int f, std::vector<AnmRecord>& r) {
+            const bool one = inAny(f, {{41, 190}, {521, 190}, {991, 20}, {1211, 39}});
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 200.0f, 220.0f, 380.0f, 300.0f, one ? 0x40C040 : 0x305030));
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 700.0f, 220.0f, 380.0f, 300.0f, one ? 0x305030 : 0x40C040));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_2SEL_NUMBER_1P_DUMMY), 262.0f, 330.0f));
+        });
+        return true;
+    case ANIME_ID_SEL_2SEL_NUMBER_SELECT_GASPEDAL_CUS:
+        selectFrames(frames, 80, [&](int f, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 560.0f, 560.0f, 160.0f, 40.0f, f < 41 ? 0x808080 : 0xF0F040));
+        });
+        return true;
+    case ANIME_ID_SEL_2SEL_MODE_SELECT_A:
+    case ANIME_ID_SEL_2SEL_MODE_SELECT_A_CUS:
+        // Two options; the cursor's box lit in the left or the right clips.
+        selectFrames(frames, 540, [&](int f, std::vector<AnmRecord>& r) {
+            const bool left = inAny(f, {{121, 170}, {481, 38}});
+            const bool right = inAny(f, {{291, 190}, {520, 19}});
+            const uint32_t lit = anime_id == ANIME_ID_SEL_2SEL_MODE_SELECT_A ? 0x4080E0 : 0xE08040;
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 200.0f, 220.0f, 380.0f, 300.0f, left ? lit : 0x404040));
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 700.0f, 220.0f, 380.0f, 300.0f, right ? lit : 0x404040));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_MODE_SELECT_DUMMY), 608.0f, 160.0f));
+        });
+        return true;
+    case ANIME_ID_SEL_2SEL_MODE_SELECT_MASK:
+        selectFrames(frames, 540, [&](int, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 200.0f, 540.0f, 880.0f, 24.0f, 0xC0C0C0));
+        });
+        return true;
+    case ANIME_ID_SEL_2SEL_MODE_SELECT_FLASH:
+        selectFrames(frames, 540, [&](int, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 200.0f, 200.0f, 880.0f, 16.0f, 0xFFFFFF));
+        });
+        return true;
+    case ANIME_ID_SEL_CAR_SELECT_A_CUS: {
+        // The big panel: the current car's name, words and effect; during a
+        // slide the outgoing car's too; the six icons in their strip; arrows.
+        const int out[] = {IMAGE_ID_SEL_CAR_NAME_2_Q1A_CUS, IMAGE_ID_SEL_CAR_WORD_Q1_CUS, IMAGE_ID_SEL_CAR_WORD2_Q1_CUS,
+                           IMAGE_ID_SEL_CAR_WORD2_Q1A_CUS, IMAGE_ID_SEL_CAR_EFF_Q1_CUS};
+        const int in[] = {IMAGE_ID_SEL_CAR_NAME_2_Q1B_CUS, IMAGE_ID_SEL_CAR_WORD_Q2_CUS, IMAGE_ID_SEL_CAR_WORD2_Q2_CUS,
+                          IMAGE_ID_SEL_CAR_WORD2_Q1B_CUS, IMAGE_ID_SEL_CAR_EFF_Q2_CUS};
+        const int icons[] = {IMAGE_ID_SEL_CAR_DUMMY_Q1A_CUS, IMAGE_ID_SEL_CAR_DUMMY_Q1B_CUS, IMAGE_ID_SEL_CAR_DUMMY_Q2A_CUS,
+                             IMAGE_ID_SEL_CAR_DUMMY_Q2B_CUS, IMAGE_ID_SEL_CAR_DUMMY_Q3A_CUS, IMAGE_ID_SEL_CAR_DUMMY_Q3B_CUS};
+        const int left[] = {IMAGE_ID_SEL_CAR_ARROW_L_0, IMAGE_ID_SEL_CAR_ARROW_L_1, IMAGE_ID_SEL_CAR_ARROW_L_2,
+                            IMAGE_ID_SEL_CAR_ARROW_L_3, IMAGE_ID_SEL_CAR_ARROW_L_4, IMAGE_ID_SEL_CAR_ARROW_L_5};
+        const int right[] = {IMAGE_ID_SEL_CAR_ARROW_R_0, IMAGE_ID_SEL_CAR_ARROW_R_1, IMAGE_ID_SEL_CAR_ARROW_R_2,
+                             IMAGE_ID_SEL_CAR_ARROW_R_3, IMAGE_ID_SEL_CAR_ARROW_R_4, IMAGE_ID_SEL_CAR_ARROW_R_5};
+        selectFrames(frames, 340, [&](int f, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f, 120.0f, 420.0f, 400.0f, f >= 301 ? 0x80A0E0 : 0x203040));
+            for (int k = 0; k < 5; ++k) {
+                r.push_back(anmPlaced(region(language, in[k]), 60.0f, 140.0f + 72.0f * float(k)));
+            }
+            if (inAny(f, {{241, 50}})) {
+                for (int k = 0; k < 5; ++k) {
+                    r.push_back(anmPlaced(region(language, out[k]), 340.0f, 140.0f + 72.0f * float(k)));
+                }
+            }
+            for (int k = 0; k < 6; ++k) {
+                r.push_back(anmPlaced(region(language, icons[k]), 576.0f + 110.0f * float(k), 20.0f, 0.8f, 0.8f));
+                r.push_back(anmPlaced(region(language, left[k]), 470.0f, 40.0f + 6.0f * float(k)));
+                r.push_back(anmPlaced(region(language, right[k]), 1250.0f, 40.0f + 6.0f * float(k)));
+            }
+        });
+        return true;
+    }
+    case ANIME_ID_SEL_CAR_ICON_CAR_CUS:
+        // Off (1-10), switching on (11-14), on (15-20), off again (21-24), decided (41-80).
+        selectFrames(frames, 80, [&](int f, std::vector<AnmRecord>& r) {
+            const uint32_t c = f >= 41 ? 0xF0D040 : (f >= 11 && f < 21 ? 0x60C0F0 : 0x506070);
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 0.0f, 0.0f, 102.0f, 51.0f, c));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_CAR_ICON_DUMMY), 0.0f, 0.0f, 0.8f, 0.8f));
+        });
+        return true;
+    case ANIME_ID_SEL_CAR_SELECT_CURSOR_CUS:
+        selectFrames(frames, 200, [&](int f, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, -50.0f, -8.0f, 100.0f, 8.0f, f >= 161 ? 0xFF4040 : 0xFFFFFF));
+        });
+        return true;
+    case ANIME_ID_SEL_STAGE_SELECT_FLASH:
+        // A bright bar over the slot whose range holds the frame.
+        selectFrames(frames, 880, [&](int f, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f + 300.0f * float(stageSlotOf(f)), 40.0f, 300.0f, 24.0f,
+                              0xF0F0A0));
+        });
+        return true;
+    case ANIME_ID_SEL_STAGE_SELECT_FLASH_MASK:
+    case ANIME_ID_SEL_STAGE_SELECT_IMAGE_MASK:
+        selectFrames(frames, 880, [&](int, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 0.0f, 740.0f, 1280.0f, 28.0f, 0xFFFFFF));
+        });
+        return true;
+    case ANIME_ID_SEL_STAGE_SELECT_A:
+        selectFrames(frames, 880, [&](int f, std::vector<AnmRecord>& r) {
+            r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f + 300.0f * float(stageSlotOf(f)), 70.0f, 300.0f, 8.0f,
+                              0x60A0F0));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_SELECT_A_DUMMY), 1200.0f, 80.0f));
+        });
+        return true;
+    case ANIME_ID_SEL_STAGE_SELECT_IMAGE_B:
+        // The three pictures of a stage.
+        selectFrames(frames, 880, [&](int, std::vector<AnmRecord>& r) {
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_1), 60.0f, 120.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_2), 60.0f, 260.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_3), 60.0f, 400.0f));
+        });
+        return true;
+    case ANIME_ID_SEL_STAGE_SELECT_IMAGE_CUS:
+        // The stage's data: map, picture, length, difficulty, laps; the
+        // outgoing stage's beside it while it slides (frames 271-290).
+        selectFrames(frames, 880, [&](int f, std::vector<AnmRecord>& r) {
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_MAP_CAN), 960.0f, 120.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_CAN_1), 960.0f, 400.0f, 0.5f, 0.5f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_DATA_CAN), 1120.0f, 400.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_DATA_EASY), 1120.0f, 440.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_DATA_LAP_4), 1120.0f, 480.0f));
+            if (inAny(f, {{271, 20}})) {
+                r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_MAP_JUN), 700.0f, 120.0f));
+                r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_DATA_JUN), 700.0f, 400.0f));
+                r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_DATA_NORMAL), 700.0f, 440.0f));
+                r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_DATA_LAP_3), 700.0f, 480.0f));
+            }
+        });
+        return true;
     default:
         return false;
     }

@@ -1,5 +1,10 @@
 #include "kelmor/menu/menu_core.h"
 
+#include "kelmor/menu/car_select2.h"
+#include "kelmor/menu/mode_select.h"
+#include "kelmor/menu/players_select.h"
+#include "kelmor/menu/stage_select.h"
+
 #include <GL/gl.h>
 #include <sys/stat.h>
 
@@ -253,6 +258,13 @@ clMenuCore::~clMenuCore()
         clTimeDist::freeSprite();
         freeAnimeSprites(nsSpriteId::ANIME_ID_SEL_COMMON_BOTTOM_DECIDE);
     }
+    if (m_select_sprites && clImageResourceManager::isLive()) {
+        FreeSpriteStageSelect();
+        FreeSpriteCarSelect2();
+        FreeSpriteModeSelect2P();
+        FreeSpriteModeSelect();
+        FreeSpritePlayersSelect();
+    }
     DrawObjectClipFlagSet(true);
     sound_vol.reset();
 }
@@ -300,6 +312,14 @@ void clMenuCore::loadGraphic()
         if (pass == 0 && clGameIo::isLive() && clGameIo::getInstance().getGameMode() == GAME_MODE_VERSUS) {
             smpTexSetReplaceList(nullptr);
         }
+    }
+    if (clImageResourceManager::isLive()) {
+        LoadSpritePlayersSelect();
+        LoadSpriteModeSelect();
+        LoadSpriteModeSelect2P();
+        LoadSpriteCarSelect2();
+        LoadSpriteStageSelect();
+        m_select_sprites = true;
     }
     load_3d = true;
 }

@@ -166,4 +166,6 @@ private:
     bool m_said_no_map = false;
     // The class-wide sprites this core loaded, freed once by it alone.
     bool m_class_sprites = false;
+    // The select screens' sprite sets, loaded with the models.
+    bool m_select_sprites = false;
 };

@@ -8,7 +8,23 @@
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnmotion.h"
+#include "sprite/image_resource_manager.h"
+#include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
+
+void loadImageSprite(int himage_id)
+{
+    if (clImageResourceManager::isLive() && himage_id != 1) {
+        clImageResourceManager::getInstance().load(GlobalImageIdToRegionImageId(himage_id));
+    }
+}
+
+void freeImageSprite(int himage_id, bool houtright)
+{
+    if (clImageResourceManager::isLive() && himage_id != 1) {
+        clImageResourceManager::getInstance().free(GlobalImageIdToRegionImageId(himage_id), !houtright);
+    }
+}
 
 namespace {
 

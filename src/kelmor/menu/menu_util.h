@@ -49,6 +49,10 @@ clSpriteManager* menuMainLayer();
 // Takes or drops one reference on every image of an animation.
 void loadAnimeSprites(int hanime_id);
 void freeAnimeSprites(int hanime_id);
+// One more reference on a global image; its texture loads at the first.
+void loadImageSprite(int himage_id);
+// One reference less (the texture goes at 0), or outright.
+void freeImageSprite(int himage_id, bool houtright);
 
 // The wait-entry and continue countdowns: a time clamped to 0..99, and its
 // digits put in the units placeholder given and the tens placeholder.

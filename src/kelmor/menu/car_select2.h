@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "kernel/fiber.h"
+#include "service/seqs.h"
+
+class cCarSelect_;
+
+// The car select: six cars on the select map, the camera going from car to
+// car with the cursor; the chosen car rocks on its springs.
+class clCarSelect2 : public clFiber {
+public:
+    clCarSelect2();
+    ~clCarSelect2() override;
+    void* run(void* hparam) override;
+
+private:
+    std::unique_ptr<cCarSelect_> m_body;
+};
+
+emSeqId SeqCarSelect2();
+void LoadSpriteCarSelect2();
+void FreeSpriteCarSelect2();
+// The wheel's torque ratio for a car: heavier trucks steer lighter.
+float CarSelectTorqueRatio(int hcar_id);
