@@ -2,13 +2,14 @@
 #include <string>
 
 #include "fbo_param_list.h"
+#include "flow.h"
+#include "kelmor/coin.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/game_backup.h"
 #include "kelmor/game_records.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/grd_attr_data.h"
 #include "kelmor/race/game_io.h"
-#include "kelmor/race/seq_race.h"
 #include "kelmor/testmode/seq_testmode.h"
 #include "kernel/crash_trace.h"
 #include "kernel/debug_font.h"
@@ -26,6 +27,7 @@
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smputil.h"
 #include "service/application.h"
+#include "service/input_double_core.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
@@ -53,11 +55,11 @@ static int developmentEnd()
     return 0;
 }
 
-// Until start-up and the game flow exist, a run opens the game's window with
-// the simulated cabinet behind it and races a single race on each stage in
-// turn, from the keyboard, against the computer trucks; with test_mode it
-// runs the operator test mode instead.
-static int developmentRaces(bool test_mode)
+// Until start-up and the attract loop exist, a run opens the game's window
+// with the simulated cabinet behind it on the title: a coin and START lead
+// through the menus to the race and back; with test_mode it runs the
+// operator test mode instead.
+static int developmentRun(bool test_mode)
 {
 #ifndef KELMOR_CABINET_HARDWARE
     JvsBus bus(1);
@@ -110,6 +112,7 @@ static int developmentRaces(bool test_mode)
         std::fprintf(stderr, "kelmor: the I/O board did not start\n");
     }
     clInputDevice::create(false);
+    clInputDoubleCore::create();
     clSteerDualDevice::create();
     clSteerDualDevice::getInstance().setUseFlag(true, true);
     // Settings, play statistics and rankings from the backup memory.
@@ -128,30 +131,15 @@ static int developmentRaces(bool test_mode)
         SeqTestMode();
         return developmentEnd();
     }
-    std::printf("kelmor: arrows wheel/pedals, Space start, Z view, X boost, F1 test, Escape quits\n");
-
-    clGameIo& io = clGameIo::getInstance();
-    for (int stage = nsKelmorGameDef::STAGE_ID_TOP;; stage = (stage + 1) % nsKelmorGameDef::STAGE_ID_TERMINAL) {
-        io.setGameMode(nsKelmorGameDef::GAME_MODE_SINGLE);
-        io.setStageId(static_cast<nsKelmorGameDef::emStageId>(stage));
-        io.setPlayMember(1);
-        io.setCarId(io.getActiveMachineId(), nsKelmorGameDef::CAR_ID_Q1_A);
-        std::printf("race: stage %d\n", stage);
-        std::fflush(stdout);
-        // Each race is one play of the bookkeeping, as the game flow counts it.
-        clBookkeeping& books = clBookkeeping::getInstance();
-        books.startPlay(false);
-        books.setStage(io.getStageId());
-        books.setMode(io.getGameMode());
-        books.setPlayMember(clBookkeeping::PLAY_STYLE_ONE_PLAYER_ONLY);
-        const emSeqId id = SeqSingleRace();
-        books.endPlay();
-        std::printf("race: stage %d ended with sequence id %d\n", stage, static_cast<int>(id));
-        std::fflush(stdout);
-        if (id == SEQ_ID_TEST_MODE) {
-            return developmentEnd();
-        }
-    }
+    std::printf("kelmor: arrows wheel/pedals, Space start, F2 coin, Z view, X boost, F1 test, Escape quits\n");
+    std::fflush(stdout);
+    // The credit line and the start lamp of the title and the menus.
+    clCoin::create();
+    const emSeqId id = SeqFlowTitleToRace(0);
+    std::printf("kelmor: the game flow ended with sequence id %d\n", static_cast<int>(id));
+    std::fflush(stdout);
+    clCoin::destroy();
+    return developmentEnd();
 }
 
 int main(int argc, char** argv)
@@ -162,5 +150,5 @@ int main(int argc, char** argv)
 #endif
     const char* option = (argc > 1) ? argv[1] : "";
     std::printf("kelmor: option \"%s\"; start-up and the game flow are not built yet\n", option);
-    return developmentRaces(std::string(option) == "-t");
+    return developmentRun(std::string(option) == "-t");
 }

@@ -1,6 +1,6 @@
 // The program itself, as `make run` starts it: the demo data tree, the game
-// on an X server of its own, a look at its window, then the test switch
-// (F1) sent as a key press, which ends the run. Every wait has a deadline.
+// on an X server of its own, a look at its window, keys sent to it, then the
+// test switch (F1), which ends the run. Every wait has a deadline.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -220,7 +220,7 @@ void sendKey(Display* dpy, Window w, KeySym sym, bool press)
 
 }  // namespace
 
-TEST(Game, DevelopmentRunRacesInItsWindowAndTheTestSwitchEndsIt)
+TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToTheRace)
 {
     testsupport::TempDir dir;
     std::string error;
@@ -229,20 +229,17 @@ TEST(Game, DevelopmentRunRacesInItsWindowAndTheTestSwitchEndsIt)
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 
     Game game(dir.path(), server.name());
-    // The first race is running once its countdown is on screen and the
-    // picture moves from one look to the next.
+    // The title is on screen once the window shows more than one colour.
     Window w = 0;
-    Picture first, second;
-    const auto end = Clock::now() + std::chrono::seconds(180);
+    Picture title;
+    auto end = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < end && game.running()) {
         if (w == 0) {
             w = server.gameWindow();
         }
-        if (w != 0 && game.log().find("race: stage 0") != std::string::npos) {
-            first = grab(server.display(), w);
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            second = grab(server.display(), w);
-            if (varied(first) > 0.001 && changed(first, second) > 0.0) {
+        if (w != 0) {
+            title = grab(server.display(), w);
+            if (varied(title) > 0.001) {
                 break;
             }
         }
@@ -250,21 +247,49 @@ TEST(Game, DevelopmentRunRacesInItsWindowAndTheTestSwitchEndsIt)
     }
     ASSERT_TRUE(game.running()) << "the game ended early:\n" << game.log();
     ASSERT_NE(w, 0u) << "no game window\n" << game.log();
-    EXPECT_EQ(first.width, 1280);
-    EXPECT_EQ(first.height, 768);
-    // At least the race's text on its background, and its clock moving.
-    EXPECT_GT(varied(first), 0.001) << "the window shows one colour";
+    EXPECT_EQ(title.width, 1280);
+    EXPECT_EQ(title.height, 768);
+    EXPECT_GT(varied(title), 0.001) << "the window shows one colour";
+
+    // A coin, START, then the accelerator now and then decides each menu.
+    // Keys are held a moment: under load one frame can outlast a short tap.
+    auto tap = [&](KeySym k) {
+        sendKey(server.display(), w, k, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sendKey(server.display(), w, k, false);
+    };
+    tap(XK_F2);
+    tap(XK_space);
+    end = Clock::now() + std::chrono::seconds(300);
+    while (Clock::now() < end && game.running() && game.log().find("menu: ended with sequence id") == std::string::npos) {
+        tap(XK_Up);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    ASSERT_NE(game.log().find("title: ended with sequence id 37"), std::string::npos) << game.log();
+    ASSERT_NE(game.log().find("menu: ended with sequence id"), std::string::npos) << game.log();
+
+    // The race runs: its picture moves from one look to the next.
+    Picture first, second;
+    end = Clock::now() + std::chrono::seconds(120);
+    while (Clock::now() < end && game.running()) {
+        first = grab(server.display(), w);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        second = grab(server.display(), w);
+        if (varied(first) > 0.001 && changed(first, second) > 0.0) {
+            break;
+        }
+    }
+    ASSERT_TRUE(game.running()) << "the game ended early:\n" << game.log();
     EXPECT_GT(changed(first, second), 0.0) << "the picture did not move in a second";
 
-    // Held until the game ends: under load one frame can outlast a short
-    // tap, and the switch is read as a state, not as an event.
+    // Held until the game ends: the switch is read as a state, not as an event.
     sendKey(server.display(), w, XK_F1, true);
     const int status = game.waitExit(std::chrono::seconds(60));
     if (game.running()) {
         sendKey(server.display(), w, XK_F1, false);  // its window is gone otherwise
     }
     EXPECT_EQ(status, 0) << game.log();
-    EXPECT_NE(game.log().find("ended with sequence id"), std::string::npos) << game.log();
+    EXPECT_NE(game.log().find("race: ended with sequence id"), std::string::npos) << game.log();
 }
 
 TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "service/seqs.h"
+
+// The menu chain of one play: makes the menu core, lamps and wheel power,
+// runs the wait entry and the selects by the ids they return and deletes
+// them again. Returns the race id the stage select asked for, or the id
+// another part asked for first.
+emSeqId SeqFlowMenu(bool henter_game);
+
+// The race sequence of a race id; other ids are returned as they are.
+emSeqId SeqFlowRace(emSeqId hrace);
+
+// Until the attract loop exists: the title, and from a started game the menu
+// chain and its race, over and over until an id that leaves the game (test
+// mode, an error). hplays counts the plays started; 0 runs on without end.
+emSeqId SeqFlowTitleToRace(int hplays);
