@@ -1,0 +1,218 @@
+// The title and the menu chain in the game's own frame loop, driven by keys
+// at the simulated cabinet's keyboard pad: a coin and START, then the wait
+// entry, players, mode, car and stage select as a player goes through them.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <typeinfo>
+
+#include "datawriter/sprite_set.h"
+#include "flow.h"
+#include "kelmor/coin.h"
+#include "kelmor/game_backup.h"
+#include "kelmor/menu/title.h"
+#include "kelmor/race/game_io.h"
+#include "kernel/graphics.h"
+#include "service/application.h"
+#include "sim/jvs_board.h"
+#include "support/menu_rig.h"
+#include "support/picture.h"
+
+namespace {
+
+using namespace nsKelmorGameDef;
+
+// The screen whose draw callback the frame has: its class name.
+std::string currentScreen()
+{
+    clGraphics::clCallback* cb = clGraphics::getInstance().getCallback();
+    if (cb == nullptr) {
+        return "";
+    }
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*cb).name(), nullptr, nullptr, &status);
+    std::string s = status == 0 ? name : typeid(*cb).name();
+    std::free(name);
+    return s.substr(0, s.find("::"));
+}
+
+// Keys a screen gets, by frames from its first frame.
+struct ScreenKeys {
+    std::vector<std::pair<int, KeySym>> taps;
+    int hold_from = -1;  // a key held from this frame for hold_frames
+    KeySym hold_key = 0;
+    int hold_frames = 0;
+};
+
+// One rig for the suite: the frame's GL state is made once.
+class MenuChain : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
+    static void TearDownTestSuite()
+    {
+        delete s_rig;
+        s_rig = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_rig->error(), "");
+        s_rig->onFrame = nullptr;
+    }
+    void TearDown() override { s_rig->onFrame = nullptr; }
+
+    static inline menurig::MenuRig* s_rig = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
+{
+    menurig::MenuRig& rig = *s_rig;
+    const std::map<std::string, ScreenKeys> script = {
+        {"clTitle", {{{10, XK_F2}, {40, XK_space}}}},
+        {"clPlayersSelect", {{{90, XK_Left}, {130, XK_Up}}}},
+        {"clModeSelectBase", {{{170, XK_Right}, {220, XK_Up}}}},
+        {"cCarSelect_", {{{170, XK_Right}, {215, XK_Right}, {260, XK_Right}, {320, XK_Up}}}},
+        {"clStageSelect", {{{140, XK_Up}}, 110, XK_z, 80}},
+    };
+    // Pictures at chosen frames of a screen, and what they must show.
+    struct Shot {
+        const char* screen;
+        int frame;
+        const char* name;
+    };
+    const Shot shots[] = {
+        {"clTitle", 30, "title.png"},
+        {"clPlayersSelect", 110, "players_select.png"},
+        {"cCarSelect_", 310, "car_select_3.png"},
+        {"clStageSelect", 135, "stage_select_mirror.png"},
+    };
+    std::map<std::string, testsupport::Picture> pictures;
+    std::map<std::string, int> started;
+    std::string last;
+    rig.onFrame = [&](int frame) {
+        const std::string s = currentScreen();
+        for (const Shot& shot : shots) {
+            if (s == shot.screen && started.count(s) && frame - started[s] == shot.frame) {
+                pictures[shot.name] = testsupport::readBackBuffer(1280, 768);
+            }
+        }
+        if (s.empty() || s == last) {
+            return;
+        }
+        last = s;
+        started[s] = frame;
+        auto it = script.find(s);
+        if (it == script.end()) {
+            return;
+        }
+        for (const auto& t : it->second.taps) {
+            rig.key(frame + t.first, t.second);
+        }
+        if (it->second.hold_from >= 0) {
+            rig.key(frame + it->second.hold_from, it->second.hold_key, it->second.hold_frames);
+        }
+    };
+
+    clApplication::getInstance().setTitleLoopFlag(true);
+    EXPECT_EQ(SeqTitle(SEQ_ID_TITLE, false), SEQ_ID_ENTER_GAME);
+    EXPECT_EQ(rig.board().coinCounter(1), 1);
+    EXPECT_EQ(clCoin::getInstance().getCredit(), 0) << "the coin's credit is spent once";
+
+    EXPECT_EQ(SeqFlowMenu(true), SEQ_ID_TIMEATTACK_RACE);
+    for (const char* screen : {"clWaitEntry", "clPlayersSelect", "clModeSelectBase", "cCarSelect_", "clStageSelect"}) {
+        EXPECT_TRUE(started.count(screen)) << screen << " did not run";
+    }
+    const clGameIo& io = clGameIo::getInstance();
+    EXPECT_EQ(io.getGameMode(), GAME_MODE_TIMEATTACK);
+    EXPECT_EQ(io.getPlayMember(), 1);
+    EXPECT_EQ(io.getMainPlayer(), 0) << "the left seat";
+    EXPECT_EQ(io.getCarId(io.getActiveMachineId()), CAR_ID_Q2_B);
+    EXPECT_EQ(io.getStageId(), STAGE_ID_GRAND_CANYON);
+    EXPECT_TRUE(io.isMirrorMode());
+
+    // The car select on car 3 shows its name card in the big panel; the
+    // stage select shows the canyon's three laps and, with VIEW held, the
+    // mirror badge.
+    auto shows = [&](const char* name, int x, int y, int image) {
+        const testsupport::Picture& p = pictures[name];
+        if (p.rgb.empty()) {
+            return false;
+        }
+        const uint8_t* px = &p.rgb[(size_t(y) * 1280 + size_t(x)) * 3];
+        const uint32_t want = demodata::spriteCardColor(image);
+        const int w[3] = {int(want >> 16), int(want >> 8) & 0xFF, int(want) & 0xFF};
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(int(px[k]) - w[k]) > 8) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(shows("car_select_3.png", 64, 144, 2585)) << "name of car 3";
+    EXPECT_TRUE(shows("stage_select_mirror.png", 1124, 484, 2699)) << "three laps";
+    EXPECT_TRUE(shows("stage_select_mirror.png", 590, 575, 1788)) << "mirror badge";
+    for (const Shot& shot : shots) {
+        ASSERT_TRUE(pictures.count(shot.name)) << shot.name << " not taken";
+        std::string message;
+        EXPECT_TRUE(testsupport::matchesReference(pictures[shot.name],
+                                                  std::string(KELMOR_SOURCE_DIR) + "/tests/menuflow/reference/" + shot.name,
+                                                  rig.dir() + "/got_" + shot.name, &message))
+            << message;
+    }
+}
+
+TEST_F(MenuChain, TitleEndsAfterItsTimeAndAnInCoinTitleWithCreditStartsInItsFirstFrameUndrawn)
+{
+    menurig::MenuRig& rig = *s_rig;
+    // Frames the title drew, and the frame in which it asked for the next id.
+    int drawn = 0;
+    int asked = 0;
+    rig.onFrame = [&](int frame) {
+        if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
+            asked = frame;
+        }
+        if (asked == 0 && currentScreen() == "clTitle") {
+            ++drawn;
+        }
+    };
+    auto run = [&](emSeqId hid, bool hafter_attract, int* hframes) {
+        drawn = 0;
+        asked = 0;
+        const int from = rig.frame();
+        clApplication::getInstance().setTitleLoopFlag(true);
+        const emSeqId got = SeqTitle(hid, hafter_attract);
+        *hframes = asked - from;
+        return got;
+    };
+    int frames = 0;
+    stHardSetting& hard = clBackup::getInstance().getHardSetting();
+    stGameIo& game = clBackup::getInstance().getGameIo();
+
+    // Alone and without seat motion the time runs out after 300 frames; a
+    // coin alone starts nothing.
+    hard.m_motion_level = 0;
+    rig.key(rig.frame() + 100, XK_F2);
+    EXPECT_EQ(run(SEQ_ID_TITLE, false, &frames), SEQ_ID_EXIT);
+    EXPECT_EQ(frames, 301);
+    EXPECT_EQ(drawn, 300);
+
+    // Started from another attract screen with the coin's credit: the game
+    // starts in the first frame and the title is never drawn.
+    EXPECT_EQ(run(SEQ_ID_TITLE_INCOIN, false, &frames), SEQ_ID_ENTER_GAME);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(clCoin::getInstance().getCredit(), 0);
+
+    // With seat motion in the attract mode the title waits 390 frames.
+    hard.m_motion_level = 1;
+    game.m_adv_motion = 1;
+    EXPECT_EQ(run(SEQ_ID_TITLE, true, &frames), SEQ_ID_EXIT);
+    EXPECT_EQ(frames, 391);
+}

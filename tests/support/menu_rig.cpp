@@ -1,0 +1,216 @@
+#include "support/menu_rig.h"
+
+#include <GL/gl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "datawriter/demo_tree.h"
+#include "fbo_param_list.h"
+#include "kelmor/bookkeeping.h"
+#include "kelmor/coin.h"
+#include "kelmor/game_backup.h"
+#include "kelmor/game_records.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/sound/race_sound_loader.h"
+#include "kernel/debug_font.h"
+#include "kernel/error_disp.h"
+#include "kernel/fbo.h"
+#include "kernel/graphics.h"
+#include "kernel/input_device.h"
+#include "kernel/jvs.h"
+#include "kernel/root_path.h"
+#include "kernel/sound_manager.h"
+#include "kernel/sq_app_conf.h"
+#include "kernel/system_sound.h"
+#include "kernel/tallowmir/smpglxh/smpglxsys.h"
+#include "kernel/tallowmir/smpglxh/smpglxwin.h"
+#include "kernel/tallowmir/smputil.h"
+#include "platform/amLib.h"
+#include "service/application.h"
+#include "service/input_double_core.h"
+#include "sim/jvs_board.h"
+#include "sprite/image_resource_manager.h"
+#include "sprite/mmtexctrl.h"
+#include "sprite/sprite_data.h"
+#include "standin/baseboard/baseboard_standin.h"
+#include "support/gl_window.h"
+
+namespace menurig {
+
+namespace {
+
+MenuRig* l_rig = nullptr;
+
+// The frame's clock lives as long as the graphics frame, which stays for the
+// rest of the test program with its debug font, the off-screen buffers and the
+// glare's shaders: Mesa
+// keeps a little memory of each shader program it compiled until the program
+// ends, which a closed frame or a deleted program would show as ours.
+testsupport::FakeClock& frameClock()
+{
+    static testsupport::FakeClock* s_clock = new testsupport::FakeClock();
+    return *s_clock;
+}
+
+// The error display's place at the end of each frame's drawing: the rig's
+// hook. It checks for no errors, so none stops the menus.
+class FrameHook : public clErrorDisp {
+public:
+    static void install()
+    {
+        FrameHook* h = new FrameHook();
+        sm_instance = h;
+    }
+    void update_() override {}
+    void draw_() override
+    {
+        if (l_rig != nullptr) {
+            l_rig->endOfFrame_();
+        }
+    }
+};
+
+}  // namespace
+
+MenuRig::MenuRig(int htotal_machine)
+{
+    l_rig = this;
+    SetRootPath(m_dir.path());
+    if (!demodata::writeDemoTree(m_dir.path(), &m_error)) {
+        return;
+    }
+    m_in = std::make_unique<testsupport::WorkingFolder>(m_dir.path());
+    amLibSetClock(m_clock);
+    bbStandinReset();
+    m_bus = std::make_unique<JvsBus>(1);
+    m_bus->setPadFeed(true);
+    bbStandinSetJvsBus(m_bus.get());
+    m_sound = std::make_unique<testsupport::AudioCallLog>();
+
+    clSqAppConf::create();
+    const clSqAppConf& conf = clSqAppConf::getInstance();
+    if (!testsupport::keepDisplayServer()) {
+        m_error = "no X display";
+        return;
+    }
+    if (!clGraphics::isLive()) {
+        testing::internal::CaptureStderr();
+        const bool made = clGraphics::create(clGraphicParam(1280, 768, 60, true), frameClock());
+        testing::internal::GetCapturedStderr();
+        if (!made) {
+            m_error = "no graphics frame";
+            return;
+        }
+        clDebugFont::create(conf.m_font_xsize, conf.m_font_ysize);
+    }
+    if (!clFrameBufferObjectManager::isLive()) {
+        fboParamListSetSize(conf.m_main_screen_xsize, conf.m_main_screen_ysize, conf.m_screen_xsize,
+                            conf.m_screen_ysize);
+        clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL);
+    }
+    SpriteLanguageUnlatch();
+    mmCreateTextureControler();
+    clImageResourceManager::create(ImageListGet(), ImageListMemberGet());
+    smpPadInit();
+    clSoundManager::create(clSoundManager::HEAP_SIZE);
+    clSystemSound::create();
+    clRaceSoundLoader::create();
+    if (!clJVS::create(false, m_clock)) {
+        m_error = "the I/O board did not start";
+        return;
+    }
+    clInputDevice::create(false);
+    clInputDoubleCore::create();
+    if (!RecordsCreate(m_clock)) {
+        m_error = "no records";
+        return;
+    }
+    clBackup::getInstance().getHardSetting().m_total_machine = htotal_machine;
+    clGameIo::create();
+    clApplication::create();
+    clApplication::getInstance().setMemoryCollect(false);
+    clCoin::create();
+    FrameHook::install();
+    m_display = XOpenDisplay(nullptr);
+    if (m_display == nullptr) {
+        m_error = "no second X connection for the keys";
+    }
+}
+
+MenuRig::~MenuRig()
+{
+    clErrorDisp::destroy();
+    clCoin::destroy();
+    clApplication::destroy();
+    clGameIo::destroy();
+    RecordsDestroy();
+    clInputDoubleCore::destroy();
+    clInputDevice::destroy();
+    clJVS::destroy();
+    clRaceSoundLoader::destroy();
+    clSystemSound::destroy();
+    clSoundManager::destroy();
+    clImageResourceManager::destroy();
+    mmDestoryTextureControler();
+    SpriteLanguageUnlatch();
+    clSqAppConf::destroy();
+    bbStandinSetJvsBus(nullptr);
+    bbStandinReset();
+    amLibSetClock(clClock::system());
+    if (m_display != nullptr) {
+        XCloseDisplay(m_display);
+    }
+    m_sound.reset();
+    m_in.reset();
+    SetRootPath("");
+    l_rig = nullptr;
+}
+
+JvsBoard& MenuRig::board() { return m_bus->board(0); }
+
+void MenuRig::key(int hfrom, KeySym hkey, int hframes)
+{
+    m_keys.emplace(hfrom, std::make_pair(hkey, true));
+    m_keys.emplace(hfrom + hframes, std::make_pair(hkey, false));
+}
+
+uint32_t MenuRig::pixel(int hx, int hy)
+{
+    const uint32_t p = testsupport::GlWindow::readPixel(hx, 767 - hy);
+    return p >> 8;
+}
+
+void MenuRig::sendKeys_()
+{
+    if (m_display == nullptr || smpGlxSys.CurrentWindow == nullptr) {
+        return;
+    }
+    const Window w = smpGlxSys.CurrentWindow->Win;
+    auto range = m_keys.equal_range(m_frame);
+    for (auto it = range.first; it != range.second; ++it) {
+        XKeyEvent e{};
+        e.type = it->second.second ? KeyPress : KeyRelease;
+        e.display = m_display;
+        e.window = w;
+        e.root = DefaultRootWindow(m_display);
+        e.same_screen = True;
+        e.keycode = XKeysymToKeycode(m_display, it->second.first);
+        XSendEvent(m_display, w, True, it->second.second ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent*>(&e));
+    }
+    // Delivered before the frame loop reads its window's events.
+    XSync(m_display, False);
+}
+
+void MenuRig::endOfFrame_()
+{
+    ++m_frame;
+    if (onFrame) {
+        onFrame(m_frame);
+    }
+    sendKeys_();
+    // The service thread's poll of the I/O board, once a frame.
+    clJVS::signalFunction_(&clJVS::getInstance());
+}
+
+}  // namespace menurig

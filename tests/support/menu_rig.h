@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/audio_capture.h"
+#include "support/test_support.h"
+
+class JvsBus;
+class JvsBoard;
+struct _XDisplay;
+// As X has it, without its macros in a test.
+typedef unsigned long KeySym;
+
+// The game's own frame loop for the menus, as a development run has it: the
+// demo tree in a folder of the test's own, a 1280 x 768 graphics frame paced
+// by a fake clock, the simulated I/O board behind the baseboard stand-in fed
+// by the keyboard pad, the platform library, the JVS manager, the input
+// devices and the menu input, the records, the game state, the coin display
+// and the sound kernel. Keys are sent as X key events to the game's window at
+// the frames a script names; the board is polled once a frame, where the
+// service thread would. Each frame the test may read the picture before it is
+// shown, the lamps, the sound calls and the game state.
+namespace menurig {
+
+class MenuRig {
+public:
+    // htotal_machine: the linked cabinets of the backup's hard setting.
+    explicit MenuRig(int htotal_machine = 1);
+    ~MenuRig();
+    MenuRig(const MenuRig&) = delete;
+    MenuRig& operator=(const MenuRig&) = delete;
+
+    // Empty when everything came up, else what did not.
+    const std::string& error() const { return m_error; }
+
+    // The key held from frame hfrom for hframes frames (counted from 1).
+    void key(int hfrom, KeySym hkey, int hframes = 4);
+    // Frames run so far in this rig.
+    int frame() const { return m_frame; }
+    // Called at the end of every frame's drawing, before it is shown.
+    std::function<void(int hframe)> onFrame;
+
+    JvsBoard& board();
+    testsupport::AudioCallLog& sound() { return *m_sound; }
+    const std::string& dir() const { return m_dir.path(); }
+    // The clock of the platform library and the records (the frame's own
+    // clock paces the frames).
+    testsupport::FakeClock& clock() { return m_clock; }
+
+    // RGB of a pixel of the picture being drawn, y from the top.
+    static uint32_t pixel(int hx, int hy);
+    // The sound calls made so far whose text starts with hprefix.
+    int soundCount(const std::string& hprefix) const { return m_sound->count(hprefix); }
+
+    // Called by the frame loop (through the error display's place in it).
+    void endOfFrame_();
+
+private:
+    void sendKeys_();
+
+    std::string m_error;
+    testsupport::TempDir m_dir;
+    std::unique_ptr<testsupport::WorkingFolder> m_in;
+    testsupport::FakeClock m_clock;
+    std::unique_ptr<JvsBus> m_bus;
+    std::unique_ptr<testsupport::AudioCallLog> m_sound;
+    _XDisplay* m_display = nullptr;
+    int m_frame = 0;
+    // Frame -> keys pressed (true) or released (false) in it.
+    std::multimap<int, std::pair<KeySym, bool>> m_keys;
+};
+
+}  // namespace menurig
