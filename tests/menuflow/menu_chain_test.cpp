@@ -17,8 +17,11 @@
 #include "kelmor/coin.h"
 #include "kelmor/game_backup.h"
 #include "kelmor/menu/title.h"
+#include "kelmor/menu/wait_entry.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/graphics.h"
+#include "kernel/sq_app_conf.h"
+#include "netbox/network.h"
 #include "service/application.h"
 #include "sim/jvs_board.h"
 #include "support/menu_rig.h"
@@ -215,4 +218,38 @@ TEST_F(MenuChain, TitleEndsAfterItsTimeAndAnInCoinTitleWithCreditStartsInItsFirs
     game.m_adv_motion = 1;
     EXPECT_EQ(run(SEQ_ID_TITLE, true, &frames), SEQ_ID_EXIT);
     EXPECT_EQ(frames, 391);
+}
+
+TEST_F(MenuChain, WaitEntryOnASilentLinkReturnsToTheTitleUnenteredAndGoesOnAloneWhenEntered)
+{
+    menurig::MenuRig& rig = *s_rig;
+    // A link without sockets: no owner answers and no room waits.
+    stNBConfig config;
+    testing::internal::CaptureStderr();
+    clNetwork* net = new clNetwork(PLAYER_ID_1, 2, &config);
+    testing::internal::GetCapturedStderr();
+    struct Install : clNetwork {
+        static void set(clNetwork* n) { sm_instance = n; }
+    };
+    Install::set(net);
+    clSqAppConf::getInstance().m_network = true;
+    clBackup::getInstance().getHardSetting().m_total_machine = 2;
+
+    int from = rig.frame();
+    EXPECT_EQ(SeqWaitEntry(false), SEQ_ID_TITLE);
+    EXPECT_LT(rig.frame() - from, 300) << "nothing waits, so the screen closes after its intro";
+
+    from = rig.frame();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SeqWaitEntry(true), SEQ_ID_PLAYER_MEMBER_SELECT);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("did not answer the room request in 300 frames"), std::string::npos) << said;
+    EXPECT_GE(rig.frame() - from, 300);
+    EXPECT_LT(rig.frame() - from, 600) << "the wait for the owner is bounded";
+    EXPECT_EQ(clGameIo::getInstance().getGameMode(), GAME_MODE_SINGLE);
+
+    clApplication::getInstance().setVersusMenuFlag(false);
+    clSqAppConf::getInstance().m_network = false;
+    clBackup::getInstance().getHardSetting().m_total_machine = 1;
+    clNetwork::destroy();
 }

@@ -40,6 +40,8 @@ const int VOICE_SINGLE = 12;
 const int VOICE_VERSUS = 13;
 const tdGOut0 LAMP_START = 0x80;
 const tdGOut0 LAMP_VIEW = 0x08;
+// Frames the room closing waits for the owner's answer, as the race's syncs do.
+const int LINK_WAIT_FRAMES = 300;
 
 int totalMachine()
 {
@@ -99,9 +101,14 @@ public:
     int m_in_coin_count = 0;
     emGameMode m_mode = GAME_MODE_NO;
     int m_window_image = WINDOW_IMAGE_4;
+    // Frames the closing or the refusal has waited for the room to be matched.
+    int m_link_wait = 0;
 
 private:
     void state1_();
+    // The owner's room answer, or true once it has been waited for too long
+    // (the play then goes on alone).
+    bool roomAnswered_(bool hmatched);
     void linkStep_();
     int activeMachine_() const
     {
@@ -313,7 +320,7 @@ void clWaitEntry::clPimpl::update_0()
         }
         break;
     case 3:
-        if (!linkOn() || clNetwork::getInstance().matchingCancel()) {
+        if (!linkOn() || roomAnswered_(clNetwork::getInstance().matchingCancel())) {
             if (++m_count >= 60.0f) {
                 m_count = 0.0f;
                 m_state = 4;
@@ -364,6 +371,7 @@ void clWaitEntry::clPimpl::state1_()
         if (!result && net.isDispError()) {
             result = true;
         }
+        result = roomAnswered_(result);
     }
     if (m_anim_tim->isBound() && result) {
         if (m_mode == GAME_MODE_VERSUS) {
@@ -383,6 +391,23 @@ void clWaitEntry::clPimpl::state1_()
         }
     }
     m_timer.stop();
+}
+
+bool clWaitEntry::clPimpl::roomAnswered_(bool hmatched)
+{
+    if (hmatched) {
+        return true;
+    }
+    if (++m_link_wait < LINK_WAIT_FRAMES) {
+        return false;
+    }
+    if (m_link_wait == LINK_WAIT_FRAMES) {
+        std::fprintf(stderr, "wait entry: the owner did not answer the room request in %d frames; the play goes on alone\n",
+                     LINK_WAIT_FRAMES);
+    }
+    // Without a matched room there is no versus.
+    m_mode = GAME_MODE_SINGLE;
+    return true;
 }
 
 void clWaitEntry::clPimpl::linkStep_()
