@@ -556,8 +556,11 @@ TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestS
     clSqAppConf::create(conf.c_str())->setHandles(2);
     SimSteerUnits units(2);
     ASSERT_TRUE(units.open("/dev/tts/0"));
-    // The wheels on the service thread, as start-up puts them.
-    ASSERT_TRUE(clSignalService::create());
+    // The wheels on the service thread, as start-up puts them; it makes one
+    // tick a frame.
+    devicetest::StepClock service_clock;
+    ASSERT_TRUE(clSignalService::create(service_clock));
+    service_clock.settle();
     clSteerDualDevice::create();
     clSteerDualDevice::getInstance().setUseFlag(true, true);
 
@@ -582,6 +585,7 @@ TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestS
     int unit_commands_at_stop = -1, unit_commands_later = -1;
     disp->m_after_draw = [&] {
         ++frames;
+        service_clock.tick();
         units.step();
         const testsupport::AudioBlock block = audio.render();
         if (frames == 2) {
@@ -589,8 +593,7 @@ TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestS
         }
         if (l_error_in) {
             ++stopped_frames;
-            // What was on the line when the stop came has arrived by its second frame.
-            if (stopped_frames == 2) {
+            if (stopped_frames == 1) {
                 unit_commands_at_stop = units.commands(0);
             }
             if (stopped_frames == 3) {
@@ -632,6 +635,7 @@ TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestS
     clApplication::destroy();
     clNetwork::destroy();
     clSteerDualDevice::destroy();
+    service_clock.release();
     clSignalService::destroy();
     clSqAppConf::destroy();
     clSoundManager::destroy();
