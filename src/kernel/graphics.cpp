@@ -263,9 +263,7 @@ void clGraphics::sync()
     smpGlxMainExe();
     // The keys just read become this frame's pad edges.
     smpPadCheck();
-    const int64_t tod = m_clock.wallUs();
-    clTimer::frameTod.tv_sec = time_t(tod / 1000000);
-    clTimer::frameTod.tv_usec = suseconds_t(tod % 1000000);
+    clTimer::markFrame(m_clock);
 }
 
 float clGraphics::setSyncTime(float hz)

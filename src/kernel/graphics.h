@@ -51,6 +51,8 @@ public:
     ~clGraphics() override;
 
     bool isError() const { return m_error; }
+    // The clock frames are paced and stamped on.
+    clClock& getClock() { return m_clock; }
     int getWidth() const { return m_graphic_param.m_width; }
     int getHeight() const { return m_graphic_param.m_height; }
 

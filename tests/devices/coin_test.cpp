@@ -1,10 +1,13 @@
 // The coin display: the credit text's forms, the credit line's layout and
 // digits and the prompt for coins put into the simulated I/O board, free
 // play, the start lamp's blink at the board.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datawriter/sprite_set.h"
 #include "jvs/jvs_rig.h"
@@ -13,7 +16,12 @@
 #include "platform/amEeprom.h"
 #include "platform/am_sysdata.h"
 #include "service/application.h"
+#include "sprite/image_resource_manager.h"
+#include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
+#include "support/gl_window.h"
+#include "support/picture.h"
+#include "support/versus_link.h"
 
 namespace {
 
@@ -238,4 +246,144 @@ TEST_F(CoinDisp, StartLampBlinks29Off31OnAtTheBoardAndStaysInTheErrorStop)
     Settle();
     EXPECT_EQ(Board().output(0) & 0x80, before);
     l_error_in = false;
+}
+
+namespace {
+
+testsupport::GlWindow* l_coin_window = nullptr;
+
+// The coin display drawn in a window over the demo cards.
+class CoinDraw : public CoinDisp {
+protected:
+    void SetUp() override
+    {
+        CoinDisp::SetUp();
+        if (l_coin_window == nullptr) {
+            l_coin_window = new testsupport::GlWindow();
+        }
+        if (!l_coin_window->isOpen()) {
+            ASSERT_TRUE(l_coin_window->open(1280, 768)) << "needs an X display (scripts/with-display)";
+        }
+        ASSERT_TRUE(mmCreateTextureControler());
+        ASSERT_NE(clImageResourceManager::create(ImageListGet(), ImageListMemberGet()), nullptr);
+    }
+    void TearDown() override
+    {
+        clCoin::destroy();
+        clImageResourceManager::destroy();
+        mmDestoryTextureControler();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        CoinDisp::TearDown();
+    }
+    testsupport::Picture Shot()
+    {
+        glViewport(0, 0, 1280, 768);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Coin().draw();
+        glFinish();
+        return testsupport::readBackBuffer(1280, 768);
+    }
+    // Pixels of the shot in the colour of an image's card.
+    static int CardPixels(const testsupport::Picture& p, int image)
+    {
+        const uint32_t c = demodata::spriteCardColor(image);
+        const int want[3] = {int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF};
+        int n = 0;
+        for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
+            bool near = true;
+            for (int k = 0; k < 3; ++k) near = near && std::abs(int(p.rgb[i + k]) - want[k]) <= 8;
+            n += near;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+// Coins into the simulated board at two coins a credit: the credit line and
+// the prompt as drawn, against stored pictures; each digit's card shows only
+// where the count needs it.
+TEST_F(CoinDraw, CreditLineAndPromptForCoinsInserted)
+{
+    struct Case {
+        const char* name;
+        int coins;
+        std::vector<int> shown, hidden;  // card images
+    };
+    const Case cases[] = {
+        // "0/2": the insert-coin prompt with its own image.
+        {"coins_0", 0, {kDigit[0], kDigit[2], 2720}, {922, kDigit[1]}},
+        // "1/2": the notice in the insert-coin place.
+        {"coins_1", 1, {kDigit[1], kDigit[2], 922}, {2720, kDigit[0]}},
+        // "2 1/2": the press-start prompt; no tens.
+        {"coins_5", 5, {kDigit[1], kDigit[2]}, {922, 2720, kDigit[4], kDigit[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith(2, 99, false);
+        if (c.coins > 0) {
+            Coins(c.coins);
+        }
+        Coin().setDispFlag(true, true);
+        Coin().update();
+        const testsupport::Picture shot = Shot();
+        for (int image : c.shown) EXPECT_GT(CardPixels(shot, image), 100) << image;
+        for (int image : c.hidden) EXPECT_EQ(CardPixels(shot, image), 0) << image;
+        const std::string name = std::string("coin_") + c.name + ".png";
+        std::string message;
+        EXPECT_TRUE(testsupport::matchesReference(
+            shot, std::string(KELMOR_SOURCE_DIR) + "/tests/devices/reference/" + name,
+            std::string(KELMOR_BINARY_DIR) + "/got_" + name, &message))
+            << message;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Linked cabinets in this cabinet's group choose the advertisement's
+// images; one alone shows none.
+TEST_F(CoinDisp, AdvertisementByLinkedCabinets)
+{
+    struct Case {
+        int cabinets;
+        bool shown;
+        int a, b;
+    };
+    const Case cases[] = {{1, false, 1028, 856}, {2, true, 1028, 856}, {3, true, 1027, 855}, {4, true, 1029, 857}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cabinets << " cabinets");
+        std::unique_ptr<versuslink::Match> match;
+        if (c.cabinets > 1) {
+            match = std::make_unique<versuslink::Match>(90 + c.cabinets, c.cabinets, 0);
+            ASSERT_TRUE(match->form());
+            // Until each member's application info has come.
+            int known = 0;
+            for (int f = 0; f < 300 && known < c.cabinets; ++f) {
+                match->frame(true);
+                known = 0;
+                for (int m = 0; m < c.cabinets; ++m) {
+                    int region, version, server, machines, color, difficulty;
+                    bool winner;
+                    known += match->own().getApplicationInfo(m, &region, &version, &server, &machines, &color,
+                                                             &difficulty, &winner);
+                }
+            }
+            ASSERT_EQ(known, c.cabinets);
+        }
+        StartWith(1, 99, false);
+        clCoin::setDispAdFlag(true);
+        Coin().update();
+        EXPECT_EQ(Coin().isAdMini(), c.shown);
+        for (bool small : {false, true}) {
+            EXPECT_EQ(Coin().getAdAnime(small).getImageReplace(1029), GlobalImageIdToRegionImageId(c.a));
+            EXPECT_EQ(Coin().getAdAnime(small).getImageReplace(857), GlobalImageIdToRegionImageId(c.b));
+        }
+        clCoin::setDispAdFlag(false);
+        Coin().update();
+        EXPECT_FALSE(Coin().isAdMini()) << "not while the advertisement is not allowed";
+        TearDown();
+        match.reset();
+        SetUp();
+    }
 }

@@ -2,15 +2,22 @@
 // that reports motor-board codes, the level rule, and what it draws (under
 // Xvfb, at probe pixels of the demo cards) in each part of the flow.
 #include <GL/gl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "datawriter/sound_writer.h"
 #include "datawriter/sprite_set.h"
+#include "devices/device_rig.h"
 #include "jvs/jvs_rig.h"
 #include "kelmor/game_backup.h"
 #include "kelmor/kelmor_device-sheet.h"
@@ -18,14 +25,21 @@
 #include "kernel/error_disp.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
+#include "kernel/steer_dual_device.h"
+#include "kernel/signal_service.h"
+#include "kernel/sound_manager.h"
+#include "kernel/sq_app_conf.h"
+#include "netbox/link_rig.h"
 #include "netbox/network.h"
 #include "platform/amBackup.h"
 #include "platform/amEeprom.h"
 #include "platform/am_sysdata.h"
 #include "service/application.h"
+#include "sim/steer_units.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
+#include "support/audio_capture.h"
 #include "support/gl_window.h"
 
 namespace {
@@ -437,6 +451,65 @@ public:
     std::function<void()> m_after_draw;
 };
 
+// A linked cabinet that only listens, on its own address and the link's
+// port: what reaches it of the stopped cabinet, read off the wire (a link
+// object would swallow a disconnect packet).
+class ListeningCabinet {
+public:
+    explicit ListeningCabinet(const std::string& hself)
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(10001);
+        inet_pton(AF_INET, hself.c_str(), &a.sin_addr);
+        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~ListeningCabinet() { close(m_fd); }
+    bool bound() const { return m_bound; }
+    // A keep-alive from it, so the other side counts it connected.
+    void hello(const std::string& hto)
+    {
+        clNBGPKeepAlive k;
+        const std::vector<char> bytes = k.toBytes();
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(10001);
+        inet_pton(AF_INET, hto.c_str(), &a.sin_addr);
+        sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    // Ids of the packets received since the last call.
+    std::vector<int> take()
+    {
+        std::vector<int> ids;
+        char d[2048];
+        for (ssize_t n; (n = recv(m_fd, d, sizeof d, 0)) > 0;) {
+            for (ssize_t at = 0; at + nsNBGP::HEADER_SIZE <= n;) {
+                const int length = clNBGPHeader::peekLength(d + at);
+                if (length < nsNBGP::HEADER_SIZE) break;
+                ids.push_back(clNBGPHeader::peekId(d + at));
+                at += length;
+            }
+        }
+        return ids;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+// This cabinet's link to it, stepped by hand.
+struct SteppedLink : clNetwork {
+    static clNetwork& install(int net)
+    {
+        stNBConfig config = linkrig::config(net, 0, 2);
+        sm_instance = new clNetwork(nsKelmorGameDef::PLAYER_ID_1, 2, &config);
+        sm_instance->getGameNet()->runStepped();
+        return *sm_instance;
+    }
+};
+
 }  // namespace
 
 TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestSwitch)
@@ -446,7 +519,7 @@ TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestS
     Settle();
     ASSERT_TRUE(clBackup::create());
     clBackup::getInstance().getHardSetting().m_motion_level = 1;
-    clBackup::getInstance().getHardSetting().m_total_machine = 1;
+    clBackup::getInstance().getHardSetting().m_total_machine = 2;
     m_seat = CodeSeat::install();
     TestSwitch* test_switch = new TestSwitch();
     delete clInputDevice::getInstance().m_device_list[0];
@@ -457,19 +530,82 @@ TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestS
     disp->setDispFlag(true);
     disp->setDispCon(ERROR_DISP_ADVERTISE);
 
+    // A looping tone playing through the loopback output.
+    testsupport::LoopbackAudio audio;
+    std::string error;
+    demodata::SoundCue cue;
+    cue.number = 1;
+    cue.loop = true;
+    ASSERT_TRUE(demodata::encodeAdx(demodata::toneWave(500, 0.1, 48000), 1, 48000, &cue.adx, &error)) << error;
+    const std::string sheet = m_dir / "stop.csb";
+    ASSERT_TRUE(demodata::writeFile(sheet, demodata::cueSheetBytes({cue}), &error)) << error;
+    clSoundManager::create(clSoundManager::HEAP_SIZE);
+    clSEManager& se = clSoundManager::getInstance().getSEManager();
+    ASSERT_TRUE(se.loadCueSheet(sheet.c_str(), 0));
+    se.createSEHandle(2, false);
+    se.play(se.create(1, 0, false, false), false);
+
+    // The steering units, their line stepped with each frame.
+    const std::string conf = m_dir / "kernel.nut";
+    ASSERT_TRUE(demodata::writeFile(conf,
+                                    "FRAME_COUNT <- 60\nSCREEN_XSIZE <- 1280\nSCREEN_YSIZE <- 768\n"
+                                    "MAIN_SCREEN_XSIZE <- 960\nMAIN_SCREEN_YSIZE <- 576\nTESTMODE_SCREEN_XSIZE <- 1280\n"
+                                    "TESTMODE_SCREEN_YSIZE <- 768\nSTEER_MOTOR <- true\n",
+                                    &error))
+        << error;
+    clSqAppConf::create(conf.c_str())->setHandles(2);
+    SimSteerUnits units(2);
+    ASSERT_TRUE(units.open("/dev/tts/0"));
+    // The wheels on the service thread, as start-up puts them; it makes one
+    // tick a frame.
+    devicetest::StepClock service_clock;
+    ASSERT_TRUE(clSignalService::create(service_clock));
+    service_clock.settle();
+    clSteerDualDevice::create();
+    clSteerDualDevice::getInstance().setUseFlag(true, true);
+
+    // A second cabinet on the link, connected before the board goes.
+    const int net = 60;
+    clNetwork& link = SteppedLink::install(net);
+    ListeningCabinet other(linkrig::host(net, 2));
+    ASSERT_TRUE(other.bound());
+    other.hello(linkrig::host(net, 1));
+    for (int t = 0; t < 5 && !link.getGameNet()->isConnect(1); ++t) {
+        link.getGameNet()->tick();
+    }
+    ASSERT_TRUE(link.getGameNet()->isConnect(1));
+    other.take();
+
     clJVS::setGOut(0xFF);
     Board().setSilent(true);
     int frames = 0, stopped_frames = 0;
     bool card = false;
     uint8_t lamps_in_stop = 0;
+    float heard_before = 0.0f, heard_in_stop = 1.0f;
+    int unit_commands_at_stop = -1, unit_commands_later = -1;
     disp->m_after_draw = [&] {
         ++frames;
+        service_clock.tick();
+        units.step();
+        const testsupport::AudioBlock block = audio.render();
+        if (frames == 2) {
+            heard_before = block.tone(0, 500);
+        }
         if (l_error_in) {
             ++stopped_frames;
+            if (stopped_frames == 1) {
+                unit_commands_at_stop = units.commands(0);
+            }
             if (stopped_frames == 3) {
                 card = CardShown(2058, 114);
                 lamps_in_stop = GeneralOutput0;
+                heard_in_stop = block.peak(0) + block.peak(1) + block.peak(2) + block.peak(3);
             }
+            if (stopped_frames == 4) {
+                unit_commands_later = units.commands(0);
+            }
+        } else {
+            link.getGameNet()->tick();
         }
         // Only the test switch leaves the stop; it is pressed after a few
         // frames there (or after too many frames without it, failing below).
@@ -489,7 +625,20 @@ TEST_F(ErrorDispDraw, BoardUnpluggedInTheAttractLoopStopsTheCabinetUntilTheTestS
     EXPECT_EQ(lamps_in_stop, 0x01) << "every lamp but bit 0 out";
     EXPECT_EQ(m_seat->m_status, KSGS_ERROR);
     EXPECT_EQ(m_seat->m_sent, 1);
+    EXPECT_GT(heard_before, 0.05f) << "the tone played before the stop";
+    EXPECT_LT(heard_in_stop, 1e-4f) << "the stopped cabinet is silent";
+    EXPECT_TRUE(clSteerDualDevice::getInstance().isStop());
+    EXPECT_GT(unit_commands_at_stop, 0);
+    EXPECT_EQ(unit_commands_later, unit_commands_at_stop) << "no frame reaches the steering units after the stop";
+    const std::vector<int> ids = other.take();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), int(NBGP_ID_DISCONNECT)), 1) << "the other cabinet is told once";
     clApplication::destroy();
+    clNetwork::destroy();
+    clSteerDualDevice::destroy();
+    service_clock.release();
+    clSignalService::destroy();
+    clSqAppConf::destroy();
+    clSoundManager::destroy();
     l_error_in = false;
 }
 
@@ -564,4 +713,121 @@ TEST_F(ErrorDisp, VersusMatchErrorIsRaisedOnceAndWithdrawnWhenTheNoticeShows)
     EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1021);
     clGameIo::destroy();
     clNetwork::destroy();
+}
+
+namespace {
+
+// The display's check against the simulated steering units on their line,
+// driven by the service thread a cycle at a time (no I/O board: the check
+// goes straight to the seat and the wheels).
+class ErrorDispSteer : public devicetest::DeviceRig {
+protected:
+    void TearDown() override
+    {
+        clErrorDisp::destroy();
+        clSteerDualDevice::destroy();
+        m_sim.reset();
+        clBackup::destroy();
+        DeviceRig::TearDown();
+    }
+    void StartSteer()
+    {
+        Configure("STEER_MOTOR <- true\n", 2);
+        m_sim = std::make_unique<SimSteerUnits>(2);
+        ASSERT_TRUE(m_sim->open("/dev/tts/0"));
+        StartService();
+        clSteerDualDevice::create();
+        Steer().setUseFlag(true, true);
+        ASSERT_TRUE(clErrorDisp::create());
+        Disp().setUpdateFlag(true);
+    }
+    clSteerDualDevice& Steer() { return clSteerDualDevice::getInstance(); }
+    clErrorDisp& Disp() { return clErrorDisp::getInstance(); }
+    // One cycle of the line, the units' answer, one check.
+    void Check()
+    {
+        m_step->tick();
+        m_sim->step();
+        Disp().update();
+    }
+    void Centred()
+    {
+        Steer().setInitCenterFlag(0, true);
+        Steer().setInitCenterFlag(1, true);
+    }
+
+    std::unique_ptr<SimSteerUnits> m_sim;
+};
+
+}  // namespace
+
+// Wheels not centred: 1202, raised again each frame, so it takes back the
+// screen from another Caution. A unit's fault reply becomes its unit's error.
+TEST_F(ErrorDispSteer, UncentredWheelsEveryFrameAndEachUnitFault)
+{
+    StartSteer();
+    Steer().setInitCenterFlag(0, true);
+    Check();
+    EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1202) << "unit 1 not centred";
+    Disp().setError(ERROR_ID_1021, false);
+    Check();
+    EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1202) << "raised again the next frame";
+    TearDown();
+    SetUp();
+
+    struct Case {
+        int unit, reply;
+        emErrorId raised;
+    };
+    const Case cases[] = {
+        {0, 0x11, ERROR_ID_1213}, {0, 0x22, ERROR_ID_1214}, {0, 0x33, ERROR_ID_1215}, {0, 0xEE, ERROR_ID_1211},
+        {1, 0x11, ERROR_ID_1223}, {1, 0x22, ERROR_ID_1224}, {1, 0x33, ERROR_ID_1225}, {1, 0xEE, ERROR_ID_1221},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " reply " << std::hex << c.reply);
+        StartSteer();
+        Centred();
+        for (int i = 0; i < 3; ++i) Check();
+        ASSERT_EQ(Disp().getErrorId(), ERROR_ID_NO);
+        m_sim->setReply(c.unit, c.reply);
+        Steer().setCenter(c.unit);
+        for (int i = 0; i < 4; ++i) Check();
+        EXPECT_EQ(Disp().getErrorId(), c.raised);
+        EXPECT_FALSE(Disp().isAppear(ERROR_ID_1201));
+        TearDown();
+        SetUp();
+    }
+}
+
+// Units that stop answering: 1201 once the line is given up, and from then
+// on the wheels are not asked again. With the motion off the Caution is
+// raised and the wheels are not asked that frame.
+TEST_F(ErrorDispSteer, SilentUnitsRaise1201AndMotionOffSkipsTheWheels)
+{
+    StartSteer();
+    Centred();
+    m_sim->setAbsent(0, true);
+    m_sim->setAbsent(1, true);
+    Steer().setCenter(0);
+    int frames = 0;
+    while (!Disp().isAppear(ERROR_ID_1201) && frames < 40) {
+        Check();
+        ++frames;
+    }
+    EXPECT_TRUE(Steer().isError());
+    EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1201) << "after " << frames << " frames";
+    Steer().setInitCenterFlag(1, false);
+    Check();
+    EXPECT_FALSE(Disp().isAppear(ERROR_ID_1202)) << "the wheels are not asked after 1201";
+    TearDown();
+    SetUp();
+
+    StartSteer();
+    ASSERT_TRUE(clBackup::create());
+    clBackup::getInstance().getHardSetting().m_motion_level = 0;
+    Check();
+    EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1021);
+    EXPECT_FALSE(Disp().isAppear(ERROR_ID_1202)) << "no steering check in the Caution's frame";
+    Check();
+    EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1202) << "the next frame asks the wheels";
 }

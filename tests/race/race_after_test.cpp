@@ -29,6 +29,10 @@
 #include "race/race_rig.h"
 #include "service/application.h"
 #include "support/versus_link.h"
+#include "kernel/jvs.h"
+#include "sim/jvs_board.h"
+#include "standin/baseboard/baseboard_standin.h"
+#include "support/test_support.h"
 
 using namespace nsKelmorGameDef;
 using racerig::RaceSetupParam;
@@ -54,7 +58,15 @@ struct Seen {
     int lap_max = 0;
     int goal_sounds = 0;
     int timeup_sounds = 0;
+    // With a board: a frame of it, then what it has of the outputs.
+    std::function<uint8_t()> board;
+    uint8_t lamps_in_race = 0;   // race lamp bits seen on before the outcome
+    uint8_t lamps_at_end = 0xFF; // and at the last frame
 };
+
+// The race's lamps on the board's first output byte: boost, both drivers,
+// the boost lock and the view button.
+const uint8_t kRaceLamps = 0x3E;
 
 // Lap times that finish the race: every gate takes hgate seconds.
 void finish(clGameRule& hr, emPlayerId hown, float hgate)
@@ -79,6 +91,11 @@ emSeqId runAfter(World& hw, const std::function<emSeqId()>& hseq, const std::fun
         clRace* race = currentRace();
         if (race == nullptr || !clRaceService::isLive()) return;
         const int f = hseen->frames++;
+        if (hseen->board) {
+            const uint8_t out = hseen->board() & kRaceLamps;
+            if (hseen->forced_at < 0) hseen->lamps_in_race |= out;
+            hseen->lamps_at_end = out;
+        }
         if (hseen->forced_at < 0) {
             if (race->getCount() <= 0 && race->getCount() > -30) {
                 hforce(*race);
@@ -167,11 +184,26 @@ TEST_F(AfterGoal, SingleGoalShowsTheBannerHoldsAndClosesTheResult)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RaceSetupParam s;
+        // The simulated I/O board, ticked each frame as the service thread would.
+        testsupport::FakeClock clock;
+        bbStandinReset();
+        JvsBus bus(1);
+        bbStandinSetJvsBus(&bus);
+        ASSERT_TRUE(clJVS::create(false, clock));
         World w(s, true);
         Seen seen;
+        seen.board = [&bus] {
+            clJVS::signalFunction_(&clJVS::getInstance());
+            clJVS::update();
+            return bus.board(0).output(0);
+        };
         const emSeqId id = runAfter(
             w, SeqSingleRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 20.0f); },
             walkResults(w, c.press_from, c.sw), &seen);
+        clJVS::destroy();
+        bbStandinReset();
+        EXPECT_NE(seen.lamps_in_race, 0) << "the race lit its lamps";
+        EXPECT_EQ(seen.lamps_at_end, 0) << "every race lamp out after the goal";
         EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
         EXPECT_EQ(seen.banner, 2);
         const int hold = seen.result_at - seen.forced_at;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
+#include "datawriter/sound_data.h"
 #include "datawriter/stage_models.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/game_records.h"
@@ -24,9 +26,13 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_service.h"
+#include "kelmor/sound/race_sound_loader.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
+#include "kernel/sound_manager.h"
+#include "kernel/system_sound.h"
 #include "service/application.h"
+#include "support/audio_capture.h"
 #include "support/race_harness.h"
 #include "support/saved_car_record.h"
 #include "support/test_support.h"
@@ -91,6 +97,9 @@ struct RaceSetupParam {
     nsKelmorGameDef::emSubMode2P sub_mode = nsKelmorGameDef::SUBMODE_2P_NO;
     nsKelmorGameDef::emCarId car = nsKelmorGameDef::CAR_ID_Q2_A;
     int versus_entered = 0;
+    // The sound singletons on the demo sound data and the loopback output,
+    // made in start-up's order before the race service.
+    bool sound = false;
 };
 
 // What a race needs around it, in a folder of its own holding the race and
@@ -104,6 +113,15 @@ public:
         if (!demodata::writeRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
             !demodata::writeDriveModels(m_dir.path(), &error) || !demodata::writeRaceTextures(m_dir.path(), &error)) {
             throw std::runtime_error("race world: " + error);
+        }
+        if (hs.sound) {
+            if (!demodata::writeSoundData(m_dir.path(), &error)) {
+                throw std::runtime_error("race world: " + error);
+            }
+            m_audio = std::make_unique<testsupport::LoopbackAudio>();
+            clSoundManager::create(clSoundManager::HEAP_SIZE);
+            clSystemSound::create();
+            clRaceSoundLoader::create();
         }
         // The records as start-up makes them, from backup memory when the
         // baseboard is open; a play of this race is counted.
@@ -142,6 +160,12 @@ public:
     ~World()
     {
         clRaceService::destroy();
+        if (m_audio) {
+            clRaceSoundLoader::destroy();
+            clSystemSound::destroy();
+            clSoundManager::destroy();
+            m_audio.reset();
+        }
         clDriveLoadNodeList::destroy();
         raceharness::leaveLink();
         clInputDevice::destroy();
@@ -159,12 +183,15 @@ public:
     clRaceSound& sound() { return clRaceService::getInstance().getRaceSound(); }
     Pad& pad(int i) { return i == 0 ? *m_pad0 : *m_pad1; }
     const std::string& dir() const { return m_dir.path(); }
+    // The loopback output when the world was made with sound.
+    testsupport::LoopbackAudio* audio() { return m_audio.get(); }
 
 private:
     testsupport::SavedCarRecord m_normal{nsCarData::CarStatusCarData};
     testsupport::SavedCarRecord m_boost{nsCarData::BoostCarStatusCarData};
     testsupport::TempDir m_dir;
     testsupport::WorkingFolder m_in{m_dir.path()};
+    std::unique_ptr<testsupport::LoopbackAudio> m_audio;
     Pad* m_pad0 = nullptr;
     Pad* m_pad1 = nullptr;
 };

@@ -3,6 +3,7 @@
 // for the cabinet's controls; it reads the race after each frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "datawriter/demo_tree.h"
+#include "datawriter/sound_data.h"
 #include "graphics/held_window.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/effect/effect_manager.h"
@@ -18,7 +20,9 @@
 #include "kernel/root_path.h"
 #include "kernel/sq_app_conf.h"
 #include "race/race_rig.h"
+#include "service/UtilDefs.h"
 #include "service/application.h"
+#include "standin/audio/adx.h"
 
 using namespace nsKelmorGameDef;
 using racerig::RaceSetupParam;
@@ -56,7 +60,7 @@ struct Frame {
 // Runs hrun (a race sequence) with the driver at the wheel, recording every
 // frame of the race; stops the race after hlimit frames.
 emSeqId runRecorded(World& hw, int hstage, int hlimit, std::vector<Frame>* hframes, bool hdrive,
-                    const std::function<emSeqId()>& hrun)
+                    const std::function<emSeqId()>& hrun, const std::function<void(const Frame&)>& hlisten = nullptr)
 {
     racerig::CentreLineDriver driver(hstage);
     size_t seen = 0;
@@ -88,6 +92,7 @@ emSeqId runRecorded(World& hw, int hstage, int hlimit, std::vector<Frame>* hfram
             }
         }
         hframes->push_back(f);
+        if (hlisten) hlisten(f);
         if (++frames >= hlimit) stopSequence();
     };
     const emSeqId id = hrun();
@@ -105,6 +110,42 @@ std::map<std::string, int> callFrames(const std::vector<Frame>& hframes)
         }
     }
     return at;
+}
+
+// What the loopback output gave during a race: the half second after the
+// first count-down call and the frames from 2 to 4 seconds after the start.
+struct Hearing {
+    void frame(const Frame& hf, const testsupport::AudioBlock& hb)
+    {
+        for (const std::string& c : hf.calls) {
+            if (c == "count 3") since_count = 0;
+            if (c == "go") since_go = 0;
+        }
+        if (since_count >= 0 && since_count < 30) count += hb;
+        if (since_go >= 120 && since_go < 240) race_rms = std::max(race_rms, hb.rms(0) + hb.rms(1));
+        since_count += since_count >= 0 ? 1 : 0;
+        since_go += since_go >= 0 ? 1 : 0;
+    }
+    // The count-down voice's sweep, its strongest bin within 2 %.
+    float countVoice() const
+    {
+        const double f = demodata::voiceFrequency(29);
+        float best = 0.0f;
+        for (double g = f * 0.98; g <= f * 1.02; g += f * 0.002) best = std::max(best, count.tone(0, g));
+        return best;
+    }
+    int since_count = -1, since_go = -1;
+    testsupport::AudioBlock count;
+    float race_rms = 0.0f;
+};
+
+// One game frame of the sound with nothing of a race left: the managers'
+// update, the kit's step, what played.
+testsupport::AudioBlock idleFrame(World& hw)
+{
+    clSoundManager::getInstance().getSEManager().update();
+    ADXM_ExecMain();
+    return hw.audio()->render();
 }
 
 }  // namespace
@@ -164,17 +205,41 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         SCOPED_TRACE(testing::Message() << "stage " << stage);
         RaceSetupParam s;
         s.stage = static_cast<emStageId>(stage);
+        // With the sound as the development races make it, heard.
+        s.sound = true;
         // The race service made ahead, as the sequence finds it: the
         // centre-line driver is no racer, so the clock gets ten minutes.
         World w(s, true);
         w.rule().setTime(600.0f);
         std::vector<Frame> race;
-        const emSeqId id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace);
+        Hearing heard;
+        const int nan_before = NaNcounter.load();
+        const emSeqId id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace,
+                                       [&](const Frame& f) { heard.frame(f, w.audio()->render()); });
         EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
         ASSERT_FALSE(race.empty());
         EXPECT_EQ(race.back().status, RACE_STATUS_GOAL) << race.size() << " frames, ended at " << race.back().pos.x
                                                          << " " << race.back().pos.z;
         EXPECT_FALSE(clApplication::getInstance().getFiberManager()->getMember());
+        EXPECT_EQ(NaNcounter.load(), nan_before) << "no NaN in the race";
+
+        // The count-down voice, then the engines and the music.
+        EXPECT_GT(heard.countVoice(), 0.01f) << "count-down voice";
+        EXPECT_GT(heard.race_rms, 0.02f) << "the race is heard";
+        // Nothing of the race sounds on; the system sounds still do.
+        clSoundManager& sound = clSoundManager::getInstance();
+        for (int h = 0; h < 64; ++h) EXPECT_FALSE(sound.getSEManager().isPlay(h, false)) << "SE " << h;
+        for (int m = 0; m < clStreamManager::STREAM_OBJ_MAX; ++m) {
+            EXPECT_FALSE(sound.getStreamManager().isPlay(m)) << "stream " << m;
+        }
+        // Only the reverb's tail dies away.
+        float left = 0.0f;
+        for (int i = 0; i < 90; ++i) left = idleFrame(w).peak(0);
+        EXPECT_LT(left, 1e-4f) << "silence after the race";
+        clSystemSound::getInstance().play(clSystemSound::SYS_COIN_IN);
+        float coin = 0.0f;
+        for (int i = 0; i < 3; ++i) coin = std::max(coin, idleFrame(w).tone(0, demodata::cueFrequency(3, 1)));
+        EXPECT_GT(coin, 0.01f) << "a coin sounds within three frames";
 
         // The held recording plays as the attract replay of the stage.
         std::vector<Frame> replay;

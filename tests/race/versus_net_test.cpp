@@ -13,6 +13,7 @@
 #include "kelmor/race/race.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"
+#include "support/test_support.h"
 #include "support/versus_link.h"
 
 using namespace nsKelmorGameDef;
@@ -237,4 +238,51 @@ TEST_F(VersusNet, TheRaceDataReachesTheOtherCabinets)
     } else {
         ADD_FAILURE() << "no computer car record to send";
     }
+}
+
+// The race data's real time runs on the frame clock: the time of day set an
+// hour either way mid-race moves neither what this cabinet sends nor the age
+// of what it receives, so the other cabinet's samples stay inside the
+// half-second window and keep driving its car.
+TEST_F(VersusNet, ATimeOfDayStepMovesNeitherTheRaceTimeNorASampleAge)
+{
+    const int64_t hour = 3600LL * 1000000;
+    const int64_t frame_us = 16667;
+    for (const int64_t step : {hour, -hour}) {
+        SCOPED_TRACE(step > 0 ? "an hour forward" : "an hour back");
+        make(step > 0 ? 79 : 80, 2, PLAYER_ID_1);
+        testsupport::FakeClock clock;
+        m_race->m_first_send = false;
+        m_race->m_real_timer.startReal(clock);
+        clNetwork& peer = *m_match->peer(1);
+        for (int f = 1; f <= 60; ++f) {
+            if (f == 40) clock.stepWall(step);
+            clock.advance(frame_us);
+            clTimer::markFrame(clock);
+            const float want = static_cast<float>(f * frame_us) * 1e-6f;
+            // The other cabinet, on a steady clock too, sends this frame's sample.
+            stPlayInfo info;
+            info.m_steer = 0.01f * static_cast<float>(f % 50);
+            info.m_accel = 1.0f;
+            const float power[4] = {};
+            clNBGPGNClientRaceData p;
+            p.setPlayInfo(1.0f, 0.0f, RACE_STATUS_RUNNING, m_frame++, power, info, want);
+            peer.sendOtherMember(p);
+            m_match->frames(1, true);
+
+            m_race->inputPlayer();
+            ASSERT_NEAR(m_race->m_send_real_time, want, 1e-4f) << "frame " << f;
+            const stNetInfo::clClient& other = net().m_clients[1];
+            ASSERT_FLOAT_EQ(other.m_real_time, m_race->m_send_real_time) << "frame " << f << ": no fresh sample";
+            ASSERT_FLOAT_EQ(other.m_steer, info.m_steer) << "frame " << f;
+
+            m_race->sendRaceData();
+            m_match->frames(1, true);
+            sPostureBuffer got;
+            ASSERT_TRUE(peer.getPlayInfoFromRealTime(0, got, want)) << "frame " << f << ": sample too old";
+            ASSERT_NEAR(got.m_real_time, want, 1e-4f) << "frame " << f;
+        }
+        TearDown();
+    }
+    clTimer::frameTod = timeval{};
 }

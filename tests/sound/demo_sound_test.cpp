@@ -2,6 +2,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "datawriter/demo_tree.h"
 #include "datawriter/sound_data.h"
@@ -106,6 +107,49 @@ TEST_F(DemoSound, EveryRegisteredCueIsInItsSheet)
             ASSERT_NE(nullptr, found) << l_CueSheetFile[sheet] << " cue " << c.m_cue;
             EXPECT_EQ(c.m_loop, found->loop) << c.m_use;
             expectSignature(found->wave, 1, found->rate, demodata::cueFrequency(sheet, c.m_cue), c.m_use);
+        }
+    }
+}
+
+// Cues sound like what they stand for: an engine a note with its overtones
+// whose pitch follows the control; a ground a band of noise whose level
+// follows it; a squeal a narrower band.
+TEST_F(DemoSound, CuesSoundLikeWhatTheyAre)
+{
+    struct Case {
+        int sheet, cue;
+        const char* kind;
+    };
+    const Case cases[] = {{0, 1, "engine"}, {0, 22, "engine"}, {1, 8, "ground"},
+                          {1, 14, "ground"}, {1, 1, "squeal"}, {1, 22, "squeal"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.sheet << ":" << c.cue);
+        const std::vector<uint8_t> bytes = readAll(*s_dir / l_CueSheetFile[c.sheet]);
+        std::vector<cuesheet::Cue> cues;
+        std::string error;
+        ASSERT_TRUE(cuesheet::parse(bytes.data(), bytes.size(), &cues, &error)) << error;
+        const cuesheet::Cue* q = nullptr;
+        for (const cuesheet::Cue& x : cues) q = x.number == c.cue ? &x : q;
+        ASSERT_NE(q, nullptr);
+        const double f = demodata::cueFrequency(c.sheet, c.cue);
+        double power = 0.0;
+        for (float v : q->wave) power += double(v) * v;
+        power /= double(q->wave.size());
+        const float own = peakNear(q->wave, 1, q->rate, f);
+        // The share of the power in the one strongest bin near the note.
+        const double share = own * own / 2.0 / power;
+        float pitch0, vol0, pitch1, vol1;
+        cuesheet::curveAt(q->curve, 0, &pitch0, &vol0);
+        cuesheet::curveAt(q->curve, 1000, &pitch1, &vol1);
+        if (std::string(c.kind) == "engine") {
+            EXPECT_GT(peakNear(q->wave, 1, q->rate, 2 * f), 0.3f * own) << "second harmonic";
+            EXPECT_GT(peakNear(q->wave, 1, q->rate, 3 * f), 0.1f * own) << "third harmonic";
+            EXPECT_EQ(pitch1 - pitch0, 1200.0f) << "an octave over the control";
+            EXPECT_EQ(vol0, vol1);
+        } else {
+            EXPECT_LT(share, std::string(c.kind) == "ground" ? 0.2 : 0.6) << "noise, not a tone";
+            EXPECT_EQ(pitch0, pitch1);
+            EXPECT_LT(vol0, 0.5f * vol1) << "the level follows the control";
         }
     }
 }

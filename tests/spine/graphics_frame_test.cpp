@@ -195,13 +195,20 @@ TEST_F(SpineGraphicsFrame, ThreeSequencesChainThroughFiberSlotsAndShowWhatTheirF
     clErrorDisp::destroy();
 }
 
-TEST_F(SpineGraphicsFrame, EachSwapStampsTheTimeOfDayButASkippedSyncDoesNot)
+// The stamp is on the pacing clock: setting the time of day between two
+// frames moves it by the frame's length only.
+TEST_F(SpineGraphicsFrame, EachSwapStampsTheFrameClockButASkippedSyncDoesNot)
 {
     clGraphics& g = clGraphics::getInstance();
-    m_clock.setWall(1700000123LL * 1000000 + 250000);
+    const int64_t mono = m_clock.monotonicUs();  // 1000 s on the fake clock
+    ASSERT_EQ(mono, 1000000000);
     g.sync();
-    EXPECT_EQ(clTimer::frameTod.tv_sec, 1700000123 + 0);
-    EXPECT_EQ(clTimer::frameTod.tv_usec, 250000 + 16666);
+    EXPECT_EQ(clTimer::frameTod.tv_sec, 1000);
+    EXPECT_EQ(clTimer::frameTod.tv_usec, 16666);
+    m_clock.stepWall(-3600LL * 1000000);
+    g.sync();
+    EXPECT_EQ(clTimer::frameTod.tv_sec, 1000);
+    EXPECT_EQ(clTimer::frameTod.tv_usec, 2 * 16666);
     const timeval stamped = clTimer::frameTod;
     m_clock.advance(5000);
     m_clock.m_sleeps.clear();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "datawriter/demo_tree.h"
 #include "datawriter/sound_writer.h"
@@ -35,18 +36,32 @@ bool writeSheets(const std::string& dir, std::string* error)
                 continue;
             }
             const double f = cueFrequency(sheet, c.m_cue);
+            const std::string use = c.m_use;
+            const uint32_t seed = static_cast<uint32_t>(sheet * 1000 + c.m_cue);
+            const bool engine = use.find("engine") != std::string::npos;
+            const bool ground = use.rfind("ground:", 0) == 0;
+            const bool squeal = use.rfind("squeal", 0) == 0;
             std::vector<float> wave;
-            if (c.m_loop) {
+            if (engine) {
+                wave = engineWave(f, kLoopCueSeconds, kCueRate);
+            } else if (ground) {
+                wave = noiseLoop(f, kLoopCueSeconds, kCueRate, seed, 0.005);
+            } else if (squeal) {
+                wave = noiseLoop(f, kLoopCueSeconds, kCueRate, seed, 0.001);
+            } else if (c.m_loop) {
                 wave = toneWave(f, kLoopCueSeconds, kCueRate);
             } else if (c.m_cue % 2 == 0) {
                 wave = toneWave(f, kOneShotCueSeconds, kCueRate);
             } else {
-                wave = noiseBurst(f, kOneShotCueSeconds, kCueRate, static_cast<uint32_t>(sheet * 1000 + c.m_cue));
+                wave = noiseBurst(f, kOneShotCueSeconds, kCueRate, seed);
             }
             SoundCue cue;
             cue.number = c.m_cue;
             cue.loop = c.m_loop;
-            if (c.m_loop) {
+            if (ground || squeal) {
+                // The control value brings a surface's noise up from a fifth of its level.
+                cue.curve = {{0, 0, 0.2f}, {1000, 0, 1.0f}};
+            } else if (c.m_loop) {
                 // The control value raises a looping cue up to an octave.
                 cue.curve = {{0, 0, 1.0f}, {1000, 1200, 1.0f}};
             }

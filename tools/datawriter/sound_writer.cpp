@@ -154,12 +154,13 @@ std::vector<float> toneWave(double freq, double seconds, int rate, float amp)
     return w;
 }
 
-std::vector<float> noiseBurst(double freq, double seconds, int rate, uint32_t seed, float amp)
+namespace {
+
+// White noise through a two-pole resonator of pole radius r: a hiss centred
+// on freq, the narrower the closer r is to 1.
+std::vector<double> resonantNoise(double freq, size_t n, int rate, uint32_t seed, double r)
 {
-    const size_t n = static_cast<size_t>(seconds * rate);
-    std::vector<float> w(n);
-    // Noise through a two-pole resonator: a hiss centred on freq.
-    const double r = 0.998;
+    std::vector<double> y(n);
     const double a1 = 2.0 * r * std::cos(2.0 * kPi * freq / rate);
     const double a2 = -r * r;
     double y1 = 0.0, y2 = 0.0;
@@ -169,11 +170,50 @@ std::vector<float> noiseBurst(double freq, double seconds, int rate, uint32_t se
         x ^= x >> 17;
         x ^= x << 5;
         const double in = (double(x) / 4294967296.0 - 0.5) * (1.0 - r);
-        const double y = in + a1 * y1 + a2 * y2;
+        y[i] = in + a1 * y1 + a2 * y2;
         y2 = y1;
-        y1 = y;
+        y1 = y[i];
+    }
+    return y;
+}
+
+}  // namespace
+
+std::vector<float> noiseBurst(double freq, double seconds, int rate, uint32_t seed, float amp)
+{
+    const size_t n = static_cast<size_t>(seconds * rate);
+    const std::vector<double> y = resonantNoise(freq, n, rate, seed, 0.998);
+    std::vector<float> w(n);
+    for (size_t i = 0; i < n; ++i) {
         const double env = std::min(1.0, std::min(double(i), double(n - i)) / (0.01 * rate));
-        w[i] = static_cast<float>(amp * 8.0 * y * env);
+        w[i] = static_cast<float>(amp * 8.0 * y[i] * env);
+    }
+    return w;
+}
+
+std::vector<float> noiseLoop(double freq, double seconds, int rate, uint32_t seed, double width, float amp)
+{
+    const size_t n = static_cast<size_t>(seconds * rate);
+    // Run the resonator in for a second so the loop starts at its level.
+    const size_t lead = static_cast<size_t>(rate);
+    const std::vector<double> y = resonantNoise(freq, lead + n, rate, seed, 1.0 - width);
+    double peak = 1e-12;
+    for (size_t i = lead; i < lead + n; ++i) peak = std::max(peak, std::fabs(y[i]));
+    std::vector<float> w(n);
+    for (size_t i = 0; i < n; ++i) {
+        w[i] = static_cast<float>(amp * y[lead + i] / peak);
+    }
+    return w;
+}
+
+std::vector<float> engineWave(double freq, double seconds, int rate, float amp)
+{
+    const size_t n = static_cast<size_t>(seconds * rate);
+    std::vector<float> w(n);
+    // The firing note and two overtones, whole periods when freq is.
+    for (size_t i = 0; i < n; ++i) {
+        const double p = 2.0 * kPi * freq * double(i) / rate;
+        w[i] = amp * static_cast<float>(0.6 * std::sin(p) + 0.3 * std::sin(2.0 * p) + 0.1 * std::sin(3.0 * p));
     }
     return w;
 }

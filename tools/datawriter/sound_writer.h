@@ -33,6 +33,11 @@ std::vector<uint8_t> cueSheetBytes(const std::vector<SoundCue>& cues);
 std::vector<float> toneWave(double freq, double seconds, int rate, float amp = 0.5f);
 // White noise (seeded) through a resonance at freq.
 std::vector<float> noiseBurst(double freq, double seconds, int rate, uint32_t seed, float amp = 0.5f);
+// Looping band noise: width is one less the resonator's pole radius (0.005 a
+// broad rumble, 0.001 a narrow whine).
+std::vector<float> noiseLoop(double freq, double seconds, int rate, uint32_t seed, double width, float amp = 0.5f);
+// A note with its second and third harmonics.
+std::vector<float> engineWave(double freq, double seconds, int rate, float amp = 0.5f);
 // A rising then falling sweep around freq, in syllables, like speech.
 std::vector<float> voiceSweep(double freq, double seconds, int rate, float amp = 0.5f);
 // Stereo chord of freq and its fifth and octave; a whole number of periods of

@@ -272,7 +272,8 @@ void clRace::inRace()
             m_play_race_synced = true;
             syncFlow_(GNF_PLAY_RACE);
             if (m_first_send) {
-                m_real_timer.startReal();
+                m_real_timer.startReal(clGraphics::isLive() ? clGraphics::getInstance().getClock()
+                                                            : clClock::system());
                 m_send_real_time = m_old_send_real_time = 0.0f;
                 m_first_send = false;
                 m_input_data_use = true;
