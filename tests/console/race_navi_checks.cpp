@@ -246,9 +246,11 @@ int expectNavigation(clRace& hrace, const std::string& hname)
         float x, y;
         if (!project(scene, middle, &x, &y)) continue;
         ++icons_seen;
+        // A box wider than one checker square, so it meets orange ones
+        // wherever the middle falls.
         int orange = 0;
-        for (int py = -4; py <= 4; ++py) {
-            for (int px = -4; px <= 4; ++px) {
+        for (int py = -8; py <= 8; ++py) {
+            for (int px = -8; px <= 8; ++px) {
                 const Rgb c = at(markers, x + float(px), y + float(py));
                 orange += c.r >= c.g && c.g >= c.b && c.r > c.b + 20 ? 1 : 0;
             }

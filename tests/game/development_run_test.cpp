@@ -218,6 +218,37 @@ void sendKey(Display* dpy, Window w, KeySym sym, bool press)
     XFlush(dpy);
 }
 
+// Probe pixels across the lower part of the race picture, clear of the HUD:
+// in the bonnet view the bonnet covers them all in one flat colour; in the
+// chase view they show the road, a fogged checker of several shades.
+const int kProbeY = 590;
+const int kProbeX[] = {330, 380, 420, 470, 520, 820, 900, 960, 1100, 1200};
+
+size_t probeColours(const Picture& p)
+{
+    std::map<uint32_t, int> seen;
+    if (p.width < 1280 || p.height < 768) {
+        return 0;
+    }
+    for (int x : kProbeX) {
+        seen[p.rgb[size_t(kProbeY) * size_t(p.width) + size_t(x)]]++;
+    }
+    return seen.size();
+}
+
+bool bonnetView(const Picture& p) { return probeColours(p) == 1; }
+bool chaseView(const Picture& p) { return probeColours(p) >= 2; }
+
+// A press held long enough for a slow frame to read it, then a look.
+void pressAndLook(Display* dpy, Window w, KeySym sym, Picture* hout)
+{
+    sendKey(dpy, w, sym, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sendKey(dpy, w, sym, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    *hout = grab(dpy, w);
+}
+
 }  // namespace
 
 TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToTheRace)
@@ -282,7 +313,29 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     ASSERT_TRUE(game.running()) << "the game ended early:\n" << game.log();
     EXPECT_GT(changed(first, second), 0.0) << "the picture did not move in a second";
 
-    // Held until the game ends: the switch is read as a state, not as an event.
+    // The view button (Z) toggles the chase view and the bonnet view once the
+    // countdown is over; presses before that are ignored, so it is pressed
+    // until the bonnet shows, then once more for the chase view again.
+    const auto view_end = Clock::now() + std::chrono::seconds(180);
+    Picture bonnet;
+    while (Clock::now() < view_end && game.running() && !bonnetView(bonnet)) {
+        pressAndLook(server.display(), w, XK_z, &bonnet);
+    }
+    ASSERT_TRUE(bonnetView(bonnet)) << "Z never showed the bonnet view\n" << game.log();
+    Picture chase;
+    for (int i = 0; i < 5 && game.running() && !chaseView(chase); ++i) {
+        // A press lands once the bonnet is up; later ones look again.
+        if (i == 0) {
+            pressAndLook(server.display(), w, XK_z, &chase);
+        } else {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            chase = grab(server.display(), w);
+        }
+    }
+    EXPECT_TRUE(chaseView(chase)) << "a second Z did not bring the chase view back";
+
+    // Held until the game ends: under load one frame can outlast a short
+    // tap, and the switch is read as a state, not as an event.
     sendKey(server.display(), w, XK_F1, true);
     const int status = game.waitExit(std::chrono::seconds(60));
     if (game.running()) {

@@ -66,7 +66,7 @@ TEST_F(KernelPad, KeyTableAndPorts)
         {false, 'z', 0x001}, {false, 'x', 0x002}, {false, 'a', 0x004}, {false, 's', 0x008},
         {true, 101, 0x010},  {true, 103, 0x020},  {true, 100, 0x040},  {true, 102, 0x080},
         {false, ' ', 0x100}, {true, 1, 0x200},    {true, 2, 0x400},    {false, 'q', 0},
-        {true, 3, 0},
+        {true, 3, 0},        {false, 'Z', 0x001}, {false, 'X', 0x002}, {false, 'Q', 0},
     };
     for (const Case& c : cases) {
         smpPadCheck();

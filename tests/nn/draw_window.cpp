@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "nn/nnlight.h"
+#include "nn/nnmath.h"
 #include "nn/nnsystem.h"
 
 namespace nntest {
@@ -24,6 +26,18 @@ void openDrawWindow()
     glViewport(0, 0, kDrawW, kDrawH);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void perspectiveAndOneLight(float hx, float hy, float hz)
+{
+    NNS_MATRIX44 proj;
+    nnMakePerspectiveMatrix(&proj, 0x2000, Float(kDrawW) / kDrawH, 1.0f, 100.0f);
+    nnSetProjection(&proj, NNE_PROJECTION_TYPE_PERSPECTIVE);
+    nnInitLight();
+    nnSetLightMatrix(nullptr);
+    nnSetLightSwitch(0, NNE_TRUE);
+    nnSetLightDirection(0, hx, hy, hz);
+    nnPutLightSettings();
 }
 
 }  // namespace nntest

@@ -12,4 +12,8 @@ constexpr int kDrawW = 64, kDrawH = 48;
 // Configures the system for its size and clears to black.
 void openDrawWindow();
 
+// A 45-degree perspective over the window and one parallel light, the
+// others off, shining along (hx, hy, hz).
+void perspectiveAndOneLight(float hx, float hy, float hz);
+
 }  // namespace nntest

@@ -123,14 +123,7 @@ protected:
         config.bLightAmbient = NNE_TRUE;
         m_manager.assign(nnCalcShaderManageBufferSizeGL(32) / 8 + 1, 0);
         nnConfigureShaderGL(&config, m_manager.data(), 32);
-        NNS_MATRIX44 proj;
-        nnMakePerspectiveMatrix(&proj, 0x2000, Float(nntest::kDrawW) / nntest::kDrawH, 1.0f, 100.0f);
-        nnSetProjection(&proj, NNE_PROJECTION_TYPE_PERSPECTIVE);
-        nnInitLight();
-        nnSetLightMatrix(nullptr);
-        nnSetLightSwitch(0, NNE_TRUE);
-        nnSetLightDirection(0, 0.5f, -0.4f, -1.0f);
-        nnPutLightSettings();
+        nntest::perspectiveAndOneLight(0.5f, -0.4f, -1.0f);
     }
     void TearDown() override
     {

@@ -70,6 +70,8 @@ public:
     // or off the scene.
     bool at(const clVector3& hp, int* hx, int* hy) const
     {
+        // Behind the eye a point projects mirrored into the picture.
+        if (m_model[2] * hp.x + m_model[6] * hp.y + m_model[10] * hp.z + m_model[14] >= 0.0) return false;
         double x = 0, y = 0, z = 0;
         if (gluProject(hp.x, hp.y, hp.z, m_model, m_proj, m_viewport, &x, &y, &z) != GL_TRUE || z <= 0.0 ||
             z >= 1.0) {
@@ -400,36 +402,6 @@ void brakeToAStop(racerig::Pad& hpad, int ht, int hfrom)
 
 const char* const kStageUnit[] = {"grd", "jun", "ice", "fac"};
 
-// Sets the own truck, standing after the count, on the road at centre-line
-// place hu, hoffset left of the centre line, heading straight for the place
-// (haim_u, haim_offset): a run can start where its effect is instead of a
-// long drive there.
-void placeTruck(clCarObject& hcar, emStageId hstage, float hu, float hoffset, float haim_u, float haim_offset)
-{
-    course::Course c;
-    course::Built b;
-    ASSERT_TRUE(racerig::loadStageCourse(hstage, &c, &b));
-    course::FragilePlace place{};
-    place.u = hu;
-    place.offset = hoffset;
-    const course::FragilePosition at = course::fragilePosition(b, place);
-    place.u = haim_u;
-    place.offset = haim_offset;
-    const course::FragilePosition aim = course::fragilePosition(b, place);
-    clPlayerCar& p = *hcar.getCarLogic_();
-    // The posture turned about the vertical to the heading (its z axis
-    // points along the truck).
-    const float heading = std::atan2(aim.x - at.x, aim.z - at.z);
-    clMatrix turn;
-    turn.identity();
-    turn.rotateAY(heading - p.m_dir * float(M_PI) / 180.0f);
-    clMatrix m = p.m_posture;
-    m.mul(&turn);
-    clVector3 to(at.x, at.y + p.m_tns.y - c.grid.y, at.z);
-    m.setTrans(&to);
-    p.setPostureWithTranslate(&m);
-}
-
 class RaceEffects : public RaceScenePicture {
 protected:
     static std::string runFile(emStageId hstage, const TruckRun& hrun)
@@ -591,7 +563,7 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
         if (t == boost - 1) rule().setBoostPower(emPlayerId(r.getActiveMachineId()), 1.0f);
     };
     int arrived = -1, reports = 0, corner_red = 0, empty_corner = -1;
-    int blue_before = 0, blue_boosting = 100000, mud = 0;
+    int blue_before = 0, blue_boosting = 0, mud = 0;
     PlaceProbe smoke, debris;
     std::vector<uint8_t> shot;
     race(STAGE_ID_GRAND_CANYON, drive, [&](clRace& r, clCarObject& car, int t) {
@@ -629,17 +601,20 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
                 if (proj.at(m, &x, &y)) blue += countAround(px, x, y, 60, boostBlue);
             }
             if (t >= boost - 5 && t <= boost) blue_before = std::max(blue_before, blue);
-            if (t > boost + 1) blue_boosting = std::min(blue_boosting, blue);
+            // The chase camera closes in once the boost starts, and within
+            // a few frames the truck's back leaves the picture: the body and
+            // ring show in the first of them.
+            if (t > boost + 1) blue_boosting = std::max(blue_boosting, blue);
         }
 
         // Smoke of the dirt road while the truck runs, against the same
         // places about it once it stands.
         const clPlayerCar& p = *car.getCarLogic_();
         const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
-        if (t >= 100 && t < brake) {
-            smoke.look(px, proj, p.m_posture, poolPoints(sm, 0, p.m_tns));
-            debris.lookAgainstRing(px, proj, debrisPoints(0, 5, p.m_tns), 5);
-        }
+        if (t >= 100 && t < brake) smoke.look(px, proj, p.m_posture, poolPoints(sm, 0, p.m_tns));
+        // Small pieces are looked at before the boost: its close camera and
+        // blur leave them at the picture's lower edge, smeared.
+        if (t >= 20 && t < boost - 2) debris.lookAgainstRing(px, proj, debrisPoints(0, 5, p.m_tns), 5);
         if (t == drive.frames - 1) {
             EXPECT_EQ(ownPuffs(0), 0) << "the standing truck raises nothing";
             smoke.control(px, proj, p.m_posture);
@@ -790,7 +765,7 @@ TEST_P(RaceEffectsMud, TheTruckThrowsItsStagesMudOnThePatch)
     };
     if (placed) {
         drive.world = [&](clRace&, clCarObject& car, int t) {
-            if (t == 0) placeTruck(car, m.stage, m.u, m.offset, m.aim_u, m.aim_offset);
+            if (t == 0) racerig::placeTruck(car, m.stage, m.u, m.offset, m.aim_u, m.aim_offset);
         };
     }
     int on_mud = 0, other_mud = 0;

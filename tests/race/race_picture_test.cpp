@@ -28,6 +28,8 @@
 #include "kelmor/car_disp.h"
 #include "kelmor/car_drive_log.h"
 #include "kelmor/car_object.h"
+#include "kelmor/console/race_console.h"
+#include "kelmor/console/race_console_jump_pop.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/seq_race.h"
@@ -425,36 +427,62 @@ TEST_F(RacePicture, ABoostBlursTheEdgesDrawsSpeedLinesAndTheGlareBlursTheScene)
     EXPECT_LT(glare_steps, scene_steps * 0.6) << "and blurred";
 }
 
-// A landing graded as the car grades it: the HUD's jump pop-up reports it,
-// and the blur comes on at 19/30 of full strength (times 1.5) and runs down
-// a thirtieth a frame, with the speed lines on, for twenty frames.
+// A real jump: the truck set before the canyon's first ramp and driven
+// along the centre line at full throttle, wheel and pedals left alone in the
+// air, lands graded. From the frame the HUD's jump pop-up reports the
+// landing, the blur is on at 19/30 of full strength (times 1.5) and runs
+// down a thirtieth a frame, with the speed lines on, for twenty frames.
 TEST_F(RacePicture, ASuccessfulLandingBlursThePictureForTwentyFrames)
 {
     RaceSetupParam s;
     s.computer_cars = 0;
     World w(s, true);
     writeData(w, true);
+    racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
     struct Frame {
-        bool state, lines;
+        bool state, lines, reported;
         float fead;
+        emSpecialJumpStatus jump;
     };
     std::vector<Frame> seen;
-    int after_start = 0;
+    bool jumped = false;
+    int landed = -1;
     run(w, SeqSingleRace, [&](clRace& race, int) {
-        if (race.m_cnt > 0 || ++after_start < 10) return true;
-        const emPlayerId own = race.getActiveMachineId();
-        // In the air for a frame, then down with the second grade.
-        if (after_start == 10) w.rule().setSpecialJumpStatus(own, SPECIAL_JUMP_STATUS_NOW);
-        if (after_start == 11) w.rule().setSpecialJumpStatus(own, SPECIAL_JUMP_STATUS_SUCCESS_LV2);
-        seen.push_back({race.m_blur->getState(), race.m_blur->getFocusLine(), race.m_blur->getFead()});
-        return seen.size() < 30;
+        clCarObject* car = race.getCar(race.getActiveMachineId());
+        if (car == nullptr) return false;
+        // Only the blur's state is read: every frame is drawn into one pixel.
+        scissorFrames(true);
+        if (race.m_cnt > 0) return true;
+        if (seen.empty()) {
+            racerig::placeTruck(*car, STAGE_ID_GRAND_CANYON, 7.9f, 0.0f, 8.6f, 0.0f);
+            driver.relocate();
+        }
+        driver.drive(*car, &w.pad(0));
+        if (car->isJumpAction_()) {
+            jumped = true;
+            w.pad(0).steer = w.pad(0).accel = w.pad(0).brake = 0.0f;
+        }
+        const clRaceConsoleJumpPop* pop = race.m_race_console ? race.m_race_console->jumpPop() : nullptr;
+        const emSpecialJumpStatus jump = w.rule().getSpecialJumpStatus(race.getActiveMachineId());
+        seen.push_back({race.m_blur->getState() != 0, race.m_blur->getFocusLine(),
+                        pop != nullptr && pop->isSuccessLanding(), race.m_blur->getFead(), jump});
+        if (landed < 0 && jumped && !car->isJumpAction_()) landed = int(seen.size()) - 1;
+        return seen.size() < 900 && (landed < 0 || int(seen.size()) < landed + 30);
     });
-    ASSERT_EQ(seen.size(), 30u);
+    scissorFrames(false);
+    ASSERT_TRUE(jumped) << "no jump in " << seen.size() << " frames";
+    ASSERT_GE(landed, 0) << "no landing";
+    ASSERT_LE(size_t(landed + 30), seen.size());
+    const emSpecialJumpStatus grade = seen[size_t(landed) + 1].jump;
+    ASSERT_GE(grade, SPECIAL_JUMP_STATUS_SUCCESS_LV1) << "the landing was not graded";
+    ASSERT_LE(grade, SPECIAL_JUMP_STATUS_SUCCESS_LV4);
     size_t first = 0;
-    while (first < seen.size() && !seen[first].lines) ++first;
-    ASSERT_LT(first, seen.size()) << "no blur after the landing";
-    EXPECT_GE(first, 1u) << "no blur before it";
-    ASSERT_LE(first + 21, seen.size());
+    while (first < seen.size() && !seen[first].reported) ++first;
+    ASSERT_LT(first, seen.size()) << "the HUD never reported the landing";
+    EXPECT_LE(first, size_t(landed) + 2) << "reported in the landing's frame or the next";
+    for (size_t i = 0; i < first; ++i) {
+        EXPECT_FALSE(seen[i].lines) << "frame " << i << ": speed lines before the landing";
+    }
     for (size_t i = 0; i < 20; ++i) {
         const Frame& f = seen[first + i];
         EXPECT_TRUE(f.state && f.lines) << "frame " << i << " after the landing";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -224,11 +225,13 @@ public:
     // Keeps the distance hoffset(u) left (+) or right (-) of the centre line
     // where the nearest station is at u.
     void setOffset(std::function<float(float)> hoffset) { m_offset = std::move(hoffset); }
+    // The car was set elsewhere: the next drive looks for its station anew.
+    void relocate() { m_station = -1; }
     void drive(const clCarObject& hcar, Pad* hpad)
     {
         if (!m_ready) return;
         const clPlayerCar& p = *hcar.getCarLogic_();
-        const float offset = m_offset ? m_offset(m_built.stations[size_t(m_station)].u) : 0.0f;
+        const float offset = m_offset && m_station >= 0 ? m_offset(m_built.stations[size_t(m_station)].u) : 0.0f;
         course::DriverInputs in =
             course::centreLineDriver(m_built, p.m_tns.x, p.m_tns.z, p.m_dir, p.m_speed, &m_station, offset);
         hpad->steer = in.steer;
@@ -243,5 +246,35 @@ private:
     bool m_ready = false;
     std::function<float(float)> m_offset;
 };
+
+// Sets the own truck, standing after the count, on the road at centre-line
+// place hu, hoffset left of the centre line, heading straight for the place
+// (haim_u, haim_offset): a run can start where its effect is instead of a
+// long drive there.
+inline void placeTruck(clCarObject& hcar, nsKelmorGameDef::emStageId hstage, float hu, float hoffset, float haim_u, float haim_offset)
+{
+    course::Course c;
+    course::Built b;
+    ASSERT_TRUE(loadStageCourse(hstage, &c, &b));
+    course::FragilePlace place{};
+    place.u = hu;
+    place.offset = hoffset;
+    const course::FragilePosition at = course::fragilePosition(b, place);
+    place.u = haim_u;
+    place.offset = haim_offset;
+    const course::FragilePosition aim = course::fragilePosition(b, place);
+    clPlayerCar& p = *hcar.getCarLogic_();
+    // The posture turned about the vertical to the heading (its z axis
+    // points along the truck).
+    const float heading = std::atan2(aim.x - at.x, aim.z - at.z);
+    clMatrix turn;
+    turn.identity();
+    turn.rotateAY(heading - p.m_dir * float(M_PI) / 180.0f);
+    clMatrix m = p.m_posture;
+    m.mul(&turn);
+    clVector3 to(at.x, at.y + p.m_tns.y - c.grid.y, at.z);
+    m.setTrans(&to);
+    p.setPostureWithTranslate(&m);
+}
 
 }  // namespace racerig

@@ -165,8 +165,8 @@ void putLogic(NlBuilder& b, const ModelLogic& l)
     for (int i = 0; i < 4; ++i) {
         b.putF(0);
     }
-    b.put16(0x8006);  // GL_FUNC_ADD
-    b.put16(0x1503);  // GL_COPY
+    b.put16(l.blendOp);
+    b.put16(l.logicOp);
     b.put16(l.alphaFunc);
     b.put16(l.depthFunc);
     b.putF(l.alphaRef);
@@ -271,10 +271,8 @@ uint32_t putMaterials(NlBuilder& b, const Model& m)
                 b.put32(t.envMode);
                 t.combine.empty() ? b.putNull() : b.putPtr(combines[i]);
                 putVec(b, t.envColor, 4);
-                b.putF(0);
-                b.putF(0);
-                b.putF(1);
-                b.putF(1);
+                putVec(b, t.offset, 2);
+                putVec(b, t.scale, 2);
                 b.put32(0x2901);  // GL_REPEAT
                 b.put32(0x2901);
                 b.putNull();
@@ -288,10 +286,8 @@ uint32_t putMaterials(NlBuilder& b, const Model& m)
                 b.put32(uint32_t(t.texIndex));
                 b.put32(0);  // coordinate set 0
                 b.putF(1.0f);
-                b.putF(0);
-                b.putF(0);
-                b.putF(1);
-                b.putF(1);
+                putVec(b, t.offset, 2);
+                putVec(b, t.scale, 2);
                 b.put32(0x2901);
                 b.put32(0x2901);
                 b.putNull();

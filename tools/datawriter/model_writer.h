@@ -72,6 +72,8 @@ struct ModelLogic {
     uint16_t depthFunc = 0x0203;  // GL_LEQUAL
     uint16_t alphaFunc = 0x0204;  // GL_GREATER
     float alphaRef = 0.5f;
+    uint16_t blendOp = 0x8006;  // GL_FUNC_ADD
+    uint16_t logicOp = 0x1503;  // GL_COPY
 };
 
 struct ModelTexRef {
@@ -83,6 +85,8 @@ struct ModelTexRef {
     uint32_t envMode = 0x2100;  // GL_MODULATE
     std::vector<uint16_t> combine;
     float envColor[4] = {1, 1, 1, 1};
+    float offset[2] = {0, 0};
+    float scale[2] = {1, 1};
 };
 
 // kind 1: fixed pipeline material; kind 2: standard shader material.

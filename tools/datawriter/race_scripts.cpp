@@ -15,8 +15,9 @@ std::string raceConfNutText()
     t += "// Race constants: cameras, boost gauge, team play, landings, car image.\n";
     t += "JUMP_CAMERA_UP_INTERPOLATE_BIRD <- 0.1\n";
     t += "JUMP_CAMERA_UP_INTERPOLATE_COCKPIT <- 0.2\n";
-    t += "JUMP_CAMERA_DOWN_INTERPOLATE_BIRD <- 0.05\n";
-    t += "JUMP_CAMERA_DOWN_INTERPOLATE_COCKPIT <- 0.1\n";
+    // The blend falls back to 0 once a jump is over: the down steps are negative.
+    t += "JUMP_CAMERA_DOWN_INTERPOLATE_BIRD <- -0.05\n";
+    t += "JUMP_CAMERA_DOWN_INTERPOLATE_COCKPIT <- -0.1\n";
     t += "RACE_CAMERA_FOV <- 45.0\n";
     t += "RACE_COCKPIT_CAMERA_DELAY <- 0.1\n";
     t += "// A gauge fills in about 11 s and a boost burns for about 3 s.\n";

@@ -1,6 +1,7 @@
 #include "kernel/tallowmir/smputil.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,9 +29,10 @@ void smpPadInit()
     smpGlxSetSpecialUpFunc(specialup);
 }
 
+// Letters count in either case: Shift or Caps Lock must not leave a button dead.
 static Uint32 keyBit(unsigned char key)
 {
-    switch (key) {
+    switch (std::tolower(key)) {
     case 'z': return SMPPAD_Z;
     case 'x': return SMPPAD_X;
     case 'a': return SMPPAD_A;
