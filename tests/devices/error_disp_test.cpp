@@ -61,24 +61,6 @@ protected:
         clBackup::destroy();
         JvsRig::TearDown();
     }
-    // The operator's credit and network settings, stored before the cabinet
-    // starts (the stand-in's default service type, individual, is itself an error).
-    static void StoreSettings(int service_type, uint32_t network_type)
-    {
-        amLibInit(nullptr);
-        ASSERT_EQ(amEepromInit(), 0);
-        amBackupInit();
-        AM_SYSDATA_CREDIT cr;
-        amSysData_InitCredit(&cr);
-        cr.m_Config.ServiceType = static_cast<Uint8>(service_type);
-        ASSERT_EQ(amBackupRecordWriteDup(&cr, amSysDataRecord_Credit), 0);
-        AM_SYSDATA_NETWORK_TYPE nt = {};
-        nt.m_NetworkType = network_type;
-        ASSERT_EQ(amBackupRecordWriteDup(&nt, amSysDataRecord_NetworkType), 0);
-        amBackupExit();
-        amEepromExit();
-        amLibExit();
-    }
     // The board, the settings and the display with its checks on.
     void StartAll(int boards = 1)
     {
