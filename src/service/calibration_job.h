@@ -33,7 +33,7 @@ public:
     static int sm_center_set[2];
     static bool sm_error;
 
-    static const int TOTAL_WAIT = 900;
+    static constexpr int TOTAL_WAIT = 900;
 
 private:
     // Queues under the device lock and waits by the retry rule; false when

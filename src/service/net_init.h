@@ -22,7 +22,7 @@ public:
     emErrorInit check();
 
     // Boot frames the stage waits for the cabinets at most (two minutes).
-    static const int FRAME_LIMIT = 7200;
+    static constexpr int FRAME_LIMIT = 7200;
 
 private:
     // Shows a link error until the test switch; always false.

@@ -7,8 +7,21 @@
 #include "sprite/sprite_entry.h"
 #include "sprite/sprite_manager.h"
 
+static emErrorId l_shown = ERROR_ID_NO;
+
+emErrorId WakeupErrorShown()
+{
+    return l_shown;
+}
+
+void WakeupErrorShownClear()
+{
+    l_shown = ERROR_ID_NO;
+}
+
 void DispWakeupError(emErrorId hid)
 {
+    l_shown = hid;
     if (hid == ERROR_ID_39) {
         DebugString(5, 5, "Error 39");
         DebugString(5, 6, "Unexpected Error.");

@@ -5,6 +5,9 @@
 // The boot's error screen of one error, for the current frame: the error's
 // card hanging from the top middle of the screen.
 void DispWakeupError(emErrorId hid);
+// Test seam: the error DispWakeupError drew last, ERROR_ID_NO after a clear.
+emErrorId WakeupErrorShown();
+void WakeupErrorShownClear();
 
 // A line of the boot screens' warning style: big red debug text, with the
 // debug print flushed before and after so the size applies to it alone.

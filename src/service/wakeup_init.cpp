@@ -62,11 +62,6 @@ clWakeupInit::~clWakeupInit() = default;
 
 bool clWakeupInit::frame(const std::function<void()>& hdraw, const std::function<void()>& hbetween)
 {
-    if (!clInputDevice::isLive()) {
-        std::fprintf(stderr, "boot: no input devices\n");
-        m_failed = true;
-        return false;
-    }
     if (clGraphics::isLive()) {
         clGraphics& g = clGraphics::getInstance();
         g.clearGraphicBuffer();
@@ -85,6 +80,11 @@ bool clWakeupInit::frame(const std::function<void()>& hdraw, const std::function
     }
     if (hbetween) {
         hbetween();
+    }
+    if (!clInputDevice::isLive()) {
+        std::fprintf(stderr, "boot: no input devices\n");
+        m_failed = true;
+        return false;
     }
     clInputDevice::getInstance().exec();
     if (clInputDoubleCore::isLive()) {

@@ -38,7 +38,7 @@ public:
     bool frameAndSwitch(const std::function<void()>& hdraw, bool hlatch = true);
 
     // Boot frames a one-second pause lasts.
-    static const int SECOND_FRAMES = 60;
+    static constexpr int SECOND_FRAMES = 60;
 
 private:
     bool runSteering_();

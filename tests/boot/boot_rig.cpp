@@ -1,11 +1,14 @@
 #include "boot/boot_rig.h"
 
+#include <algorithm>
+
 #include "kelmor/kelmor_device-sheet.h"
 #include "kernel/debug_font.h"
 #include "kernel/graphics.h"
 #include "kernel/input_jvs.h"
 #include "kernel/steer_device_packet.h"
 #include "service/application.h"
+#include "service/wakeup_error_disp.h"
 #include "support/gl_window.h"
 
 namespace boottest {
@@ -57,9 +60,9 @@ void BootRig::SetCalibration(int hcenter, int haccel_min, int haccel_max)
     }
 }
 
-void BootRig::StartCabinet(const char* kernel_nut)
+void BootRig::StartCabinet(const char* kernel_nut, const int* cost)
 {
-    StoreSettings(0, 1);
+    StoreSettings(0, 1, cost);
     ASSERT_TRUE(holdScreen()) << "needs an X display (scripts/with-display)";
     StartSeat(kernel_nut);
     m_units = std::make_unique<SimSteerUnits>(2, &Board());
@@ -92,9 +95,16 @@ void BootRig::Cycle()
     if (m_seat_statuses.empty() || m_seat_statuses.back() != status) {
         m_seat_statuses.push_back(status);
     }
+    m_shown.push_back(WakeupErrorShown());
+    WakeupErrorShownClear();
     if (m_watch) {
         m_watch();
     }
+}
+
+int BootRig::Shown(emErrorId hid) const
+{
+    return int(std::count(m_shown.begin(), m_shown.end(), hid));
 }
 
 std::vector<Command> UnitCommands(const std::vector<Bytes>& hframes, int hunit)

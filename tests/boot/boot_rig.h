@@ -50,7 +50,7 @@ protected:
     // The cabinet as start-up makes it before the boot: settings stored,
     // the board, the seat and the steering units answering, a good input
     // calibration, the backup image, the game state and the frame loop.
-    void StartCabinet(const char* kernel_nut = "SHEET <- true\nSTEER_MOTOR <- true\n");
+    void StartCabinet(const char* kernel_nut = "SHEET <- true\nSTEER_MOTOR <- true\n", const int* cost = nullptr);
     // One frame's cycle: a service tick, then both simulators answer.
     void Cycle();
     // The boot of a game start: I/O board, steering, seat, and link when asked.
@@ -68,6 +68,10 @@ protected:
     // Each frame's seat status and the steering frames sent, in order.
     std::vector<int> m_seat_statuses;
     std::vector<Bytes> m_steer_frames;
+    // The error screen of each frame (ERROR_ID_NO for none).
+    std::vector<emErrorId> m_shown;
+    // Frames the error was shown.
+    int Shown(emErrorId hid) const;
     // Runs after each cycle (a test's own watch).
     std::function<void()> m_watch;
     // A boot still running after this many frames is a hang: the test

@@ -109,3 +109,163 @@ TEST_F(Boot, HealthyBootBringsSeatAndWheelsToTheirStart)
     ASSERT_TRUE(clBackup::create());
     EXPECT_EQ(clBackup::getInstance().getGameIo().m_difficulty, 3);
 }
+
+TEST_F(Boot, FaultsShowTheirNumberedScreen)
+{
+    struct Case {
+        const char* what;
+        emErrorId shown;
+        bool held;  // until the test switch; else the boot goes on by itself
+        bool seat;
+        std::function<void()> before;  // with the cabinet made, before the boot
+        std::function<void()> each;     // every frame
+        std::vector<int> cost;
+        std::function<void(JvsBus&)> bus;
+    };
+    const Case cases[] = {
+        {"cost entry 1 below entry 0", ERROR_ID_1003, true, false, nullptr, nullptr, {2, 1}, nullptr},
+        {"the same with the I/O board silent", ERROR_ID_11, true, false, nullptr, nullptr, {2, 1},
+         [](JvsBus& b) { b.board(0).setSilent(true); }},
+        {"an I/O board with too few channels", ERROR_ID_12, true, false, nullptr, nullptr, {},
+         [](JvsBus& b) { b.board(0).setFeatures(2, 2); }},
+        {"a steering centre of 0x6000", ERROR_ID_1011, true, false, [this] { SetCalibration(0x6000); },
+         nullptr, {}, nullptr},
+        {"an accelerator reading 0 at rest", ERROR_ID_1011, true, false,
+         [this] { SetCalibration(0x8000, 0, 0xFD00); }, nullptr, {}, nullptr},
+        {"the seat motor board failing its bring-up", ERROR_ID_1111, true, true, [this] { m_sim->setOverCurrent(true); }, nullptr,
+         {}, nullptr},
+        {"a silent steering board", ERROR_ID_1201, false, false, [this] { m_units->setSilent(true); },
+         nullptr, {}, nullptr},
+        {"the left wheel stuck off its centre", ERROR_ID_1212, true, false, nullptr,
+         [this] { m_units->setPosition(0, -0.06f); }, {}, nullptr},
+        {"the right wheel stuck once the left is done", ERROR_ID_1222, true, false, nullptr,
+         [this] { m_units->setPosition(1, 0.06f); }, {}, nullptr},
+        {"left over-current", ERROR_ID_1214, true, false, [this] { m_units->setReply(0, 0x22); }, nullptr, {},
+         nullptr},
+        {"left over-heating", ERROR_ID_1215, true, false, [this] { m_units->setReply(0, 0x33); }, nullptr, {},
+         nullptr},
+        {"right over-current", ERROR_ID_1224, true, false, [this] { m_units->setReply(1, 0x22); }, nullptr, {},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prepare_bus = c.bus;
+        StartCabinet("SHEET <- true\nSTEER_MOTOR <- true\n", c.cost.empty() ? nullptr : c.cost.data());
+        if (c.before) {
+            c.before();
+        }
+        // Memory holds 1, the image in the boot's hands 3: a write shows.
+        clBackup::getInstance().getGameIo().m_difficulty = 1;
+        ASSERT_TRUE(clBackup::getInstance().write());
+        clBackup::getInstance().getGameIo().m_difficulty = 3;
+        // A held screen is pressed away after 400 frames (longer than any timed one).
+        m_watch = [&] {
+            if (c.each) {
+                c.each();
+            }
+            if (c.held && m_press_at < 0 && Shown(c.shown) >= 400) {
+                m_press_at = m_frames + 1;
+                // Without the I/O board no switch is heard: the input devices
+                // going away ends the boot as a failure instead.
+                if (c.shown == ERROR_ID_11) {
+                    clInputDevice::destroy();
+                }
+            }
+        };
+        auto boot = MakeBoot(false, c.seat);
+        boot->run();
+        EXPECT_GE(Shown(c.shown), c.held ? 400 : 300);
+        for (emErrorId other : m_shown) {
+            EXPECT_TRUE(other == ERROR_ID_NO || other == c.shown) << "error " << other << " shown";
+            if (other != ERROR_ID_NO && other != c.shown) {
+                break;
+            }
+        }
+        EXPECT_EQ(boot->jumpTestMode() || boot->isFailed(), c.held);
+        if (c.seat) {
+            EXPECT_FALSE(Marker("/var/tmp/motion_board_init"));
+        }
+        // Only a boot that went through writes the image.
+        boot.reset();
+        clBackup::destroy();
+        ASSERT_TRUE(clBackup::create());
+        EXPECT_EQ(clBackup::getInstance().getGameIo().m_difficulty == 3, !c.held);
+        TearDown();
+        SetUp();
+        m_frames = 0;
+        m_press_at = -1;
+        m_shown.clear();
+        m_watch = nullptr;
+    }
+}
+
+namespace {
+
+// The wheel position whose raw 8-bit reading is hraw.
+float PositionFor(int hraw)
+{
+    return float(hraw * 256 + 128 - 32768) / 32767.0f;
+}
+
+// A unit's pushes in order, repeats folded.
+std::vector<int> Pushes(const std::vector<Bytes>& hframes, int hunit)
+{
+    std::vector<int> out;
+    for (const Command& c : UnitCommands(hframes, hunit)) {
+        if (c.code == 4 && (out.empty() || out.back() != c.value)) {
+            out.push_back(c.value);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Boot, CentringPushesOneStepPerAcknowledgedFrame)
+{
+    StartCabinet();
+    // The left wheel is held by hand: stuck left of centre until the push is
+    // at its strongest, then moving toward the centre, then across it and
+    // stuck again, then let go. The right wheel stands at its centre.
+    enum { STUCK, MOVING, CROSSED, FREE } phase = STUCK;
+    int raw = 120;
+    int phase_frames = 0;
+    std::vector<int> moving_pushes;
+    m_watch = [&] {
+        const std::vector<int> pushes = Pushes(m_steer_frames, 0);
+        ++phase_frames;
+        if (phase == STUCK && !pushes.empty() && pushes.back() == 125 && phase_frames > 60) {
+            phase = MOVING;
+            phase_frames = 0;
+        } else if (phase == MOVING) {
+            if (phase_frames % 10 == 0) {
+                ++raw;
+            }
+            if (raw == 125) {
+                moving_pushes = pushes;
+                phase = CROSSED;
+                raw = 136;
+                phase_frames = 0;
+            }
+        } else if (phase == CROSSED && !pushes.empty() && pushes.back() == 131 && phase_frames > 60) {
+            phase = FREE;
+        }
+        if (phase != FREE) {
+            m_units->setPosition(0, PositionFor(raw));
+        }
+    };
+    m_units->setPosition(0, PositionFor(raw));
+    auto boot = MakeBoot(false, false);
+    boot->run();
+    EXPECT_FALSE(boot->jumpTestMode());
+    EXPECT_EQ(phase, FREE);
+    // Stuck: 127, 126, 125, then held; moving the right way keeps 125.
+    EXPECT_EQ(moving_pushes, (std::vector<int>{127, 126, 125}));
+    // Across the centre: back to 128 first, then the other way.
+    const std::vector<int> pushes = Pushes(m_steer_frames, 0);
+    ASSERT_GE(pushes.size(), 7u);
+    EXPECT_EQ(std::vector<int>(pushes.begin(), pushes.begin() + 7), (std::vector<int>{127, 126, 125, 128, 129, 130, 131}));
+    EXPECT_EQ(clCalibrationJob::sm_center_set[0], 2);
+    // The right wheel, at its centre from the first step, is never pushed.
+    EXPECT_EQ(Pushes(m_steer_frames, 1), (std::vector<int>{128}));
+}

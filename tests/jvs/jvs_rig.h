@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "kernel/input_device.h"
@@ -69,6 +70,9 @@ protected:
     bool Start(int boards, bool test_mode = false)
     {
         m_bus = std::make_unique<JvsBus>(boards);
+        if (m_prepare_bus) {
+            m_prepare_bus(*m_bus);
+        }
         bbStandinSetJvsBus(m_bus.get());
         const bool ok = clJVS::create(test_mode, m_clock);
         clInputDevice::create(false);
@@ -98,4 +102,6 @@ protected:
 
     testsupport::FakeClock m_clock;
     std::unique_ptr<JvsBus> m_bus;
+    // Runs on the new bus before the manager first speaks to it.
+    std::function<void(JvsBus&)> m_prepare_bus;
 };
