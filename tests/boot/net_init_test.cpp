@@ -12,6 +12,8 @@
 
 #include "boot/boot_rig.h"
 #include "kernel/app_system.h"
+#include "kernel/input_device.h"
+#include "kernel/jvs.h"
 #include "kernel/sq_app_conf.h"
 #include "netbox/link_rig.h"
 #include "netbox/network.h"
@@ -188,4 +190,27 @@ TEST_F(BootLink, CabinetsTakeOverCabinetOnesSettings)
     EXPECT_EQ(game.getCabinetColor(PLAYER_ID_1), CABINET_COLOR_ORANGE);
     EXPECT_EQ(game.getCabinetColor(PLAYER_ID_2), CABINET_COLOR_YELLOW);
     EXPECT_EQ(clNetwork::getInstance().getGameNetServerId(), 2);
+}
+
+TEST_F(BootLink, LatchedTestSwitchIsNotHeardInTheLinkStage)
+{
+    StartLink(68, 0, 1);
+    // Pressed and let go before the stage: only the I/O board's latch remembers it.
+    PressTestAt(1);
+    for (int f = 0; f < 4; ++f) {
+        Cycle();
+        clJVS::update();
+        clInputDevice::getInstance().exec();
+    }
+    m_press_at = -1;
+    for (int f = 0; f < 4; ++f) {
+        Cycle();
+        clJVS::update();
+        clInputDevice::getInstance().exec();
+    }
+    ASSERT_TRUE(clJVS::checkTestSwitch());
+    auto boot = MakeBoot(true, false, false);
+    boot->run();
+    EXPECT_FALSE(boot->jumpTestMode());
+    EXPECT_TRUE(clJVS::checkTestSwitch()) << "the latch is left for the test mode";
 }

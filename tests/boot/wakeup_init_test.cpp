@@ -269,3 +269,60 @@ TEST_F(Boot, CentringPushesOneStepPerAcknowledgedFrame)
     // The right wheel, at its centre from the first step, is never pushed.
     EXPECT_EQ(Pushes(m_steer_frames, 1), (std::vector<int>{128}));
 }
+
+TEST_F(Boot, TestSwitchInEachStageEndsTheBootUnwritten)
+{
+    struct Case {
+        const char* what;
+        bool seat;
+        bool steer;
+        // When to press, asked every frame.
+        std::function<bool()> press;
+    };
+    const Case cases[] = {
+        {"the seat stage", true, true, [this] { return m_frames == 20; }},
+        {"the steering stage", false, true, [this] { return m_frames == 5; }},
+        {"the centring", false, true,
+         [this] { return Marker("/var/tmp/steer_init") && clCalibrationJob::sm_center_set[0] == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartCabinet();
+        m_units->setPosition(0, -0.06f);  // the centring takes a while
+        clBackup::getInstance().getGameIo().m_difficulty = 1;
+        ASSERT_TRUE(clBackup::getInstance().write());
+        clBackup::getInstance().getGameIo().m_difficulty = 3;
+        m_watch = [&] {
+            if (m_press_at < 0 && c.press()) {
+                m_press_at = m_frames + 1;
+            }
+        };
+        auto boot = MakeBoot(false, c.seat, c.steer);
+        boot->run();
+        EXPECT_TRUE(boot->jumpTestMode());
+        EXPECT_GE(m_press_at, 0);
+        EXPECT_LE(m_frames - m_press_at, 3) << "the boot ends within the frame that sees the switch";
+        EXPECT_NE(clKelmorSheetDevice::getInstance().getGameStatus(), KSGS_ADVERTISE);
+        boot.reset();
+        clBackup::destroy();
+        ASSERT_TRUE(clBackup::create());
+        EXPECT_EQ(clBackup::getInstance().getGameIo().m_difficulty, 1) << "nothing written";
+        TearDown();
+        SetUp();
+        m_frames = 0;
+        m_press_at = -1;
+        m_watch = nullptr;
+    }
+}
+
+TEST_F(Boot, TestModeFormReturnsAtOnce)
+{
+    StartCabinet();
+    SetCalibration(0x6000);  // an error the game's boot would hold on
+    const int status = clKelmorSheetDevice::getInstance().getGameStatus();
+    clWakeupInit boot(false, false, false, false, true);
+    boot.run();
+    EXPECT_EQ(m_frames, 0);
+    EXPECT_FALSE(boot.jumpTestMode());
+    EXPECT_EQ(clKelmorSheetDevice::getInstance().getGameStatus(), status);
+}
