@@ -67,13 +67,8 @@ protected:
     static bool Near(const testsupport::Picture& p, int x, int y, uint32_t rgb)
     {
         const uint8_t* px = &p.rgb[size_t(y * p.w + x) * 3];
-        const int want[3] = {int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF};
-        for (int k = 0; k < 3; ++k) {
-            if (std::abs(px[k] - want[k]) > 8) {
-                return false;
-            }
-        }
-        return true;
+        const int got[3] = {px[0], px[1], px[2]};
+        return testsupport::rgbNear(got, rgb);
     }
 
     std::unique_ptr<testsupport::ScopedChdir> m_cwd;

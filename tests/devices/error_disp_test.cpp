@@ -27,6 +27,7 @@
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 #include "support/gl_window.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -304,13 +305,7 @@ protected:
         const uint32_t c = demodata::spriteCardColor(image);
         const uint32_t p = testsupport::GlWindow::readPixel(x, 767 - y);
         const int got[3] = {int(p >> 24), int(p >> 16) & 0xFF, int(p >> 8) & 0xFF};
-        const int want[3] = {int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF};
-        for (int k = 0; k < 3; ++k) {
-            if (std::abs(got[k] - want[k]) > 8) {
-                return false;
-            }
-        }
-        return true;
+        return testsupport::rgbNear(got, c);
     }
 
     std::unique_ptr<testsupport::ScopedChdir> m_cwd;
