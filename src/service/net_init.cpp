@@ -250,15 +250,23 @@ bool clNetInit::run(clWakeupInit& hboot)
         }
     }
     // Cabinet 1 decides the difficulty: wait for its word, within the stage's limit.
-    int waited = 0;
-    while (readInfo(net, 0).m_difficulty == DIFFICULTY_NOT_ARRIVED) {
+    for (int waited = 0; !takeOver(); waited += clWakeupInit::SECOND_FRAMES) {
         if (waited >= FRAME_LIMIT) {
             return holdError_(hboot, ERROR_ID_1301, true);
         }
         if (!pause_(hboot, clWakeupInit::SECOND_FRAMES)) {
             return false;
         }
-        waited += clWakeupInit::SECOND_FRAMES;
+    }
+    return true;
+}
+
+bool clNetInit::takeOver()
+{
+    clNetwork& net = clNetwork::getInstance();
+    const stInfo first = readInfo(net, 0);
+    if (first.m_difficulty == DIFFICULTY_NOT_ARRIVED) {
+        return false;
     }
     int server_id = 0;
     for (int l = 0; l < MEMBER; ++l) {
@@ -271,7 +279,6 @@ bool clNetInit::run(clWakeupInit& hboot)
         }
     }
     net.setServerId(server_id);
-    const stInfo first = readInfo(net, 0);
     if (clGameIo::isLive()) {
         clGameIo::getInstance().setWinnerFreeContinue(first.m_winner_continue);
         clGameIo::getInstance().setDifficulty(emDifficulty(first.m_difficulty));

@@ -20,6 +20,10 @@ public:
     bool run(clWakeupInit& hboot);
     // The version and region check of the connected cabinets.
     emErrorInit check();
+    // The cabinets' colours, cabinet 1's difficulty and winner-continue rule
+    // and the largest server id, into the game; false, changing nothing,
+    // while cabinet 1's information has not arrived.
+    bool takeOver();
 
     // Boot frames the stage waits for the cabinets at most (two minutes).
     static constexpr int FRAME_LIMIT = 7200;
