@@ -74,3 +74,20 @@ endfunction()
 function(kelmor_link_all target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${KELMOR_LIBS}>" kelmor_deps)
 endfunction()
+
+# The tests' support library (rigs, windows, pictures), for the tests and
+# the benchmarks that run on a test rig.
+function(kelmor_test_support)
+  if(TARGET kelmor_testsupport)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  file(GLOB support_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  add_library(kelmor_testsupport STATIC ${support_srcs})
+  target_include_directories(kelmor_testsupport PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(kelmor_testsupport PUBLIC kelmor_deps kelmor_datawriter GTest::gtest)
+  # The two folders are compiled into one file only (see support/test_paths.h).
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/test_paths.cpp PROPERTIES COMPILE_DEFINITIONS
+    "KELMOR_TEST_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\";KELMOR_TEST_BINARY_DIR=\"${CMAKE_BINARY_DIR}\"")
+  target_compile_options(kelmor_testsupport PUBLIC "SHELL:-include support/test_paths.h")
+endfunction()

@@ -26,8 +26,10 @@ void jvsPadFeed(JvsBoard& board)
     if (on & SMPPAD_LEFT) wheel = 0x3000;
     if (on & SMPPAD_RIGHT) wheel = 0xD000;
     board.setAnalog(0, wheel);
-    board.setAnalog(1, (on & SMPPAD_UP) ? 0xFF00 : 0x0000);
-    board.setAnalog(2, (on & SMPPAD_DOWN) ? 0xFF00 : 0x0000);
+    // Real pedals never reach the ends of their range: a calibration taken
+    // from the keys passes the boot's check.
+    board.setAnalog(1, (on & SMPPAD_UP) ? PEDAL_PRESSED : PEDAL_RELEASED);
+    board.setAnalog(2, (on & SMPPAD_DOWN) ? PEDAL_PRESSED : PEDAL_RELEASED);
 
     if ((on & SMPPAD_F2) && !(l_old & SMPPAD_F2)) {
         board.insertCoin(1);

@@ -63,6 +63,13 @@ float SimSteerUnits::position(int unit)
     return m_unit[unit & 1].pos;
 }
 
+void SimSteerUnits::setPosition(int unit, float position)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_unit[unit & 1].pos = clampf(position, -1.0f, 1.0f);
+    m_unit[unit & 1].vel = 0.0f;
+}
+
 bool SimSteerUnits::servo(int unit)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -129,7 +136,8 @@ void SimSteerUnits::command(Unit& u, uint8_t code, uint8_t p1, uint8_t p2)
     const int v = (p1 << 7) | p2;
     switch (code) {
     case 0: u.servo = p2 != 0; break;
-    case 4: u.direct = clampf((v - 128) / 127.0f, -1.0f, 1.0f); break;
+    // Below 128 turns the wheel toward higher readings, as the centring expects.
+    case 4: u.direct = clampf((128 - v) / 127.0f, -1.0f, 1.0f); break;
     case 5: u.vib_interval = a; u.vib_trq = b; break;
     case 6: u.visc_accel = a; u.visc_saturate = b; break;
     case 7: u.centre = clampf((v - 128) / 128.0f, -1.0f, 1.0f); break;

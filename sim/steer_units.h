@@ -29,6 +29,8 @@ public:
 
     // The wheel: -1 full left .. +1 full right.
     float position(int unit);
+    // Turns a wheel by hand, at rest.
+    void setPosition(int unit, float position);
     bool servo(int unit);
     // What a unit was last told: vibration torque, viscosity saturation, centre.
     float vibrationTorque(int unit);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,17 +134,15 @@ bool clNetwork::checkIPConflict(clClock& clock)
     if (m_own_address.empty()) {
         return false;
     }
-    // A fixed program and argument vector, no shell: the address is data.
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::fprintf(stderr, "link: cannot start the address check\n");
+    // A fixed program and argument vector, no shell: the address is data. A
+    // spawn, not a fork: the boot runs it every half second, and copying a
+    // big process each time would cost frames.
+    char* const argv[] = {const_cast<char*>(m_check_program.c_str()), const_cast<char*>(m_own_address.c_str()),
+                          nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+        std::fprintf(stderr, "link: cannot start the address check %s\n", m_check_program.c_str());
         return true;
-    }
-    if (pid == 0) {
-        char* const argv[] = {const_cast<char*>(m_check_program.c_str()), const_cast<char*>(m_own_address.c_str()),
-                              nullptr};
-        execv(argv[0], argv);
-        _exit(127);
     }
     const int64_t deadline = clock.monotonicUs() + CHECK_IP_SECONDS * 1000000LL;
     int status = 0;

@@ -41,6 +41,7 @@
 #include "sprite/sprite_data.h"
 #include "support/audio_capture.h"
 #include "support/gl_window.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -74,24 +75,6 @@ protected:
         clKelmorSheetDevice::destroy();
         clBackup::destroy();
         JvsRig::TearDown();
-    }
-    // The operator's credit and network settings, stored before the cabinet
-    // starts (the stand-in's default service type, individual, is itself an error).
-    static void StoreSettings(int service_type, uint32_t network_type)
-    {
-        amLibInit(nullptr);
-        ASSERT_EQ(amEepromInit(), 0);
-        amBackupInit();
-        AM_SYSDATA_CREDIT cr;
-        amSysData_InitCredit(&cr);
-        cr.m_Config.ServiceType = static_cast<Uint8>(service_type);
-        ASSERT_EQ(amBackupRecordWriteDup(&cr, amSysDataRecord_Credit), 0);
-        AM_SYSDATA_NETWORK_TYPE nt = {};
-        nt.m_NetworkType = network_type;
-        ASSERT_EQ(amBackupRecordWriteDup(&nt, amSysDataRecord_NetworkType), 0);
-        amBackupExit();
-        amEepromExit();
-        amLibExit();
     }
     // The board, the settings and the display with its checks on.
     void StartAll(int boards = 1)
@@ -336,13 +319,7 @@ protected:
         const uint32_t c = demodata::spriteCardColor(image);
         const uint32_t p = testsupport::GlWindow::readPixel(x, 767 - y);
         const int got[3] = {int(p >> 24), int(p >> 16) & 0xFF, int(p >> 8) & 0xFF};
-        const int want[3] = {int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF};
-        for (int k = 0; k < 3; ++k) {
-            if (std::abs(got[k] - want[k]) > 8) {
-                return false;
-            }
-        }
-        return true;
+        return testsupport::rgbNear(got, c);
     }
 
     std::unique_ptr<testsupport::ScopedChdir> m_cwd;

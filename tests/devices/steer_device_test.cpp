@@ -380,8 +380,10 @@ TEST_F(SteerDevice, WheelFollowsTheForcesAndTheBoardReportsIt)
     Cycle();
     Cycle();
     Dev().lock();
-    Dev().setDirectTRQ(0, 200);  // pushes right
-    Dev().setDirectTRQ(1, 60);   // pushes left
+    // Below 128 turns the wheel toward higher readings (the boot's centring
+    // pushes a wheel left of its centre with 127, 126, 125).
+    Dev().setDirectTRQ(0, 60);   // pushes right
+    Dev().setDirectTRQ(1, 200);  // pushes left
     Dev().unlock();
     for (int i = 0; i < 30; ++i) {
         Cycle();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
+#include "platform/amBackup.h"
+#include "platform/amEeprom.h"
 #include "platform/amLib.h"
+#include "platform/am_sysdata.h"
 #include "service/input_double_core.h"
 #include "sim/jvs_board.h"
 #include "standin/baseboard/baseboard_standin.h"
@@ -39,10 +43,36 @@ protected:
         RootedTest::TearDown();
     }
 
+    // The operator's credit and network settings, stored before the cabinet
+    // starts (the stand-in's default service type, individual, is itself an
+    // error); cost, when given, the first two credit costs.
+    static void StoreSettings(int service_type, uint32_t network_type, const int* cost = nullptr)
+    {
+        amLibInit(nullptr);
+        ASSERT_EQ(amEepromInit(), 0);
+        amBackupInit();
+        AM_SYSDATA_CREDIT cr;
+        amSysData_InitCredit(&cr);
+        cr.m_Config.ServiceType = static_cast<Uint8>(service_type);
+        if (cost != nullptr) {
+            cr.m_Config.Cost[0] = static_cast<Uint8>(cost[0]);
+            cr.m_Config.Cost[1] = static_cast<Uint8>(cost[1]);
+        }
+        ASSERT_EQ(amBackupRecordWriteDup(&cr, amSysDataRecord_Credit), 0);
+        AM_SYSDATA_NETWORK_TYPE nt = {};
+        nt.m_NetworkType = network_type;
+        ASSERT_EQ(amBackupRecordWriteDup(&nt, amSysDataRecord_NetworkType), 0);
+        amBackupExit();
+        amEepromExit();
+        amLibExit();
+    }
     // Boards on the bus, then the manager and the devices as start-up makes them.
     bool Start(int boards, bool test_mode = false)
     {
         m_bus = std::make_unique<JvsBus>(boards);
+        if (m_prepare_bus) {
+            m_prepare_bus(*m_bus);
+        }
         bbStandinSetJvsBus(m_bus.get());
         const bool ok = clJVS::create(test_mode, m_clock);
         clInputDevice::create(false);
@@ -72,4 +102,6 @@ protected:
 
     testsupport::FakeClock m_clock;
     std::unique_ptr<JvsBus> m_bus;
+    // Runs on the new bus before the manager first speaks to it.
+    std::function<void(JvsBus&)> m_prepare_bus;
 };

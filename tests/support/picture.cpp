@@ -48,6 +48,17 @@ bool writePng(const std::string& path, const Picture& p)
     return png_image_write_to_file(&image, path.c_str(), 0, p.rgb.data(), 0, nullptr) != 0;
 }
 
+bool rgbNear(const int got[3], uint32_t rgb)
+{
+    const int want[3] = {int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF};
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(got[k] - want[k]) > 8) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool matchesReference(const Picture& shot, const std::string& reference, const std::string& got_path,
                       std::string* message)
 {

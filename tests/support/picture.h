@@ -21,6 +21,9 @@ bool writePng(const std::string& path, const Picture& p);
 // KELMOR_WRITE_REFERENCE is set): at most one channel in a thousand more
 // than 8 off. On a mismatch the shot is written beside got_path and the
 // message says how far off it was.
+// Whether an RGB triple is within 8 of each channel of a 0xRRGGBB colour.
+bool rgbNear(const int got[3], uint32_t rgb);
+
 bool matchesReference(const Picture& shot, const std::string& reference, const std::string& got_path,
                       std::string* message);
 

@@ -8,5 +8,8 @@ const char* sourceDir();
 const char* binaryDir();
 }  // namespace testsupport
 
+// The benchmarks name the source tree on their command line already.
+#ifndef KELMOR_SOURCE_DIR
 #define KELMOR_SOURCE_DIR (::testsupport::sourceDir())
+#endif
 #define KELMOR_BINARY_DIR (::testsupport::binaryDir())

@@ -65,6 +65,21 @@ bool writeFile(const std::string& path, const std::string& bytes, std::string* e
     return true;
 }
 
+// The link's address-conflict checker of the working folder: on one
+// development machine nothing else holds the cabinet's address.
+static bool writeCheckIp(const std::string& dir, std::string* error)
+{
+    const std::string path = dir + "/check_ip.sh";
+    if (!writeFile(path, std::string("#!/bin/sh\nexit 0\n"), error)) {
+        return false;
+    }
+    if (chmod(path.c_str(), 0755) != 0) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool writeDemoTree(const std::string& dir, std::string* error)
 {
     // Each format's writer adds its files here, one line each.
@@ -87,7 +102,8 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeCarModels(dir, error) &&
            writeEffectModels(dir, error) &&
            writeFglEffectModels(dir, error) &&
-           writeMenuData(dir, error);
+           writeMenuData(dir, error) &&
+           writeCheckIp(dir, error);
 }
 
 }  // namespace demodata
