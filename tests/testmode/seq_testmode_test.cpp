@@ -237,10 +237,15 @@ TEST_F(TestModeRig, TopMenuAndCreditPageShowTheirLines)
     root.OnRender(TCL_LOCATOR(11, 2));
     Grid g;
     EXPECT_EQ(g.row(2), std::string(19, ' ') + "GAME TEST MENU");
-    EXPECT_EQ(g.row(4), std::string(11, ' ') + "->EXIT");
-    EXPECT_EQ(g.row(6), std::string(13, ' ') + "SELECT WITH SERVICE BUTTON");
-    EXPECT_EQ(g.row(8), std::string(16, ' ') + "AND PRESS TEST BUTTON");
-    // SERVICE keeps the cursor on the one selectable line.
+    const char* const lines[] = {"INPUT TEST", "OUTPUT TEST", "GAME ASSIGNMENTS", "CALIBRATION SETTING",
+                                 "BOOKKEEPING", "BACKUP DATA CLEAR"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(g.row(4 + i), std::string(13, ' ') + lines[i]);
+    }
+    EXPECT_EQ(g.row(10), std::string(11, ' ') + "->EXIT");
+    EXPECT_EQ(g.row(12), std::string(13, ' ') + "SELECT WITH SERVICE BUTTON");
+    EXPECT_EQ(g.row(14), std::string(16, ' ') + "AND PRESS TEST BUTTON");
+    // SERVICE on EXIT wraps to the first page line.
     root.OnTick(TCL_EVENT_DOWN);
     EXPECT_EQ(menu.GetCursor(), 1);
     root.OnTick(0);
