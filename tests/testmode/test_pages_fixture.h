@@ -72,6 +72,8 @@ protected:
     {
         m_root.reset();
         m_menu.reset();
+        // The drawer is current from its construction until its destruction.
+        m_draw.reset();
         m_draw = std::make_unique<DemoDraw>();
         m_root = std::make_unique<MY_TCL_TEST>();
         m_menu = std::make_unique<MY_GAME_TEST_MENU>();
