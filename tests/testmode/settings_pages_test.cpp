@@ -196,3 +196,151 @@ TEST_F(TestModeSettings, AStoredValueOutsideItsTableShowsNoneAndIsKept)
     EXPECT_EQ(b.getHardSetting().m_link_id, 7);
     EXPECT_EQ(b.getGameIo().m_cabinet_color, 7);
 }
+
+namespace {
+
+// Calibration rows: the menu's lines, then a page's value and choice rows.
+const int kSteeringLeft = 4, kGasLeft = 6;
+const int kValueRow = 7, kMinRow = 8, kSteeringSet = 10, kSteeringCancel = 11, kPedalSet = 11, kPedalCancel = 12;
+
+class TestModeCalibration : public TestModeSettings {
+protected:
+    // Stored calibrations the input layer accepts, given to it as start-up would.
+    void OpenCalibrated()
+    {
+        Open({"center=0x7000"});
+        clBackup& b = clBackup::getInstance();
+        for (int h = 0; h < 2; ++h) {
+            stVolumeSetting& v = b.getVolumeSetting(unsigned(h));
+            v.m_width = 0x5E00;
+            v.m_accel[0] = 0x2000 + h;
+            v.m_accel[1] = 0xD000 + h;
+            v.m_brake[0] = 0x2100 + h;
+            v.m_brake[1] = 0xD100 + h;
+            clInputJVS::setDefaultCenter(h, v.m_center, v.m_width);
+            clInputJVS::setDefaultAccel(h, v.m_accel[0], v.m_accel[1]);
+            clInputJVS::setDefaultBrake(h, v.m_brake[0], v.m_brake[1]);
+        }
+        ASSERT_TRUE(b.write());
+        ASSERT_FALSE(clInputJVS::isError());
+        Choose(kCalibrationRow);
+        Step();
+    }
+    // The first printed cell of a row is grey.
+    bool RowGrey(int r) const { return Grey(r, m_grid.firstColumn(r)); }
+    static std::vector<uint8_t> ImageBytes()
+    {
+        const stBackupData& d = clBackup::getInstance().m_data;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&d);
+        return std::vector<uint8_t>(p, p + sizeof d);
+    }
+};
+
+}  // namespace
+
+TEST_F(TestModeCalibration, SteeringCentreSavesOnlyInsideItsBounds)
+{
+    OpenCalibrated();
+    struct Case {
+        int value;
+        bool saves;
+    };
+    const Case cases[] = {{0x61, true}, {0x9F, true}, {0x60, false}, {0xA0, false}};
+    int stored = 0x70;
+    for (const Case& c : cases) {
+        Board().setAnalog(0, uint16_t(c.value << 8 | 0x34));
+        Board().setAnalog(4, 0x8000);
+        Choose(kSteeringLeft);
+        Step();
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%2xh (%2xh)", unsigned(c.value), unsigned(stored));
+        EXPECT_NE(m_grid.row(kValueRow).find(shown), std::string::npos) << m_grid.row(kValueRow);
+        EXPECT_EQ(RowGrey(kValueRow), !c.saves) << std::hex << c.value;
+        if (c.value == 0xA0) {
+            clearPrint();
+            expectReference(shoot(*m_root), "calibration_refused");
+        }
+        const std::vector<uint8_t> image = ImageBytes();
+        const std::vector<uint8_t> memory = Sram(kMainAt, sizeof(stBackupData));
+        Service();
+        EXPECT_EQ(CursorRow(), c.saves ? kSteeringSet : kSteeringCancel) << std::hex << c.value;
+        Test();
+        EXPECT_EQ(CursorRow(), kSteeringLeft) << "back on the calibration menu";
+        clBackup& b = clBackup::getInstance();
+        if (!c.saves) {
+            EXPECT_EQ(ImageBytes(), image) << std::hex << c.value;
+            b.update();
+            EXPECT_EQ(Sram(kMainAt, sizeof(stBackupData)), memory) << std::hex << c.value;
+            continue;
+        }
+        stored = c.value;
+        EXPECT_EQ(clInputJVS::getDefault(0).m_center, c.value << 8);
+        EXPECT_EQ(clInputJVS::getDefault(0).m_width, 0x5E00);
+        EXPECT_EQ(b.getVolumeSetting(0).m_center, c.value << 8);
+        EXPECT_EQ(b.getVolumeSetting(1).m_center, 0x7000) << "the other handle is left alone";
+        ASSERT_TRUE(b.isWriteRequest());
+        b.update();
+        EXPECT_EQ(StoredMain().m_steer_device[0].m_center, c.value << 8);
+        const std::vector<uint8_t> small = Sram(kSmallAt, sizeof(stBackupData2));
+        int32_t small_center = 0;
+        std::memcpy(&small_center, &small[12], 4);
+        EXPECT_EQ(small_center, c.value << 8) << "the small calibration image follows";
+    }
+    EXPECT_FALSE(clInputJVS::isError());
+}
+
+TEST_F(TestModeCalibration, PedalWindowSavesWithASpanOf32AwayFromTheEnds)
+{
+    OpenCalibrated();
+    struct Case {
+        int rest, swept;
+        bool saves, max_grey, min_grey;
+    };
+    const Case cases[] = {
+        {0x10, 0x30, true, false, false},  {0x10, 0x2F, false, false, false}, {0x40, 0xF0, false, true, false},
+        {0x80, 0x0F, false, false, true},  {0x50, 0x50, false, false, false},
+    };
+    int stored_lo = 0x20, stored_hi = 0xD0;
+    for (const Case& c : cases) {
+        Board().setAnalog(1, uint16_t(c.rest << 8));
+        Step();
+        Step();
+        Choose(kGasLeft);
+        Board().setAnalog(1, uint16_t(c.swept << 8));
+        for (int i = 0; i < 3; ++i) {
+            Step();
+        }
+        const int lo = c.rest < c.swept ? c.rest : c.swept, hi = c.rest < c.swept ? c.swept : c.rest;
+        char max_text[32], min_text[32];
+        std::snprintf(max_text, sizeof max_text, "MAX %2xh (%2xh)", unsigned(hi), unsigned(stored_hi));
+        std::snprintf(min_text, sizeof min_text, "MIN %2xh (%2xh)", unsigned(lo), unsigned(stored_lo));
+        EXPECT_NE(m_grid.row(kValueRow).find(max_text), std::string::npos) << m_grid.row(kValueRow);
+        EXPECT_NE(m_grid.row(kMinRow).find(min_text), std::string::npos) << m_grid.row(kMinRow);
+        EXPECT_EQ(RowGrey(kValueRow), c.max_grey) << std::hex << c.rest << ".." << c.swept;
+        EXPECT_EQ(RowGrey(kMinRow), c.min_grey) << std::hex << c.rest << ".." << c.swept;
+        const stBackupData before = clBackup::getInstance().m_data;
+        const std::vector<uint8_t> image = ImageBytes();
+        Service();
+        EXPECT_EQ(CursorRow(), c.saves ? kPedalSet : kPedalCancel);
+        Test();
+        const stBackupData& after = clBackup::getInstance().m_data;
+        if (!c.saves) {
+            EXPECT_EQ(ImageBytes(), image) << std::hex << c.rest << ".." << c.swept;
+            continue;
+        }
+        stored_lo = lo;
+        stored_hi = hi;
+        EXPECT_EQ(clInputJVS::getDefault(0).m_accel[0], lo << 8);
+        EXPECT_EQ(clInputJVS::getDefault(0).m_accel[1], hi << 8);
+        EXPECT_EQ(after.m_steer_device[0].m_accel[0], lo << 8);
+        EXPECT_EQ(after.m_steer_device[0].m_accel[1], hi << 8);
+        // Everything else of the record and the other handle as they were.
+        stBackupData want = before;
+        want.m_steer_device[0].m_accel[0] = lo << 8;
+        want.m_steer_device[0].m_accel[1] = hi << 8;
+        EXPECT_EQ(std::memcmp(&want, &after, sizeof want), 0);
+        clBackup::getInstance().update();
+        EXPECT_EQ(StoredMain().m_steer_device[0].m_accel[1], hi << 8);
+    }
+    EXPECT_FALSE(clInputJVS::isError());
+}

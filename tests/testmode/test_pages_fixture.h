@@ -113,11 +113,11 @@ protected:
     }
     void Test() { Press(true, false); }
     void Service() { Press(false, true); }
-    // The row the cursor marks at column 11, -1 for none.
+    // The row the cursor marks, -1 for none.
     int CursorRow() const
     {
         for (int r = 0; r < Grid::H; ++r) {
-            if (m_grid.at(11, r).ch == '-' && m_grid.at(12, r).ch == '>') {
+            if (m_grid.row(r).find("->") != std::string::npos) {
                 return r;
             }
         }
