@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ protected:
         settings.insert(settings.begin(), {KELMOR_BACKUP_TOOL, "write", bbStandinSramPath(),
                                            "region=" + std::to_string(region)});
         ASSERT_EQ(0, testsupport::runProgram(settings));
+        if (m_beforeStart) {
+            m_beforeStart();
+        }
         Start(boards);
         ASSERT_TRUE(clAppSystem::create());
         clAppSystem::getInstance().setRegionCode(static_cast<emRegionCode>(region));
@@ -86,9 +90,14 @@ protected:
     const Grid& Step()
     {
         Frame();
-        testing::internal::CaptureStderr();
+        // The event word's lines are dropped, unless the test captures itself.
+        if (m_quiet) {
+            testing::internal::CaptureStderr();
+        }
         m_root->OnTick(clTestMode::MakeEvent(clJVS::getContext()));
-        testing::internal::GetCapturedStderr();
+        if (m_quiet) {
+            testing::internal::GetCapturedStderr();
+        }
         clearPrint();
         m_root->OnRender(TCL_LOCATOR(11, 2));
         m_grid = Grid();
@@ -156,6 +165,9 @@ protected:
         return d;
     }
 
+    bool m_quiet = true;
+    // Runs between the tool's write and the boards' start.
+    std::function<void()> m_beforeStart;
     std::unique_ptr<DemoDraw> m_draw;
     std::unique_ptr<MY_TCL_TEST> m_root;
     std::unique_ptr<MY_GAME_TEST_MENU> m_menu;
