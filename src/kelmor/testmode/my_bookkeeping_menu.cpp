@@ -31,28 +31,6 @@ void minutesLine(char (&out)[64], unsigned long t) { std::snprintf(out, sizeof o
 
 unsigned long TestModeCap9999(unsigned long long count) { return count > 9999 ? 9999ul : (unsigned long)count; }
 
-void MY_CONTINUOUS_MENU::OnEnter()
-{
-    std::printf("MY_CONTINUOUS_MENU::OnEnter\n");
-    m_NowPage = 1;
-    if (m_pTest != nullptr && m_PageMenuCount > 0) {
-        m_pTest->AddMenu(m_pPageMenuList[0]);
-    }
-}
-
-void MY_CONTINUOUS_MENU::OnCoExit()
-{
-    std::printf("TCL_CONTINUOUS_MENU::OnCoExit\n");
-    if (m_pTest == nullptr) {
-        return;
-    }
-    if (m_NowPage < m_PageMenuCount) {
-        m_pTest->AddMenu(m_pPageMenuList[m_NowPage++]);
-    } else {
-        m_pTest->DeleteMenu();
-    }
-}
-
 void MY_CONTINUOUS_MENU::OnTick(TCL_EVENT Event)
 {
     if (Event & TclPress(TCL_EVENT_SELECT)) {
@@ -60,15 +38,6 @@ void MY_CONTINUOUS_MENU::OnTick(TCL_EVENT Event)
         return;
     }
     TCL_MENU::OnTick(Event);
-}
-
-bool MY_CONTINUOUS_MENU::AddPageMenu(TCL_MENU* page)
-{
-    if (page == nullptr || m_PageMenuCount >= PAGE_MAX) {
-        return false;
-    }
-    m_pPageMenuList[m_PageMenuCount++] = page;
-    return true;
 }
 
 MT_BOOKKEEPING_CREDIT_MENU::MT_BOOKKEEPING_CREDIT_MENU()

@@ -6,24 +6,11 @@
 // The bookkeeping pages: read-only views of the platform's coin record and of
 // the play statistics saved in the backup image.
 
-// A menu without lines of its own that shows its pages one after the other;
-// TEST on the chain, or a page leaving, opens the next; after the last the
-// chain leaves too.
-class MY_CONTINUOUS_MENU : public TCL_MENU {
+// The framework's page chain, and TEST on the chain itself opens the next
+// page too.
+class MY_CONTINUOUS_MENU : public TCL_CONTINUOUS_MENU {
 public:
-    static constexpr int PAGE_MAX = 16;
-
-    MY_CONTINUOUS_MENU() : m_pPageMenuList{}, m_PageMenuCount(0), m_NowPage(0) {}
     void OnTick(TCL_EVENT Event) override;
-    void OnEnter() override;
-    void OnCoExit() override;
-    // False, with nothing stored, for null or a full chain.
-    bool AddPageMenu(TCL_MENU* page);
-
-protected:
-    TCL_MENU* m_pPageMenuList[PAGE_MAX];
-    int m_PageMenuCount;
-    int m_NowPage;
 };
 
 // "BOOKKEEPING 1/2": coins and credits, games per mode, running and play time.

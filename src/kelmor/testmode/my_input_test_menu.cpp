@@ -66,12 +66,7 @@ MY_INPUT_TEST_MENU::MY_INPUT_TEST_MENU()
 
     tcli_Title.SetCaptionAlign(TCL_TEXT_ALIGN_SCREEN_CENTER);
     // Shown from the first entry on: before it nothing has been read.
-    for (TCL_ITEM* item : std::initializer_list<TCL_ITEM*>{
-             &tcli_Title, &tcli_Start, &tcli_ViewChange, &tcli_Boost, &tcli_Test, &tcli_Service, &tcli_MotionStop,
-             &tcli_SeatPosition, &tcli_FloorSensorLeft, &tcli_FloorSensorRight, &tcli_FloorSensorFront,
-             &tcli_FloorSensorRear, &tcli_FloorSensorRearL, &tcli_FloorSensorRearR}) {
-        item->SetVisible(0);
-    }
+    SetStateRowsVisible(0);
     for (TCL_ITEM* item : std::initializer_list<TCL_ITEM*>{
              &tcli_MenuTitle, &tcli_Title, &tcls_Steering, &tcls_Gas, &tcls_Brake, &tcls_Blank, &tcli_Start,
              &tcli_ViewChange, &tcli_Boost, &tcli_MotionStop, &tcli_SeatPosition, &tcls_Blank, &tcli_Test,
@@ -79,6 +74,16 @@ MY_INPUT_TEST_MENU::MY_INPUT_TEST_MENU()
         AddItem(item);
     }
     SetCursor(-1);
+}
+
+void MY_INPUT_TEST_MENU::SetStateRowsVisible(Bool visible)
+{
+    for (TCL_ITEM* item : std::initializer_list<TCL_ITEM*>{
+             &tcli_Title, &tcli_Start, &tcli_ViewChange, &tcli_Boost, &tcli_Test, &tcli_Service, &tcli_MotionStop,
+             &tcli_SeatPosition, &tcli_FloorSensorLeft, &tcli_FloorSensorRight, &tcli_FloorSensorFront,
+             &tcli_FloorSensorRear, &tcli_FloorSensorRearL, &tcli_FloorSensorRearR}) {
+        item->SetVisible(visible);
+    }
 }
 
 void MY_INPUT_TEST_MENU::ClearSwitchStatus()
@@ -95,12 +100,7 @@ void MY_INPUT_TEST_MENU::ClearSwitchStatus()
 
 void MY_INPUT_TEST_MENU::OnEnter()
 {
-    for (TCL_ITEM* item : std::initializer_list<TCL_ITEM*>{
-             &tcli_Title, &tcli_Start, &tcli_ViewChange, &tcli_Boost, &tcli_Test, &tcli_Service, &tcli_MotionStop,
-             &tcli_SeatPosition, &tcli_FloorSensorLeft, &tcli_FloorSensorRight, &tcli_FloorSensorFront,
-             &tcli_FloorSensorRear, &tcli_FloorSensorRearL, &tcli_FloorSensorRearR}) {
-        item->SetVisible(1);
-    }
+    SetStateRowsVisible(1);
     ClearSwitchStatus();
     NowEvent = 0;
     tcli_MenuGuide.SetCaption(l_guide);

@@ -18,6 +18,9 @@ public:
     void ClearSwitchStatus();
 
 private:
+    // The title, switch and seat rows, hidden until the first entry.
+    void SetStateRowsVisible(Bool visible);
+
     TCL_EVENT NowEvent;
     bool m_motion_communication;
     bool m_motion_init;
