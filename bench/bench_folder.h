@@ -3,7 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "kernel/root_path.h"
 
 // The working folder of one benchmark: entered at construction, left for
 // the folder before when it goes. A benchmark that cannot enter it or cannot
@@ -33,4 +37,37 @@ private:
     benchmark::State& m_state;
     char m_old[4096] = {};
     bool m_ok = false;
+};
+
+// A fresh path root of one benchmark under /tmp, the root while it lives and
+// removed with what it holds when it goes. Skipped with the reason when it
+// cannot be made.
+class BenchRoot {
+public:
+    explicit BenchRoot(benchmark::State& hstate)
+    {
+        char tmpl[] = "/tmp/kelmor-bench-XXXXXX";
+        if (mkdtemp(tmpl) == nullptr) {
+            hstate.SkipWithError("no folder");
+            return;
+        }
+        m_root = tmpl;
+        SetRootPath(m_root);
+    }
+    ~BenchRoot()
+    {
+        if (m_root.empty()) {
+            return;
+        }
+        SetRootPath("");
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    BenchRoot(const BenchRoot&) = delete;
+    BenchRoot& operator=(const BenchRoot&) = delete;
+
+    bool ok() const { return !m_root.empty(); }
+
+private:
+    std::string m_root;
 };

@@ -3,10 +3,6 @@
 // simulated behind the baseboard stand-in.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/coin.h"
 #include "kelmor/game_backup.h"
@@ -14,21 +10,18 @@
 #include "kernel/error_disp.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
-#include "kernel/root_path.h"
 #include "sim/jvs_board.h"
 #include "standin/baseboard/baseboard_standin.h"
+#include "bench_folder.h"
 
 namespace {
 
 void BM_CabinetWatchersFrame(benchmark::State& state)
 {
-    char tmpl[] = "/tmp/kelmor-bench-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
-        state.SkipWithError("no folder");
+    BenchRoot root(state);
+    if (!root.ok()) {
         return;
     }
-    const std::string root = tmpl;
-    SetRootPath(root);
     {
         JvsBus bus(1);
         bbStandinSetJvsBus(&bus);
@@ -59,9 +52,6 @@ void BM_CabinetWatchersFrame(benchmark::State& state)
         clJVS::destroy();
         bbStandinSetJvsBus(nullptr);
     }
-    SetRootPath("");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 BENCHMARK(BM_CabinetWatchersFrame);
 

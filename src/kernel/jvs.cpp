@@ -223,9 +223,10 @@ bool clJVS::isSeatLock_()
     return b;
 }
 
-void clJVS::initBackup_()
+bool clJVS::initBackup_()
 {
     lock_();
-    ArcadeBackupInit();
+    const int rc = ArcadeBackupInit();
     unlock_();
+    return rc >= 0;
 }

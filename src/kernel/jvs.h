@@ -33,7 +33,8 @@ public:
     static tdGOut0 getGOut(tdGOut0 bits) { return getInstance().getGOut_(bits); }
     static void seatLock(bool on) { getInstance().seatLock_(on); }
     static bool isSeatLock() { return getInstance().isSeatLock_(); }
-    static void initBackup() { getInstance().initBackup_(); }
+    // The platform record cleared under the lock; false when its write failed.
+    static bool initBackup() { return getInstance().initBackup_(); }
     // The service-thread function; param is the manager.
     static void signalFunction_(void* param);
 
@@ -58,7 +59,7 @@ private:
     tdGOut0 getGOut_(tdGOut0 bits);
     void seatLock_(bool on);
     bool isSeatLock_();
-    void initBackup_();
+    bool initBackup_();
 
     bool m_error;
     bool m_found;

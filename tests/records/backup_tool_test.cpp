@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "kelmor/game_backup.h"
 #include "kelmor/ranking_memory.h"
 #include "records_fixture.h"
@@ -13,17 +10,7 @@ namespace {
 int runTool(std::vector<std::string> hargs)
 {
     hargs.insert(hargs.begin(), KELMOR_BACKUP_TOOL);
-    std::vector<char*> argv;
-    for (std::string& a : hargs) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::runProgram(hargs);
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/clock.h"
 
 namespace testsupport {
+
+// Runs a program (args[0] its path) and waits; its exit code, -1 when it did
+// not exit normally.
+int runProgram(std::vector<std::string> args);
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {

@@ -81,16 +81,6 @@ private:
     std::function<void(int)> m_script;
 };
 
-// Draws a menu stack from the graphics frame, as the test mode's callback does.
-class RootDraw : public clGraphics::clCallback {
-public:
-    explicit RootDraw(TCL_TEST& root) : m_root(root) {}
-    void draw() override { m_root.OnRender(TCL_LOCATOR(11, 2)); }
-
-private:
-    TCL_TEST& m_root;
-};
-
 class TestModeRig : public JvsRig {
 protected:
     void SetUp() override
@@ -103,28 +93,6 @@ protected:
         clKelmorSheetDevice::destroy();
         clApplication::destroy();
         JvsRig::TearDown();
-    }
-
-    // One whole graphics frame with root drawn, and what it showed.
-    testsupport::Picture Shoot(TCL_TEST& root)
-    {
-        RootDraw cb(root);
-        clGraphics& g = clGraphics::getInstance();
-        g.setCallback(&cb);
-        g.clearGraphicBuffer();
-        g.begin();
-        g.draw();
-        g.end();
-        g.setCallback(nullptr);
-        return testsupport::readBackBuffer(640, 480);
-    }
-    void ExpectReference(const testsupport::Picture& shot, const char* name)
-    {
-        std::string message;
-        EXPECT_TRUE(testsupport::matchesReference(
-            shot, std::string(KELMOR_SOURCE_DIR) + "/tests/testmode/reference/" + name + ".png",
-            testing::TempDir() + name + "_got.png", &message))
-            << message;
     }
 };
 
@@ -237,15 +205,20 @@ TEST_F(TestModeRig, TopMenuAndCreditPageShowTheirLines)
     root.OnRender(TCL_LOCATOR(11, 2));
     Grid g;
     EXPECT_EQ(g.row(2), std::string(19, ' ') + "GAME TEST MENU");
-    EXPECT_EQ(g.row(4), std::string(11, ' ') + "->EXIT");
-    EXPECT_EQ(g.row(6), std::string(13, ' ') + "SELECT WITH SERVICE BUTTON");
-    EXPECT_EQ(g.row(8), std::string(16, ' ') + "AND PRESS TEST BUTTON");
-    // SERVICE keeps the cursor on the one selectable line.
+    const char* const lines[] = {"INPUT TEST", "OUTPUT TEST", "GAME ASSIGNMENTS", "CALIBRATION SETTING",
+                                 "BOOKKEEPING", "BACKUP DATA CLEAR"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(g.row(4 + i), std::string(13, ' ') + lines[i]);
+    }
+    EXPECT_EQ(g.row(10), std::string(11, ' ') + "->EXIT");
+    EXPECT_EQ(g.row(12), std::string(13, ' ') + "SELECT WITH SERVICE BUTTON");
+    EXPECT_EQ(g.row(14), std::string(16, ' ') + "AND PRESS TEST BUTTON");
+    // SERVICE on EXIT wraps to the first page line.
     root.OnTick(TCL_EVENT_DOWN);
     EXPECT_EQ(menu.GetCursor(), 1);
     root.OnTick(0);
     testmodetest::clearPrint();
-    ExpectReference(Shoot(root), "top_menu");
+    testmodetest::expectReference(testmodetest::shoot(root), "top_menu");
 
     // The credit page over the platform's backup record.
     AM_SYSDATA_BACKUP backup{};
@@ -271,7 +244,7 @@ TEST_F(TestModeRig, TopMenuAndCreditPageShowTheirLines)
     EXPECT_EQ(g.row(8), std::string(16, ' ') + "TOTAL COINS" + std::string(7, ' ') + "10");
     EXPECT_EQ(g.row(12), std::string(16, ' ') + "TOTAL CREDITS" + std::string(6, ' ') + "6");
     testmodetest::clearPrint();
-    ExpectReference(Shoot(root), "credit_page");
+    testmodetest::expectReference(testmodetest::shoot(root), "credit_page");
 
     // Without a backup image the values are blank.
     TCL_DATA none;

@@ -8,6 +8,8 @@
 #include "kernel/debug_font.h"
 #include "kernel/graphics.h"
 #include "nn/nnprint.h"
+#include "platform/arcade/tcl_test.h"
+#include "support/picture.h"
 #include "support/gl_window.h"
 #include "support/test_support.h"
 
@@ -48,7 +50,8 @@ struct Cell {
 // the print places them (12 x 20 pixels a cell).
 class Grid {
 public:
-    static constexpr int W = 53, H = 24;
+    // Rows past the 24 of the screen are kept too: long pages run below it.
+    static constexpr int W = 53, H = 32;
     Grid()
     {
         m_cells.assign(W * H, Cell());
@@ -93,5 +96,40 @@ private:
 
 // Draws and so empties what the print holds.
 inline void clearPrint() { nnFlushPrint(); }
+
+// Draws a menu stack from the graphics frame, as the test mode's callback does.
+class RootDraw : public clGraphics::clCallback {
+public:
+    explicit RootDraw(TCL_TEST& root) : m_root(root) {}
+    void draw() override { m_root.OnRender(TCL_LOCATOR(11, 2)); }
+
+private:
+    TCL_TEST& m_root;
+};
+
+// One whole graphics frame with root drawn, and what it showed.
+inline testsupport::Picture shoot(TCL_TEST& root)
+{
+    RootDraw cb(root);
+    clGraphics& g = clGraphics::getInstance();
+    g.setCallback(&cb);
+    g.clearGraphicBuffer();
+    g.begin();
+    g.draw();
+    g.end();
+    g.setCallback(nullptr);
+    return testsupport::readBackBuffer(640, 480);
+}
+
+// The shot against tests/testmode/reference/NAME.png.
+inline void expectReference(const testsupport::Picture& shot, const char* name)
+{
+    std::string message;
+    EXPECT_TRUE(testsupport::matchesReference(shot,
+                                              std::string(KELMOR_SOURCE_DIR) + "/tests/testmode/reference/" + name +
+                                                  ".png",
+                                              testing::TempDir() + name + "_got.png", &message))
+        << message;
+}
 
 }  // namespace testmodetest

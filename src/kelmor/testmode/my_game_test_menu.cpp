@@ -1,5 +1,6 @@
 #include "kelmor/testmode/my_game_test_menu.h"
 
+#include <initializer_list>
 #include <memory>
 
 #ifdef KELMOR_CABINET_HARDWARE
@@ -11,6 +12,12 @@
 
 MY_GAME_TEST_MENU::MY_GAME_TEST_MENU()
     : tcli_MenuTitle("GAME TEST MENU"),
+      tcli_InputTest("INPUT TEST", &tclm_InputTest),
+      tcli_OutputTest("OUTPUT TEST", &tclm_OutputTest),
+      tcli_GameAssignments("GAME ASSIGNMENTS", &tclm_GameAssignments),
+      tcli_CalibrationSetting("CALIBRATION SETTING", &tclm_CalibrationSetting),
+      tcli_Bookkeeping("BOOKKEEPING", &tclm_Bookkeeping),
+      tcli_BackupClear("BACKUP DATA CLEAR", &tclm_BackupClear),
       tcli_MenuExit("EXIT", nullptr),
       tcli_MenuGuide1("SELECT WITH SERVICE BUTTON", 0),
       tcli_MenuGuide2("AND PRESS TEST BUTTON", 0),
@@ -20,6 +27,14 @@ MY_GAME_TEST_MENU::MY_GAME_TEST_MENU()
     tcli_MenuGuide1.SetCaptionAlign(TCL_TEXT_ALIGN_CENTER);
     tcli_MenuGuide2.SetCaptionAlign(TCL_TEXT_ALIGN_CENTER);
     AddItem(&tcli_MenuTitle);
+    // The page lines in the order shown; the records' two only with the baseboard driver.
+    for (TCL_ITEM* line : {&tcli_InputTest, &tcli_OutputTest, &tcli_GameAssignments, &tcli_CalibrationSetting}) {
+        AddItem(line);
+    }
+    if (m_bBaseboard) {
+        AddItem(&tcli_Bookkeeping);
+        AddItem(&tcli_BackupClear);
+    }
     AddItem(&tcli_MenuExit);
     AddItem(&tcli_MenuGuide1);
     AddItem(&tcli_MenuGuide2);
@@ -29,11 +44,7 @@ MY_GAME_TEST_MENU::MY_GAME_TEST_MENU()
 void MY_GAME_TEST_MENU::OnTick(TCL_EVENT Event)
 {
     // TEST chooses the line under the cursor; the framework only moves it.
-    if (Event & TclPress(TCL_EVENT_SELECT)) {
-        if (auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(GetItem(m_Cursor))) {
-            line->OnDecide();
-        }
-    }
+    TestModeDecideCursor(*this, Event);
     TCL_MENU::OnTick(Event);
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "kelmor/testmode/my_backup_clear_menu.h"
+#include "kelmor/testmode/my_bookkeeping_menu.h"
+#include "kelmor/testmode/my_calibration_setting_menu.h"
+#include "kelmor/testmode/my_game_assignments_menu.h"
+#include "kelmor/testmode/my_input_test_menu.h"
+#include "kelmor/testmode/my_output_test_menu.h"
 #include "platform/arcade/tcl_item.h"
 #include "platform/arcade/tcl_test.h"
 
 // The test mode's top menu, "GAME TEST MENU": SERVICE moves the cursor, TEST
-// opens the line under it, and "EXIT" leaves the test mode. A page's line
-// joins the list once the page exists.
+// opens the line under it, and "EXIT" leaves the test mode. Every page is a
+// member, built with the menu whether or not its line is offered.
 class MY_GAME_TEST_MENU : public TCL_MENU {
 public:
     MY_GAME_TEST_MENU();
@@ -24,6 +30,18 @@ private:
     static inline int sm_baseboard_answer = -1;
 
     TCL_TITLE_ITEM tcli_MenuTitle;
+    MY_INPUT_TEST_MENU tclm_InputTest;
+    TCL_LINK_ITEM tcli_InputTest;
+    MY_OUTPUT_TEST_MENU tclm_OutputTest;
+    TCL_LINK_ITEM tcli_OutputTest;
+    MY_GAME_ASSIGNMENTS_MENU tclm_GameAssignments;
+    TCL_LINK_ITEM tcli_GameAssignments;
+    MY_CALIBRATION_SETTING_MENU tclm_CalibrationSetting;
+    TCL_LINK_ITEM tcli_CalibrationSetting;
+    MY_BOOKKEEPING_MENU tclm_Bookkeeping;
+    TCL_LINK_ITEM tcli_Bookkeeping;
+    MY_BACKUP_CLEAR_MENU tclm_BackupClear;
+    TCL_LINK_ITEM tcli_BackupClear;
     TCL_LINK_ITEM tcli_MenuExit;
     TCL_GUIDE_ITEM tcli_MenuGuide1;
     TCL_GUIDE_ITEM tcli_MenuGuide2;

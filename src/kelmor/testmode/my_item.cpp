@@ -1,6 +1,7 @@
 #include "kelmor/testmode/my_item.h"
 
 #include "platform/arcade/tcl_draw.h"
+#include "platform/arcade/tcl_test.h"
 
 namespace {
 
@@ -156,3 +157,12 @@ TCL_LOCATOR MY_STRING_ITEM::OnRender(const TCL_LOCATOR& Locator)
 MY_LINK_ITEM::MY_LINK_ITEM(const char* strCaption, TCL_MENU* pNextMenu) : CURSOR_ITEM("", strCaption), m_pNextMenu(pNextMenu) {}
 
 void MY_LINK_ITEM::OnDecide() { TclLinkDecide(m_pMenu, m_pNextMenu); }
+
+void TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event)
+{
+    if (Event & TclPress(TCL_EVENT_SELECT)) {
+        if (auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(menu.GetItem(menu.GetCursor()))) {
+            line->OnDecide();
+        }
+    }
+}

@@ -98,3 +98,7 @@ public:
 protected:
     TCL_MENU* m_pNextMenu;
 };
+
+// TEST chooses the line under the cursor: the framework's own decide press
+// never comes, so the game's menus call the line themselves.
+void TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event);

@@ -411,8 +411,15 @@ int ArcadeResetBackup()
     return 1;
 }
 
-void ArcadeBackupInit()
+int ArcadeBackupInit()
 {
     amSysData_InitBackup(&ac.m_Backup);
-    amBackupRecordWriteDup(&ac.m_Backup, amSysDataRecord_Backup);
+    const int rc = amBackupRecordWriteDup(&ac.m_Backup, amSysDataRecord_Backup);
+    // A failed write is tried again by the service tick's save.
+    if (rc < 0) ac.m_bBackupModified = 1;
+    // The credit module counts on its own copy: left running, its next save
+    // would write the old counts back into the cleared record.
+    startCredits();
+    setCoinDistribution();
+    return rc;
 }

@@ -96,7 +96,8 @@ void ArcadeIdle2();
 bool ArcadeIsJvsError(const ARCADE_CONTEXT* context);
 void ArcadeExit();
 int ArcadeResetBackup();
-void ArcadeBackupInit();
+// The platform record cleared and written: 0, or the write's error.
+int ArcadeBackupInit();
 
 #pragma pop_macro("Status")
 #pragma pop_macro("Bool")

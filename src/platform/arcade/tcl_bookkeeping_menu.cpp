@@ -50,3 +50,19 @@ void TCL_BOOKKEEPING_CREDIT_MENU::OnEnter()
     std::snprintf(m_strValue[7], sizeof m_strValue[7], "%5u", unsigned(b.ServiceCredit));
     std::snprintf(m_strValue[8], sizeof m_strValue[8], "  %5u", unsigned(b.TotalCredit));
 }
+
+TCL_BOOKKEEPING_DUMMY_MENU::TCL_BOOKKEEPING_DUMMY_MENU()
+    : tcli_MenuTitle("BOOKKEEPING 2/2"), tcli_Message("\tUNDER CONSTRUCTION\t"), tcli_MenuGuide("PRESS TEST TO EXIT", 1)
+{
+    tcli_Message.SetCaptionAlign(TCL_TEXT_ALIGN_SCREEN_CENTER);
+    AddItem(&tcli_MenuTitle);
+    AddItem(&tcli_Message);
+    AddItem(&tcli_MenuGuide);
+    SetCursor(-1);
+}
+
+TCL_BOOKKEEPING_MENU::TCL_BOOKKEEPING_MENU()
+{
+    AddPageMenu(&tclm_BookkeepingCredit);
+    AddPageMenu(&tclm_BookkeepingDummy);
+}
