@@ -49,7 +49,7 @@ clImageResourceManager::~clImageResourceManager()
     for (int i = 2; i < _nFileListSize; ++i) {
         clFileCtrl& f = *m_list[i];
         if (f.m_reference_count > 0 && --f.m_reference_count == 0 && f.m_live_mode == clFileCtrl::LIVE_MODE_LIVE) {
-            f.release();
+            release_(i);
         }
     }
     m_list.clear();
@@ -67,9 +67,33 @@ void clImageResourceManager::load(int file_id, bool now_load)
     clFileCtrl& f = *m_list[file_id];
     if (++f.m_reference_count == 1) {
         f.m_live_mode = clFileCtrl::LIVE_MODE_LIVE;
+        const int sheet = getTextureFileId(file_id);
+        if (sheet != file_id) {
+            // An atlas cell holds its sheet while it is loaded; the texture is the sheet's.
+            load(sheet);
+            return;
+        }
         f.m_texture_handle = mm_control_texture != nullptr
                                  ? mm_control_texture->setTexture(m_file_list[file_id].m_file_name, file_id, false, false)
                                  : -1;
+    }
+}
+
+int clImageResourceManager::getTextureFileId(int file_id) const
+{
+    if (!inList_(file_id)) {
+        return file_id;
+    }
+    const int sheet = m_file_list[file_id].m_atlas_id;
+    return isFileId(sheet) && m_file_list[sheet].m_atlas_id == 0 ? sheet : file_id;
+}
+
+void clImageResourceManager::release_(int file_id)
+{
+    m_list[file_id]->release();
+    const int sheet = getTextureFileId(file_id);
+    if (sheet != file_id) {
+        free(sheet, true);
     }
 }
 
@@ -84,10 +108,10 @@ void clImageResourceManager::free(int file_id, bool reference_use)
     }
     if (reference_use) {
         if (--f.m_reference_count == 0 && f.m_live_mode == clFileCtrl::LIVE_MODE_LIVE) {
-            f.release();
+            release_(file_id);
         }
     } else if (f.m_live_mode == clFileCtrl::LIVE_MODE_LIVE) {
-        f.release();
+        release_(file_id);
     }
 }
 
@@ -99,10 +123,10 @@ void clImageResourceManager::freeAll(bool reference_use)
             if (reference_use) {
                 if (f.m_reference_count > 0 && --f.m_reference_count == 0 &&
                     f.m_live_mode == clFileCtrl::LIVE_MODE_LIVE) {
-                    f.release();
+                    release_(i);
                 }
             } else if (f.m_reference_count > 0 && f.m_live_mode == clFileCtrl::LIVE_MODE_LIVE) {
-                f.release();
+                release_(i);
             }
         }
         if (reference_use) {
@@ -135,7 +159,7 @@ int clImageResourceManager::getTextureDisplayID(int file_id) const
     if (!inList_(file_id) || mm_control_texture == nullptr) {
         return 0;
     }
-    return mm_control_texture->getDisplayID(m_list[file_id]->m_texture_handle);
+    return mm_control_texture->getDisplayID(m_list[getTextureFileId(file_id)]->m_texture_handle);
 }
 
 const char* clImageResourceManager::getFileName(int file_id) const

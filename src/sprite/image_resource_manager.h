@@ -31,6 +31,11 @@ public:
         float m_use_size_x;
         float m_use_size_y;
         nsImage::emSceneID m_scene_id;
+        // A row drawn from a cell of another row's file (an atlas): that
+        // row, and the cell in its texture (v = 0 at the top). 0: the row's
+        // file is its own picture.
+        int m_atlas_id = 0;
+        clRect2f m_atlas_uv{{0.0f, 0.0f}, {1.0f, 1.0f}};
     };
 
     // One rectangle of one image file and how to place it.
@@ -77,6 +82,10 @@ public:
     float getSizeX(int file_id) const;
     float getSizeY(int file_id) const;
     bool getAlpha(int file_id) const;
+    // The row whose file holds the row's picture (itself unless it is an
+    // atlas cell), and the picture's rectangle in that file's texture.
+    int getTextureFileId(int file_id) const;
+    const clRect2f& getAtlasUV(int file_id) const { return m_file_list[file_id].m_atlas_uv; }
     int getFilenameToReagionImageId(const char* path) const;
 
     // Region ids 0 and 1 name no file; other ids must lie inside the list.
@@ -87,6 +96,8 @@ public:
 private:
     clImageResourceManager(const stFileData* list, int count);
     bool inList_(int file_id) const { return file_id >= 0 && file_id < _nFileListSize; }
+    // The release step of a row: an atlas cell gives back its hold on its sheet.
+    void release_(int file_id);
 
     int _nFileListSize;
     const stFileData* m_file_list;

@@ -12,7 +12,7 @@ int l_language = -1;  // the language of the run; -1 until the image manager lat
 
 #define KELMOR_SPRITE_TABLES(ns, folder)                                                                  \
     {folder, ns::ImageList, ns::ImageListMember, ns::l_trans_sprite_table, ns::uv_datas, ns::l_trans_uv_table, \
-     ns::anime_datas, ns::AnimeListMember, ns::l_trans_anime_table}
+     ns::anime_datas, ns::AnimeListMember, ns::l_trans_anime_table, ns::ImageAtlasGutter}
 
 const nsSpriteData::stLanguageTables l_tables[3] = {
     KELMOR_SPRITE_TABLES(nsJP, "jp"),

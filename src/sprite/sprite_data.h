@@ -25,7 +25,8 @@ const int ANIME_GLOBAL_MAX = 259;
     extern const int l_trans_uv_table[nsSpriteData::UV_MAX];                           \
     extern const char* const anime_datas[];                                            \
     extern const int AnimeListMember;                                                  \
-    extern const int l_trans_anime_table[nsSpriteData::ANIME_GLOBAL_MAX];
+    extern const int l_trans_anime_table[nsSpriteData::ANIME_GLOBAL_MAX];              \
+    extern const unsigned char ImageAtlasGutter[];
 
 namespace nsJP {
 KELMOR_SPRITE_LANGUAGE_TABLES
@@ -72,6 +73,8 @@ struct stLanguageTables {
     const char* const* m_anime;
     int m_anime_member;
     const int* m_trans_anime;
+    // Per row: the ring of repeated edge pixels around an atlas cell.
+    const unsigned char* m_atlas_gutter;
 };
 const stLanguageTables& tables(int language);
 }  // namespace nsSpriteData

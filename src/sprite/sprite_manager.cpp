@@ -103,8 +103,9 @@ nsSpriteManager::clSpriteEnvironmentManager::~clSpriteEnvironmentManager()
 
 bool clSpriteManager::clPacket_::isEqualStatus(const clPacket_& o) const
 {
-    // The modulate colour goes with the corners, so it does not split a batch.
-    return m_file_id == o.m_file_id && sameColor(m_offset_color, o.m_offset_color) && m_blend_mode == o.m_blend_mode;
+    // The modulate colour goes with the corners, so it does not split a
+    // batch; nor does a change of file within one atlas.
+    return m_texture == o.m_texture && sameColor(m_offset_color, o.m_offset_color) && m_blend_mode == o.m_blend_mode;
 }
 
 clSpriteManager::clVBO::clVBO()
@@ -198,20 +199,18 @@ int clSpriteManager::clDrawBuffer::draw()
         setBlend(m_state.m_blend_mode);
         env.m_blend_mode = m_state.m_blend_mode;
     }
-    int name = clImageResourceManager::isLive()
-                   ? clImageResourceManager::getInstance().getTextureDisplayID(m_state.m_file_id)
-                   : 0;
-    if (name <= 0) {
+    const GLuint texture = m_state.m_texture;
+    if (texture == 0) {
         // Quads without a texture are dropped, never drawn with another batch's state.
         m_first += m_index * 4;
         m_index = 0;
         return 0;
     }
-    GLuint texture = GLuint(name);
-    if (m_state.m_file_id != env.m_file_id) {
+    if (texture != env.m_texture) {
         glBindTexture(GL_TEXTURE_2D, texture);
-        env.m_file_id = m_state.m_file_id;
+        env.m_texture = texture;
     }
+    env.m_file_id = m_state.m_file_id;
     env.m_modulate = m_state.m_modulate_color;
     env.m_offset = m_state.m_offset_color;
     const clColor4f& o = m_state.m_offset_color;
@@ -254,11 +253,19 @@ clSpriteManager::clDrawBufferManager::clDrawBufferManager(int max)
 
 void clSpriteManager::clDrawBufferManager::upload(const clPacket_* packets, int count)
 {
+    const clImageResourceManager& images = clImageResourceManager::getInstance();
     for (int i = 0; i < count; ++i) {
+        const clPacket_& p = packets[i];
+        const bool cell = images.getTextureFileId(p.m_file_id) != p.m_file_id;
+        const clRect2f& c = images.getAtlasUV(cell ? p.m_file_id : 0);
         for (int k = 0; k < 4; ++k) {
-            m_vertex[4 * i + k] = packets[i].m_vertex.m_p[k];
-            m_uv[4 * i + k] = {packets[i].m_uv[k].x, 1.0f - packets[i].m_uv[k].y};
-            m_color[4 * i + k] = packets[i].m_modulate_color;
+            m_vertex[4 * i + k] = p.m_vertex.m_p[k];
+            clPoint2f uv = p.m_uv[k];
+            if (cell) {
+                uv = {c.m_lt.x + uv.x * (c.m_rb.x - c.m_lt.x), c.m_lt.y + uv.y * (c.m_rb.y - c.m_lt.y)};
+            }
+            m_uv[4 * i + k] = {uv.x, 1.0f - uv.y};
+            m_color[4 * i + k] = p.m_modulate_color;
         }
     }
     m_buffer.m_vbo.trans(m_vertex.get(), m_uv.get(), m_color.get(), count * 4);
@@ -363,10 +370,20 @@ int clSpriteManager::draw_()
     if (packets == 0) {
         return 1;
     }
+    if (!clImageResourceManager::isLive()) {
+        return 1;
+    }
+    const clImageResourceManager& images = clImageResourceManager::getInstance();
+    for (int i = 0; i < packets; ++i) {
+        clPacket_& p = m_packet_manager->m_packet_data[i];
+        const int name = images.getTextureDisplayID(p.m_file_id);
+        p.m_texture = name > 0 ? GLuint(name) : 0;
+    }
     clSpriteEnvironmentManager& env = clSpriteEnvironmentManager::get();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     env.m_type = clSpriteEnvironmentManager::SPRITE_SHADER_TYPE_NONE;
     env.m_file_id = -1;
+    env.m_texture = 0;
     env.m_blend_mode = nsSprite::BLEND_MODE_TERMINAL;
     env.m_depth_func = false;
     env.m_depth_write = false;

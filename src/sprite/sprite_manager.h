@@ -10,8 +10,8 @@
 
 // The sprite batcher: collects one frame's sprites as packets and draws them
 // in entry order over the 3D picture in the 1280 x 768 sprite space, with no
-// depth test. Consecutive packets of one file, offset colour and blend mode
-// go out together, up to 64 quads a draw call, from one GL buffer object that
+// depth test. Consecutive packets of one texture, offset colour and blend
+// mode go out together (the cells of an atlas share their sheet's texture), up to 64 quads a draw call, from one GL buffer object that
 // takes the whole pass in one upload; the modulate colour rides with the
 // corners. Owning thread only (GL): fibers enter
 // sprites; the main thread draws.
@@ -27,6 +27,8 @@ public:
         clColor4f m_modulate_color{0, 0, 0, 0};
         clColor4f m_offset_color{0, 0, 0, 0};
         nsSprite::emBlendMode m_blend_mode = nsSprite::BLEND_MODE_NONE;
+        // The GL texture the file draws from, looked up as the pass begins.
+        unsigned int m_texture = 0;
     };
 
     class clPacketManager {
@@ -86,7 +88,8 @@ public:
         explicit clDrawBufferManager(int max);
         virtual ~clDrawBufferManager() {}
         // The corners of every packet of a pass, as GL takes them (v turned
-        // over), uploaded once before the pass's batches draw.
+        // over, an atlas cell's coordinates moved into its sheet), uploaded
+        // once before the pass's batches draw.
         void upload(const clPacket_* packets, int count);
         // Adds one packet, drawing the batch before it when needed.
         void draw(const clPacket_& packet);
@@ -143,6 +146,7 @@ public:
     clColor4f m_modulate{0, 0, 0, 0};
     clColor4f m_offset{0, 0, 0, 0};
     int m_file_id = -1;
+    unsigned int m_texture = 0;  // the GL texture bound; 0 none
     nsSprite::emBlendMode m_blend_mode = nsSprite::BLEND_MODE_TERMINAL;
     bool m_depth_func = false;
     bool m_depth_write = false;

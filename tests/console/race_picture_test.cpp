@@ -223,8 +223,9 @@ protected:
 
     // The race's HUD as it stands, drawn once more on black (the stored
     // pictures hold the HUD, not the race picture under it), matches its
-    // stored picture.
-    static void matchesPicture(clRace& hrace, const std::string& hname)
+    // stored picture. A race frame's HUD (not a result screen) keeps to a
+    // few draws and binds.
+    static void matchesPicture(clRace& hrace, const std::string& hname, bool hhud = true)
     {
         scissorFrames(false);
         glViewport(0, 0, kWidth, kHeight);
@@ -244,7 +245,13 @@ protected:
         // What the console asks of the GPU, whatever its renderer: a texture
         // is bound only for a draw that uses it, and the sprites' colours
         // ride with their corners rather than being set batch by batch.
+        // The console's images are cells of one atlas, so that colour, file
+        // and place do not split the HUD into draws of their own.
         EXPECT_GT(counts.draws, 0u) << hname;
+        if (hhud) {
+            EXPECT_LE(counts.draws, 8u) << hname;
+            EXPECT_LE(counts.textureBinds, 10u) << hname;
+        }
         EXPECT_LE(counts.textureBinds, counts.draws) << hname;
         EXPECT_LE(counts.colourSets, 4u) << hname;
         std::string message;
@@ -511,7 +518,7 @@ void RaceHud::runToTheResult(emGameMode mode)
             for (int i = 1; i < 7; ++i) {
                 EXPECT_TRUE(resultCard(171, time_slots[i], expected::kResultDigit[clock[size_t(i)]])) << "time place " << i;
             }
-            matchesPicture(race, "race_result_single");
+            matchesPicture(race, "race_result_single", false);
         } else {
             EXPECT_GE(first_lap, 60.0f) << "a first lap over a minute";
             const int lap_time_digits[10] = {2726, 95, 723, 1924, 2555, 877, 281, 2705, 981, 1751};
@@ -520,7 +527,7 @@ void RaceHud::runToTheResult(emGameMode mode)
             for (int i = 1; i < 7; ++i) {
                 EXPECT_TRUE(resultCard(244, lap_slots[i], lap_time_digits[clock[size_t(i)]])) << "first lap place " << i;
             }
-            matchesPicture(race, "race_result_time_attack");
+            matchesPicture(race, "race_result_time_attack", false);
         }
         probed = true;
         return false;
@@ -669,7 +676,7 @@ void RaceHud::runVersusToTheResult(int hplace)
             EXPECT_TRUE(resultCard(124, 501, 543, -24.0f, 28.0f)) << "second takedown: cabinet 4";
             const clRaceConsoleWinNum& wins = *k.resultVS()->_pWinNumSprite;
             EXPECT_EQ(wins.iconCount(), hplace == 1 ? 4 : 3) << "a win adds the fourth mark";
-            matchesPicture(race, "race_result_versus_" + std::to_string(hplace));
+            matchesPicture(race, "race_result_versus_" + std::to_string(hplace), false);
             probed = true;
             return true;
         },

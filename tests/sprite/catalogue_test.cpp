@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include <cstring>
@@ -206,6 +207,53 @@ TEST_F(SpriteCatalogue, RegisteredIdsNameTheirFilesInEveryLanguage)
         for (const Named& n : animes) {
             EXPECT_TRUE(endsWith(t.m_anime[t.m_trans_anime[n.id]], std::string("/") + n.name + ".anm"));
         }
+    }
+}
+
+// The console's atlas: every cell shows its image at the image's own pixel
+// size, on 4-pixel blocks (its compressed blocks are those of a file of its
+// own), inside its sheet, and no cell's ring of repeated edge pixels reaches
+// another's; the race HUD's digits, map and masks are all in it.
+TEST_F(SpriteCatalogue, AtlasCellsLieApartInsideTheirSheetAtTheirOwnSize)
+{
+    for (int language = 0; language < 3; ++language) {
+        SCOPED_TRACE(language);
+        const nsSpriteData::stLanguageTables& t = tables(language);
+        struct Box {
+            int x0, y0, x1, y1;  // the cell with its ring, pixels
+        };
+        std::map<int, std::vector<Box>> rings;
+        for (int r = 2; r < t.m_image_member; ++r) {
+            const clImageResourceManager::stFileData& row = t.m_image_list[r];
+            if (row.m_atlas_id == 0) continue;
+            ASSERT_TRUE(row.m_atlas_id >= 2 && row.m_atlas_id < t.m_image_member) << r;
+            const clImageResourceManager::stFileData& sheet = t.m_image_list[row.m_atlas_id];
+            ASSERT_EQ(sheet.m_atlas_id, 0) << "a sheet is a file of its own";
+            EXPECT_STREQ(row.m_file_name, sheet.m_file_name);
+            const double sw = sheet.m_use_size_x, sh = sheet.m_use_size_y;
+            const double x0 = row.m_atlas_uv.m_lt.x * sw, y0 = row.m_atlas_uv.m_lt.y * sh;
+            const double x1 = row.m_atlas_uv.m_rb.x * sw, y1 = row.m_atlas_uv.m_rb.y * sh;
+            EXPECT_EQ(x1 - x0, row.m_use_size_x) << r;
+            EXPECT_EQ(y1 - y0, row.m_use_size_y) << r;
+            EXPECT_EQ(std::fmod(x0, 4.0), 0.0) << r;
+            EXPECT_EQ(std::fmod(y0, 4.0), 0.0) << r;
+            const int g = t.m_atlas_gutter[r];
+            EXPECT_GE(g, 4) << r;
+            const Box b{int(x0) - g, int(y0) - g, int(x1) + g, int(y1) + g};
+            EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= sw && b.y1 <= sh) << r;
+            for (const Box& o : rings[row.m_atlas_id]) {
+                EXPECT_TRUE(b.x1 <= o.x0 || o.x1 <= b.x0 || b.y1 <= o.y0 || o.y1 <= b.y0)
+                    << "row " << r << " overlaps another cell's ring";
+            }
+            rings[row.m_atlas_id].push_back(b);
+        }
+        ASSERT_EQ(rings.size(), 1u);
+        for (int id : {int(nsSpriteId::IMAGE_ID_WHITE_MASK), int(nsSpriteId::IMAGE_ID_BLACK_MASK), 1882, 1241, 814, 2624, 58}) {
+            EXPECT_NE(t.m_image_list[t.m_trans_sprite[id]].m_atlas_id, 0) << id;
+        }
+        // The masks' rings are wide enough for the handle's turned texture
+        // coordinates (up to 0.21 of the picture beyond each edge).
+        EXPECT_GE(t.m_atlas_gutter[t.m_trans_sprite[nsSpriteId::IMAGE_ID_WHITE_MASK]], 0.21 * 64 + 1);
     }
 }
 

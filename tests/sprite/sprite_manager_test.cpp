@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "kernel/tallowmir/glprocs_link.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_manager.h"
 #include "sprite_fixture.h"
@@ -202,6 +203,58 @@ TEST_F(SpriteBatcher, TextureRowsAreTakenFromTheBottom)
     packet.m_uv[0] = {0.5f, 0.25f};
     pass.upload(&packet, 1);
     EXPECT_EQ(pass.m_uv[0].y, 0.75f);
+}
+
+// Rows that are cells of one sheet draw from the sheet's one texture: one
+// bind and one draw for sprites of different cells, each showing its own
+// rectangle, with the sheet loaded once while any cell is loaded.
+TEST_F(SpriteBatcher, CellsOfOneSheetDrawInOneBatchEachFromItsRectangle)
+{
+    // Stored rows red, green, blue, white: white at the top of the picture.
+    bindFiles({{spritetest::bandDds(4, 16, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}), 20, 20, true},
+               {solidDds(4, 4, 0xFF808080), 20, 20, true}});
+    clImageResourceManager::destroy();
+    const char* sheet = m_rows[2].m_file_name;
+    m_rows.push_back({sheet, true, 20, 20, nsImage::SCENE_ID_NONE, 2, {{0.0f, 0.0f}, {1.0f, 0.25f}}});
+    m_rows.push_back({sheet, true, 20, 20, nsImage::SCENE_ID_NONE, 2, {{0.0f, 0.5f}, {1.0f, 0.75f}}});
+    ASSERT_NE(clImageResourceManager::create(m_rows.data(), int(m_rows.size())), nullptr);
+    clImageResourceManager& images = clImageResourceManager::getInstance();
+    makeManager(64);
+    clear(0, 0, 0, 1);
+    m_manager->begin();
+    enter(4, 0, 0, 20);
+    enter(5, 40, 0, 20);
+    enter(4, 80, 0, 20);
+    orvaglSetCounting(true);
+    orvaglResetCounts();
+    EXPECT_EQ(drawFrame(), 1);
+    const OrvaglCounts counts = orvaglTotalCounts();
+    orvaglSetCounting(false);
+    EXPECT_EQ(counts.textureBinds, 1u);
+    EXPECT_EQ(probe(10, 10) >> 8, 0xFFFFFFu) << "the top quarter";
+    EXPECT_EQ(probe(50, 10) >> 8, 0x00FF00u) << "the third quarter";
+    EXPECT_EQ(probe(90, 10) >> 8, 0xFFFFFFu);
+
+    // A sprite of another file breaks the batch; the sheet is bound again after it.
+    m_manager->begin();
+    enter(4, 0, 0, 20);
+    enter(3, 40, 0, 20);
+    enter(5, 80, 0, 20);
+    EXPECT_EQ(drawFrame(), 3);
+
+    // The sheet is registered once, for the sheet's row, and held by its cells.
+    int slots = 0;
+    for (int i = 0; i < clMMTEXCTRL::TEXTURE_MAX; ++i) {
+        if (mm_control_texture->getSlot(i).counter > 0 && mm_control_texture->getSlot(i)._nFileID == 2) ++slots;
+    }
+    EXPECT_EQ(slots, 1);
+    EXPECT_TRUE(images.isLive(2));
+    EXPECT_EQ(images.getTextureDisplayID(4), images.getTextureDisplayID(2));
+    images.free(4, true);
+    EXPECT_TRUE(images.isLive(2)) << "cell 5 still holds the sheet";
+    images.free(5, false);
+    EXPECT_FALSE(images.isLive(2)) << "the last cell let go of its sheet";
+    EXPECT_EQ(images.getTextureDisplayID(5), 0);
 }
 
 TEST_F(SpriteBatcher, QuadsOfAFileWithoutATextureAreNotDrawn)

@@ -59,7 +59,8 @@ TEST(SpriteSet, EveryLanguageHasItsCardsPlaceholderAndAnimations)
                 cards.push_back(id);
             }
         }
-        EXPECT_EQ(files.size(), cards.size() + 1) << "the cards and one placeholder";
+        // The cells of the console's atlas name its sheet, a file of its own.
+        EXPECT_EQ(files.size(), cards.size() + 2) << "the cards, one placeholder and the atlas sheet";
         for (const std::string& f : files) {
             std::vector<uint8_t> dds = readAll(dir / f);
             ASSERT_GT(smpTexCheckDDS(dds.data(), uint32_t(dds.size())), 0) << f;

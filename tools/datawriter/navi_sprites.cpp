@@ -1,6 +1,8 @@
 #include "datawriter/navi_sprites.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "datawriter/course_map.h"
 #include "datawriter/dds_writer.h"
@@ -152,6 +154,42 @@ namespace demodata {
 
 namespace {
 
+const int l_map_pictures[4] = {1882, 90, 1756, 1174};  // canyon, jungle, ice, factory
+
+}  // namespace
+
+bool isNaviMapPicture(int global_id)
+{
+    return std::find(std::begin(l_map_pictures), std::end(l_map_pictures), global_id) != std::end(l_map_pictures);
+}
+
+bool naviMapPicturePixels(int global_id, std::vector<uint8_t>* px, std::string* error)
+{
+    static const char* const units[4] = {"grd", "jun", "ice", "fac"};
+    // Building a course is the slow part of the demo tree: each picture is drawn once a run.
+    static std::map<int, std::vector<uint8_t>> made;
+    auto at = made.find(global_id);
+    if (at != made.end()) {
+        *px = at->second;
+        return true;
+    }
+    const int st = int(std::find(std::begin(l_map_pictures), std::end(l_map_pictures), global_id) -
+                       std::begin(l_map_pictures));
+    if (st >= 4) {
+        *error = "no map picture for image " + std::to_string(global_id);
+        return false;
+    }
+    course::Course c;
+    if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + units[st] + ".course", &c, error)) {
+        return false;
+    }
+    // Each stage's centre line as the map projects it.
+    *px = made[global_id] = course::mapPicturePixels(c, course::buildCourse(c));
+    return true;
+}
+
+namespace {
+
 // A 64 x 64 marker texture, 32-bit BGRA with its whole mip chain: the
 // picture fills half the rows, the rest is clear. The arrow's quad and the
 // plate's are turned opposite ways: an arrow in the rows of v below 0.5 and
@@ -235,26 +273,6 @@ bool writeNaviData(const std::string& dir, std::string* error)
             }
             const std::vector<uint8_t> dds = markerDds(top, i >= 10);
             if (!writeFile(base + names[i] + ".dds", dds, error)) {
-                return false;
-            }
-        }
-    }
-    // The map pictures: each stage's centre line as the map projects it,
-    // in place of the cards of those images.
-    static const char* const units[4] = {"grd", "jun", "ice", "fac"};
-    static const int pictures[4] = {1882, 90, 1756, 1174};
-    for (int st = 0; st < 4; ++st) {
-        course::Course c;
-        if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + units[st] + ".course", &c, error)) {
-            return false;
-        }
-        const course::Built b = course::buildCourse(c);
-        const std::vector<uint8_t> dds =
-            spriteDds(course::mapPicturePixels(c, b), course::kMapPictureW, course::kMapPictureH);
-        for (int language = 0; language < 3; ++language) {
-            const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
-            const int region = t.m_trans_sprite[pictures[st]];
-            if (region >= 2 && !writeFile(dir + "/" + t.m_image_list[region].m_file_name, dds, error)) {
                 return false;
             }
         }

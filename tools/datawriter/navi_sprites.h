@@ -39,10 +39,13 @@ namespace demodata {
 // The navigation's own files: the 14 marker textures (coloured arrows and
 // name plates) in "console/navi" and "console/CN_navi", and the
 // breakable-object icon "destroy.lno" with a node motion that lifts it over
-// frames 0 to 60, in "console/fragile" and "console/CN_fragile"; and the
-// stages' map pictures drawn from their courses (written after the sprite
-// set, over its cards).
+// frames 0 to 60, in "console/fragile" and "console/CN_fragile". The
+// sprite set draws the stages' map pictures (naviMapPicturePixels).
 bool writeNaviData(const std::string& dir, std::string* error);
+// The stages' map pictures (global images 1882, 90, 1756, 1174): RGBA of
+// course::kMapPictureW x kMapPictureH, top row first, drawn from the course.
+bool isNaviMapPicture(int global_id);
+bool naviMapPicturePixels(int global_id, std::vector<uint8_t>* px, std::string* error);
 // The colour of arrow texture i (10 to 13) as 0xAARRGGBB.
 uint32_t naviArrowColor(int index);
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "datawriter/coin_sprites.h"
 #include "datawriter/console_set.h"
+#include "datawriter/course_map.h"
 #include "datawriter/dds_writer.h"
 #include "datawriter/error_cards.h"
 #include "datawriter/navi_sprites.h"
@@ -177,50 +179,141 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
     return frames;
 }
 
+namespace {
+
+// RGBA pixels of a registered image at its quad size, top row first.
+bool imagePixels(int id, int language, int width, int height, std::vector<uint8_t>* px, std::string* error)
+{
+    using namespace nsSpriteId;
+    if (id == IMAGE_ID_BLACK_MASK || id == IMAGE_ID_WHITE_MASK) {
+        // The fader's masks are plain black and white, not cards.
+        px->assign(size_t(width) * height * 4, id == IMAGE_ID_WHITE_MASK ? 255 : 0);
+        for (size_t i = 3; i < px->size(); i += 4) {
+            (*px)[i] = 255;
+        }
+    } else if (id == IMAGE_ID_EF_LINE_B) {
+        *px = speedLinePixels(width);
+    } else if (id == IMAGE_ID_SEL_RANK_NAME_S_2) {
+        *px = menuFontPixels();
+    } else if (isConsoleUvSheet(id)) {
+        *px = consoleUvSheetPixels(id, language, width, height);
+    } else if (isNaviMapPicture(id)) {
+        if (width != course::kMapPictureW || height != course::kMapPictureH) {
+            *error = "map picture " + std::to_string(id) + " is not " + std::to_string(course::kMapPictureW) + " x " +
+                     std::to_string(course::kMapPictureH);
+            return false;
+        }
+        return naviMapPicturePixels(id, px, error);
+    } else {
+        *px = spriteCardPixels(id, width, height);
+    }
+    return true;
+}
+
+// Copies a picture into the sheet at (x, y) and repeats its edge pixels
+// over the ring around it, as a texture of its own clamps to its edge.
+void placeCell(std::vector<uint8_t>& sheet, int sheet_w, const std::vector<uint8_t>& px, int x, int y, int w, int h,
+               int gutter)
+{
+    for (int dy = -gutter; dy < h + gutter; ++dy) {
+        const int sy = std::clamp(dy, 0, h - 1);
+        for (int dx = -gutter; dx < w + gutter; ++dx) {
+            const int sx = std::clamp(dx, 0, w - 1);
+            std::copy_n(&px[(size_t(sy) * w + sx) * 4], 4, &sheet[(size_t(y + dy) * sheet_w + (x + dx)) * 4]);
+        }
+    }
+}
+
+// The atlas sheets of one language: every cell's picture at its place.
+bool writeAtlases(const std::string& dir, int language, std::string* error)
+{
+    const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
+    std::vector<int> global(size_t(t.m_image_member), 0);
+    for (int g = 2; g < nsSpriteData::IMAGE_GLOBAL_MAX; ++g) {
+        global[size_t(t.m_trans_sprite[g])] = g;
+    }
+    std::map<int, std::vector<uint8_t>> sheets;
+    for (int r = 2; r < t.m_image_member; ++r) {
+        const clImageResourceManager::stFileData& row = t.m_image_list[r];
+        if (row.m_atlas_id == 0) {
+            continue;
+        }
+        const clImageResourceManager::stFileData& s = t.m_image_list[row.m_atlas_id];
+        const int sw = int(s.m_use_size_x), sh = int(s.m_use_size_y);
+        std::vector<uint8_t>& sheet = sheets[row.m_atlas_id];
+        sheet.resize(size_t(sw) * sh * 4);
+        const int w = int(row.m_use_size_x), h = int(row.m_use_size_y);
+        std::vector<uint8_t> px;
+        if (!imagePixels(global[size_t(r)], language, w, h, &px, error)) {
+            return false;
+        }
+        placeCell(sheet, sw, px, int(row.m_atlas_uv.m_lt.x * float(sw)), int(row.m_atlas_uv.m_lt.y * float(sh)), w, h,
+                  t.m_atlas_gutter[r]);
+    }
+    for (const auto& [id, px] : sheets) {
+        const clImageResourceManager::stFileData& s = t.m_image_list[id];
+        if (!writeFile(dir + "/" + s.m_file_name,
+                       spriteDds(px, int(s.m_use_size_x), int(s.m_use_size_y)), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool writeSpriteSet(const std::string& dir, std::string* error)
 {
     for (int language = 0; language < 3; ++language) {
         const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
         std::set<int> named;
-        // The placeholder is the one file that several rows name.
+        // The placeholder is the one file that several rows name, besides
+        // the atlas sheets that their cells name.
         std::set<std::string> seen, shared;
         for (int r = 2; r < t.m_image_member; ++r) {
-            if (!seen.insert(t.m_image_list[r].m_file_name).second) {
+            if (t.m_image_list[r].m_atlas_id == 0 && !seen.insert(t.m_image_list[r].m_file_name).second) {
                 shared.insert(t.m_image_list[r].m_file_name);
             }
         }
         for (int id : l_registered_images) {
-            const auto& row = t.m_image_list[region(language, id)];
+            const int r = region(language, id);
+            const auto& row = t.m_image_list[r];
             // An image the language lacks, or has only as a padding row, has no card.
-            if (region(language, id) == 0 || shared.count(row.m_file_name)) {
+            if (r == 0 || shared.count(row.m_file_name)) {
                 continue;
             }
-            named.insert(region(language, id));
-            // The fader's masks are plain black and white, not cards.
+            named.insert(r);
+            if (row.m_atlas_id != 0) {
+                continue;
+            }
+            const int w = int(row.m_use_size_x), h = int(row.m_use_size_y);
             const bool mask = id == nsSpriteId::IMAGE_ID_BLACK_MASK || id == nsSpriteId::IMAGE_ID_WHITE_MASK;
             const uint32_t ink = id == nsSpriteId::IMAGE_ID_BLACK_MASK ? 0xFF000000u : 0xFFFFFFFFu;
-            if (!writeFile(dir + "/" + row.m_file_name,
-                           mask ? checkerDds(uint32_t(row.m_use_size_x), ink, ink)
-                           : id == nsSpriteId::IMAGE_ID_EF_LINE_B
-                               ? spriteDds(speedLinePixels(int(row.m_use_size_x)), int(row.m_use_size_x),
-                                           int(row.m_use_size_x))
-                           : id == nsSpriteId::IMAGE_ID_SEL_RANK_NAME_S_2
-                               ? spriteDds(menuFontPixels(), int(row.m_use_size_x), int(row.m_use_size_y))
-                           : isConsoleUvSheet(id)
-                               ? spriteDds(consoleUvSheetPixels(id, language, int(row.m_use_size_x),
-                                                                int(row.m_use_size_y)),
-                                           int(row.m_use_size_x), int(row.m_use_size_y))
-                               : spriteCard(id, int(row.m_use_size_x), int(row.m_use_size_y)),
+            std::vector<uint8_t> px;
+            if (!mask && !imagePixels(id, language, w, h, &px, error)) {
+                return false;
+            }
+            // The speed lines are square, whatever the quad.
+            const int ph = id == nsSpriteId::IMAGE_ID_EF_LINE_B ? w : h;
+            if (!writeFile(dir + "/" + row.m_file_name, mask ? checkerDds(uint32_t(w), ink, ink) : spriteDds(px, w, ph),
                            error)) {
                 return false;
             }
         }
+        if (!writeAtlases(dir, language, error)) {
+            return false;
+        }
+        std::set<int> sheets;
+        for (int r = 2; r < t.m_image_member; ++r) {
+            sheets.insert(t.m_image_list[r].m_atlas_id);
+        }
         std::set<std::string> placeholders;
         for (int r = 2; r < t.m_image_member; ++r) {
-            if (!named.count(r) && placeholders.insert(t.m_image_list[r].m_file_name).second &&
-                !writeFile(dir + "/" + t.m_image_list[r].m_file_name,
-                           spritePlaceholder(int(t.m_image_list[r].m_use_size_x), int(t.m_image_list[r].m_use_size_y)),
-                           error)) {
+            const auto& row = t.m_image_list[r];
+            if (!named.count(r) && row.m_atlas_id == 0 && !sheets.count(r) &&
+                placeholders.insert(row.m_file_name).second &&
+                !writeFile(dir + "/" + row.m_file_name,
+                           spritePlaceholder(int(row.m_use_size_x), int(row.m_use_size_y)), error)) {
                 return false;
             }
         }

@@ -5,6 +5,7 @@
 // onto its rows, or no tables are written.
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,6 +26,14 @@ struct Row {
     std::string name;  // empty: rows 0 and 1
     bool alpha = false;
     int w = 0, h = 0, scene = 0;
+    int sheet = 0;     // region row of the sheet that holds the image; 0: a file of its own
+    int x = 0, y = 0;  // the image's cell in the sheet, top left in pixels
+    int gutter = 0;
+};
+
+// Images drawn from cells of one sheet, each ringed by its gutter.
+struct Atlas {
+    std::vector<std::pair<int, int>> members;  // global id, gutter
 };
 
 struct Image {
@@ -54,6 +63,7 @@ struct Catalogue {
     std::map<int, Image> images;
     std::map<int, Uv> uvAll;
     std::map<int, std::string> animes;
+    std::map<int, Atlas> atlases;  // by sheet global id
 };
 
 struct Failure {
@@ -164,11 +174,92 @@ void parseLine(Catalogue& c, const std::string& text)
         } else {
             c.lang[langIndex(c, code)].uv[rec] = u;
         }
+    } else if (key == "atlas") {
+        const int sheet = number(in, "sheet");
+        const int gutter = number(in, "gutter");
+        if (gutter < 0 || gutter % 4 != 0) {
+            throw Failure{"an atlas gutter is a multiple of 4 pixels"};
+        }
+        int g;
+        while (in >> g) {
+            c.atlases[sheet].members.push_back({g, gutter});
+        }
     } else if (key == "anime") {
         int g = number(in, "global id");
         c.animes[g] = word(in, "name");
     } else {
         throw Failure{"unknown line " + key};
+    }
+}
+
+// Places the images of each atlas in its sheet, tallest first, each at the
+// lowest spot of the skyline (4-pixel steps, so that a cell's compressed
+// blocks are those of a file of its own). A member the language lacks, or
+// has only as a padding row, is left out.
+void packAtlases(const Catalogue& c, int li, const std::vector<int>& trans, std::vector<Row>* rows)
+{
+    const Lang& l = c.lang[li];
+    for (const auto& [sheet_id, atlas] : c.atlases) {
+        const int sheet = trans[sheet_id];
+        if (sheet < 2 || (*rows)[sheet].name == c.placeholder.name) {
+            throw Failure{l.code + ": atlas sheet " + std::to_string(sheet_id) + " has no image of its own"};
+        }
+        const Row& s = (*rows)[sheet];
+        if (s.w % 4 != 0 || s.h % 4 != 0) {
+            throw Failure{l.code + ": atlas sheet " + std::to_string(sheet_id) + " is not a multiple of 4 pixels"};
+        }
+        struct Item {
+            int row, gutter;
+        };
+        std::vector<Item> items;
+        std::set<int> seen;
+        for (const auto& [g, gutter] : atlas.members) {
+            if (g < 2 || g >= IMAGE_GLOBALS || !seen.insert(g).second) {
+                throw Failure{"atlas " + std::to_string(sheet_id) + ": bad or repeated image " + std::to_string(g)};
+            }
+            const int r = trans[g];
+            if (r < 2 || (*rows)[r].name == c.placeholder.name) {
+                continue;
+            }
+            const Row& m = (*rows)[r];
+            if (m.w <= 0 || m.h <= 0 || m.w % 4 != 0 || m.h % 4 != 0) {
+                throw Failure{l.code + ": image " + std::to_string(g) + " is not a multiple of 4 pixels for an atlas"};
+            }
+            items.push_back({r, gutter});
+        }
+        std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+            const Row& ra = (*rows)[a.row];
+            const Row& rb = (*rows)[b.row];
+            return ra.h + 2 * a.gutter != rb.h + 2 * b.gutter ? ra.h + 2 * a.gutter > rb.h + 2 * b.gutter
+                                                               : ra.w + 2 * a.gutter > rb.w + 2 * b.gutter;
+        });
+        std::vector<int> sky(size_t(s.w / 4), 0);  // used height of each 4-pixel column
+        for (const Item& it : items) {
+            Row& m = (*rows)[it.row];
+            const int cols = (m.w + 2 * it.gutter) / 4, h = m.h + 2 * it.gutter;
+            int best = -1, best_y = 0;
+            for (int x = 0; x + cols <= int(sky.size()); ++x) {
+                int y = 0;
+                for (int k = x; k < x + cols; ++k) {
+                    y = std::max(y, sky[size_t(k)]);
+                }
+                if (y + h <= s.h && (best < 0 || y < best_y)) {
+                    best = x;
+                    best_y = y;
+                }
+            }
+            if (best < 0) {
+                throw Failure{l.code + ": atlas sheet " + std::to_string(sheet_id) + " is full"};
+            }
+            for (int k = best; k < best + cols; ++k) {
+                sky[size_t(k)] = best_y + h;
+            }
+            m.sheet = sheet;
+            m.name = s.name;
+            m.gutter = it.gutter;
+            m.x = 4 * best + it.gutter;
+            m.y = best_y + it.gutter;
+        }
     }
 }
 
@@ -231,6 +322,7 @@ std::vector<int> placeImages(const Catalogue& c, int li, std::vector<Row>* rows)
         }
         (*rows)[r] = row;
     }
+    packAtlases(c, li, trans, rows);
     return trans;
 }
 
@@ -325,9 +417,23 @@ void emit(const Catalogue& c, std::ostream& out)
         for (const Row& r : rows) {
             std::string file = r.name.empty() ? "" : base + "/sprite/resource/" + r.name + ".dds";
             out << "    {" << quoted(file) << ", " << (r.alpha ? "true" : "false") << ", " << r.w << ".0f, " << r.h
-                << ".0f, static_cast<nsImage::emSceneID>(" << r.scene << ")},\n";
+                << ".0f, static_cast<nsImage::emSceneID>(" << r.scene << ")";
+            if (r.sheet != 0) {
+                const Row& s = rows[size_t(r.sheet)];
+                auto f = [](int v, int size) { return std::to_string(v) + ".0f / " + std::to_string(size) + ".0f"; };
+                out << ", " << r.sheet << ", {{" << f(r.x, s.w) << ", " << f(r.y, s.h) << "}, {" << f(r.x + r.w, s.w)
+                    << ", " << f(r.y + r.h, s.h) << "}}";
+            }
+            out << "},\n";
         }
         out << "};\nconst int ImageListMember = " << l.rows << ";\n\n";
+        out << "const unsigned char ImageAtlasGutter[" << l.rows << "] = {\n";
+        std::vector<int> gutters;
+        for (const Row& r : rows) {
+            gutters.push_back(r.gutter);
+        }
+        emitInts(out, gutters);
+        out << "};\n\n";
         out << "const int l_trans_sprite_table[" << IMAGE_GLOBALS << "] = {\n";
         emitInts(out, trans);
         out << "};\n\n";
