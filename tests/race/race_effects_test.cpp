@@ -868,7 +868,11 @@ TEST_F(RaceEffects, JungleDustAndRiverSplashes)
     });
     at_start.control(smoke);
     expectChange(smoke, "ef_ch_smoke3.lno", false, 10.0, "soil smoke");
-    expectChange(debris, "broken_piece/ef_E/ef_b_col01.lno", false, 3.0, "soil debris");
+    // The chase camera sits low behind the truck: the soil's pieces lie flat
+    // on the road under its smoke, too thin there for a colour mean (the
+    // canyon test measures the same pieces' colour). Here they must fly in
+    // sight.
+    EXPECT_GT(debris.places(), 1000) << "soil debris in sight: " << debris.describe(demodata::effectRgb("broken_piece/ef_E/ef_b_col01.lno"));
     EXPECT_EQ(mud, 0) << "no mud off the canyon and the factory";
     EXPECT_GT(wet, 300) << "the truck reaches the river";
     EXPECT_LT(wet, brake - 20);
