@@ -239,16 +239,6 @@ size_t probeColours(const Picture& p)
 bool bonnetView(const Picture& p) { return probeColours(p) == 1; }
 bool chaseView(const Picture& p) { return probeColours(p) >= 2; }
 
-// A press held long enough for a slow frame to read it, then a look.
-void pressAndLook(Display* dpy, Window w, KeySym sym, Picture* hout)
-{
-    sendKey(dpy, w, sym, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    sendKey(dpy, w, sym, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    *hout = grab(dpy, w);
-}
-
 }  // namespace
 
 TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToTheRace)
@@ -283,11 +273,36 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     EXPECT_GT(varied(title), 0.001) << "the window shows one colour";
 
     // A coin, START, then the accelerator now and then decides each menu.
-    // Keys are held a moment: under load one frame can outlast a short tap.
+    // Under load one frame can outlast any fixed tap, so a key is held until
+    // the simulated board reports the change, and released the same way.
+    auto keyLines = [&] {
+        const std::string log = game.log();
+        size_t n = 0;
+        for (size_t at = log.find("sim I/O board: keys"); at != std::string::npos;
+             at = log.find("sim I/O board: keys", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    auto waitKeyLine = [&](size_t hafter) {
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < until && game.running() && keyLines() <= hafter) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
     auto tap = [&](KeySym k) {
+        const size_t before = keyLines();
         sendKey(server.display(), w, k, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        waitKeyLine(before);
+        const size_t held = keyLines();
         sendKey(server.display(), w, k, false);
+        waitKeyLine(held);
+    };
+    // A press the game has read, then a look once the picture has followed.
+    auto tapAndLook = [&](KeySym k, Picture* hout) {
+        tap(k);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        *hout = grab(server.display(), w);
     };
     tap(XK_F2);
     tap(XK_space);
@@ -319,14 +334,14 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     const auto view_end = Clock::now() + std::chrono::seconds(180);
     Picture bonnet;
     while (Clock::now() < view_end && game.running() && !bonnetView(bonnet)) {
-        pressAndLook(server.display(), w, XK_z, &bonnet);
+        tapAndLook(XK_z, &bonnet);
     }
     ASSERT_TRUE(bonnetView(bonnet)) << "Z never showed the bonnet view\n" << game.log();
     Picture chase;
     for (int i = 0; i < 5 && game.running() && !chaseView(chase); ++i) {
         // A press lands once the bonnet is up; later ones look again.
         if (i == 0) {
-            pressAndLook(server.display(), w, XK_z, &chase);
+            tapAndLook(XK_z, &chase);
         } else {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             chase = grab(server.display(), w);
