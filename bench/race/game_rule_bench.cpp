@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench_folder.h"
+#include "race_bench_folder.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
@@ -19,17 +20,8 @@ using namespace nsKelmorGameDef;
 
 static void BM_GameRuleFrame24Cars(benchmark::State& state)
 {
-    char dir[] = "/tmp/kelmor-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    std::string error;
-    if (!demodata::writeRaceScripts(dir, &error) || !demodata::writeCarTuneScripts(dir, &error) ||
-        !demodata::writeDriveModels(dir, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    const std::string dir = raceScriptFolder(state);
+    if (dir.empty()) return;
     BenchFolder in(state, dir);
     if (!in.ok()) return;
     clGameIo::create();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench_folder.h"
+#include "race_bench_folder.h"
 #include "carcore/grdcoll.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/course.h"
@@ -60,22 +61,14 @@ private:
 
 static void BM_RaceUpdateGame19Cars(benchmark::State& state)
 {
-    char dir[] = "/tmp/kelmor-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    std::string error;
-    if (!demodata::writeRaceScripts(dir, &error) || !demodata::writeCarTuneScripts(dir, &error) ||
-        !demodata::writeDriveModels(dir, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    const std::string dir = raceScriptFolder(state);
+    if (dir.empty()) return;
     BenchFolder in(state, dir);
     if (!in.ok()) return;
     const emStageId stage = static_cast<emStageId>(state.range(0));
     static const char* const units[] = {"grd", "jun", "ice", "fac"};
     course::Course c;
+    std::string error;
     if (!course::loadCourse(std::string(KELMOR_SOURCE_DIR) + "/courses/" + units[stage] + ".course", &c, &error)) {
         state.SkipWithError(error.c_str());
         return;
