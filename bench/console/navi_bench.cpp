@@ -9,12 +9,11 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <memory>
 #include <string>
 
+#include "alloc_count.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/race_scripts.h"
@@ -42,18 +41,6 @@
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_manager.h"
-
-// Every allocation of the program, counted.
-std::atomic<long> l_allocations{0};
-
-void* operator new(size_t hsize)
-{
-    l_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(hsize != 0 ? hsize : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* hp) noexcept { std::free(hp); }
-void operator delete(void* hp, size_t) noexcept { std::free(hp); }
 
 namespace {
 
@@ -235,12 +222,12 @@ void BM_TeamWorkPanelFrame(benchmark::State& state)
             ++panels;
             state.ResumeTiming();
         }
-        const long before = l_allocations.load(std::memory_order_relaxed);
+        const long before = benchAllocations();
         sm.begin();
         panel->update();
         if (state.range(0) == 1) panel->draw();
         sm.end();
-        allocations += l_allocations.load(std::memory_order_relaxed) - before;
+        allocations += benchAllocations() - before;
         ++frames;
     }
     glFinish();

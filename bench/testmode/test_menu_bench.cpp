@@ -3,12 +3,11 @@
 // under 0.2 ms of the calling thread, with no allocation.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_count.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_tcl_test.h"
 #include "kernel/debug_font.h"
@@ -16,23 +15,6 @@
 #include "nn/nnprint.h"
 #include "platform/arcade/tcl_item.h"
 #include "platform/arcade/tcl_test.h"
-
-namespace {
-
-// Every allocation of the program, counted.
-std::atomic<long> l_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t hsize)
-{
-    l_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(hsize != 0 ? hsize : 1)) return p;
-    throw std::bad_alloc();
-}
-// Kept out of line: inlined, the compiler pairs a new it sees with this free.
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -65,10 +47,10 @@ void BM_TestMenuFullPage(benchmark::State& state)
     root.AddMenu(&page);
     long allocations = 0, frames = 0;
     for (auto _ : state) {
-        const long before = l_allocations.load(std::memory_order_relaxed);
+        const long before = benchAllocations();
         root.OnTick(frames % 7 == 0 ? TCL_EVENT(TCL_EVENT_DOWN) : TCL_EVENT(0));
         root.OnRender(TCL_LOCATOR(11, 2));
-        allocations += l_allocations.load(std::memory_order_relaxed) - before;
+        allocations += benchAllocations() - before;
         ++frames;
         state.PauseTiming();
         nnFlushPrint();  // the graphics frame's share, not the menus'
