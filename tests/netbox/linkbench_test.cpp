@@ -1,7 +1,8 @@
 // Four linkbench processes, one cabinet each, through the relay: a clean
 // game, one at 10 % loss each way, one cabinet killed mid-race and the
 // cabinets split in two; and the clean game again with each cabinet in a
-// network namespace of its own. Every run is under a deadline: a hang fails.
+// network namespace of its own. Four linkrace processes race a versus race
+// the same way. Every run is under a deadline: a hang fails.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "kelmor/game_def-kelmor.h"
 #include "kernel/clock.h"
 #include "netbox/link_rig.h"
 #include "sim/link_relay.h"
@@ -41,6 +43,8 @@ struct Event {
 class Bench {
 public:
     // base < 0: no relay; every cabinet lists hosts 1 to 4 of NAMESPACE_NET.
+    // race_frames < 0: the cabinets are linkrace processes that race a
+    // versus race as the game does.
     Bench(int base, int race_frames, uint32_t seed = 39) : m_relay(linkrig::second(), base < 0 ? 0 : base, seed)
     {
         for (int v = 0; v < 4; ++v) {
@@ -96,15 +100,20 @@ public:
         const std::string log = m_dir / ("cab" + std::to_string(v) + ".log");
         freopen(log.c_str(), "w", stdout);
         freopen(log.c_str(), "a", stderr);
-        execl(LINKBENCH_PATH, "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(), frames.c_str(),
-              static_cast<char*>(nullptr));
+        if (m_race_frames < 0) {
+            execl(LINKRACE_PATH, "linkrace", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
+                  static_cast<char*>(nullptr));
+        } else {
+            execl(LINKBENCH_PATH, "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
+                  frames.c_str(), static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     void adopt(pid_t pid) { m_pids.push_back(pid); }
     // Waits for every cabinet still running to end its script, then lets them
     // all go at once, so none goes while another still hears from it; false
-    // after the deadline or when one fails.
-    bool finish(int seconds = 120)
+    // after the deadline or when one ends with another status than hstatus.
+    bool finish(int seconds = 120, int hstatus = 0)
     {
         const int64_t deadline = clClock::system().monotonicUs() + seconds * 1000000LL;
         bool all = true;
@@ -113,7 +122,7 @@ public:
             while (p > 0 && busy()) {
                 int status = 0;
                 if (waitpid(p, &status, WNOHANG) == p) {
-                    all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                    all = all && WIFEXITED(status) && WEXITSTATUS(status) == hstatus;
                     p = 0;
                 } else if (clClock::system().monotonicUs() > deadline) {
                     return false;
@@ -468,4 +477,158 @@ TEST(NetboxLinkbench, AStrangerFloodingEveryCabinetDropsNoMember)
             EXPECT_LT(e.ms, flood_start) << "the server moved during the flood";
         }
     }
+}
+
+namespace {
+
+// One race frame of a linkrace trace (see linkrace.cpp).
+struct RaceFrame {
+    long long ms = 0;
+    int count = 0;
+    bool error = false;
+    float own_x = 0, own_z = 0;
+    bool live[4] = {};
+    int status[4] = {}, rank[4] = {};
+    float x[4] = {}, z[4] = {};
+    std::vector<float> cpu;  // x, z of each computer car
+};
+
+std::vector<RaceFrame> raceFrames(const std::string& hpath)
+{
+    std::vector<RaceFrame> out;
+    std::ifstream in(hpath);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        int frame = 0;
+        std::string what;
+        RaceFrame f;
+        s >> frame >> f.ms >> what;
+        if (what != "f") continue;
+        int error = 0;
+        s >> f.count >> error >> f.own_x >> f.own_z;
+        f.error = error != 0;
+        for (int k = 0; k < 4; ++k) {
+            int live = 0;
+            s >> live >> f.status[k] >> f.rank[k] >> f.x[k] >> f.z[k];
+            f.live[k] = live != 0;
+        }
+        float c = 0;
+        while (s >> c) f.cpu.push_back(c);
+        out.push_back(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Where cabinet hv's own truck was at hms (milliseconds), between the two
+// frames of its trace about it, and its speed (units a second) there; false
+// outside the trace.
+bool ownAt(const std::vector<RaceFrame>& hf, long long hms, float* hx, float* hz, float* hspeed)
+{
+    auto later = std::lower_bound(hf.begin(), hf.end(), hms, [](const RaceFrame& f, long long t) { return f.ms < t; });
+    if (later == hf.begin() || later == hf.end()) return false;
+    const RaceFrame& b = *later;
+    const RaceFrame& a = *(later - 1);
+    const float dt = float(b.ms - a.ms);
+    const float w = dt > 0.0f ? float(hms - a.ms) / dt : 0.0f;
+    *hx = a.own_x + (b.own_x - a.own_x) * w;
+    *hz = a.own_z + (b.own_z - a.own_z) * w;
+    *hspeed = dt > 0.0f ? std::hypot(b.own_x - a.own_x, b.own_z - a.own_z) * 1000.0f / dt : 0.0f;
+    return true;
+}
+
+// The same for computer car hc as cabinet hv showed it.
+bool cpuAt(const std::vector<RaceFrame>& hf, size_t hc, long long hms, float* hx, float* hz, float* hspeed)
+{
+    auto later = std::lower_bound(hf.begin(), hf.end(), hms, [](const RaceFrame& f, long long t) { return f.ms < t; });
+    if (later == hf.begin() || later == hf.end() || later->cpu.size() <= 2 * hc + 1 ||
+        (later - 1)->cpu.size() <= 2 * hc + 1) {
+        return false;
+    }
+    const RaceFrame& b = *later;
+    const RaceFrame& a = *(later - 1);
+    const float dt = float(b.ms - a.ms);
+    const float w = dt > 0.0f ? float(hms - a.ms) / dt : 0.0f;
+    *hx = a.cpu[2 * hc] + (b.cpu[2 * hc] - a.cpu[2 * hc]) * w;
+    *hz = a.cpu[2 * hc + 1] + (b.cpu[2 * hc + 1] - a.cpu[2 * hc + 1]) * w;
+    *hspeed = dt > 0.0f ? std::hypot(b.cpu[2 * hc] - a.cpu[2 * hc], b.cpu[2 * hc + 1] - a.cpu[2 * hc + 1]) *
+                              1000.0f / dt
+                        : 0.0f;
+    return true;
+}
+
+// Every cabinet raced the race to its end in step with the others: the
+// starts together, each other truck shown where its own cabinet had it, the
+// computer trucks where the match server had them, one final order, nobody
+// dropped and no match error.
+void expectRaceInStep(const std::vector<std::string>& htraces)
+{
+    std::vector<RaceFrame> f[4];
+    long long go[4] = {};
+    for (int v = 0; v < 4; ++v) {
+        f[v] = raceFrames(htraces[size_t(v)]);
+        ASSERT_FALSE(f[v].empty()) << "cabinet " << v;
+        for (const RaceFrame& r : f[v]) {
+            if (r.count == 0) {
+                go[v] = r.ms;
+                break;
+            }
+        }
+        ASSERT_GT(go[v], 0) << "cabinet " << v << " never started";
+    }
+    EXPECT_LE(*std::max_element(go, go + 4) - *std::min_element(go, go + 4), 200) << "the starts";
+    // Half a demo truck's length, in course units.
+    const float half_truck = 25.0f;
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE("cabinet " + std::to_string(v));
+        int frames = 0, trucks_off = 0, cpu_frames = 0, cpu_off = 0;
+        long long error_at = -1, dropped_at = -1;
+        for (const RaceFrame& r : f[v]) {
+            if (r.error && error_at < 0) error_at = r.ms;
+            for (int k = 0; k < 4; ++k) {
+                if (!r.live[k] && dropped_at < 0) dropped_at = r.ms;
+            }
+            if (r.count != 0 || r.status[v] != nsKelmorGameDef::RACE_STATUS_RUNNING) continue;
+            ++frames;
+            for (int k = 0; k < 4; ++k) {
+                float x = 0, z = 0, speed = 0;
+                if (k == v || !ownAt(f[k], r.ms, &x, &z, &speed)) continue;
+                trucks_off += std::hypot(r.x[k] - x, r.z[k] - z) > std::max(half_truck, 0.1f * speed) ? 1 : 0;
+            }
+            if (v == 0) continue;
+            for (size_t c = 0; 2 * c + 1 < r.cpu.size(); ++c) {
+                float x = 0, z = 0, speed = 0;
+                if (!cpuAt(f[0], c, r.ms, &x, &z, &speed)) continue;
+                ++cpu_frames;
+                cpu_off += std::hypot(r.cpu[2 * c] - x, r.cpu[2 * c + 1] - z) > 0.5f * speed ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(error_at, -1) << "the match error";
+        EXPECT_EQ(dropped_at, -1) << "a member dropped";
+        ASSERT_GT(frames, 600);
+        EXPECT_LE(trucks_off, frames * 3 / 100) << "of " << frames << " racing frames";
+        if (v != 0) {
+            EXPECT_LE(cpu_off, cpu_frames / 100) << "of " << cpu_frames << " computer truck frames";
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(f[v].back().rank[k], f[0].back().rank[k]) << "the final order of slot " << k;
+        }
+    }
+}
+
+// Disabled until it holds and fits in the suite: one versus race of four
+// cabinets under the sanitizers takes six minutes or more here; at 10 % loss
+// every cabinet's first race sync ends at its limit with the match error;
+// with no loss about 6 % of the other trucks' frames lie beyond the tolerance
+// (the median lag is under 0.01 s of travel, the worst 1 % 0.5 to 2 s).
+TEST(NetboxLinkrace, DISABLED_TenPercentLossEachWayRacesInStep)
+{
+    Bench b(74, -1, 13);
+    b.relay().setLoss(0.10);
+    b.start();
+    ASSERT_TRUE(b.finish(540, 52)) << b.dump(0);
+    expectRaceInStep({b.tracePath(0), b.tracePath(1), b.tracePath(2), b.tracePath(3)});
+    EXPECT_GT(b.relay().getDropped(), 0u);
 }

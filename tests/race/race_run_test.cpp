@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "carcore/grdcoll_def.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/sound_data.h"
 #include "graphics/held_window.h"
@@ -17,6 +20,7 @@
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/seq_race.h"
+#include "kelmor/sound/race_sound_table.h"
 #include "kernel/root_path.h"
 #include "kernel/sq_app_conf.h"
 #include "race/race_rig.h"
@@ -55,6 +59,8 @@ struct Frame {
     clVector3 pos;
     int bgm_wait;
     int status;
+    float speed = 0.0f;  // the own truck's, km/h, as its sound takes it
+    int special_jump = 0;
 };
 
 // Runs hrun (a race sequence) with the driver at the wheel, recording every
@@ -75,9 +81,11 @@ emSeqId runRecorded(World& hw, int hstage, int hlimit, std::vector<Frame>* hfram
             const std::vector<std::string>& calls = hw.sound().callRecord().m_calls;
             for (; seen < calls.size(); ++seen) f.calls.push_back(calls[seen]);
             f.status = hw.rule().getRaceStatus(race->getActiveMachineId());
+            f.special_jump = hw.rule().getSpecialJumpStatus(emPlayerId(race->getActiveMachineId()));
         }
         if (const clCarObject* car = race->getCar(race->getActiveMachineId())) {
             f.pos = car->getPosition_();
+            f.speed = car->getCarLogic_()->m_force.length() * 3.6f;
             if (hdrive) {
                 driver.drive(*car, &hw.pad(0));
                 // Boosting whenever the gauge is full.
@@ -121,22 +129,184 @@ struct Hearing {
             if (c == "count 3") since_count = 0;
             if (c == "go") since_go = 0;
         }
+        for (const std::string& c : hf.calls) {
+            for (int k = 0; k < 4; ++k) {
+                if (c == kCountCalls[k]) since_each[k] = 0;
+            }
+        }
         if (since_count >= 0 && since_count < 30) count += hb;
+        for (int k = 0; k < 4; ++k) {
+            if (since_each[k] >= 0 && since_each[k] < 20) each[k] += hb;
+            since_each[k] += since_each[k] >= 0 ? 1 : 0;
+        }
         if (since_go >= 120 && since_go < 240) race_rms = std::max(race_rms, hb.rms(0) + hb.rms(1));
+        if (since_go >= 0 && since_go < 40) before_music += hb;
+        if (since_go >= 50 && since_go < 90) after_music += hb;
         since_count += since_count >= 0 ? 1 : 0;
         since_go += since_go >= 0 ? 1 : 0;
+    }
+    // The strongest bin within 2 % of hf in a block.
+    static float sweep(const testsupport::AudioBlock& hb, double hf)
+    {
+        float best = 0.0f;
+        for (double g = hf * 0.98; g <= hf * 1.02; g += hf * 0.002) best = std::max(best, hb.tone(0, g));
+        return best;
     }
     // The count-down voice's sweep, its strongest bin within 2 %.
     float countVoice() const
     {
-        const double f = demodata::voiceFrequency(29);
-        float best = 0.0f;
-        for (double g = f * 0.98; g <= f * 1.02; g += f * 0.002) best = std::max(best, count.tone(0, g));
-        return best;
+        return sweep(count, demodata::voiceFrequency(29));
     }
+    static constexpr const char* kCountCalls[4] = {"count 3", "count 2", "count 1", "go"};
     int since_count = -1, since_go = -1;
+    int since_each[4] = {-1, -1, -1, -1};
     testsupport::AudioBlock count;
+    testsupport::AudioBlock each[4];  // the first third of a second after each call
+    testsupport::AudioBlock before_music, after_music;
     float race_rms = 0.0f;
+};
+
+// The kit's call trace of a race, read a frame at a time beside the race's
+// own record: when each voice and the music file started, the own engine's
+// control against the truck's speed, and any cue started after the goal.
+struct KitTrace {
+    // hground: the front wheels' ground attributes the truck gave its sound this frame.
+    void frame(const Frame& hf, const std::vector<std::string>& hkit, const unsigned* hground)
+    {
+        ++n;
+        for (const std::string& c : hf.calls) {
+            call_frame.emplace(c, n);
+            if (goal < 0 && c == "goal") goal = n;
+            if (goal >= 0 && c.rfind("oneshot ", 0) == 0) {
+                int cue = -1, sheet = -1;
+                // The result screens play their own SEs, cues 71 to 85.
+                if (std::sscanf(c.c_str(), "oneshot %d %d", &cue, &sheet) == 2 && (cue < 71 || cue > 85)) {
+                    asked_after_goal.push_back(cue);
+                }
+            }
+        }
+        int ply[3] = {}, cue[3] = {};
+        for (const std::string& l : hkit) {
+            if (l.rfind("ADXT_StartFname(", 0) == 0) {
+                for (int v = 0; v < nsRaceSound::nsSoundList::VoiceNum; ++v) {
+                    if (l.find(std::string(", ") + nsRaceSound::nsSoundList::l_Voice[v] + ")") != std::string::npos) {
+                        voice_start.emplace(v, n);
+                    }
+                }
+                if (music_start < 0 && l.find(music) != std::string::npos) {
+                    music_start = n;
+                    std::sscanf(l.c_str(), "ADXT_StartFname(adxt%d,", &music_adxt);
+                }
+            }
+            int p = 0, c = 0;
+            if (music_adxt > 0 && std::sscanf(l.c_str(), "ADXT_SetOutVol(adxt%d, %d)", &p, &c) == 2 &&
+                p == music_adxt) {
+                music_level = c;
+            }
+            if (std::sscanf(l.c_str(), "criAuPly_PlayCue(ply%d, %d)", &p, &c) == 2) {
+                // The own engine's three cues start together when the car takes the focus.
+                ply[0] = ply[1], cue[0] = cue[1], ply[1] = ply[2], cue[1] = cue[2], ply[2] = p, cue[2] = c;
+                if (engine < 0 && cue[0] == 1 && cue[1] == 21 && cue[2] == 19 && ply[1] == ply[0] + 1 &&
+                    ply[2] == ply[0] + 2) {
+                    engine = ply[0];
+                }
+                if (goal >= 0 && n > goal) started_after_goal.push_back(c);
+            }
+            if (engine >= 0 && std::sscanf(l.c_str(), "criAuPly_SetControlIcs(ply%d, %d)", &p, &c) == 2 &&
+                p == engine) {
+                control = c;
+            }
+            if (std::sscanf(l.c_str(), "criAuPly_PlayCue(ply%d, %d)", &p, &c) == 2) sounding.insert(p);
+            if (std::sscanf(l.c_str(), "criAuPly_Stop(ply%d)", &p) == 1) sounding.erase(p);
+            // The other cars' three engines are made (and started paused) first of all.
+            if (other < 0 && std::sscanf(l.c_str(), "criAuPly_PlayCue(ply%d, %d)", &p, &c) == 2 && c == 22) {
+                other = p;
+            }
+            float a = 0, b = 0, e = 0, g = 0;
+            if (other >= 0 &&
+                std::sscanf(l.c_str(), "criAuPly_SetDrySendLevel(ply%d, %g, %g, %g, %g)", &p, &a, &b, &e, &g) == 5 &&
+                p >= other && p < other + 3) {
+                other_front[p - other] = a + b;
+                other_rear[p - other] = e + g;
+            }
+        }
+        speed.push_back(hf.speed);
+        // The music's level before a special jump, its lowest in the air and
+        // its highest in the three seconds after.
+        if (hf.special_jump == SPECIAL_JUMP_STATUS_NOW && music_adxt > 0) {
+            if (jump_end != 0) {
+                jump_end = 0;
+                ducks.push_back({before_jump, music_level, -100000});
+            }
+            ducks.back().lowest = std::min(ducks.back().lowest, music_level);
+        } else {
+            if (jump_end == 0) jump_end = n;
+            if (jump_end > 0 && n - jump_end < 180) {
+                ducks.back().after = std::max(ducks.back().after, music_level);
+            } else {
+                before_jump = music_level;
+            }
+        }
+        engine_control.push_back(control);
+        float level = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            level += other_front[k] + other_rear[k];
+            // Heard more from the front speakers, then more from the rear ones.
+            if (other_front[k] > 2.0f * other_rear[k] && other_front[k] > 0.01f) other_ahead = true;
+            if (other_rear[k] > 2.0f * other_front[k] && other_rear[k] > 0.01f) other_behind = true;
+        }
+        other_level.push_back(level);
+        // A plain surface under both front wheels: its class's ground noise
+        // sounds, and no other class's (the classes are made in order after
+        // the count-up SE, before the other cars' engines).
+        static const struct {
+            unsigned attr;
+            int cls;
+        } surfaces[] = {{ASPHALT1, 0}, {ROCK, 0},         {DART1, 6},        {RUBBLE1, 6}, {SNOW1, 11}, {SNOWPOWDER1, 12},
+                        {HEAVYSNOW1, 13}, {MUD1, 2},      {WIRENETTING1, 5}, {GRASS1, 7},  {OIL, 8},    {ICE2, 10},
+                        {RIVER1, 9},     {WOOD1, 3},      {IRONPLATE1, 4},   {SOIL, 1}};
+        if (hground != nullptr && other >= 0 && hground[0] == hground[1] && (goal < 0 || n < goal)) {
+            for (const auto& g : surfaces) {
+                if (hground[0] != g.attr) continue;
+                int heard = 0;
+                for (int k = 0; k < 14; ++k) heard += sounding.count(other - 14 + k) != 0 ? 1 << k : 0;
+                ++ground_frames[g.cls];
+                ground_heard[g.cls] += heard == 1 << g.cls ? 1 : 0;
+            }
+        }
+    }
+    // The first frame from hfrom on at which the truck's speed reached hkmh.
+    int frameAtSpeed(float hkmh, int hfrom) const
+    {
+        for (size_t i = size_t(std::max(0, hfrom)); i < speed.size(); ++i) {
+            if (speed[i] >= hkmh) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    std::string music;
+    int n = 0;
+    int goal = -1;
+    std::map<std::string, int> call_frame;
+    std::map<int, int> voice_start;
+    int music_start = -1;
+    int engine = -1;
+    int control = -1;
+    std::vector<float> speed;
+    std::vector<int> engine_control;
+    std::vector<int> asked_after_goal, started_after_goal;
+    int other = -1;
+    float other_front[3] = {}, other_rear[3] = {};
+    std::vector<float> other_level;  // the other cars' engines, all speakers
+    bool other_ahead = false, other_behind = false;
+    int music_adxt = -1, music_level = 0, before_jump = 0;
+    int jump_end = -1;  // 0 in a special jump
+    struct Duck {
+        int before, lowest, after;
+    };
+    std::vector<Duck> ducks;
+    std::set<int> sounding;                           // players started and not stopped
+    std::map<int, int> ground_frames, ground_heard;  // by ground class
 };
 
 // One game frame of the sound with nothing of a race left: the managers'
@@ -201,6 +371,7 @@ TEST_F(RaceRun, CountdownScheduleAt60And30FramesASecond)
 
 TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
 {
+    int jumps = 0;
     for (int stage = STAGE_ID_TOP; stage <= STAGE_ID_END; ++stage) {
         SCOPED_TRACE(testing::Message() << "stage " << stage);
         RaceSetupParam s;
@@ -213,9 +384,17 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         w.rule().setTime(600.0f);
         std::vector<Frame> race;
         Hearing heard;
+        testsupport::AudioCallLog kit;
+        KitTrace trace;
+        trace.music = nsRaceSound::StreamName[stage];
         const int nan_before = NaNcounter.load();
-        const emSeqId id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace,
-                                       [&](const Frame& f) { heard.frame(f, w.audio()->render()); });
+        const emSeqId id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace, [&](const Frame& f) {
+            heard.frame(f, w.audio()->render());
+            trace.frame(f, kit.lines(), clRaceService::isLive() ? w.sound().callRecord().m_grd_attr : nullptr);
+            kit.clear();
+            // A one-shot asked for after the goal.
+            if (trace.goal >= 0 && trace.n == trace.goal + 2) w.sound().playOneShot(40, 0);
+        });
         EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
         ASSERT_FALSE(race.empty());
         EXPECT_EQ(race.back().status, RACE_STATUS_GOAL) << race.size() << " frames, ended at " << race.back().pos.x
@@ -226,6 +405,59 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         // The count-down voice, then the engines and the music.
         EXPECT_GT(heard.countVoice(), 0.01f) << "count-down voice";
         EXPECT_GT(heard.race_rms, 0.02f) << "the race is heard";
+        // Each count has its own voice, started with the call and heard.
+        const int voices[4] = {29, 30, 31, 32};
+        for (int k = 0; k < 4; ++k) {
+            const int at = trace.call_frame[Hearing::kCountCalls[k]];
+            ASSERT_GT(at, 0) << Hearing::kCountCalls[k];
+            ASSERT_EQ(trace.voice_start.count(voices[k]), 1u) << "voice " << voices[k];
+            EXPECT_GE(trace.voice_start[voices[k]], at) << Hearing::kCountCalls[k];
+            EXPECT_LE(trace.voice_start[voices[k]], at + 1) << Hearing::kCountCalls[k];
+            EXPECT_GT(Hearing::sweep(heard.each[k], demodata::voiceFrequency(voices[k])), 0.01f)
+                << Hearing::kCountCalls[k];
+        }
+        // The stage's music 45 frames after the start (the frame of GO the
+        // first of them), then heard.
+        const int go = trace.call_frame["go"];
+        EXPECT_EQ(trace.music_start, go + 44);
+        const double root = demodata::musicFrequency(nsRaceSound::l_BgmFileId[stage]);
+        EXPECT_GT(heard.after_music.tone(0, root), 3.0f * heard.before_music.tone(0, root) + 0.005f) << "music";
+        // In a special jump the music ducks and comes back after it.
+        for (const KitTrace::Duck& d : trace.ducks) {
+            EXPECT_LT(d.lowest, d.before) << "ducked in the air";
+            EXPECT_GE(d.after, d.before) << "back after the jump";
+        }
+        jumps += int(trace.ducks.size());
+        // The own engine rises with the throttle through first gear (a control
+        // near 406 at 20 km/h, the top at 50) and drops where second gear
+        // takes over at 55 km/h (to near 673).
+        ASSERT_GE(trace.engine, 0) << "the own engine's cues";
+        const int at20 = trace.frameAtSpeed(20.0f, go), at50 = trace.frameAtSpeed(50.0f, go),
+                  at55 = trace.frameAtSpeed(55.0f, go);
+        ASSERT_TRUE(at20 >= go && at50 > at20 && at55 >= at50) << at20 << " " << at50 << " " << at55;
+        EXPECT_GT(trace.engine_control[size_t(at50)], trace.engine_control[size_t(at20)] + 300);
+        int drop = 0;
+        for (int i = at55 - 2; i <= at55 + 2; ++i) {
+            drop = std::max(drop, trace.engine_control[size_t(i - 1)] - trace.engine_control[size_t(i)]);
+        }
+        EXPECT_GT(drop, 150) << "the gear change at 55 km/h";
+        // The other cars' engines silent for a second after the start, then
+        // heard, from ahead and from behind as cars pass.
+        for (int i = go; i < go + 59; ++i) EXPECT_EQ(trace.other_level[size_t(i)], 0.0f) << "frame " << i;
+        EXPECT_GT(*std::max_element(trace.other_level.begin() + go + 61, trace.other_level.begin() + go + 600), 0.0f);
+        EXPECT_TRUE(trace.other_ahead);
+        EXPECT_TRUE(trace.other_behind);
+        // Each plain surface driven on is heard by its own ground noise.
+        for (const auto& g : trace.ground_frames) {
+            EXPECT_GE(trace.ground_heard[g.first], g.second * 9 / 10) << "ground class " << g.first;
+        }
+        EXPECT_FALSE(trace.ground_frames.empty());
+        // After the goal no one-shot starts.
+        ASSERT_GT(trace.goal, 0);
+        EXPECT_FALSE(trace.asked_after_goal.empty());
+        for (int cue : trace.asked_after_goal) {
+            EXPECT_EQ(std::count(trace.started_after_goal.begin(), trace.started_after_goal.end(), cue), 0) << cue;
+        }
         // Nothing of the race sounds on; the system sounds still do.
         clSoundManager& sound = clSoundManager::getInstance();
         for (int h = 0; h < 64; ++h) EXPECT_FALSE(sound.getSEManager().isPlay(h, false)) << "SE " << h;
@@ -259,6 +491,7 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         }
         EXPECT_EQ(differ, 0u);
     }
+    EXPECT_GT(jumps, 0) << "a special jump on some stage";
 }
 
 TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)

@@ -1,0 +1,235 @@
+// One linked cabinet that races: the lobby as linkbench scripts it, then the
+// versus race as the game runs it (the race sequence under the real frame
+// loop and a window, drawn into one pixel so the software renderer does not
+// set the pace), the own truck on the automatic driver.
+//
+//   linkrace ROOT MACHINE TOTAL TRACE
+//
+// ROOT holds "etc/kelmor/link_ip_list"; the demo race data is written into
+// ROOT/data, the working folder. Besides the lobby's events, each race frame
+// is one trace line:
+//
+//   FRAME MS f COUNT ERROR OWN_X OWN_Z [LIVE STATUS RANK X Z] x4 [X Z] per computer car
+//
+// After the race ("end") it keeps its link up until SIGTERM. The exit status
+// is the sequence the race ended with; 1 when the lobby or the set-up failed.
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "datawriter/car_tune.h"
+#include "datawriter/drive_models.h"
+#include "datawriter/race_scripts.h"
+#include "datawriter/stage_models.h"
+#include "kelmor/bookkeeping.h"
+#include "kelmor/car_enemy_object.h"
+#include "kelmor/car_object.h"
+#include "kelmor/game_records.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race.h"
+#include "kelmor/race/race_service.h"
+#include "kelmor/race/seq_race.h"
+#include "kernel/graphics.h"
+#include "kernel/input_device.h"
+#include "kernel/root_path.h"
+#include "link_lobby.h"
+#include "netbox/network.h"
+#include "service/application.h"
+
+using namespace nsKelmorGameDef;
+
+namespace {
+
+FILE* l_trace = nullptr;
+int l_stage = -1;
+volatile std::sig_atomic_t l_release = 0;
+
+void release(int)
+{
+    l_release = 1;
+}
+
+class RaceLobby : public linklobby::LobbyFiber {
+public:
+    RaceLobby(int machine, int total) : LobbyFiber(l_trace, machine, total) {}
+
+    void* run(void*) override
+    {
+        if (lobby_()) {
+            l_stage = m_net.getLotStageId();
+        }
+        m_ended = true;
+        clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
+        for (;;) {
+            frame_();
+        }
+    }
+};
+
+// After the race the link stays up until SIGTERM.
+class HoldLink : public linklobby::LobbyFiber {
+public:
+    HoldLink(int machine, int total) : LobbyFiber(l_trace, machine, total) {}
+
+    void* run(void*) override
+    {
+        m_next = clClock::system().monotonicUs();
+        holdLink_(l_release);
+    }
+};
+
+clRace* currentRace()
+{
+    return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
+}
+
+// The cabinet's controls: none held (the automatic driver drives), START
+// pressed every other frame once the own race has ended so the result
+// screens close. Each frame it traces what the race shows.
+class TracePad : public clInputInterface {
+public:
+    float getAnalogAX() const override { return 0.0f; }
+    float getGameAnalogAX() const override { return 0.0f; }
+    float getAnalogR() const override { return 0.0f; }
+    float getAnalogL() const override { return 0.0f; }
+    bool chkSW(tdSwitch m) const override { return (m_pressed & m) != 0; }
+    tdSwitch getSW(tdSwitch m) const override { return m_pressed & m; }
+    void exec() override
+    {
+        m_pressed = 0;
+        clRace* race = currentRace();
+        if (race == nullptr || !clRaceService::isLive()) return;
+        // Drawn into one pixel.
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
+        if (race != m_race) {
+            m_race = race;
+            race->setTestAutoDrive();
+        }
+        ++m_frame;
+        const clGameRule& rule = clRaceService::getInstance().getGameRule();
+        const emPlayerId own = static_cast<emPlayerId>(race->getActiveMachineId());
+        const clCarObject* mine = race->getCar(own);
+        if (mine == nullptr) return;
+        const emRaceStatus status = rule.getRaceStatus(own);
+        if (status != RACE_STATUS_RUNNING && status != RACE_STATUS_LOSS_TIME && m_frame % 2 == 0) {
+            m_pressed = SW_START;
+        }
+        const bool error = clNetwork::isLive() && clNetwork::getInstance().isMatchError();
+        std::fprintf(l_trace, "%d %lld f %d %d %.2f %.2f", m_frame,
+                     static_cast<long long>(clClock::system().monotonicUs() / 1000), race->m_cnt, error ? 1 : 0,
+                     mine->getPosition_().x, mine->getPosition_().z);
+        const stNetInfo& net = race->getNetInfo();
+        for (int k = 0; k < clNetwork::MEMBER; ++k) {
+            const clCarObject* car = race->getCar(k);
+            const clVector3 p = car != nullptr ? car->getPosition_() : clVector3(0.0f, 0.0f, 0.0f);
+            std::fprintf(l_trace, " %d %d %d %.2f %.2f", net.m_players_state[k].m_live ? 1 : 0,
+                         static_cast<int>(rule.getRaceStatus(static_cast<emPlayerId>(k))),
+                         rule.getPlayersRank(static_cast<emPlayerId>(k)), p.x, p.z);
+        }
+        for (const clCarEnemyObject* e : race->getEnemyCars()) {
+            const clVector3& p = e->getPosition();
+            std::fprintf(l_trace, " %.2f %.2f", p.x, p.z);
+        }
+        std::fputc('\n', l_trace);
+        std::fflush(l_trace);
+    }
+
+private:
+    tdSwitch m_pressed = 0;
+    clRace* m_race = nullptr;
+    int m_frame = 0;
+};
+
+bool writeData(const std::string& dir)
+{
+    std::string error;
+    if (!demodata::writeRaceScripts(dir, &error) || !demodata::writeCarTuneScripts(dir, &error) ||
+        !demodata::writeDriveModels(dir, &error) || !demodata::writeRaceTextures(dir, &error)) {
+        std::fprintf(stderr, "linkrace: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int machine = 0, total = 0;
+    if (!linklobby::takeArguments(argc, argv, "linkrace", &machine, &total, &l_trace)) {
+        return 2;
+    }
+    std::signal(SIGTERM, release);
+    const std::string data = std::string(argv[1]) + "/data";
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    if (ec || !writeData(data) || chdir(data.c_str()) != 0) {
+        std::fprintf(l_trace, "0 0 data_error\n");
+        return 1;
+    }
+    if (!clGraphics::create(clGraphicParam(64, 64, 60, true))) {
+        std::fprintf(l_trace, "0 0 no_display\n");
+        return 1;
+    }
+    glViewport(0, 0, 64, 64);
+    clApplication::create();
+    clInputDevice::create();
+    clInputDevice& pads = clInputDevice::getInstance();
+    delete pads.m_device_list[0];
+    pads.m_device_list[0] = new TracePad();
+    pads.m_numMaxDevices = 1;
+    if (!RecordsCreate()) {
+        std::fprintf(l_trace, "0 0 records_error\n");
+        return 1;
+    }
+    clGameIo::create();
+    clGameIo& io = clGameIo::getInstance();
+    io.setActiveMachineId(static_cast<emPlayerId>(machine));
+    if (!linklobby::startLink(l_trace, machine, total)) {
+        return 1;
+    }
+
+    clApplication& app = clApplication::getInstance();
+    clFiberControl* slot = app.getFiberManager()->searchFiberControlPtr();
+    slot->place<RaceLobby>(machine, total);
+    slot->start<RaceLobby>(nullptr);
+    app.runPre();
+    app.run();
+    app.runPost();
+
+    int id = 1;
+    if (l_stage >= STAGE_ID_TOP && l_stage <= STAGE_ID_END) {
+        // The versus race as the stage screen starts it.
+        io.setGameMode(GAME_MODE_VERSUS);
+        io.setStageId(static_cast<emStageId>(l_stage));
+        io.setPlayMember(1);
+        clBookkeeping& books = clBookkeeping::getInstance();
+        books.startPlay(false);
+        books.setStage(static_cast<emStageId>(l_stage));
+        books.setMode(GAME_MODE_VERSUS);
+        app.getSequencer()->clearSeq();
+        id = static_cast<int>(SeqVersusRace());
+    }
+    std::fprintf(l_trace, "0 %lld end %d\n", static_cast<long long>(clClock::system().monotonicUs() / 1000), id);
+    std::fflush(l_trace);
+    clFiberControl* hold = app.getFiberManager()->searchFiberControlPtr();
+    if (hold != nullptr) {
+        hold->place<HoldLink>(machine, total);
+        hold->start<HoldLink>(nullptr);
+        app.getSequencer()->clearSeq();
+        app.runPre();
+        app.run();
+        app.runPost();
+    }
+    std::fprintf(l_trace, "0 %lld exit %d\n", static_cast<long long>(clClock::system().monotonicUs() / 1000), id);
+    std::fclose(l_trace);
+    // Straight out: the bench reads the status.
+    std::fflush(nullptr);
+    _exit(id);
+}
