@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "alloc_count.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/race_scripts.h"
@@ -36,24 +37,13 @@
 #include "kelmor/race/race_service.h"
 #include "fbo_param_list.h"
 #include "gl_counts.h"
+#include "graphics/bench_frame.h"
 #include "kernel/fbo.h"
 #include "kernel/graphics.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_manager.h"
-
-// Every allocation of the program, counted.
-std::atomic<long> l_allocations{0};
-
-void* operator new(size_t hsize)
-{
-    l_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(hsize != 0 ? hsize : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* hp) noexcept { std::free(hp); }
-void operator delete(void* hp, size_t) noexcept { std::free(hp); }
 
 namespace {
 
@@ -214,9 +204,7 @@ void BM_TeamWorkPanelFrame(benchmark::State& state)
         state.SkipWithError("no race (needs an X display and the demo data)");
         return;
     }
-    fboParamListSetSize(1280, 768, 1280, 768);
-    if (!clFrameBufferObjectManager::isLive() &&
-        !clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL)) {
+    if (!benchOffscreenBuffers()) {
         state.SkipWithError("no off-screen buffers");
         return;
     }

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "alloc_count.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_tcl_test.h"
 #include "kernel/debug_font.h"
@@ -16,23 +17,6 @@
 #include "nn/nnprint.h"
 #include "platform/arcade/tcl_item.h"
 #include "platform/arcade/tcl_test.h"
-
-namespace {
-
-// Every allocation of the program, counted.
-std::atomic<long> l_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t hsize)
-{
-    l_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(hsize != 0 ? hsize : 1)) return p;
-    throw std::bad_alloc();
-}
-// Kept out of line: inlined, the compiler pairs a new it sees with this free.
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
