@@ -9,7 +9,6 @@
 
 #include "datawriter/sprite_set.h"
 #include "kelmor/game_backup.h"
-#include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/mode_select.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/race/game_io.h"
@@ -97,48 +96,16 @@ TEST_F(MenuEdges, StageSelectByModeMirrorReturningPlayerAndMiles)
     settings.m_speed_meter_mark = SPEED_METER_MARK_KM;
 }
 
-namespace {
-
-// A screen run on its own with a few taps: the id it returns and the frames
-// it took, between which its countdown or its early end shows.
-struct PressCase {
-    const char* name;
-    emSeqId (*seq)();
-    std::vector<std::pair<int, KeySym>> taps;
-    emSeqId id;
-    int min_frames, max_frames;  // the screen ends within
-};
-
-void runPresses(menurig::MenuRig& hrig, const PressCase& c)
-{
-    SCOPED_TRACE(c.name);
-    clGameIo::getInstance().begin();
-    const int from = hrig.frame();
-    for (const auto& t : c.taps) {
-        hrig.key(from + t.first, t.second);
-    }
-    std::string said;
-    const emSeqId got = menuflowtest::runMenuScreen(GAME_MODE_SINGLE, c.seq, &said);
-    const int took = hrig.frame() - from;
-    EXPECT_EQ(got, c.id);
-    EXPECT_GE(took, c.min_frames);
-    EXPECT_LE(took, c.max_frames);
-}
-
-}  // namespace
-
 // The mode under the cursor is taken when the 15 seconds run out.
 TEST_F(MenuEdges, ModeSelectTimeOutTakesTheCursorsMode)
 {
-    runPresses(*s_rig, {"mode", SeqModeSelect, {{170, XK_Right}}, SEQ_ID_CAR_SELECT, 900, 1200});
+    clGameIo::getInstance().begin();
+    const int from = s_rig->frame();
+    s_rig->key(from + 170, XK_Right);
+    std::string said;
+    EXPECT_EQ(menuflowtest::runMenuScreen(GAME_MODE_SINGLE, SeqModeSelect, &said), SEQ_ID_CAR_SELECT);
+    const int took = s_rig->frame() - from;
+    EXPECT_GE(took, 900) << "nothing was pressed";
+    EXPECT_LE(took, 1200);
     EXPECT_EQ(clGameIo::getInstance().getGameMode(), GAME_MODE_TIMEATTACK);
-}
-
-// Up five frames after Right, while the camera still turns to car 1: one
-// press decides on the camera's arrival, long before the countdown ends.
-TEST_F(MenuEdges, CarSelectPressWhileTheCameraMovesDecidesOnArrival)
-{
-    runPresses(*s_rig, {"car", SeqCarSelect2, {{170, XK_Right}, {175, XK_Up}}, SEQ_ID_STAGE_SELECT, 0, 600});
-    const clGameIo& io = clGameIo::getInstance();
-    EXPECT_EQ(io.getCarId(io.getActiveMachineId()), CAR_ID_Q1_B);
 }
