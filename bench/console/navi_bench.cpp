@@ -35,6 +35,7 @@
 #include "kelmor/race/race_service.h"
 #include "fbo_param_list.h"
 #include "gl_counts.h"
+#include "graphics/bench_frame.h"
 #include "kernel/fbo.h"
 #include "kernel/graphics.h"
 #include "sprite/image_resource_manager.h"
@@ -201,9 +202,7 @@ void BM_TeamWorkPanelFrame(benchmark::State& state)
         state.SkipWithError("no race (needs an X display and the demo data)");
         return;
     }
-    fboParamListSetSize(1280, 768, 1280, 768);
-    if (!clFrameBufferObjectManager::isLive() &&
-        !clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL)) {
+    if (!benchOffscreenBuffers()) {
         state.SkipWithError("no off-screen buffers");
         return;
     }

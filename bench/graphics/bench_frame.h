@@ -8,7 +8,9 @@
 #include "datawriter/post_shaders.h"
 #include "datawriter/sprite_set.h"
 #include "datawriter/std_shader.h"
+#include "fbo_param_list.h"
 #include "kernel/debug_font.h"
+#include "kernel/fbo.h"
 #include "kernel/graphics.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
@@ -36,4 +38,12 @@ inline BenchFrame& benchFrame()
 {
     static BenchFrame f;
     return f;
+}
+
+// The off-screen buffers at the frame's size, made once for the program.
+inline bool benchOffscreenBuffers()
+{
+    fboParamListSetSize(1280, 768, 1280, 768);
+    return clFrameBufferObjectManager::isLive() ||
+           clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL);
 }

@@ -11,13 +11,20 @@
 #include <string>
 
 #include "datawriter/menu_sprites.h"
+#include "datawriter/sprite_set.h"
+#include "fbo_param_list.h"
 #include "menu/sprite_suite.h"
 #include "kelmor/menu/TimeDist.h"
 #include "kelmor/menu/loading_bar.h"
+#include "kelmor/menu/menu_core.h"
+#include "kelmor/menu/menu_util.h"
 #include "kelmor/menu/wakeup_loading.h"
+#include "kernel/fbo.h"
 #include "kernel/graphics.h"
+#include "sprite/sprite_entry.h"
 #include "sprite/sprite_id.h"
 #include "sprite/sprite_manager.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -201,3 +208,86 @@ TEST_F(MenuSprites, TimeShowsRedDigitsAtTheThresholdAndRollsTenUpdates)
 }
 
 }  // namespace
+
+namespace {
+
+class MenuSpriteLayers : public menutest::SpriteSuite {
+protected:
+    void SetUp() override
+    {
+        SpriteSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        fboParamListSetSize(64, 64, 64, 64);
+        ASSERT_TRUE(clFrameBufferObjectManager::isLive() ||
+                    clFrameBufferObjectManager::create(l_fbo_param_list, DRAW_BUFFER_ID_TERMINAL));
+        testing::internal::CaptureStderr();  // the menu settings are not in the sprite folder
+        clMenuCore::create();
+        testing::internal::GetCapturedStderr();
+        loadImageSprite(CARD);
+    }
+    void TearDown() override
+    {
+        freeImageSprite(CARD, true);
+        clMenuCore::destroy();
+        clFrameBufferObjectManager::destroy();
+    }
+    // The card entered on the main layer over a dark blue screen, flushed
+    // directly or through the off-screen layer. The clear colour's alpha is
+    // 0 as the frame's is: the layer is cleared with it.
+    static testsupport::Picture Flush(bool huse_buf, bool hblend_add)
+    {
+        clMenuCore& core = clMenuCore::getInstance();
+        glViewport(0, 0, 64, 64);
+        glClearColor(0.0f, 0.0f, 0.5f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clSpriteEntry card(CARD, true);
+        card.setPosition(0.0f, 0.0f, 0.0f);
+        card.setScale(8.0f, 8.0f);
+        card.setCenter(0.0f, 0.0f);
+        core.beginSprite();
+        core.getSpriteManager(clMenuCore::SPR_LAYER_MAIN)->entry(card);
+        core.endSprite();
+        core.drawSprite(huse_buf, hblend_add);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return testsupport::readBackBuffer(64, 64);
+    }
+    static const int CARD = 2585;
+};
+
+}  // namespace
+
+// The sprites flushed through the off-screen layer land where a direct flush
+// puts them; with additive blending the layer adds onto the picture beneath,
+// and where it is empty the picture stays.
+TEST_F(MenuSpriteLayers, OffScreenFlushMatchesTheDirectOneAndAddsWhenAsked)
+{
+    const testsupport::Picture direct = Flush(false, false);
+    const testsupport::Picture layered = Flush(true, false);
+    const testsupport::Picture added = Flush(true, true);
+    const uint32_t card = demodata::spriteCardColor(CARD);
+    const int blue[3] = {0, 0, 128};
+    int card_pixels = 0;
+    int differ = 0;
+    for (size_t i = 0; i + 2 < direct.rgb.size(); i += 3) {
+        const int d[3] = {direct.rgb[i], direct.rgb[i + 1], direct.rgb[i + 2]};
+        const int l[3] = {layered.rgb[i], layered.rgb[i + 1], layered.rgb[i + 2]};
+        const int a[3] = {added.rgb[i], added.rgb[i + 1], added.rgb[i + 2]};
+        const uint32_t lrgb = uint32_t(l[0]) << 16 | uint32_t(l[1]) << 8 | uint32_t(l[2]);
+        differ += testsupport::rgbNear(d, lrgb) ? 0 : 1;
+        if (testsupport::rgbNear(d, card)) {
+            ++card_pixels;
+            // Card plus the blue beneath, each channel at most full.
+            const uint32_t sum = uint32_t(std::min(255, int(card >> 16 & 0xFF) + blue[0])) << 16 |
+                                 uint32_t(std::min(255, int(card >> 8 & 0xFF) + blue[1])) << 8 |
+                                 uint32_t(std::min(255, int(card & 0xFF) + blue[2]));
+            EXPECT_TRUE(testsupport::rgbNear(a, sum)) << "pixel " << i / 3;
+        } else if (testsupport::rgbNear(d, 0x000080)) {
+            EXPECT_TRUE(testsupport::rgbNear(a, 0x000080)) << "pixel " << i / 3;
+        }
+    }
+    EXPECT_GT(card_pixels, 0) << "the card is on the screen";
+    EXPECT_LT(card_pixels, 64 * 64) << "and not all over it";
+    EXPECT_LE(differ, 64 * 64 / 100) << "the off-screen flush shows what the direct one does";
+}

@@ -21,6 +21,7 @@
 #include "kelmor/race/game_io.h"
 #include "kernel/graphics.h"
 #include "kernel/sq_app_conf.h"
+#include "menuflow/menu_screen.h"
 #include "netbox/network.h"
 #include "service/application.h"
 #include "sim/jvs_board.h"
@@ -53,24 +54,7 @@ struct ScreenKeys {
     int hold_frames = 0;
 };
 
-// One rig for the suite: the frame's GL state is made once.
-class MenuChain : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
-    static void TearDownTestSuite()
-    {
-        delete s_rig;
-        s_rig = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_EQ(s_rig->error(), "");
-        s_rig->onFrame = nullptr;
-    }
-    void TearDown() override { s_rig->onFrame = nullptr; }
-
-    static inline menurig::MenuRig* s_rig = nullptr;
-};
+class MenuChain : public menuflowtest::RigSuite {};
 
 }  // namespace
 

@@ -1,0 +1,339 @@
+// The wait entry and the stage select of a linked cabinet in the game's own
+// frame loop, with the other cabinets scripted on loopback: the room, the
+// stage vote, the draw and the start grid, and a peer that goes away.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "kelmor/game_backup.h"
+#include "kelmor/menu/stage_select.h"
+#include "kelmor/menu/title.h"
+#include "kelmor/menu/wait_entry.h"
+#include "kelmor/race/game_io.h"
+#include "kernel/sq_app_conf.h"
+#include "menuflow/menu_screen.h"
+#include "netbox/nbgp_packet.h"
+#include "netbox/network.h"
+#include "service/application.h"
+#include "support/menu_rig.h"
+#include "support/versus_link.h"
+
+namespace {
+
+using namespace nsKelmorGameDef;
+
+// A stage vote between this cabinet and one peer: what each votes, who
+// draws, and what this cabinet races afterwards.
+struct VoteCase {
+    const char* name;
+    int own;            // slot of this cabinet; the peer is the other one
+    int own_moves;      // Right presses before the decision
+    int peer_stage;
+    bool peer_mirror;
+    int peer_grid[4];   // the draw the peer sends when it draws
+    int stage;          // raced
+    bool mirror;
+    int grid[4];        // this cabinet's start grid afterwards
+    const char* said;   // in the error output
+};
+
+// A peer that goes away or never votes, and what the stage select does then.
+struct LostCase {
+    const char* name;
+    bool drop;       // the peer is switched off once this cabinet votes
+    int max_frames;  // the screen ends within
+};
+
+// The wait entry with a peer that owns the link.
+enum WaitPeer { ENTERS, PRESENT, WAITS_THEN_LEAVES };
+struct WaitCase {
+    const char* name;
+    bool entered;
+    WaitPeer peer;
+    bool refuse;  // VIEW and the brake held before a second member
+    bool coin;
+    emSeqId id;
+    emGameMode mode;
+    bool peer_in_room;  // the peer is a member of this cabinet's room
+    int entry_members;  // recorded for the race; a refusal records none
+};
+
+class MenuLink : public menuflowtest::RigSuite {
+protected:
+    void SetUp() override
+    {
+        RigSuite::SetUp();
+        clSqAppConf::getInstance().m_network = true;
+        clBackup::getInstance().getHardSetting().m_total_machine = 2;
+        clGameIo::getInstance().begin();
+    }
+    void TearDown() override
+    {
+        RigSuite::TearDown();
+        m_match.reset();
+        clApplication::getInstance().setVersusMenuFlag(false);
+        clSqAppConf::getInstance().m_network = false;
+        clBackup::getInstance().getHardSetting().m_total_machine = 1;
+    }
+    // Two cabinets on loopback net hnet, this one in slot hown; the link
+    // stepped once a frame by the frame loop's end.
+    void link(int hnet, int hown)
+    {
+        m_match = std::make_unique<versuslink::Match>(hnet, 2, hown);
+        m_match->follow_flow = false;
+        clGameIo::getInstance().setActiveMachineId(emPlayerId(hown));
+        s_rig->onFrame = [this](int) {
+            if (m_match) {
+                m_match->frame();
+            }
+        };
+    }
+
+    void vote(const VoteCase& c, int hnet);
+    void keepOwnChoice(const LostCase& c, int hnet);
+    void waitEntry(const WaitCase& c, int hnet);
+
+    std::unique_ptr<versuslink::Match> m_match;
+};
+
+// A peer's stage select: its vote every frame, once the own cabinet has
+// reached its vote.
+void sendVote(clNetwork& hpeer, int hstage, emCarId hcar, bool hmirror)
+{
+    clNBGPGNMenu p;
+    p.set(GNF_MENU_COURSE_SELECT, emStageId(hstage), hcar, hmirror);
+    hpeer.sendMember(p);
+    hpeer.getGameNet()->sendServer(p);
+}
+
+}  // namespace
+
+// Votes, the lowest machine id of the room draws, everyone races the same
+// stage, mirror and grid; the drawer puts a cabinet outside the match last.
+void MenuLink::vote(const VoteCase& c, int hnet)
+{
+    SCOPED_TRACE(c.name);
+    link(hnet, c.own);
+    ASSERT_TRUE(m_match->form());
+    const int peer = 1 - c.own;
+    clGameIo& io = clGameIo::getInstance();
+    const int before[4] = {2, 0, 1, 3};  // rank of each cabinet
+    for (int i = 0; i < 4; ++i) {
+        io.setStartingGridTable(i, c.own == 0 ? before[i] : -1);
+    }
+    io.setCarId(emPlayerId(c.own), CAR_ID_Q2_A);
+    m_match->script = [&](int, clNetwork& p) {
+        if (p.getFlow(c.own) != GNF_MENU_COURSE_SELECT) {
+            return;
+        }
+        sendVote(p, c.peer_stage, CAR_ID_Q3_B, c.peer_mirror);
+        if (c.own == 1 && p.getFlow(peer) == GNF_MENU_COURSE_SELECT) {
+            clNBGPGNStageLot lot;
+            lot.set(emStageId(p.lotStageId()), p.isMirrorMode(), c.peer_grid[0], c.peer_grid[1], c.peer_grid[2],
+                    c.peer_grid[3]);
+            p.sendOtherMember(lot);
+        }
+    };
+    const int from = s_rig->frame();
+    for (int k = 0; k < c.own_moves; ++k) {
+        s_rig->key(from + 100 + 30 * k, XK_Right);
+    }
+    s_rig->key(from + 100 + 30 * c.own_moves + 30, XK_Up);
+
+    std::string said;
+    const emSeqId got = menuflowtest::runMenuScreen(GAME_MODE_VERSUS, SeqStageSelect, &said);
+    EXPECT_EQ(got, SEQ_ID_VERSUS_RACE);
+    EXPECT_LT(s_rig->frame() - from, 900) << "the match met without waiting for a time-out";
+    EXPECT_EQ(said.find("did not vote or draw"), std::string::npos) << said;
+    if (*c.said) {
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    EXPECT_EQ(io.getStageId(), c.stage);
+    EXPECT_EQ(io.isMirrorMode(), c.mirror);
+    EXPECT_EQ(io.getCarId(emPlayerId(peer)), CAR_ID_Q3_B) << "the peer's car as it last reported";
+    EXPECT_EQ(io.getCarId(emPlayerId(c.own)), CAR_ID_Q2_A);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(io.getStartingGridTable(i), c.grid[i]) << "cabinet " << i;
+    }
+    clNetwork& p = *m_match->peer(peer);
+    EXPECT_EQ(p.getLotStageId(), c.stage) << "the peer knows the same stage";
+    EXPECT_EQ(p.isMirrorMode(), c.mirror);
+    if (c.own == 0) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(p.getGrid(i), c.grid[i]) << "the peer got the drawer's grid, cabinet " << i;
+        }
+    }
+    m_match.reset();
+}
+
+// This cabinet draws {2, 3}: the lower difficulty. Its grid before had
+// cabinet 2, outside the match, second: it goes last.
+TEST_F(MenuLink, StageVoteDrawnHereReachesThePeer)
+{
+    vote({"own draws", 0, 2, 3, true, {}, 2, true, {1, 0, 2, 3}, ""}, 80);
+}
+
+// The peer draws {0, 1} and sends its grid, which this cabinet copies; a
+// draw whose grid repeats a rank leaves the own grid.
+TEST_F(MenuLink, StageVoteDrawnByThePeerIsCopiedWhenItsGridIsAnOrder)
+{
+    const VoteCase cases[] = {
+        {"peer draws", 1, 0, 1, false, {1, 0, 2, 3}, 0, false, {1, 0, 2, 3}, ""},
+        {"repeated rank", 1, 0, 0, true, {0, 0, 2, 3}, 0, true, {0, 1, 2, 3}, "no order of the four cabinets"},
+    };
+    int net = 81;
+    for (const VoteCase& c : cases) {
+        vote(c, net++);
+    }
+}
+
+// A peer gone during the vote, or one that never votes: the screen ends on
+// its own choice instead of waiting, and a silent match is reported.
+void MenuLink::keepOwnChoice(const LostCase& c, int hnet)
+{
+    SCOPED_TRACE(c.name);
+    link(hnet, 0);
+    ASSERT_TRUE(m_match->form());
+    bool dropped = false;
+    s_rig->onFrame = [&](int) {
+        if (!m_match) {
+            return;
+        }
+        m_match->frame();
+        if (c.drop && !dropped && m_match->peer(1)->getFlow(0) == GNF_MENU_COURSE_SELECT) {
+            m_match->drop(1);
+            dropped = true;
+        }
+    };
+    const int from = s_rig->frame();
+    s_rig->key(from + 100, XK_Right);
+    s_rig->key(from + 160, XK_Up);
+    std::string said;
+    const emSeqId got = menuflowtest::runMenuScreen(GAME_MODE_VERSUS, SeqStageSelect, &said);
+    EXPECT_EQ(got, SEQ_ID_VERSUS_RACE);
+    EXPECT_EQ(dropped, c.drop);
+    EXPECT_LT(s_rig->frame() - from, c.max_frames);
+    EXPECT_EQ(clGameIo::getInstance().getStageId(), STAGE_ID_JUNGLE_MOUNTAIN) << "the own choice";
+    EXPECT_TRUE(clNetwork::getInstance().isMatchError()) << "the match is reported as broken";
+    if (!c.drop) {
+        EXPECT_NE(said.find("did not vote or draw in 300 frames"), std::string::npos) << said;
+    }
+    m_match.reset();
+}
+
+TEST_F(MenuLink, StageSelectKeepsItsOwnChoiceWhenThePeerIsLost)
+{
+    keepOwnChoice({"peer lost", true, 700}, 90);
+}
+
+TEST_F(MenuLink, StageSelectKeepsItsOwnChoiceWhenThePeerNeverVotes)
+{
+    keepOwnChoice({"peer silent", false, 800}, 91);
+}
+
+// Both enter and race each other; a refusal before a second member plays
+// alone; a cabinet that never entered asks for a longer timer with its coin
+// and returns to the title once no room waits.
+void MenuLink::waitEntry(const WaitCase& c, int hnet)
+{
+    // The peer's room gives up at this frame of the screen.
+    const int LEAVE_AT = 400;
+    SCOPED_TRACE(c.name);
+    link(hnet, 1);
+    clNetwork& own = m_match->own();
+    clNetwork& peer = *m_match->peer(0);
+    own.setServerId(0);
+    peer.setServerId(0);
+    m_match->frames(35, true);
+    ASSERT_TRUE(own.isConnect(0));
+    const int from = s_rig->frame();
+    float peak_timer = 0.0f;
+    m_match->script = [&](int, clNetwork& p) {
+        const int at = s_rig->frame() - from;
+        if (c.peer == ENTERS) {
+            if (p.matchingIn() == 2) {
+                p.matching();
+            }
+        } else if (c.peer == WAITS_THEN_LEAVES) {
+            if (at < LEAVE_AT) {
+                p.matchingIn();
+            } else {
+                p.matchingCancel();
+            }
+            if (at > 0) {
+                peak_timer = std::max(peak_timer, p.getEntryTimer());
+            }
+        }
+    };
+    if (c.refuse) {
+        s_rig->key(from + 30, XK_z, 200);
+        s_rig->key(from + 30, XK_Down, 200);
+    }
+    if (c.coin) {
+        s_rig->key(from + 200, XK_F2);
+    }
+    std::string said;
+    const emSeqId got = menuflowtest::runMenuScreen(GAME_MODE_NO, [&] { return SeqWaitEntry(c.entered); }, &said);
+    const int took = s_rig->frame() - from;
+    EXPECT_EQ(got, c.id);
+    EXPECT_EQ(said.find("did not answer"), std::string::npos) << said;
+    if (c.entered) {
+        EXPECT_EQ(clGameIo::getInstance().getGameMode(), c.mode);
+        EXPECT_EQ(own.isMatchMember(0), c.peer_in_room);
+        EXPECT_EQ(own.getEntryMatchMember(), c.entry_members);
+        EXPECT_LT(took, 400) << "nobody waited for the timer";
+    } else {
+        // The coin restarted the owner's timer at 21 seconds: well above
+        // what was left of 20 after the 200 frames before it.
+        EXPECT_GT(peak_timer, 20.5f);
+        EXPECT_GE(took, LEAVE_AT) << "the room still waited";
+        EXPECT_LT(took, LEAVE_AT + 100) << "back to the title once no room waits";
+    }
+    clApplication::getInstance().setVersusMenuFlag(false);
+    m_match.reset();
+}
+
+TEST_F(MenuLink, WaitEntryWithBothEnteredDecidesVersus)
+{
+    waitEntry({"both enter", true, ENTERS, false, false, SEQ_ID_PLAYER_MEMBER_SELECT, GAME_MODE_VERSUS, true, 2}, 100);
+}
+
+TEST_F(MenuLink, WaitEntryRefusedOrNotEnteredPlaysAloneOrReturns)
+{
+    const WaitCase cases[] = {
+        {"refused", true, PRESENT, true, false, SEQ_ID_PLAYER_MEMBER_SELECT, GAME_MODE_SINGLE, false, 0},
+        {"not entered", false, WAITS_THEN_LEAVES, false, true, SEQ_ID_TITLE, GAME_MODE_SINGLE, false, 0},
+    };
+    int net = 101;
+    for (const WaitCase& c : cases) {
+        waitEntry(c, net++);
+    }
+}
+
+// A title whose linked partner never reaches its title gives up on the sync
+// 900 frames after its own time ran out.
+TEST_F(MenuLink, TitleWithASilentPartnerEndsWithoutTheSync)
+{
+    link(110, 1);
+    m_match->own().setServerId(0);
+    m_match->peer(0)->setServerId(0);
+    m_match->frames(35, true);
+    ASSERT_EQ(m_match->own().getFreeMember(), 2);
+    clBackup::getInstance().getHardSetting().m_motion_level = 0;
+    int asked = 0;
+    const int from = s_rig->frame();
+    s_rig->onFrame = [&](int frame) {
+        m_match->frame();
+        if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
+            asked = frame - from;
+        }
+    };
+    clApplication::getInstance().setTitleLoopFlag(true);
+    EXPECT_EQ(SeqTitle(SEQ_ID_TITLE, false), SEQ_ID_EXIT_NO_SYNC);
+    EXPECT_GE(asked, 300 + 900);
+    EXPECT_LE(asked, 300 + 905);
+}
