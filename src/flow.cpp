@@ -11,6 +11,7 @@
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/menu/mode_select.h"
 #include "kelmor/menu/players_select.h"
+#include "kelmor/menu/seq_error_disp.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/menu/title.h"
 #include "kelmor/menu/wait_entry.h"
@@ -69,7 +70,7 @@ emSeqId SeqFlowMenu(bool henter_game)
             }
             core.setMode(nsKelmorGameDef::GAME_MODE_SINGLE);
             clApplication::getInstance().setVersusMenuFlag(false);
-            id = SEQ_ID_CAR_SELECT;
+            id = SeqErrorDisp(nsSeqErrorDisp::DISP_MENU_12, SEQ_ID_CAR_SELECT, 3.0f);
             continue;
         default: break;
         }

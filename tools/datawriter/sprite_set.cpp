@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "datawriter/close_sprites.h"
 #include "datawriter/coin_sprites.h"
 #include "datawriter/console_set.h"
 #include "datawriter/course_map.h"
@@ -162,7 +163,8 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
         return consoleAnime(anime_id, language);
     }
     if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames) ||
-        menuAnime(anime_id, language, &frames) || coinAnime(anime_id, language, &frames)) {
+        menuAnime(anime_id, language, &frames) || coinAnime(anime_id, language, &frames) ||
+        closeAnime(anime_id, language, &frames)) {
         return frames;
     }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
