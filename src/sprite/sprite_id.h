@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sprite/sprite_id_attract.h"
 #include "sprite/sprite_id_close.h"
 #include "sprite/sprite_id_console.h"
 #include "sprite/sprite_id_menu.h"
@@ -127,6 +128,7 @@
     KELMOR_ERROR_SPRITE_IMAGES(X)                            \
     KELMOR_MESSAGE_SPRITE_IMAGES(X)                          \
     KELMOR_CLOSE_SPRITE_IMAGES(X)                            \
+    KELMOR_ATTRACT_SPRITE_IMAGES(X)                          \
     KELMOR_COIN_SPRITE_IMAGES(X)
 
 // UV records: X(name, global UV id, global image id of the file they cut)

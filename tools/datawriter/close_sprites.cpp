@@ -1,5 +1,6 @@
 #include "datawriter/close_sprites.h"
 
+#include "datawriter/menu_sprites.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
 
@@ -47,6 +48,31 @@ bool closeAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         return true;
     default: return false;
     }
+}
+
+std::vector<uint8_t> boardIdFontPixels()
+{
+    const int size = 256, cell_w = 16, cell_h = 32, dot = 3;
+    std::vector<uint8_t> px(size_t(size) * size * 4, 0);
+    for (int n = 0; n < 64; ++n) {
+        const char c = char(32 + n);
+        const int x0 = (n % 16) * cell_w + (cell_w - 5 * dot) / 2;
+        const int y0 = (n / 16) * cell_h + (cell_h - 7 * dot) / 2;
+        for (int row = 0; row < 7; ++row) {
+            for (int col = 0; col < 5; ++col) {
+                if (!menuFontDot(c, col, row)) {
+                    continue;
+                }
+                for (int dy = 0; dy < dot; ++dy) {
+                    for (int dx = 0; dx < dot; ++dx) {
+                        uint8_t* p = &px[(size_t(y0 + row * dot + dy) * size + size_t(x0 + col * dot + dx)) * 4];
+                        p[0] = p[1] = p[2] = p[3] = 255;
+                    }
+                }
+            }
+        }
+    }
+    return px;
 }
 
 }  // namespace demodata

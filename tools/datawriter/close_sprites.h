@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "datawriter/anm_writer.h"
@@ -18,5 +19,10 @@ constexpr float CLOSE_BELT_X = 384.0f;
 constexpr float CLOSE_BELT_Y = 480.0f;
 // The continue background's colour.
 constexpr uint32_t CLOSE_BG_RGB = 0x203060;
+
+// The board-id font (256 x 256 RGBA, top row first): 16 x 4 cells of 16 x 32
+// pixels, cell c - 32 holding character c (codes 32 to 95) in the menu
+// font's 5 x 7 glyphs, three pixels a dot.
+std::vector<uint8_t> boardIdFontPixels();
 
 }  // namespace demodata

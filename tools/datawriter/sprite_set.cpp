@@ -197,6 +197,8 @@ bool imagePixels(int id, int language, int width, int height, std::vector<uint8_
         *px = speedLinePixels(width);
     } else if (id == IMAGE_ID_SEL_RANK_NAME_S_2) {
         *px = menuFontPixels();
+    } else if (id == IMAGE_ID_FONT_BOARD_ID) {
+        *px = boardIdFontPixels();
     } else if (isConsoleUvSheet(id)) {
         *px = consoleUvSheetPixels(id, language, width, height);
     } else if (isNaviMapPicture(id)) {
