@@ -29,8 +29,6 @@ bool isRaceMessage(emDispID hid) { return hid >= DISP_RACE_01 && hid <= DISP_RAC
 
 }  // namespace
 
-int nsSeqErrorDisp::replaceImage(emDispID hid) { return hid >= DISP_MENU_01 && hid < DISP_TERM ? ReplaceID[hid] : -1; }
-
 class clErrorDispThread::clPimpl : public clGraphics::clCallback {
 public:
     clPimpl()

@@ -35,9 +35,6 @@ enum emDispID {
     DISP_TERM,
 };
 
-// The global image each message shows.
-int replaceImage(emDispID hid);
-
 }  // namespace nsSeqErrorDisp
 
 class clErrorDispThread : public clFiber {
