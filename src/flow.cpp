@@ -5,12 +5,16 @@
 #include "kelmor/bookkeeping.h"
 #include "kelmor/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
+#include "kelmor/game_backup.h"
 #include "kelmor/menu/car_select2.h"
+#include "kelmor/menu/continue_single.h"
+#include "kelmor/menu/game_over.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/menu_ffb.h"
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/menu/mode_select.h"
 #include "kelmor/menu/players_select.h"
+#include "kelmor/menu/seq_error_disp.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/menu/title.h"
 #include "kelmor/menu/wait_entry.h"
@@ -33,7 +37,7 @@ bool isRaceId(emSeqId hid)
 
 }  // namespace
 
-emSeqId SeqFlowMenu(bool henter_game)
+emSeqId SeqFlowMenu(bool henter_game, bool hafter_continue)
 {
     // Until start-up loads it with the common models, the chain brings the
     // select map and lets it go again before the race makes its own cache.
@@ -47,7 +51,10 @@ emSeqId SeqFlowMenu(bool henter_game)
     clMenuLED::create();
     clMenuFFB::create();
     clMenuCore& core = clMenuCore::getInstance();
-    emSeqId id = SeqWaitEntry(henter_game);
+    if (hafter_continue && clGameIo::isLive()) {
+        core.setMode(clGameIo::getInstance().getGameMode());
+    }
+    emSeqId id = hafter_continue ? SEQ_ID_STAGE_SELECT : SeqWaitEntry(henter_game);
     for (;;) {
         if (id != SEQ_ID_TITLE && id != SEQ_ID_EXIT && !core.isLoadGraphic()) {
             core.loadGraphic();
@@ -69,7 +76,7 @@ emSeqId SeqFlowMenu(bool henter_game)
             }
             core.setMode(nsKelmorGameDef::GAME_MODE_SINGLE);
             clApplication::getInstance().setVersusMenuFlag(false);
-            id = SEQ_ID_CAR_SELECT;
+            id = SeqErrorDisp(nsSeqErrorDisp::DISP_MENU_12, SEQ_ID_CAR_SELECT, 3.0f);
             continue;
         default: break;
         }
@@ -97,6 +104,46 @@ emSeqId SeqFlowRace(emSeqId hrace)
     }
 }
 
+emSeqId SeqFlowClosePlay(emSeqId hrace_result)
+{
+    emSeqId id = hrace_result;
+    for (;;) {
+        if (id == SEQ_ID_TEST_MODE || id == SEQ_ID_ERROR) {
+            return id;
+        }
+        // The versus continue is not built yet: a versus play closes with
+        // the game over.
+        const bool versus = clGameIo::isLive() &&
+                            clGameIo::getInstance().getGameMode() == nsKelmorGameDef::GAME_MODE_VERSUS;
+        id = versus ? SEQ_ID_CONTINUE_NO : SeqContinue();
+        std::printf("continue: ended with sequence id %d\n", static_cast<int>(id));
+        std::fflush(stdout);
+        if (id == SEQ_ID_CONTINUE_NO) {
+            id = SeqGameOver();
+            std::printf("game over: ended with sequence id %d\n", static_cast<int>(id));
+            std::fflush(stdout);
+            return id == SEQ_ID_TEST_MODE || id == SEQ_ID_ERROR ? id : SEQ_ID_EXIT;
+        }
+        if (id != SEQ_ID_CONTINUE_SINGLE_GAME_YES) {
+            return id;
+        }
+        if (clBookkeeping::isLive()) {
+            clBookkeeping::getInstance().endPlay();
+            clBookkeeping::getInstance().startPlay(true);
+        }
+        if (clBackup::isLive()) {
+            clBackup::getInstance().write();
+        }
+        id = SeqFlowMenu(false, true);
+        if (!isRaceId(id)) {
+            return id;
+        }
+        id = SeqFlowRace(id);
+        std::printf("race: ended with sequence id %d\n", static_cast<int>(id));
+        std::fflush(stdout);
+    }
+}
+
 emSeqId SeqFlowTitleToRace(int hplays)
 {
     int plays = 0;
@@ -119,12 +166,7 @@ emSeqId SeqFlowTitleToRace(int hplays)
             id = SeqFlowRace(id);
             std::printf("race: ended with sequence id %d\n", static_cast<int>(id));
             std::fflush(stdout);
-            if (clBookkeeping::isLive()) {
-                clBookkeeping::getInstance().endPlay();
-            }
-            if (clGameIo::isLive()) {
-                clGameIo::getInstance().end();
-            }
+            id = SeqFlowClosePlay(id);
         }
         if (id == SEQ_ID_TEST_MODE || id == SEQ_ID_ERROR || (hplays > 0 && plays >= hplays)) {
             return id;

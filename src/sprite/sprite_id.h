@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sprite/sprite_id_attract.h"
+#include "sprite/sprite_id_close.h"
 #include "sprite/sprite_id_console.h"
 #include "sprite/sprite_id_menu.h"
 #include "sprite/sprite_id_navi.h"
@@ -57,6 +59,22 @@
     X(IMAGE_ID_SEL_ERROR_1306, 1233, "sel_error_1306") \
     X(IMAGE_ID_SEL_LINK_LOST, 934, "sel_link_lost")
 
+// The menu flow's message screen: its own message images (the others it
+// shares with the seat notices and the lost-cabinet notice).
+#define KELMOR_MESSAGE_SPRITE_IMAGES(X) \
+    X(IMAGE_ID_SEL_ERROR_MENU_02, 766, "sel_error_menu_02") \
+    X(IMAGE_ID_SEL_ERROR_MENU_03, 767, "sel_error_menu_03") \
+    X(IMAGE_ID_SEL_ERROR_MENU_04, 2505, "sel_error_menu_04") \
+    X(IMAGE_ID_SEL_ERROR_MENU_05, 2506, "sel_error_menu_05") \
+    X(IMAGE_ID_SEL_ERROR_MENU_06, 763, "sel_error_menu_06") \
+    X(IMAGE_ID_SEL_ERROR_MENU_07, 764, "sel_error_menu_07") \
+    X(IMAGE_ID_SEL_ERROR_MENU_08, 759, "sel_error_menu_08") \
+    X(IMAGE_ID_SEL_ERROR_MENU_09, 760, "sel_error_menu_09") \
+    X(IMAGE_ID_SEL_ERROR_MENU_10, 936, "sel_error_menu_10") \
+    X(IMAGE_ID_SEL_ERROR_MENU_11, 935, "sel_error_menu_11") \
+    X(IMAGE_ID_SEL_ERROR_MENU_13, 933, "sel_error_menu_13") \
+    X(IMAGE_ID_SEL_ERROR_STARTUP_01, 1868, "sel_error_startup_01")
+
 // The coin display's digits, prompts and link advertisements.
 #define KELMOR_COIN_SPRITE_IMAGES(X) \
     X(IMAGE_ID_CREDIT_DIGIT_0, 1834, "sel_credit_digit_0") \
@@ -108,6 +126,9 @@
     KELMOR_NAVI_SPRITE_IMAGES(X)                              \
     KELMOR_RESULT_SPRITE_IMAGES(X)                           \
     KELMOR_ERROR_SPRITE_IMAGES(X)                            \
+    KELMOR_MESSAGE_SPRITE_IMAGES(X)                          \
+    KELMOR_CLOSE_SPRITE_IMAGES(X)                            \
+    KELMOR_ATTRACT_SPRITE_IMAGES(X)                          \
     KELMOR_COIN_SPRITE_IMAGES(X)
 
 // UV records: X(name, global UV id, global image id of the file they cut)
@@ -125,6 +146,7 @@
     X(ANIME_ID_ATR_TITLE_FREE_PLAY, 127, "atr_title_free_play") \
     X(ANIME_ID_ATR_TITLE_INSERT, 173, "atr_title_insert") \
     X(ANIME_ID_SEL_COMMON_CREDIT, 211, "sel_common_credit") \
+    KELMOR_CLOSE_SPRITE_ANIMES(X) \
     KELMOR_CONSOLE_SPRITE_ANIMES(X) \
     KELMOR_MENU_SPRITE_ANIMES(X) \
     KELMOR_NAVI_SPRITE_ANIMES(X) \

@@ -5,12 +5,9 @@
 
 #include <X11/keysym.h>
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <typeinfo>
 
 #include "datawriter/sprite_set.h"
 #include "flow.h"
@@ -31,20 +28,6 @@
 namespace {
 
 using namespace nsKelmorGameDef;
-
-// The screen whose draw callback the frame has: its class name.
-std::string currentScreen()
-{
-    clGraphics::clCallback* cb = clGraphics::getInstance().getCallback();
-    if (cb == nullptr) {
-        return "";
-    }
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*cb).name(), nullptr, nullptr, &status);
-    std::string s = status == 0 ? name : typeid(*cb).name();
-    std::free(name);
-    return s.substr(0, s.find("::"));
-}
 
 // Keys a screen gets, by frames from its first frame.
 struct ScreenKeys {
@@ -84,7 +67,7 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     std::map<std::string, int> started;
     std::string last;
     rig.onFrame = [&](int frame) {
-        const std::string s = currentScreen();
+        const std::string s = menurig::currentScreen();
         for (const Shot& shot : shots) {
             if (s == shot.screen && started.count(s) && frame - started[s] == shot.frame) {
                 pictures[shot.name] = testsupport::readBackBuffer(1280, 768);
@@ -165,7 +148,7 @@ TEST_F(MenuChain, TitleEndsAfterItsTimeAndAnInCoinTitleWithCreditStartsInItsFirs
         if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
             asked = frame;
         }
-        if (asked == 0 && currentScreen() == "clTitle") {
+        if (asked == 0 && menurig::currentScreen() == "clTitle") {
             ++drawn;
         }
     };

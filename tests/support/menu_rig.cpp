@@ -3,6 +3,10 @@
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
 
 #include "datawriter/demo_tree.h"
 #include "fbo_param_list.h"
@@ -164,6 +168,19 @@ MenuRig::~MenuRig()
     m_in.reset();
     SetRootPath("");
     l_rig = nullptr;
+}
+
+std::string currentScreen()
+{
+    clGraphics::clCallback* cb = clGraphics::getInstance().getCallback();
+    if (cb == nullptr) {
+        return "";
+    }
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*cb).name(), nullptr, nullptr, &status);
+    std::string s = status == 0 ? name : typeid(*cb).name();
+    std::free(name);
+    return s.substr(0, s.find("::"));
 }
 
 JvsBoard& MenuRig::board() { return m_bus->board(0); }

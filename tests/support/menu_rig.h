@@ -26,6 +26,9 @@ typedef unsigned long KeySym;
 // shown, the lamps, the sound calls and the game state.
 namespace menurig {
 
+// The class name of the screen whose draw callback the frame has.
+std::string currentScreen();
+
 class MenuRig {
 public:
     // htotal_machine: the linked cabinets of the backup's hard setting.

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "datawriter/close_sprites.h"
 #include "datawriter/coin_sprites.h"
 #include "datawriter/console_set.h"
 #include "datawriter/course_map.h"
@@ -162,7 +163,8 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
         return consoleAnime(anime_id, language);
     }
     if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames) ||
-        menuAnime(anime_id, language, &frames) || coinAnime(anime_id, language, &frames)) {
+        menuAnime(anime_id, language, &frames) || coinAnime(anime_id, language, &frames) ||
+        closeAnime(anime_id, language, &frames)) {
         return frames;
     }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
@@ -195,6 +197,8 @@ bool imagePixels(int id, int language, int width, int height, std::vector<uint8_
         *px = speedLinePixels(width);
     } else if (id == IMAGE_ID_SEL_RANK_NAME_S_2) {
         *px = menuFontPixels();
+    } else if (id == IMAGE_ID_FONT_BOARD_ID) {
+        *px = boardIdFontPixels();
     } else if (isConsoleUvSheet(id)) {
         *px = consoleUvSheetPixels(id, language, width, height);
     } else if (isNaviMapPicture(id)) {

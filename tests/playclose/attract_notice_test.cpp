@@ -1,0 +1,145 @@
+// The warning and the rating notice in the game's own frame loop.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kelmor/coin.h"
+#include "kelmor/menu/rating.h"
+#include "kelmor/menu/warning.h"
+#include "kernel/root_path.h"
+#include "platform/amCredit.h"
+#include "platform/am_sysdata.h"
+#include "service/application.h"
+#include "support/menu_rig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AttractNotice : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
+    static void TearDownTestSuite()
+    {
+        delete s_rig;
+        s_rig = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_rig->error(), "");
+        m_marker = RootPath(WARNING_MARKER);
+        fs::create_directories(fs::path(m_marker).parent_path());
+        fs::remove_all(m_marker);
+    }
+    void TearDown() override { s_rig->onFrame = nullptr; }
+
+    // Runs hseq; the frame (from its first) in which it asked for the next id.
+    template <class F>
+    static int answerFrame(F&& hseq, emSeqId* hid)
+    {
+        menurig::MenuRig& rig = *s_rig;
+        const int from = rig.frame();
+        int asked = 0;
+        rig.onFrame = [&](int frame) {
+            if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
+                asked = frame - from;
+            }
+        };
+        *hid = hseq();
+        rig.onFrame = nullptr;
+        return asked;
+    }
+
+    std::string m_marker;
+    static inline menurig::MenuRig* s_rig = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AttractNotice, WarningRunsThreeHundredFramesOnceThenItsMarkerKeepsItAway)
+{
+    emSeqId id = SEQ_ID_NOTHING;
+    // The 300th frame asks for the next id; the marker is a plain file then.
+    EXPECT_EQ(answerFrame(SeqWarning, &id), 300);
+    EXPECT_EQ(id, SEQ_ID_EXIT);
+    struct stat st;
+    ASSERT_EQ(::lstat(m_marker.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_size, 0);
+
+    const int before = s_rig->frame();
+    EXPECT_EQ(SeqWarning(), SEQ_ID_EXIT);
+    EXPECT_EQ(s_rig->frame(), before) << "no frame with the marker there";
+}
+
+TEST_F(AttractNotice, WarningCountsOnlyARegularFileAsItsMarkerAndLeavesNoneWhenCutShort)
+{
+    menurig::MenuRig& rig = *s_rig;
+    // A folder in the marker's place: the warning shows and cannot make its
+    // marker, says so, and the folder stays.
+    fs::create_directory(m_marker);
+    emSeqId id = SEQ_ID_NOTHING;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(answerFrame(SeqWarning, &id), 300);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(m_marker), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_directory(m_marker));
+    fs::remove_all(m_marker);
+
+    // A link there pointing at a file elsewhere: the file is not touched.
+    const std::string target = rig.dir() + "/elsewhere";
+    { std::ofstream(target) << "keep"; }
+    fs::create_symlink(target, m_marker);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(answerFrame(SeqWarning, &id), 300);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::is_symlink(m_marker));
+    EXPECT_EQ(fs::file_size(target), 4u);
+    fs::remove_all(m_marker);
+
+    // The test switch in frame 50: no marker.
+    const int from = rig.frame();
+    rig.onFrame = [&](int frame) {
+        if (frame == from + 50) {
+            clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_TEST_MODE, false);
+        }
+    };
+    EXPECT_EQ(SeqWarning(), SEQ_ID_TEST_MODE);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_marker)));
+}
+
+TEST_F(AttractNotice, RatingRunsOneHundredFiftyFramesOrToACoinAtTwentyThreeCreditsOrLess)
+{
+    menurig::MenuRig& rig = *s_rig;
+    emSeqId id = SEQ_ID_NOTHING;
+    EXPECT_EQ(answerFrame(SeqRating, &id), 150);
+    EXPECT_EQ(id, SEQ_ID_EXIT);
+
+    rig.key(rig.frame() + 20, XK_F2);
+    const int with_coin = answerFrame(SeqRating, &id);
+    EXPECT_EQ(id, SEQ_ID_EXIT);
+    EXPECT_GT(with_coin, 20);
+    EXPECT_LT(with_coin, 30);
+
+    // At 24 credits a coin no longer cuts it short.
+    AM_SYSDATA_CREDIT cr;
+    amSysData_InitCredit(&cr);
+    cr.m_Config.Players = 2;
+    AM_CREDIT_DATA data{};
+    for (AM_CREDIT_PLAYER& p : data.Player) {
+        p.Base = 1;
+        p.Credit = 24;
+    }
+    amCreditInit(&cr.m_Config, &data, nullptr);
+    rig.key(rig.frame() + 20, XK_F2);
+    EXPECT_EQ(answerFrame(SeqRating, &id), 150);
+    EXPECT_GE(clCoin::getInstance().getCredit(), 24);
+}

@@ -1,0 +1,159 @@
+// The single player's continue in the game's own frame loop, driven by keys
+// at the keyboard pad: F2 a coin, Space START, Z the view-change switch.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelmor/coin.h"
+#include "kelmor/menu/continue_single.h"
+#include "kelmor/race/game_io.h"
+#include "platform/amCredit.h"
+#include "platform/am_sysdata.h"
+#include "service/application.h"
+#include "support/menu_rig.h"
+#include "support/picture.h"
+
+namespace {
+
+// The credit rules the platform counts with: one credit a single continue,
+// hcost2p for two players sharing the cabinet; hcredit credits to start with.
+void creditRules(bool hfree_play, int hcost2p, int hcredit = 0)
+{
+    AM_SYSDATA_CREDIT cr;
+    amSysData_InitCredit(&cr);
+    cr.m_Config.Players = 2;
+    cr.m_Config.Operation = hfree_play ? AM_CREDIT_OPERATION_FREEPLAY : AM_CREDIT_OPERATION_COIN;
+    cr.m_Config.Cost[3] = static_cast<Uint8>(hcost2p);
+    // No credit left from an earlier case.
+    AM_CREDIT_DATA data{};
+    for (AM_CREDIT_PLAYER& p : data.Player) {
+        p.Base = cr.m_Config.CreditRate;
+        p.Credit = static_cast<Uint8>(hcredit);
+    }
+    amCreditInit(&cr.m_Config, &data, nullptr);
+}
+
+struct Answer {
+    emSeqId id = SEQ_ID_NOTHING;
+    int frame = 0;  // the screen's frame in which it answered
+};
+
+class Continue : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
+    static void TearDownTestSuite()
+    {
+        creditRules(false, 1);
+        delete s_rig;
+        s_rig = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_rig->error(), ""); }
+    void TearDown() override { s_rig->onFrame = nullptr; }
+
+    // Runs the continue with keys tapped at frames counted from its first.
+    static Answer run(const std::vector<std::pair<int, KeySym>>& htaps, int hplay_member = 1)
+    {
+        menurig::MenuRig& rig = *s_rig;
+        clGameIo::getInstance().setPlayMember(hplay_member);
+        const int from = rig.frame();
+        for (const auto& t : htaps) {
+            rig.key(from + t.first, t.second);
+        }
+        Answer a;
+        rig.onFrame = [&](int frame) {
+            if (a.frame == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
+                a.frame = frame - from;
+            }
+        };
+        a.id = SeqContinue();
+        rig.onFrame = nullptr;
+        return a;
+    }
+
+    static inline menurig::MenuRig* s_rig = nullptr;
+};
+
+std::vector<std::pair<int, KeySym>> taps(KeySym hkey, int hfirst, int hcount, int hevery)
+{
+    std::vector<std::pair<int, KeySym>> v;
+    for (int i = 0; i < hcount; ++i) {
+        v.emplace_back(hfirst + i * hevery, hkey);
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST_F(Continue, StartOnTheCreditPaysTheContinuePriceAndCountsIt)
+{
+    creditRules(false, 2, 3);
+    clCoin& coin = clCoin::getInstance();
+    const int continues = clGameIo::getInstance().getContinueCount();
+    // START in the prompt takes one credit.
+    std::vector<std::pair<int, KeySym>> keys = {{150, XK_space}};
+    const Answer a = run(keys);
+    EXPECT_EQ(a.id, SEQ_ID_CONTINUE_SINGLE_GAME_YES);
+    EXPECT_GT(a.frame, 150);
+    EXPECT_LT(a.frame, 150 + 90);
+    EXPECT_EQ(coin.getCredit(), 2);
+    EXPECT_EQ(clGameIo::getInstance().getContinueCount(), continues + 1);
+
+    // Two players on the cabinet pay the two-player price.
+    keys = {{150, XK_space}};
+    const Answer b = run(keys, 2);
+    EXPECT_EQ(b.id, SEQ_ID_CONTINUE_SINGLE_GAME_YES);
+    EXPECT_EQ(coin.getCredit(), 0);
+    EXPECT_EQ(clGameIo::getInstance().getContinueCount(), continues + 2);
+}
+
+TEST_F(Continue, TimeOutKeepsTheCreditAndTheViewSwitchCutsTheTimeOnlyFromSeventeenSeconds)
+{
+    clCoin& coin = clCoin::getInstance();
+    // A coin in the intro; Z taps with more than 17 s left change nothing,
+    // each later tap ends the second on show (taps may come bunched when a
+    // frame runs long, so only the sum is looked at).
+    std::vector<std::pair<int, KeySym>> keys = {{5, XK_F2}};
+    for (const auto& t : taps(XK_z, 60, 12, 10)) {
+        keys.push_back(t);
+    }
+    for (const auto& t : taps(XK_z, 300, 18, 10)) {
+        keys.push_back(t);
+    }
+    const Answer a = run(keys);
+    EXPECT_EQ(a.id, SEQ_ID_CONTINUE_NO);
+    // Left alone the screen answers after its 39-frame intro, 21 s of
+    // countdown, the 49-frame closing message and the 30-frame fade (1378
+    // frames); the taps from frame 300 take at least 15 s off.
+    EXPECT_GT(a.frame, 300);
+    EXPECT_LT(a.frame, 1378 - 15 * 60);
+    EXPECT_EQ(coin.getCredit(), 1);
+}
+
+TEST_F(Continue, FreePlayOpensOnTheStartPromptAndTakesNoCredit)
+{
+    creditRules(true, 2);
+    // START right after the 39-frame intro: only a screen that opened on the
+    // prompt (not the insert-coin intro) takes it.
+    const Answer a = run({{42, XK_space}});
+    creditRules(false, 2);
+    EXPECT_EQ(a.id, SEQ_ID_CONTINUE_SINGLE_GAME_YES);
+    EXPECT_LT(a.frame, 42 + 60);
+}
+
+TEST_F(Continue, AnIdAskedForFirstWinsAndTheRaceIsFreedAllTheSame)
+{
+    creditRules(false, 2);
+    menurig::MenuRig& rig = *s_rig;
+    const int from = rig.frame();
+    rig.onFrame = [&](int frame) {
+        if (frame == from + 20) {
+            clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_TEST_MODE, false);
+        }
+    };
+    EXPECT_EQ(SeqContinue(), SEQ_ID_TEST_MODE);
+    EXPECT_LT(rig.frame() - from, 40);
+}
