@@ -424,7 +424,7 @@ TEST_F(AfterGoal, SavedSettingsAreTheNextStartsSettings)
     clAppSystem::destroy();
 }
 
-// Left alone, the name entry times out and closes after 1,589 frames.
+// Left alone, the name entry times out and closes: run is true in its 1,589th call.
 TEST_F(AfterGoal, NameEntryEndsOnItsOwnTimeOut)
 {
     RaceSetupParam s;
@@ -435,8 +435,8 @@ TEST_F(AfterGoal, NameEntryEndsOnItsOwnTimeOut)
         w, SeqTimeAttackRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 2.0f); },
         walkResults(w, 30), &seen, 30000);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
-    EXPECT_GE(seen.entry_frames, 1589);
-    EXPECT_LE(seen.entry_frames, 1591);
+    EXPECT_GE(seen.entry_frames, 1588);
+    EXPECT_LE(seen.entry_frames, 1590);
 }
 
 // Versus races against cabinets linked over loopback UDP in one match room,
