@@ -9,7 +9,14 @@
 
 #include "kelmor/menu/seq_name_entry.h"
 #include "kelmor/menu/seq_name_entry_part.h"
+#include "datawriter/car_tune.h"
+#include "datawriter/race_scripts.h"
+#include "kelmor/bookkeeping.h"
+#include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
+#include "support/race_harness.h"
+#include "support/records.h"
 #include "rankings/rank_fixture.h"
 #include "support/test_support.h"
 
@@ -299,6 +306,82 @@ TEST_F(NameEntry, FrameShowsTheMode)
         EXPECT_EQ(f.getFrameAnime().getImageReplace(1708), region(c.shown)) << c.mode << " " << c.sub;
     }
     clGameIo::destroy();
+}
+
+
+// Two members in the car (a unison race): two dials and frames, member 1's
+// dial of the second set; only the accelerator decides on the end mark;
+// the start button held decides member 1 in its 30th frame and member 0 in
+// its 31st.
+class NameEntryTwo : public NameEntry {
+protected:
+    void SetUp() override
+    {
+        NameEntry::SetUp();
+        if (HasFatalFailure()) return;
+        std::string error;
+        ASSERT_TRUE(demodata::writeRaceScripts(".", &error) && demodata::writeCarTuneScripts(".", &error)) << error;
+        raceharness::freshGame(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON, 2);
+        clGameIo::getInstance().setTwoPlayerSubMode(SUBMODE_2P_UNISON_MODE);
+        testsupport::openPlay(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON);
+        ASSERT_TRUE(clRaceService::create(true));
+        ASSERT_EQ(clRaceService::getInstance().getGameRule().getPlayMember(), 2);
+    }
+    void TearDown() override
+    {
+        clRaceService::destroy();
+        clDriveLoadNodeList::destroy();
+        raceharness::leaveLink();
+        clGameIo::destroy();
+        clBookkeeping::destroy();
+        NameEntry::TearDown();
+    }
+};
+
+TEST_F(NameEntryTwo, BothMembersEnterAndTheStartHoldDecidesBoth)
+{
+    clNameEntry e(0, m_clock);
+    ASSERT_EQ(e.getMembers(), 2);
+    EXPECT_EQ(e.getManager(0).getDialInstance()->getAllow().getAnimeID(), 141);
+    EXPECT_EQ(e.getManager(1).getDialInstance()->getAllow().getAnimeID(), 60);
+    int decided[2] = {-1, -1};
+    drive(
+        e, 200,
+        [](int call) {
+            Controls c;
+            // Each member types a letter with its own pedal; the start button
+            // is held from call 120.
+            c.accel = call == 96;
+            c.sw = call >= 120 ? SW_START : 0u;
+            return c;
+        },
+        [&](int call, clNameEntry& he) {
+            for (int m = 0; m < 2; ++m) {
+                if (decided[m] < 0 && he.getName(m, true).size() == 4) decided[m] = call;
+            }
+        });
+    EXPECT_EQ(decided[1], 149);
+    EXPECT_EQ(decided[0], 150);
+    EXPECT_EQ(e.getName(0, true), "A   ");
+    EXPECT_EQ(e.getName(1, true), "ORVA");
+}
+
+TEST_F(NameEntryTwo, OnlyTheAcceleratorDecidesOnTheEndMark)
+{
+    clNameEntry e(0, m_clock);
+    m_pad[1]->wheel = 0.0f;
+    drive(e, 110, [](int call) {
+        Controls c;
+        c.wheel = call == 91 ? -0.3f : 0.0f;
+        c.sw = call == 100 ? SW_START : 0u;
+        return c;
+    });
+    EXPECT_EQ(e.getName(0, true), "") << "the start button on the end mark";
+    m_pad[0]->accel = 1.0f;
+    inputs();
+    e.run();
+    EXPECT_EQ(e.getName(0, true), "ORVA");
+    EXPECT_EQ(e.getName(1, true), "");
 }
 
 }  // namespace
