@@ -32,7 +32,7 @@ struct Controls {
     tdSwitch sw = 0;
 };
 
-class NameEntry : public ranktest::RankSuite {
+class NameEntry : public ranktest::InputSuite {
 protected:
     // Calls run up to hlast times, with hcontrols giving the controls of each
     // call; hafter sees the entry after each call. The call run first

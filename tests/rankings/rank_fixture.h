@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 #include "kelmor/rank_team_work.h"
 #include "kelmor/rank_time_attack.h"
@@ -11,6 +12,7 @@
 #include "menu/sprite_suite.h"
 #include "service/input_double_core.h"
 #include "sprite/sprite_data.h"
+#include "support/test_support.h"
 
 namespace ranktest {
 
@@ -41,14 +43,20 @@ private:
     tdSwitch m_edge = 0;
 };
 
-// The demo sprites, the input devices with two pads in front, the menu
-// inputs, and the rankings from the default rows.
-class RankSuite : public menutest::SpriteSuite {
+// The input devices with two pads in front, the menu inputs, and the
+// rankings from the default rows; over the demo sprites (SpriteSuite) or,
+// for what needs no pictures, in a folder of the test's own.
+template <class Base>
+class RankFixture : public Base {
 protected:
     void SetUp() override
     {
-        SpriteSuite::SetUp();
-        if (HasFatalFailure()) return;
+        Base::SetUp();
+        if (this->HasFatalFailure()) return;
+        if constexpr (std::is_same_v<Base, ::testing::Test>) {
+            m_work = std::make_unique<testsupport::TempDir>();
+            m_in = std::make_unique<testsupport::ScopedChdir>(m_work->path());
+        }
         clInputDevice::create();
         for (int i = 0; i < 2; ++i) {
             delete clInputDevice::getInstance().m_device_list[i];
@@ -80,6 +88,11 @@ protected:
     static int region(int hglobal) { return GlobalImageIdToRegionImageId(hglobal); }
 
     Pad* m_pad[2] = {nullptr, nullptr};
+    std::unique_ptr<testsupport::TempDir> m_work;
+    std::unique_ptr<testsupport::ScopedChdir> m_in;
 };
+
+using RankSuite = RankFixture<menutest::SpriteSuite>;
+using InputSuite = RankFixture<::testing::Test>;
 
 }  // namespace ranktest
