@@ -11,7 +11,7 @@ namespace demodata {
 // False for an animation that is not theirs.
 bool rankAnime(int anime_id, int language, std::vector<AnmFrame>* frames);
 
-// What a board or entry card stands for ("7", "Q2A", "CANYON"), or null.
+// What a board or entry card stands for ("7", "Q2A", "STAGE 1"), or null.
 const char* rankCardLabel(int global_id);
 
 // Whether the image is one of the three name fonts, and its sheet (RGBA, top
