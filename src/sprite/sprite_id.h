@@ -5,6 +5,7 @@
 #include "sprite/sprite_id_console.h"
 #include "sprite/sprite_id_menu.h"
 #include "sprite/sprite_id_navi.h"
+#include "sprite/sprite_id_rank.h"
 #include "sprite/sprite_id_result.h"
 
 // The global sprite ids the code uses: images, UV records and animations,
@@ -126,10 +127,15 @@
     KELMOR_NAVI_SPRITE_IMAGES(X)                              \
     KELMOR_RESULT_SPRITE_IMAGES(X)                           \
     KELMOR_ERROR_SPRITE_IMAGES(X)                            \
+<<<<<<< HEAD
     KELMOR_MESSAGE_SPRITE_IMAGES(X)                          \
     KELMOR_CLOSE_SPRITE_IMAGES(X)                            \
     KELMOR_ATTRACT_SPRITE_IMAGES(X)                          \
     KELMOR_COIN_SPRITE_IMAGES(X)
+=======
+    KELMOR_COIN_SPRITE_IMAGES(X)                             \
+    KELMOR_RANK_SPRITE_IMAGES(X)
+>>>>>>> s3i61
 
 // UV records: X(name, global UV id, global image id of the file they cut)
 #define KELMOR_SPRITE_UVS(X)                         \
@@ -150,7 +156,8 @@
     KELMOR_CONSOLE_SPRITE_ANIMES(X) \
     KELMOR_MENU_SPRITE_ANIMES(X) \
     KELMOR_NAVI_SPRITE_ANIMES(X) \
-    KELMOR_RESULT_SPRITE_ANIMES(X)
+    KELMOR_RESULT_SPRITE_ANIMES(X) \
+    KELMOR_RANK_SPRITE_ANIMES(X)
 
 namespace nsSpriteId {
 

@@ -48,6 +48,7 @@
 #include "support/race_harness.h"
 #include "support/versus_link.h"
 #include "support/records.h"
+#include "support/records_root.h"
 
 using namespace nsKelmorGameDef;
 
@@ -399,6 +400,36 @@ TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
         return false;
     });
     testsupport::dropGrades();
+    EXPECT_TRUE(probed);
+}
+
+// A backup image saved with miles gives the next start's races the mph
+// sign in the speed dial.
+TEST_F(RaceHud, AMilesImageShowsMphAfterARestart)
+{
+    testsupport::RecordsRoot root;
+    clBackup::destroy();
+    ASSERT_TRUE(clBackup::create());
+    clBackup::getInstance().getGameIo().m_speed_meter_mark = SPEED_METER_MARK_MILE;
+    clBackup::getInstance().getGameIo().m_language_mode = LANGUAGE_MODE_JP;
+    ASSERT_TRUE(clBackup::getInstance().write());
+    clBackup::destroy();
+    root.restart();
+    ASSERT_TRUE(clBackup::create());
+    ASSERT_EQ(clBackup::getInstance().getGameIo().m_speed_meter_mark, SPEED_METER_MARK_MILE);
+    bool probed = false;
+    racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
+    run(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON, [&](clRace& race, int f) {
+        if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
+        if (f < 400) return true;
+        redraw(race);
+        const clRaceConsoleBoost& b = *race.getConsole()->boost();
+        EXPECT_EQ(shown(b.gauge2(), 2624), 1914) << "the mph sign";
+        EXPECT_EQ(slotsOnScreen(b.gauge2(), {2624}), 1);
+        matchesPicture(race, "race_mph");
+        probed = true;
+        return false;
+    });
     EXPECT_TRUE(probed);
 }
 

@@ -129,6 +129,21 @@ TEST_F(MenuFfb, WaitIsBoundedWhenTheUnitsNeverAnswer)
     EXPECT_LE(m_poll.monotonicUs(), clMenuFFB::kWaitLimitUs + 1000000);
 }
 
+// The name entry waits at most three seconds for the wheels.
+TEST_F(MenuFfb, WaitEndsAtTheLimitGiven)
+{
+    Start();
+    Ffb().onPower(true, true);
+    m_sim->setAbsent(0, true);
+    m_sim->setAbsent(1, true);
+    Ffb().offPower();
+    const int64_t start = m_poll.monotonicUs();
+    Ffb().waitOffPower(3 * 1000000);
+    EXPECT_FALSE(Ffb().isOnSwitch());
+    EXPECT_GE(m_poll.monotonicUs() - start, 3 * 1000000);
+    EXPECT_LE(m_poll.monotonicUs() - start, 4 * 1000000);
+}
+
 TEST_F(MenuFfb, DoesNothingWithoutASteeringDevice)
 {
     Start(false);

@@ -28,6 +28,7 @@
 #include "netbox/network.h"
 #include "race/race_rig.h"
 #include "service/application.h"
+#include "service/input_double_core.h"
 #include "support/versus_link.h"
 #include "kernel/jvs.h"
 #include "sim/jvs_board.h"
@@ -136,6 +137,18 @@ std::function<void(clRace&, int)> walkResults(World& hw, int hfrom, tdSwitch hsw
     };
 }
 
+// Types "AAA" on the name entry and finishes on the end mark: the
+// accelerator on three frames, one step left to the end mark, the
+// accelerator again.
+void typeAAA(World& hw, clRace& hrace, int& hentry_frame)
+{
+    if (!hrace.m_entry_draw) return;
+    const int k = ++hentry_frame;
+    racerig::Pad& pad = hw.pad(0);
+    pad.accel = k == 110 || k == 112 || k == 114 || k == 124 ? 1.0f : 0.0f;
+    pad.steer = k == 116 ? -0.3f : 0.0f;
+}
+
 struct BackupInstaller : clBackup {
     static void install() { sm_instance = new BackupInstaller(); }
 };
@@ -154,14 +167,15 @@ protected:
         l_error_in = false;
         clApplication::create();
         BackupInstaller::install();
-        clNameEntry::sm_frames_to_enter = 1;
+        // The name entry reads the wheel and pedals through the menu inputs.
+        clInputDoubleCore::create();
     }
     void TearDown() override
     {
         clBackup::destroy();
         clApplication::destroy();
         clSqAppConf::destroy();
-        clNameEntry::sm_frames_to_enter = 1;
+        clInputDoubleCore::destroy();
     }
 };
 
@@ -280,7 +294,6 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         {"place 2 keeps the stored record", 20.0f, true, 10000, 2, true, false},
         {"place 1 writes it", 2.0f, true, 599999, 1, true, true},
     };
-    clNameEntry::sm_frames_to_enter = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RaceSetupParam s;
@@ -297,6 +310,7 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         const stRankingMemory before = clBackup::getInstance().getRankingMemory();
         Seen seen;
         int rank_in = -5;
+        int entry_frame = 0;
         const emSeqId id = runAfter(
             w, SeqTimeAttackRace,
             [&](clRace& r) {
@@ -308,6 +322,7 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
             },
             [&](clRace& r, int n) {
                 rank_in = r.m_total_rank_in;
+                typeAAA(w, r, entry_frame);
                 if (n >= 30 && n % 2 == 0) w.pad(0).next |= SW_START;
             },
             &seen);
@@ -318,7 +333,7 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         EXPECT_EQ(clBackup::getInstance().getTARaceData(stage).init_data, c.record ? 1 : 0);
         if (c.entry) {
             const clTimeAttackParam row = clRankingMemory::getInstance().getTimeRanking(stage, c.rank_in - 1);
-            EXPECT_STREQ(row.m_str.c_str(), "AAA");
+            EXPECT_STREQ(row.m_str.c_str(), "AAA ");
             EXPECT_EQ(row.m_race_time, int(c.gate * float(seen.lap_max) * 1000.0f));
         }
     }
@@ -344,9 +359,15 @@ TEST_F(AfterGoal, ATimeAttackBestAndItsPlaySurviveARestart)
         World w(s, true);
         ASSERT_TRUE(clBackup::getInstance().isWriteRequest()) << "a new month's reset asks for a write";
         Seen seen;
+        int entry_frame = 0;
+        const std::function<void(clRace&, int)> walk = walkResults(w, 30);
         const emSeqId id = runAfter(
             w, SeqTimeAttackRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 2.0f); },
-            walkResults(w, 30), &seen);
+            [&](clRace& r, int n) {
+                typeAAA(w, r, entry_frame);
+                walk(r, n);
+            },
+            &seen);
         EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
         race_ms = int(2.0f * float(seen.lap_max) * 1000.0f);
         // The frame loop served the request.
@@ -403,9 +424,9 @@ TEST_F(AfterGoal, SavedSettingsAreTheNextStartsSettings)
     clAppSystem::destroy();
 }
 
-TEST_F(AfterGoal, NameEntryEndsAfter3000Frames)
+// Left alone, the name entry times out and closes: run is true in its 1,589th call.
+TEST_F(AfterGoal, NameEntryEndsOnItsOwnTimeOut)
 {
-    clNameEntry::sm_frames_to_enter = 1000000;
     RaceSetupParam s;
     s.mode = GAME_MODE_TIMEATTACK;
     World w(s, true);
@@ -414,8 +435,8 @@ TEST_F(AfterGoal, NameEntryEndsAfter3000Frames)
         w, SeqTimeAttackRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 2.0f); },
         walkResults(w, 30), &seen, 30000);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
-    EXPECT_GE(seen.entry_frames, 2999);
-    EXPECT_LE(seen.entry_frames, 3001);
+    EXPECT_GE(seen.entry_frames, 1588);
+    EXPECT_LE(seen.entry_frames, 1590);
 }
 
 // Versus races against cabinets linked over loopback UDP in one match room,

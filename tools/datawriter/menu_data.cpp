@@ -88,8 +88,10 @@ bool writeMenuData(const std::string& dir, std::string* error)
         const float mark_half[3] = {25.0f, 40.0f, 25.0f};
         addBoxMesh(m, 0, 2 + s, mark, mark_half);
     }
+    // The attract screens' settings: the ranking screen's music level.
     return writeFile(base + "map/selectmap2.lno", writeModelFile(m), error) &&
-           writeFile(base + "config.nut", std::string(kConfig), error);
+           writeFile(base + "config.nut", std::string(kConfig), error) &&
+           writeFile(dir + "/data-kelmor/attract/config.nut", "BGM_VOLUME <- 0.8\n", error);
 }
 
 }  // namespace demodata

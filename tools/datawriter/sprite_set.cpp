@@ -14,6 +14,7 @@
 #include "datawriter/navi_sprites.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/menu_sprites.h"
+#include "datawriter/rank_sprites.h"
 #include "datawriter/result_sprites.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
@@ -90,6 +91,9 @@ std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
     if (label == nullptr) {
         label = errorCardLabel(global_id);
     }
+    if (label == nullptr) {
+        label = rankCardLabel(global_id);
+    }
     return spriteCardPixels(global_id, width, height, label != nullptr ? label : consoleCardLabel(global_id));
 }
 
@@ -164,7 +168,7 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
     }
     if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames) ||
         menuAnime(anime_id, language, &frames) || coinAnime(anime_id, language, &frames) ||
-        closeAnime(anime_id, language, &frames)) {
+        closeAnime(anime_id, language, &frames) || rankAnime(anime_id, language, &frames)) {
         return frames;
     }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {
@@ -199,6 +203,8 @@ bool imagePixels(int id, int language, int width, int height, std::vector<uint8_
         *px = menuFontPixels();
     } else if (id == IMAGE_ID_FONT_BOARD_ID) {
         *px = boardIdFontPixels();
+    } else if (isRankFont(id)) {
+        *px = rankFontPixels(id, width, height);
     } else if (isConsoleUvSheet(id)) {
         *px = consoleUvSheetPixels(id, language, width, height);
     } else if (isNaviMapPicture(id)) {

@@ -65,13 +65,15 @@ void clMenuFFB::offPower()
 
 void clMenuFFB::exec() { step(); }
 
-void clMenuFFB::waitOffPower()
+void clMenuFFB::waitOffPower() { waitOffPower(kWaitLimitUs); }
+
+void clMenuFFB::waitOffPower(int64_t hlimit_us)
 {
     const int64_t start = m_clock.monotonicUs();
     while (m_on_sw) {
-        if (m_clock.monotonicUs() - start >= kWaitLimitUs) {
+        if (m_clock.monotonicUs() - start >= hlimit_us) {
             std::fprintf(stderr, "menu force feedback: the wheels did not park within %d s; left powered\n",
-                         static_cast<int>(kWaitLimitUs / 1000000));
+                         static_cast<int>(hlimit_us / 1000000));
             endPower();
             return;
         }

@@ -24,6 +24,7 @@ public:
     // Polls once a second until the wheels are parked; gives up after
     // kWaitLimitUs on the clock.
     void waitOffPower();
+    void waitOffPower(int64_t hlimit_us);
 
     bool isSteerUse() const { return m_steer_use; }
     bool isOnSwitch() const { return m_on_sw; }

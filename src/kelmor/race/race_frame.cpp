@@ -149,7 +149,7 @@ void* clRace::run(void*)
         while (m_rank_manager == nullptr) {
             if (!clGraphics::isLive()) {
                 // No draw builds it without a picture.
-                m_rank_manager = std::make_unique<clRankManager>(io.getStageId(), false);
+                m_rank_manager = std::make_unique<clRankManager>(io.getStageId(), true);
                 break;
             }
             yield();

@@ -1,0 +1,126 @@
+// The attract ranking screen in the game's own frame loop: how long it runs,
+// what ends it, its music, and the pictures of each stage's two boards.
+#include <GL/gl.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "datawriter/sprite_set.h"
+#include "kelmor/game_backup.h"
+#include "kelmor/menu/menu_ranking.h"
+#include "kernel/sound_manager.h"
+#include "kernel/stream_manager.h"
+#include "service/application.h"
+#include "standin/audio/adx.h"
+#include "support/menu_rig.h"
+#include "support/picture.h"
+#include "support/test_paths.h"
+
+using namespace nsKelmorGameDef;
+
+namespace {
+
+class RankingScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
+    static void TearDownTestSuite()
+    {
+        delete s_rig;
+        s_rig = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(s_rig->error(), "");
+        s_rig->onFrame = nullptr;
+        s_rig->sound().clear();
+    }
+    void TearDown() override { s_rig->onFrame = nullptr; }
+
+    static void scissorFrame(bool hon)
+    {
+        glScissor(0, 0, 1, 1);
+        hon ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    }
+    static clStreamManager& streams() { return clSoundManager::getInstance().getStreamManager(); }
+    // The level the music was set to before it started.
+    static std::string musicLevel()
+    {
+        std::string level;
+        for (const std::string& l : s_rig->sound().lines()) {
+            if (l.rfind("ADXT_SetOutVol", 0) == 0) {
+                const size_t from = l.find(", ") + 2;
+                level = l.substr(from, l.find(')', from) - from);
+            }
+            if (l.rfind("ADXT_StartFname", 0) == 0 && l.find("kl_hana_09a") != std::string::npos) return level;
+        }
+        return "(not started)";
+    }
+
+    static inline menurig::MenuRig* s_rig = nullptr;
+};
+
+// Each stage's time-attack board, then its team-work board, over its own
+// background; the screen asks for the exit in its 1,202nd frame.
+TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
+{
+    const int background[4] = {580, 1221, 2489, 1217};
+    for (int stage = 0; stage < 4; ++stage) {
+        SCOPED_TRACE(stage);
+        std::map<int, testsupport::Picture> shots;
+        s_rig->sound().clear();
+        const int first = s_rig->frame() + 1;
+        // Only the frames pictured are drawn whole: the others draw into one
+        // pixel, which keeps 1,202 frames cheap under the software renderer.
+        s_rig->onFrame = [&](int frame) {
+            const int n = frame - first + 1;
+            if (n == 500 || n == 1150) shots[n] = testsupport::readBackBuffer(1280, 768);
+            scissorFrame(n + 1 != 500 && n + 1 != 1150);
+        };
+        scissorFrame(true);
+        clBackup::getInstance().getGameIo().m_adv_sound = 1;
+        EXPECT_EQ(SeqRanking(emStageId(stage)), SEQ_ID_EXIT);
+        scissorFrame(false);
+        // The board's 1,202nd run ends the fiber; the loop ends in the frame after.
+        const int frames = s_rig->frame() - first + 1;
+        EXPECT_GE(frames, 1202);
+        EXPECT_LE(frames, 1204);
+        EXPECT_EQ(s_rig->soundCount("ADXT_StartFname"), 1);
+        EXPECT_NE(musicLevel(), std::to_string(ADXT_OUTVOL_SILENT));
+        EXPECT_TRUE(streams().plylist.empty()) << "the music's stream object is gone";
+        EXPECT_FLOAT_EQ(streams().m_MasterVolume, 1.0f);
+        for (const auto& [n, shot] : shots) {
+            const std::string name = "ranking_" + std::to_string(stage) + (n < 600 ? "_time" : "_team") + ".png";
+            // The background beside the rows.
+            const uint8_t* px = &shot.rgb[(size_t(400) * 1280 + 1240) * 3];
+            const uint32_t want = demodata::spriteCardColor(background[stage]);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(int(px[k]), int((want >> (16 - 8 * k)) & 0xFF), 24) << name << " channel " << k;
+            }
+            std::string message;
+            EXPECT_TRUE(testsupport::matchesReference(
+                shot, std::string(KELMOR_SOURCE_DIR) + "/tests/rankings/reference/" + name,
+                s_rig->dir() + "/got_" + name, &message))
+                << message;
+        }
+    }
+}
+
+// The test switch ends the screen at once with its id; the music is
+// released and the master volume is 1.0 again. With the attract sound off
+// the music still starts, silently.
+TEST_F(RankingScreen, TestSwitchEndsItAndSilenceIsStillPlayed)
+{
+    clBackup::getInstance().getGameIo().m_adv_sound = 0;
+    const int first = s_rig->frame() + 1;
+    s_rig->key(first + 100, XK_F1);
+    EXPECT_EQ(SeqRanking(STAGE_ID_ICE_SNOW), SEQ_ID_TEST_MODE);
+    EXPECT_LT(s_rig->frame() - first, 200);
+    EXPECT_EQ(musicLevel(), std::to_string(ADXT_OUTVOL_SILENT));
+    EXPECT_TRUE(streams().plylist.empty());
+    EXPECT_FLOAT_EQ(streams().m_MasterVolume, 1.0f);
+    clBackup::getInstance().getGameIo().m_adv_sound = 1;
+}
+
+}  // namespace
