@@ -70,6 +70,13 @@ void SimSteerUnits::setPosition(int unit, float position)
     m_unit[unit & 1].vel = 0.0f;
 }
 
+void SimSteerUnits::setHeld(int unit, bool held)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_unit[unit & 1].held = held;
+    m_unit[unit & 1].vel = 0.0f;
+}
+
 bool SimSteerUnits::servo(int unit)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -146,11 +153,13 @@ void SimSteerUnits::command(Unit& u, uint8_t code, uint8_t p1, uint8_t p2)
     case 127: {
         const float pos = u.pos;
         const bool absent = u.absent;
+        const bool held = u.held;
         const int reply = u.reply;
         const int commands = u.commands;
         u = Unit();
         u.pos = pos;
         u.absent = absent;
+        u.held = held;
         u.reply = reply;
         u.commands = commands;
         break;
@@ -161,6 +170,9 @@ void SimSteerUnits::command(Unit& u, uint8_t code, uint8_t p1, uint8_t p2)
 
 void SimSteerUnits::move(Unit& u)
 {
+    if (u.held) {
+        return;
+    }
     float torque = 0.0f;
     if (u.servo) {
         torque = u.direct;
