@@ -147,7 +147,8 @@ void SimSteerUnits::command(Unit& u, uint8_t code, uint8_t p1, uint8_t p2)
     case 4: u.direct = clampf((128 - v) / 127.0f, -1.0f, 1.0f); break;
     case 5: u.vib_interval = a; u.vib_trq = b; break;
     case 6: u.visc_accel = a; u.visc_saturate = b; break;
-    case 7: u.centre = clampf((v - 128) / 128.0f, -1.0f, 1.0f); break;
+    // 0 full left, 128 the middle, 255 full right: each reads back as itself.
+    case 7: u.centre = clampf((v - 128) / (v >= 128 ? 127.0f : 128.0f), -1.0f, 1.0f); break;
     case 112: u.centre = u.pos; break;
     case 113: u.curve_point = a; u.curve_scale = b; break;
     case 127: {

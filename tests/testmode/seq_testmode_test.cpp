@@ -16,40 +16,13 @@
 #include "platform/arcade/tcl_data.h"
 #include "service/application.h"
 #include "support/picture.h"
+#include "testmode/recording_seat.h"
 #include "testmode/testmode_screen.h"
 
 using testmodetest::Grid;
+using testmodetest::RecordingSeat;
 
 namespace {
-
-// A seat without a board that keeps every status it was given.
-class RecordingSeat : public clKelmorSheetDevice {
-public:
-    static RecordingSeat& install()
-    {
-        clKelmorSheetDevice::destroy();
-        RecordingSeat* s = new RecordingSeat();
-        sm_instance = s;
-        return *s;
-    }
-    void setGameStatus(emKelmorSheetGameStatus status, bool send) override
-    {
-        statuses.push_back(int(status));
-        clKelmorSheetDevice::setGameStatus(status, send);
-    }
-    std::vector<int> statuses;
-
-    // A seat that never reaches a status and reports no fault.
-    bool stuck = false;
-    bool wait(emKelmorSheetGameStatus s) override { return !stuck && clKelmorSheetDevice::wait(s); }
-    bool isSendError() override { return !stuck; }
-    bool isReceiveError() override { return !stuck; }
-    bool getReceiveServoError() override { return !stuck; }
-    bool getReceiveCanError() override { return !stuck; }
-
-private:
-    RecordingSeat() : clKelmorSheetDevice(KSGS_NO, true) {}
-};
 
 // Holds a fiber slot until it is killed.
 class IdleFiber : public clFiber {
