@@ -130,6 +130,11 @@ TEST_F(MotionPages, ForceFeedbackInitialisesThenTurnsEachWheel)
     EXPECT_EQ(CursorRow(), kExitRow) << "the cursor starts on EXIT";
     EXPECT_EQ(Value(kInitRow, kInit), "INCOMPLETE");
     EXPECT_EQ(Value(kForceRow, kForce), "SOFT") << "a stored level of 0 shows SOFT";
+    // ... and leaving stores it as SOFT.
+    Choose(kExitRow);
+    EXPECT_EQ(clBackup::getInstance().getHardSetting().m_trq_level, SDTL_SOFT);
+    Choose(kSteeringRow);
+    Step();
     EXPECT_EQ(Value(kLeftLeftRow, "LEFT             "), "--");
     EXPECT_TRUE(Grey(kLeftLeftRow, 30));
 
