@@ -70,6 +70,13 @@ void SimSteerUnits::setPosition(int unit, float position)
     m_unit[unit & 1].vel = 0.0f;
 }
 
+void SimSteerUnits::setHeld(int unit, bool held)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_unit[unit & 1].held = held;
+    m_unit[unit & 1].vel = 0.0f;
+}
+
 bool SimSteerUnits::servo(int unit)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -140,17 +147,20 @@ void SimSteerUnits::command(Unit& u, uint8_t code, uint8_t p1, uint8_t p2)
     case 4: u.direct = clampf((128 - v) / 127.0f, -1.0f, 1.0f); break;
     case 5: u.vib_interval = a; u.vib_trq = b; break;
     case 6: u.visc_accel = a; u.visc_saturate = b; break;
-    case 7: u.centre = clampf((v - 128) / 128.0f, -1.0f, 1.0f); break;
+    // 0 full left, 128 the middle, 255 full right: each reads back as itself.
+    case 7: u.centre = clampf((v - 128) / (v >= 128 ? 127.0f : 128.0f), -1.0f, 1.0f); break;
     case 112: u.centre = u.pos; break;
     case 113: u.curve_point = a; u.curve_scale = b; break;
     case 127: {
         const float pos = u.pos;
         const bool absent = u.absent;
+        const bool held = u.held;
         const int reply = u.reply;
         const int commands = u.commands;
         u = Unit();
         u.pos = pos;
         u.absent = absent;
+        u.held = held;
         u.reply = reply;
         u.commands = commands;
         break;
@@ -161,6 +171,9 @@ void SimSteerUnits::command(Unit& u, uint8_t code, uint8_t p1, uint8_t p2)
 
 void SimSteerUnits::move(Unit& u)
 {
+    if (u.held) {
+        return;
+    }
     float torque = 0.0f;
     if (u.servo) {
         torque = u.direct;

@@ -31,6 +31,8 @@ public:
     float position(int unit);
     // Turns a wheel by hand, at rest.
     void setPosition(int unit, float position);
+    // A hand holding a wheel where it is: no torque moves it until released.
+    void setHeld(int unit, bool held);
     bool servo(int unit);
     // What a unit was last told: vibration torque, viscosity saturation, centre.
     float vibrationTorque(int unit);
@@ -43,6 +45,7 @@ public:
 private:
     struct Unit {
         bool absent = false;
+        bool held = false;
         int reply = -1;
         int commands = 0;
         bool servo = false;

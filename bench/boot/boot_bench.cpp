@@ -9,28 +9,41 @@
 #include "boot/boot_rig.h"
 #include "kelmor/kelmor_device-sheet.h"
 #include "kernel/root_path.h"
+#include "service/calibration_job.h"
 
 namespace {
 
 class BootBench : public boottest::BootRig {
 public:
     void TestBody() override {}
-    // Frames of each stage of one boot.
-    bool Run(int* hseat, int* hsteer, int* hcentre)
+    // Frames of each stage of one boot, and of each the frames the boot
+    // itself adds past what its devices report: after the seat's board is
+    // ready and after it is at neutral, and after both wheels are centred.
+    bool Run(int* hseat, int* hsteer, int* hcentre, int* hseat_added, int* hcentre_added)
     {
         SetUp();
         StartCabinet();
         // Raw 98: 30 steps left of the centre 128.
         m_units->setPosition(0, float(98 * 256 + 128 - 32768) / 32767.0f);
-        *hseat = *hsteer = *hcentre = 0;
+        *hseat = *hsteer = *hcentre = *hseat_added = *hcentre_added = 0;
         m_watch = [&] {
-            const int status = clKelmorSheetDevice::getInstance().getGameStatus();
+            clKelmorSheetDevice& seat = clKelmorSheetDevice::getInstance();
+            const int status = seat.getGameStatus();
+            const emKelmorSheetActuatorStatus actuator = seat.getReceiveActuatorStatus();
             struct stat st;
             const bool steered = lstat(RootPath("/var/tmp/steer_init").c_str(), &st) == 0;
             if (status == KSGS_MOTIONBD_COMMUNICATION_CHECK || status == KSGS_MOTIONBD_NEUTRAL_POSITION) {
                 ++*hseat;
+                // The board ready while still asked to check it, or at neutral still asked to go there.
+                if ((status == KSGS_MOTIONBD_COMMUNICATION_CHECK && actuator == KSAS_UNIT_INITIALIZED) ||
+                    (status == KSGS_MOTIONBD_NEUTRAL_POSITION && actuator == KSAS_NEUTRAL_POSITION)) {
+                    ++*hseat_added;
+                }
             } else if (status == KSGS_HANDLE_INITIALIZE) {
                 ++*(steered ? hcentre : hsteer);
+                if (steered && clCalibrationJob::sm_center_set[0] == 2 && clCalibrationJob::sm_center_set[1] == 2) {
+                    ++*hcentre_added;
+                }
             }
         };
         auto boot = MakeBoot();
@@ -44,10 +57,10 @@ public:
 
 void BM_HealthyBootByStage(benchmark::State& state)
 {
-    int seat = 0, steer = 0, centre = 0;
+    int seat = 0, steer = 0, centre = 0, seat_added = 0, centre_added = 0;
     for (auto _ : state) {
         BootBench bench;
-        if (!bench.Run(&seat, &steer, &centre)) {
+        if (!bench.Run(&seat, &steer, &centre, &seat_added, &centre_added)) {
             state.SkipWithError("the boot did not go through");
             return;
         }
@@ -55,6 +68,8 @@ void BM_HealthyBootByStage(benchmark::State& state)
     state.counters["seat_frames"] = seat;
     state.counters["steering_frames"] = steer;
     state.counters["centring_frames"] = centre;
+    state.counters["seat_frames_added"] = seat_added;
+    state.counters["centring_frames_added"] = centre_added;
 }
 BENCHMARK(BM_HealthyBootByStage)->Iterations(1)->Unit(benchmark::kMillisecond);
 

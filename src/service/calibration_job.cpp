@@ -71,6 +71,28 @@ emErrorId clCalibrationJob::checkError()
     return ERROR_ID_NO;
 }
 
+unsigned int clCalibrationJob::turnTorque(int htarget, int hx, int hold_x, unsigned int htrq)
+{
+    int t = int(htrq);
+    if (hx == htarget) {
+        t = 128;
+    } else if (htarget > hx) {
+        // Push with 127, 126, 125; hold while the wheel comes.
+        if (t > 128) {
+            t = 128;
+        } else if (hx <= hold_x || t == 128) {
+            --t;
+        }
+    } else {
+        if (t < 128) {
+            t = 128;
+        } else if (hx >= hold_x || t == 128) {
+            ++t;
+        }
+    }
+    return unsigned(t < 125 ? 125 : (t > 131 ? 131 : t));
+}
+
 bool clCalibrationJob::waitRetry_(const std::function<void()>& hqueue)
 {
     auto queue = [&] {
@@ -142,25 +164,7 @@ void clCalibrationJob::centringStep_()
     for (int u = 0; u < 2; ++u) {
         const int c = clInputJVS::getDefault(u).m_center >> 8;
         const int x = rawPosition(u);
-        const int o = m_old_x[u];
-        int t = int(m_turn_trq[u]);
-        if (x == c) {
-            t = 128;
-        } else if (x < c) {
-            // Push left of centre with 127, 126, 125; hold while the wheel comes.
-            if (t > 128) {
-                t = 128;
-            } else if (!(x > o && t != 128)) {
-                t = t - 1 < 125 ? 125 : t - 1;
-            }
-        } else {
-            if (t < 128) {
-                t = 128;
-            } else if (!(x < o && t != 128)) {
-                t = t + 1 > 131 ? 131 : t + 1;
-            }
-        }
-        m_turn_trq[u] = unsigned(t);
+        m_turn_trq[u] = turnTorque(c, x, m_old_x[u], m_turn_trq[u]);
         m_old_x[u] = x;
         m_center_command[u] = CENTER_COMMAND_NONE;
         if (sm_center_set[u] == 0 && x == c) {

@@ -33,6 +33,12 @@ public:
     static int sm_center_set[2];
     static bool sm_error;
 
+    // The next direct-torque byte for a wheel at x (previously at hold_x)
+    // whose centre is target: 128 (none) at the centre and wherever the wheel
+    // crosses it; else one step more each frame the wheel does not come,
+    // within 125..131. Below 128 turns toward higher readings.
+    static unsigned int turnTorque(int htarget, int hx, int hold_x, unsigned int htrq);
+
     static constexpr int TOTAL_WAIT = 900;
 
 private:

@@ -52,6 +52,26 @@ void tellSeat(emKelmorSheetGameStatus hstatus)
 
 }  // namespace
 
+void DispNetInit(const char* const* hrows, int hcount, int hown, int hframe, bool hspinner)
+{
+    DebugString(1, 2, "Network Communication");
+    clDebugFont* font = clDebugFont::isLive() ? &clDebugFont::getInstance() : nullptr;
+    for (int m = 0; m < hcount; ++m) {
+        if (font != nullptr) {
+            const uint8_t level = m == hown ? 255 : 128;
+            font->setColor(level, level, level, 255);
+        }
+        DebugString(2, 4 + 3 * m, "LINK ID %d", m + 1);
+        DebugString(15, 4 + 3 * m, "%s", hrows[m] != nullptr ? hrows[m] : "");
+        if (font != nullptr) {
+            font->setColor(255, 255, 255, 255);
+        }
+    }
+    if (hspinner) {
+        DebugString(5, 15, "%c", "-/|\\-/|"[(hframe / 10) % 7]);
+    }
+}
+
 bool clNetInit::pause_(clWakeupInit& hboot, int hframes)
 {
     clNetwork& net = clNetwork::getInstance();
@@ -191,24 +211,7 @@ bool clNetInit::run(clWakeupInit& hboot)
                 }
             }
         }
-        auto draw = [&] {
-            DebugString(1, 2, "Network Communication");
-            clDebugFont* font = clDebugFont::isLive() ? &clDebugFont::getInstance() : nullptr;
-            for (int m = 0; m < n; ++m) {
-                if (font != nullptr) {
-                    const uint8_t level = m == own ? 255 : 128;
-                    font->setColor(level, level, level, 255);
-                }
-                DebugString(2, 4 + 3 * m, "LINK ID %d", m + 1);
-                DebugString(15, 4 + 3 * m, "%s", rows[m]);
-                if (font != nullptr) {
-                    font->setColor(255, 255, 255, 255);
-                }
-            }
-            if (total_errors == 0) {
-                DebugString(5, 15, "%c", "-/|\\-/|"[(frame / 10) % 7]);
-            }
-        };
+        auto draw = [&] { DispNetInit(rows, n, own, frame, total_errors == 0); };
         if (!hboot.frame(draw, [&] { net.update(); }) || hboot.testSwitch(false)) {
             return false;
         }

@@ -36,3 +36,7 @@ private:
     emErrorInit m_error = ERROR_INIT_NO;
     bool m_appears[ERROR_INIT_TERMINAL] = {};
 };
+
+// The link stage's screen: each cabinet's row (this one bright, the others
+// grey) and, while the totals agree, a turning bar.
+void DispNetInit(const char* const* hrows, int hcount, int hown, int hframe, bool hspinner);

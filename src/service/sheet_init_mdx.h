@@ -11,6 +11,8 @@ public:
 
     // True when the stage is over; an error holds it (false) for good.
     bool waitInit();
+    // The seat test page's step: the same as the boot's.
+    bool run() { return waitInit(); }
     void draw();
     emErrorId getErrorId() const { return m_error_id; }
     bool isErrorStop() const { return m_is_error_stop; }

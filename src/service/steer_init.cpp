@@ -23,9 +23,12 @@ bool calibrationBad(const clInputJVS::stVolumeSetting& s)
 
 }  // namespace
 
-clSteerInit::clSteerInit() : m_steer_device(clSteerDualDevice::getInstance())
+clSteerInit::clSteerInit(bool herror_check)
+    : m_error_check(herror_check), m_steer_device(clSteerDualDevice::getInstance())
 {
-    if (calibrationBad(clInputJVS::getDefault(0)) || calibrationBad(clInputJVS::getDefault(1))) {
+    // The boot refuses to centre wheels on a calibration it cannot trust; the
+    // test page leaves that to its calibration pages.
+    if (m_error_check && (calibrationBad(clInputJVS::getDefault(0)) || calibrationBad(clInputJVS::getDefault(1)))) {
         m_error = true;
         m_error_disp = std::make_unique<clSteerErrorDisp>(ERROR_ID_1011);
     }
@@ -65,7 +68,7 @@ void clSteerInit::retry_()
     }
 }
 
-bool clSteerInit::exec()
+bool clSteerInit::run()
 {
     if (m_error) {
         return !m_error_check || (m_error_disp != nullptr && m_error_disp->run());

@@ -8,16 +8,18 @@
 
 class clSteerDualDevice;
 
-// The boot's steering stage: the input calibration checked, then the units
-// reset and self-checked, with retries. Stepped once a frame (the boot and
-// the test pages).
+// The steering units brought from power-up to use: reset and self-checked,
+// with retries, a unit that fails its check left out. Stepped once a frame:
+// by the boot with its error screen (which first checks the input
+// calibration), and by the steering test page without one.
 class clSteerInit {
 public:
-    clSteerInit();
+    explicit clSteerInit(bool herror_check = true);
     ~clSteerInit();
 
-    // One pass; true when the stage is over (done, or its error screen is).
-    bool exec();
+    // One pass; true when the stage is over: done, or failed (at once
+    // without the error screen, else when that screen is over).
+    bool run();
     void draw();
     emErrorId checkError();
     bool isError() const { return m_error; }
@@ -29,7 +31,7 @@ private:
     void setError_();
     void retry_();
 
-    const bool m_error_check = true;
+    const bool m_error_check;
     clSteerDualDevice& m_steer_device;
     std::unique_ptr<clSteerErrorDisp> m_error_disp;
     int m_flick = 0;

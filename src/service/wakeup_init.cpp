@@ -116,7 +116,7 @@ bool clWakeupInit::frameAndSwitch(const std::function<void()>& hdraw, bool hlatc
 bool clWakeupInit::runSteering_()
 {
     tellSeat(KSGS_HANDLE_INITIALIZE);
-    while (!m_steer->exec()) {
+    while (!m_steer->run()) {
         if (!frameAndSwitch([this] { m_steer->draw(); })) {
             return false;
         }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "boot/boot_rig.h"
 #include "datawriter/sprite_set.h"
 #include "kernel/graphics.h"
+#include "service/net_init.h"
 #include "service/sheet_init_mdx.h"
 #include "service/steer_init.h"
 #include "service/wakeup_error_disp.h"
@@ -90,4 +92,27 @@ TEST_F(BootPicture, WaitingScreensAndAnErrorScreen)
     EXPECT_TRUE(Near(error, 886, 248, card));
     EXPECT_FALSE(Near(error, 640, 120, card)) << "nothing above the card's top";
     Matches(error, "error_1303.png");
+}
+
+TEST_F(BootPicture, LinkScreenShowsThisCabinetBrightAndTheOthersGrey)
+{
+    StartCabinet();
+    const char* const rows[3] = {"CHECKING NOW", "COMMUNICATION OK", "CONNECT OK"};
+    const testsupport::Picture link = Draw([&] { DispNetInit(rows, 3, 1, 0, true); });
+    // The brightest red of a row's text cells (16 x 16 pixels a cell).
+    const auto brightest = [&](int hcol, int hrow, int hlen) {
+        int most = 0;
+        for (int y = hrow * 16; y < hrow * 16 + 16; ++y) {
+            for (int x = hcol * 16; x < (hcol + hlen) * 16; ++x) {
+                most = std::max(most, int(link.rgb[size_t(y * link.w + x) * 3]));
+            }
+        }
+        return most;
+    };
+    EXPECT_NEAR(brightest(2, 4, 9), 128, 8) << "cabinet 1 is another";
+    EXPECT_NEAR(brightest(2, 7, 9), 255, 8) << "cabinet 2 is this one";
+    EXPECT_NEAR(brightest(15, 10, 10), 128, 8);
+    EXPECT_NEAR(brightest(1, 2, 21), 255, 8) << "the title";
+    EXPECT_EQ(brightest(2, 13, 9), 0) << "no fourth cabinet";
+    Matches(link, "link.png");
 }

@@ -326,3 +326,40 @@ TEST_F(Boot, TestModeFormReturnsAtOnce)
     EXPECT_FALSE(boot.jumpTestMode());
     EXPECT_EQ(clKelmorSheetDevice::getInstance().getGameStatus(), status);
 }
+
+TEST_F(Boot, CentringGivesUpOnTheSeventhRefusedExchangeInARow)
+{
+    // Unit 0 refuses n exchanges in a row once the centring pushes: six are
+    // retried away, the seventh ends the centring with its receive error.
+    for (int refused : {6, 7}) {
+        SCOPED_TRACE(refused);
+        StartCabinet();
+        m_units->setPosition(0, PositionFor(100));
+        int fault_from = -1;
+        m_watch = [&] {
+            if (fault_from < 0) {
+                const std::vector<Command> got = UnitCommands(m_steer_frames, 0);
+                if (std::any_of(got.begin(), got.end(), [](const Command& c) { return c.code == 4; })) {
+                    fault_from = int(m_steer_frames.size());
+                    m_units->setReply(0, 0xEE);
+                }
+            } else if (int(m_steer_frames.size()) - fault_from >= refused) {
+                m_units->setReply(0, -1);
+            }
+        };
+        auto boot = MakeBoot(false, false);
+        boot->run();
+        ASSERT_GE(fault_from, 0) << "the centring never pushed";
+        EXPECT_EQ(Shown(ERROR_ID_1211) > 0, refused == 7);
+        EXPECT_EQ(clCalibrationJob::sm_error, refused == 7);
+        EXPECT_EQ(clCalibrationJob::sm_center_set[0] == 2, refused == 6);
+        boot.reset();
+        TearDown();
+        SetUp();
+        m_frames = 0;
+        m_press_at = -1;
+        m_shown.clear();
+        m_steer_frames.clear();
+        m_watch = nullptr;
+    }
+}

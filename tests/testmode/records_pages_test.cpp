@@ -12,7 +12,7 @@ using namespace testmodetest;
 
 namespace {
 
-const int kBookkeepingRow = 8, kClearRow = 9;
+const int kBookkeepingRow = 10, kClearRow = 11;
 // Backup data clear rows.
 const int kYesRow = 6, kNoRow = 7, kGuideRow = 9, kGuide2Row = 10;
 

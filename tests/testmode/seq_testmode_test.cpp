@@ -16,40 +16,13 @@
 #include "platform/arcade/tcl_data.h"
 #include "service/application.h"
 #include "support/picture.h"
+#include "testmode/recording_seat.h"
 #include "testmode/testmode_screen.h"
 
 using testmodetest::Grid;
+using testmodetest::RecordingSeat;
 
 namespace {
-
-// A seat without a board that keeps every status it was given.
-class RecordingSeat : public clKelmorSheetDevice {
-public:
-    static RecordingSeat& install()
-    {
-        clKelmorSheetDevice::destroy();
-        RecordingSeat* s = new RecordingSeat();
-        sm_instance = s;
-        return *s;
-    }
-    void setGameStatus(emKelmorSheetGameStatus status, bool send) override
-    {
-        statuses.push_back(int(status));
-        clKelmorSheetDevice::setGameStatus(status, send);
-    }
-    std::vector<int> statuses;
-
-    // A seat that never reaches a status and reports no fault.
-    bool stuck = false;
-    bool wait(emKelmorSheetGameStatus s) override { return !stuck && clKelmorSheetDevice::wait(s); }
-    bool isSendError() override { return !stuck; }
-    bool isReceiveError() override { return !stuck; }
-    bool getReceiveServoError() override { return !stuck; }
-    bool getReceiveCanError() override { return !stuck; }
-
-private:
-    RecordingSeat() : clKelmorSheetDevice(KSGS_NO, true) {}
-};
 
 // Holds a fiber slot until it is killed.
 class IdleFiber : public clFiber {
@@ -200,25 +173,44 @@ TEST_F(TestModeRig, TopMenuAndCreditPageShowTheirLines)
     bbStandinConfig().bMissing = true;
     EXPECT_FALSE(MY_GAME_TEST_MENU().GetBaseboard());
     bbStandinConfig().bMissing = false;
+    const char* const lines[] = {"INPUT TEST",       "OUTPUT TEST",         "GAME ASSIGNMENTS",
+                                 "STEERING FORCE FEEDBACK", "SEAT MOTION TEST", "CALIBRATION SETTING",
+                                 "BOOKKEEPING",      "BACKUP DATA CLEAR"};
+    // With the baseboard driver all eight pages; without it the records' two are left out.
+    struct Case {
+        bool baseboard;
+        int pages;
+        const char* picture;
+    };
+    for (const Case& c : {Case{true, 8, "top_menu"}, Case{false, 6, "top_menu_no_baseboard"}}) {
+        SCOPED_TRACE(c.picture);
+        bbStandinConfig().bMissing = !c.baseboard;
+        MY_GAME_TEST_MENU top;
+        bbStandinConfig().bMissing = false;
+        MY_TCL_TEST stack;
+        stack.AddMenu(&top);
+        stack.OnTick(0);
+        testmodetest::clearPrint();
+        stack.OnRender(TCL_LOCATOR(11, 2));
+        Grid g;
+        EXPECT_EQ(g.row(2), std::string(19, ' ') + "GAME TEST MENU");
+        for (int i = 0; i < c.pages; ++i) {
+            EXPECT_EQ(g.row(4 + i), std::string(13, ' ') + lines[i]);
+        }
+        EXPECT_EQ(top.GetCursor(), c.pages + 1) << "the cursor starts on EXIT";
+        EXPECT_EQ(g.row(4 + c.pages), std::string(11, ' ') + "->EXIT");
+        EXPECT_EQ(g.row(6 + c.pages), std::string(13, ' ') + "SELECT WITH SERVICE BUTTON");
+        EXPECT_EQ(g.row(8 + c.pages), std::string(16, ' ') + "AND PRESS TEST BUTTON");
+        testmodetest::clearPrint();
+        testmodetest::expectReference(testmodetest::shoot(stack), c.picture);
+    }
     root.AddMenu(&menu);
     root.OnTick(0);
-    root.OnRender(TCL_LOCATOR(11, 2));
-    Grid g;
-    EXPECT_EQ(g.row(2), std::string(19, ' ') + "GAME TEST MENU");
-    const char* const lines[] = {"INPUT TEST", "OUTPUT TEST", "GAME ASSIGNMENTS", "CALIBRATION SETTING",
-                                 "BOOKKEEPING", "BACKUP DATA CLEAR"};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(g.row(4 + i), std::string(13, ' ') + lines[i]);
-    }
-    EXPECT_EQ(g.row(10), std::string(11, ' ') + "->EXIT");
-    EXPECT_EQ(g.row(12), std::string(13, ' ') + "SELECT WITH SERVICE BUTTON");
-    EXPECT_EQ(g.row(14), std::string(16, ' ') + "AND PRESS TEST BUTTON");
     // SERVICE on EXIT wraps to the first page line.
     root.OnTick(TCL_EVENT_DOWN);
     EXPECT_EQ(menu.GetCursor(), 1);
     root.OnTick(0);
     testmodetest::clearPrint();
-    testmodetest::expectReference(testmodetest::shoot(root), "top_menu");
 
     // The credit page over the platform's backup record.
     AM_SYSDATA_BACKUP backup{};
@@ -238,7 +230,7 @@ TEST_F(TestModeRig, TopMenuAndCreditPageShowTheirLines)
     root.OnTick(0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "TCL_BOOKKEEPING_CREDIT_MENU::OnEnter\n");
     root.OnRender(TCL_LOCATOR(11, 2));
-    g = Grid();
+    Grid g;
     // Every line is 20 wide, centred from column 16.
     EXPECT_EQ(g.row(4), std::string(16, ' ') + "COIN1" + std::string(14, ' ') + "1");
     EXPECT_EQ(g.row(8), std::string(16, ' ') + "TOTAL COINS" + std::string(7, ' ') + "10");

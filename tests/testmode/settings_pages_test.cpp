@@ -5,7 +5,7 @@ using namespace testmodetest;
 
 namespace {
 
-const int kAssignRow = 6, kCalibrationRow = 7;
+const int kAssignRow = 6, kCalibrationRow = 9;
 // Game assignments rows.
 const int kDifficulty = 4, kVibration = 6, kSpeed = 7, kMotion = 8, kTotal = 9, kLink = 10, kContinue = 11,
           kLanguage = 12;

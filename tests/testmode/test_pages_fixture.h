@@ -29,14 +29,25 @@ namespace testmodetest {
 constexpr uint32_t kMainAt = 0xC000;
 constexpr uint32_t kSmallAt = 0xE1B8;
 
-// The test menus on the cabinet: backup memory written by the records tool,
-// I/O boards on the bus, the records over them, and the game test menu
-// driven by the boards' TEST and SERVICE switches, one frame at a time.
-class PagesRig : public JvsRig {
+// The I/O boards ticked by hand: the pages that need no other device.
+class BoardsOnly : public JvsRig {
 protected:
+    void StartCabinet(int boards) { Start(boards); }
+};
+
+// The test menus on the cabinet: backup memory written by the records tool,
+// the cabinet's devices started (Base::StartCabinet), the records over
+// them, and the game test menu driven by the boards' TEST and SERVICE
+// switches, one frame (Base::Frame) at a time.
+template <class Base>
+class PagesRigOn : public Base {
+protected:
+    using Base::Board;
+    using Base::Frame;
+
     void SetUp() override
     {
-        JvsRig::SetUp();
+        Base::SetUp();
         MY_GAME_TEST_MENU::SetBaseboardAnswer(1);
         ASSERT_TRUE(holdScreen());
         clearPrint();
@@ -51,7 +62,7 @@ protected:
         clBackup::destroy();
         clAppSystem::destroy();
         MY_GAME_TEST_MENU::SetBaseboardAnswer(-1);
-        JvsRig::TearDown();
+        Base::TearDown();
     }
 
     // The records tool writes backup memory with these settings; then the
@@ -65,7 +76,7 @@ protected:
         if (m_beforeStart) {
             m_beforeStart();
         }
-        Start(boards);
+        this->StartCabinet(boards);
         ASSERT_TRUE(clAppSystem::create());
         clAppSystem::getInstance().setRegionCode(static_cast<emRegionCode>(region));
         ASSERT_TRUE(clBackup::create());
@@ -146,6 +157,13 @@ protected:
         CursorTo(r);
         Test();
     }
+    // The value text after a caption on a row.
+    std::string Value(int r, const std::string& caption) const
+    {
+        const std::string row = m_grid.row(r);
+        const size_t at = row.find(caption);
+        return at == std::string::npos ? "<no " + caption + ">" : row.substr(at + caption.size());
+    }
     // Whether a row's text from column c on is printed grey.
     bool Grey(int r, int c) const { return m_grid.at(c, r).printed && m_grid.at(c, r).r == 0x80; }
 
@@ -173,6 +191,8 @@ protected:
     std::unique_ptr<MY_GAME_TEST_MENU> m_menu;
     Grid m_grid;
 };
+
+using PagesRig = PagesRigOn<BoardsOnly>;
 
 // n blanks.
 inline std::string sp(int n) { return std::string(size_t(n), ' '); }

@@ -15,6 +15,8 @@ MY_GAME_TEST_MENU::MY_GAME_TEST_MENU()
       tcli_InputTest("INPUT TEST", &tclm_InputTest),
       tcli_OutputTest("OUTPUT TEST", &tclm_OutputTest),
       tcli_GameAssignments("GAME ASSIGNMENTS", &tclm_GameAssignments),
+      tcli_SteeringForceFeedBack("STEERING FORCE FEEDBACK", &tclm_SteeringForceFeedBack),
+      tcli_SeatMotionTest("SEAT MOTION TEST", &tclm_SeatMotionTest),
       tcli_CalibrationSetting("CALIBRATION SETTING", &tclm_CalibrationSetting),
       tcli_Bookkeeping("BOOKKEEPING", &tclm_Bookkeeping),
       tcli_BackupClear("BACKUP DATA CLEAR", &tclm_BackupClear),
@@ -28,7 +30,8 @@ MY_GAME_TEST_MENU::MY_GAME_TEST_MENU()
     tcli_MenuGuide2.SetCaptionAlign(TCL_TEXT_ALIGN_CENTER);
     AddItem(&tcli_MenuTitle);
     // The page lines in the order shown; the records' two only with the baseboard driver.
-    for (TCL_ITEM* line : {&tcli_InputTest, &tcli_OutputTest, &tcli_GameAssignments, &tcli_CalibrationSetting}) {
+    for (TCL_ITEM* line : {&tcli_InputTest, &tcli_OutputTest, &tcli_GameAssignments, &tcli_SteeringForceFeedBack,
+                           &tcli_SeatMotionTest, &tcli_CalibrationSetting}) {
         AddItem(line);
     }
     if (m_bBaseboard) {

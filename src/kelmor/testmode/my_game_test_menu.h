@@ -6,6 +6,8 @@
 #include "kelmor/testmode/my_game_assignments_menu.h"
 #include "kelmor/testmode/my_input_test_menu.h"
 #include "kelmor/testmode/my_output_test_menu.h"
+#include "kelmor/testmode/my_seat_motion_test_menu.h"
+#include "kelmor/testmode/my_steering_force_feedback_menu.h"
 #include "platform/arcade/tcl_item.h"
 #include "platform/arcade/tcl_test.h"
 
@@ -36,6 +38,10 @@ private:
     TCL_LINK_ITEM tcli_OutputTest;
     MY_GAME_ASSIGNMENTS_MENU tclm_GameAssignments;
     TCL_LINK_ITEM tcli_GameAssignments;
+    STEERING_FORCE_FEEDBACK_MENU tclm_SteeringForceFeedBack;
+    TCL_LINK_ITEM tcli_SteeringForceFeedBack;
+    SEAT_MOTION_TEST_MENU tclm_SeatMotionTest;
+    TCL_LINK_ITEM tcli_SeatMotionTest;
     MY_CALIBRATION_SETTING_MENU tclm_CalibrationSetting;
     TCL_LINK_ITEM tcli_CalibrationSetting;
     MY_BOOKKEEPING_MENU tclm_Bookkeeping;

@@ -1,5 +1,7 @@
 #include "kelmor/testmode/my_item.h"
 
+#include <cstdio>
+
 #include "platform/arcade/tcl_draw.h"
 #include "platform/arcade/tcl_test.h"
 
@@ -165,4 +167,32 @@ void TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event)
             line->OnDecide();
         }
     }
+}
+
+void TestModeCopyText(char (&text)[32], const char* from) { std::snprintf(text, sizeof text, "%s", from); }
+
+bool TestModeInitStatusText(char (&text)[32], int status, int& before, int& count, int initialising,
+                            int incomplete, int completed)
+{
+    if (status != before) {
+        if (status == initialising) {
+            TestModeCopyText(text, "INITIALIZING");
+            count = 0;
+        } else if (status == incomplete) {
+            TestModeCopyText(text, "INCOMPLETE");
+        } else if (status == completed) {
+            TestModeCopyText(text, "COMPLETED");
+        }
+    }
+    if (status != initialising) {
+        before = status;
+        return false;
+    }
+    if (count == 0) {
+        TestModeCopyText(text, "INITIALIZING");
+    } else if (count == 15) {
+        text[0] = '\0';
+    }
+    count = (count + 1) % 30;
+    return true;
 }

@@ -102,3 +102,13 @@ protected:
 // TEST chooses the line under the cursor: the framework's own decide press
 // never comes, so the game's menus call the line themselves.
 void TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event);
+
+// A page's value text set from a literal (cut to its 32 bytes).
+void TestModeCopyText(char (&text)[32], const char* from);
+
+// The status line of a page's INITIALIZE: the text written when the status
+// changed since the last tick (before), and while initialising "INITIALIZING"
+// blinking 15 ticks on, 15 off. True while initialising: the page then steps
+// its job.
+bool TestModeInitStatusText(char (&text)[32], int status, int& before, int& count, int initialising,
+                            int incomplete, int completed);

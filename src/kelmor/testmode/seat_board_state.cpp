@@ -1,0 +1,30 @@
+#include "kelmor/testmode/seat_board_state.h"
+
+#include <sys/stat.h>
+
+#include "kelmor/game_backup.h"
+#include "kelmor/kelmor_device-sheet.h"
+#include "kernel/root_path.h"
+#include "service/sheet_init_mdx.h"
+
+bool SeatBoardInitialised()
+{
+    struct stat st;
+    return stat(RootPath(clSheetInitMDX::MARKER_PATH).c_str(), &st) == 0;
+}
+
+bool SeatMotionOff()
+{
+    // No image read: nothing says the cabinet has a moving seat.
+    return !clBackup::isLive() || clBackup::getInstance().getHardSetting().m_motion_level == KSCML_NO;
+}
+
+bool SeatBoardAnswers(unsigned char* hmajor, unsigned char* hminor)
+{
+    *hmajor = 0;
+    *hminor = 0;
+    if (clKelmorSheetDevice::isLive()) {
+        clKelmorSheetDevice::getInstance().getReceiveVersion(hmajor, hminor);
+    }
+    return *hmajor != 0xFF && *hminor != 0xFF;
+}
