@@ -43,7 +43,7 @@ namespace {
 using racerig::currentRace;
 
 // What the test saw of one race after its outcome was forced.
-struct Seen {
+struct AfterSeen {
     int forced_at = -1;       // frame of the forced outcome
     int result_at = -1;       // first frame with the result screens asked for
     int banner = -1;          // the start/finish banner's state seen after the outcome
@@ -83,7 +83,7 @@ void finish(clGameRule& hr, emPlayerId hown, float hgate)
 // Runs hseq; hforce is called once after the countdown to set the outcome,
 // hpad each frame after it with the frames since.
 emSeqId runAfter(World& hw, const std::function<emSeqId()>& hseq, const std::function<void(clRace&)>& hforce,
-                 const std::function<void(clRace&, int)>& hpad, Seen* hseen, int hlimit = 20000,
+                 const std::function<void(clRace&, int)>& hpad, AfterSeen* hseen, int hlimit = 20000,
                  versuslink::Match* hlink = nullptr)
 {
     hw.pad(0).on_frame = [&]() {
@@ -191,7 +191,7 @@ TEST_F(AfterGoal, SingleGoalShowsTheBannerHoldsAndClosesTheResult)
         bbStandinSetJvsBus(&bus);
         ASSERT_TRUE(clJVS::create(false, clock));
         World w(s, true);
-        Seen seen;
+        AfterSeen seen;
         seen.board = [&bus] {
             clJVS::signalFunction_(&clJVS::getInstance());
             clJVS::update();
@@ -222,7 +222,7 @@ TEST_F(AfterGoal, SingleTimeUpShowsTheTimeUpBanner)
 {
     RaceSetupParam s;
     World w(s, true);
-    Seen seen;
+    AfterSeen seen;
     const emSeqId id =
         runAfter(w, SeqSingleRace, [&](clRace&) { w.rule().setTime(0.05f); }, walkResults(w, 30), &seen);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
@@ -240,7 +240,7 @@ TEST_F(AfterGoal, UnisonGoalBlendsTheGlareToTheAfterRaceLook)
     s.play_member = 2;
     s.sub_mode = SUBMODE_2P_UNISON_MODE;
     World w(s, true);
-    Seen seen;
+    AfterSeen seen;
     const emSeqId id = runAfter(
         w, SeqSingleRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 20.0f); }, walkResults(w, 700),
         &seen);
@@ -295,7 +295,7 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         }
         std::memset(&clBackup::getInstance().getTARaceData(stage), 0, sizeof(stTARaceData));
         const stRankingMemory before = clBackup::getInstance().getRankingMemory();
-        Seen seen;
+        AfterSeen seen;
         int rank_in = -5;
         const emSeqId id = runAfter(
             w, SeqTimeAttackRace,
@@ -343,7 +343,7 @@ TEST_F(AfterGoal, ATimeAttackBestAndItsPlaySurviveARestart)
         s.mode = GAME_MODE_TIMEATTACK;
         World w(s, true);
         ASSERT_TRUE(clBackup::getInstance().isWriteRequest()) << "a new month's reset asks for a write";
-        Seen seen;
+        AfterSeen seen;
         const emSeqId id = runAfter(
             w, SeqTimeAttackRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 2.0f); },
             walkResults(w, 30), &seen);
@@ -409,7 +409,7 @@ TEST_F(AfterGoal, NameEntryEndsAfter3000Frames)
     RaceSetupParam s;
     s.mode = GAME_MODE_TIMEATTACK;
     World w(s, true);
-    Seen seen;
+    AfterSeen seen;
     const emSeqId id = runAfter(
         w, SeqTimeAttackRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 2.0f); },
         walkResults(w, 30), &seen, 30000);
@@ -484,7 +484,7 @@ clGameIo& winningStreak99()
 // A versus race run over the link to its end: the own car finishes after the
 // countdown with 20 s a gate, the result screens are walked, and hvs holds
 // the referee's marks and ranks as the last frame left them.
-emSeqId runVersus(World& hw, versuslink::Match& hmatch, Seen* hseen, VersusSeen* hvs,
+emSeqId runVersus(World& hw, versuslink::Match& hmatch, AfterSeen* hseen, VersusSeen* hvs,
                   const std::function<void(clRace&)>& heach = nullptr)
 {
     return runAfter(
@@ -515,7 +515,7 @@ TEST_F(AfterGoal, VersusResultsFromScriptedPeersOverTheLink)
     ASSERT_TRUE(match.form());
     World w(versusSetup(4), true);
     clGameIo& io = winningStreak99();
-    Seen seen;
+    AfterSeen seen;
     VersusSeen vs{};
     uint16_t frame = 0;
     match.script = [&](int k, clNetwork& peer) {
@@ -573,7 +573,7 @@ TEST_F(AfterGoal, VersusSilentPeerEndsTheCountWithTheLinkError)
     ASSERT_TRUE(match.form());
     World w(versusSetup(2), true);
     clGameIo& io = winningStreak99();
-    Seen seen;
+    AfterSeen seen;
     VersusSeen vs{};
     bool live_at_end = false;
     testing::internal::CaptureStderr();
