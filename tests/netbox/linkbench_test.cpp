@@ -26,6 +26,7 @@
 #include "kernel/clock.h"
 #include "netbox/link_rig.h"
 #include "sim/link_relay.h"
+#include "support/test_programs.h"
 #include "support/test_support.h"
 
 namespace {
@@ -96,7 +97,7 @@ public:
         const std::string log = m_dir / ("cab" + std::to_string(v) + ".log");
         freopen(log.c_str(), "w", stdout);
         freopen(log.c_str(), "a", stderr);
-        execl(LINKBENCH_PATH, "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(), frames.c_str(),
+        execl(testsupport::linkbenchPath(), "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(), frames.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
