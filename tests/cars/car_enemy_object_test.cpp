@@ -134,7 +134,7 @@ private:
     std::vector<stPlane> m_walls;
 };
 
-void setSpeed(clEnemyCar& hcar, float hkmh)
+void setEnemySpeed(clEnemyCar& hcar, float hkmh)
 {
     clVector3 f(hcar.m_posture.list[8], 0.0f, hcar.m_posture.list[10]);
     f.normalize();
@@ -350,7 +350,7 @@ TEST(EnemyCar, RadarEvasionSteersAwayUnlessTheWallOnThatSideIsClose)
     } brakes[] = {{91.0f, 29.0f, 1.0f}, {90.0f, 29.0f, 0.0f}, {120.0f, 31.0f, 0.0f}};
     for (const Brake& b : brakes) {
         race.placeRecord(other, V(15.0f, 0.0f, 60.0f), b.other);
-        setSpeed(*car.getCarLogic_(), b.own);
+        setEnemySpeed(*car.getCarLogic_(), b.own);
         car.setDecisions_(0.0f, 1.0f, 0.0f);
         car.updateRadarEvasion_(clCarEnemyObject::stEvasionChkWall());
         EXPECT_EQ(car.getBrake_(), b.brake) << b.own << " " << b.other;
@@ -376,7 +376,7 @@ TEST(EnemyCar, BrakeRadarBrakesBehindASlowerCarThatStillMoves)
     } cases[] = {{60.0f, true}, {99.0f, true}, {100.0f, false}, {130.0f, false}, {31.0f, true}, {29.0f, false}};
     for (const Case& c : cases) {
         race.placeRecord(other, V(0.0f, 0.0f, 120.0f), c.other);
-        setSpeed(*car.getCarLogic_(), 100.0f);
+        setEnemySpeed(*car.getCarLogic_(), 100.0f);
         car.setDecisions_(0.0f, 1.0f, 0.0f);
         car.updateRadarBrake_();
         EXPECT_EQ(car.getBrake_(), c.brakes ? 1.0f : 0.0f) << c.other;
@@ -410,7 +410,7 @@ TEST(EnemyCar, FallbackControlSteersByFourWallRays)
     };
     for (const Case& c : cases) {
         world.setWalls(c.walls);
-        setSpeed(*car.getCarLogic_(), 10.0f);
+        setEnemySpeed(*car.getCarLogic_(), 10.0f);
         car.updateControl_();
         EXPECT_EQ(car.getSteer_(), c.steer) << c.name;
         EXPECT_EQ(car.getAccel_(), 1.0f) << c.name;
@@ -419,7 +419,7 @@ TEST(EnemyCar, FallbackControlSteersByFourWallRays)
 
     // Fast and turning: brake; fast and straight: full accelerator.
     world.setWalls({W::leftWall(40.0f)});
-    setSpeed(*car.getCarLogic_(), 44.0f * 3.6f);  // squared 1936
+    setEnemySpeed(*car.getCarLogic_(), 44.0f * 3.6f);  // squared 1936
     car.updateControl_();
     EXPECT_EQ(car.getSteer_(), 0.6f);
     EXPECT_EQ(car.getAccel_(), 0.0f);

@@ -11,6 +11,7 @@
 #include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "service/UtilDefs.h"
+#include "support/drive_harness.h"
 #include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
@@ -127,12 +128,5 @@ TEST_P(EnemyRaceStage, NineteenTrucksFinishTheirLapsOnTheGround)
     clCarCollision::clear();
 }
 
-namespace {
-std::string stageName(const ::testing::TestParamInfo<int>& hinfo)
-{
-    static const char* const names[4] = {"grd", "jun", "ice", "fac"};
-    return names[hinfo.param];
-}
-}  // namespace
-
-INSTANTIATE_TEST_SUITE_P(Stages, EnemyRaceStage, ::testing::Values(0, 1, 2, 3), stageName);
+INSTANTIATE_TEST_SUITE_P(Stages, EnemyRaceStage, ::testing::Values(0, 1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(driveharness::stageName(i.param)); });

@@ -268,7 +268,7 @@ TEST_F(ErrorDisp, ChecksOffRaiseNothingAndTheLostCabinetNoticeLasts240Frames)
 
 namespace {
 
-testsupport::GlWindow* l_window = nullptr;
+testsupport::GlWindow* l_error_window = nullptr;
 
 // The display's drawing in a window, over the demo cards.
 class ErrorDispDraw : public ErrorDisp {
@@ -276,11 +276,11 @@ protected:
     void SetUp() override
     {
         ErrorDisp::SetUp();
-        if (l_window == nullptr) {
-            l_window = new testsupport::GlWindow();
+        if (l_error_window == nullptr) {
+            l_error_window = new testsupport::GlWindow();
         }
-        if (!l_window->isOpen()) {
-            ASSERT_TRUE(l_window->open(1280, 768)) << "needs an X display (scripts/with-display)";
+        if (!l_error_window->isOpen()) {
+            ASSERT_TRUE(l_error_window->open(1280, 768)) << "needs an X display (scripts/with-display)";
         }
         std::string error;
         ASSERT_TRUE(demodata::writeSpriteSet(m_dir.path(), &error)) << error;

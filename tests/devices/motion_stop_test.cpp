@@ -27,18 +27,18 @@
 
 namespace {
 
-testsupport::GlWindow* l_window = nullptr;
+testsupport::GlWindow* l_motion_window = nullptr;
 
 class MotionStop : public devicetest::SeatRig {
 protected:
     void SetUp() override
     {
         SeatRig::SetUp();
-        if (l_window == nullptr) {
-            l_window = new testsupport::GlWindow();
+        if (l_motion_window == nullptr) {
+            l_motion_window = new testsupport::GlWindow();
         }
-        if (!l_window->isOpen()) {
-            ASSERT_TRUE(l_window->open(1280, 768)) << "needs an X display (scripts/with-display)";
+        if (!l_motion_window->isOpen()) {
+            ASSERT_TRUE(l_motion_window->open(1280, 768)) << "needs an X display (scripts/with-display)";
         }
         // The demo sprite set in the test's folder, which is the working folder.
         std::string error;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "datawriter/demo_tree.h"
+#include "support/test_programs.h"
 #include "support/test_support.h"
 
 namespace {
@@ -42,7 +43,7 @@ public:
             }
             setenv("KELMOR_ROOT", (dir + "/root").c_str(), 1);
             setenv("DISPLAY", display.c_str(), 1);
-            execl(KELMOR_GAME_PATH, KELMOR_GAME_PATH, option, static_cast<char*>(nullptr));
+            execl(testsupport::gamePath(), testsupport::gamePath(), option, static_cast<char*>(nullptr));
             _exit(127);
         }
     }

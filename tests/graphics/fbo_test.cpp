@@ -31,17 +31,6 @@ protected:
 
 uint32_t rgba(int r, int g, int b, int a) { return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a; }
 
-// Red, green and blue within tol (the graphics frame's window keeps no alpha).
-::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 2)
-{
-    for (int s = 8; s < 32; s += 8) {
-        int d = int((got >> s) & 0xFF) - int((want >> s) & 0xFF);
-        if (d > tol || d < -tol) {
-            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 }  // namespace
 
@@ -211,25 +200,25 @@ TEST_F(FrameBuffer, ASceneInMain1CompositesBackAndLeavesTheStatedSwitches)
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, 1.0f);  // what the frame leaves on; the composite must not drop the green half
     drawFBOColor(DRAW_BUFFER_ID_MAIN1, 0.5f, 0.25f, 0.25f);
-    EXPECT_TRUE(near(GlWindow::readPixel(20, 32), red));
-    EXPECT_TRUE(near(GlWindow::readPixel(44, 32), green));
-    EXPECT_TRUE(near(GlWindow::readPixel(8, 8), blue));
-    EXPECT_TRUE(near(GlWindow::readPixel(56, 56), blue));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(20, 32), red));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(44, 32), green));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(8, 8), blue));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(56, 56), blue));
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
     // The depth texture shows as luminance: far (1) white, the quad at 0.5 grey.
     clear();
     drawFBODepth(DRAW_BUFFER_ID_MAIN1, 1.0f, 0.0f, 0.0f);
-    EXPECT_TRUE(near(GlWindow::readPixel(32, 48), rgba(255, 255, 255, 255)));
-    EXPECT_TRUE(near(GlWindow::readPixel(32, 16), rgba(128, 128, 128, 255), 3));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(32, 48), rgba(255, 255, 255, 255)));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(32, 16), rgba(128, 128, 128, 255), 3));
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
 
     // Blended with source alpha: the half-alpha green mixes with the blue below.
     clear();
     drawFBOColorBlend(DRAW_BUFFER_ID_MAIN1, 1.0f, 0.0f, 0.0f, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true);
-    EXPECT_TRUE(near(GlWindow::readPixel(16, 32), red));
-    EXPECT_TRUE(near(GlWindow::readPixel(48, 32), rgba(0, 128, 127, 192), 3));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(16, 32), red));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(48, 32), rgba(0, 128, 127, 192), 3));
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -244,8 +233,8 @@ TEST_F(FrameBuffer, ASceneInMain1CompositesBackAndLeavesTheStatedSwitches)
     // Without colour: an opaque black square of the given size, texturing left off.
     clear();
     drawFBOColorBlend(DRAW_BUFFER_ID_MAIN1, 0.5f, 0.5f, 0.5f, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false);
-    EXPECT_TRUE(near(GlWindow::readPixel(48, 48), black));
-    EXPECT_TRUE(near(GlWindow::readPixel(16, 16), blue));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(48, 48), black));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(16, 16), blue));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     glDisable(GL_BLEND);
 }
@@ -261,8 +250,8 @@ TEST_F(FrameBuffer, TextureQuadsMirrorClearAndLeaveBackFacesCulled)
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     drawTexture2D(tex, 1.0f, 1.0f, 0.0f, 0.0f, true, 1.0f, 1.0f, 0.0f, 0.0f);  // u0 > u1: mirrored
-    EXPECT_TRUE(near(GlWindow::readPixel(16, 32), green));
-    EXPECT_TRUE(near(GlWindow::readPixel(48, 32), red));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(16, 32), green));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(48, 32), red));
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     GLint face = 0;
@@ -276,9 +265,9 @@ TEST_F(FrameBuffer, TextureQuadsMirrorClearAndLeaveBackFacesCulled)
     glClear(GL_COLOR_BUFFER_BIT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
     draw_texture_2D(tex, true, 0.5f, 1.0f, 0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f);
-    EXPECT_TRUE(near(GlWindow::readPixel(16, 32), black));
-    EXPECT_TRUE(near(GlWindow::readPixel(40, 32), red));
-    EXPECT_TRUE(near(GlWindow::readPixel(60, 32), green));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(16, 32), black));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(40, 32), red));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(60, 32), green));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     GLint env_mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env_mode);
@@ -289,8 +278,8 @@ TEST_F(FrameBuffer, TextureQuadsMirrorClearAndLeaveBackFacesCulled)
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawFBOEnding(DRAW_BUFFER_ID_MAIN1, 0.45f, 0.01f, 0.2f, false, 0.0f, 1.0f, 1.0f, 0.0f);
-    EXPECT_TRUE(near(GlWindow::readPixel(19, 32), rgba(255, 255, 255, 255)));
-    EXPECT_TRUE(near(GlWindow::readPixel(56, 32), rgba(0, 0, 255, 255)));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(19, 32), rgba(255, 255, 255, 255)));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(56, 32), rgba(0, 0, 255, 255)));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

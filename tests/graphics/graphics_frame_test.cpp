@@ -352,16 +352,6 @@ void frameWithMask(int image, float sx, float sy)
 
 uint32_t rgb(int r, int g, int b) { return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | 0xFF; }
 
-::testing::AssertionResult near(uint32_t got, uint32_t want)
-{
-    for (int s = 8; s < 32; s += 8) {
-        int d = int((got >> s) & 0xFF) - int((want >> s) & 0xFF);
-        if (d > 3 || d < -3) {
-            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 }  // namespace
 
@@ -376,10 +366,10 @@ TEST_F(GraphicsFrame, LayersStackSceneSpritesCallbackSpritesThenFader)
 
     frameWithMask(nsSpriteId::IMAGE_ID_WHITE_MASK, 10.0f, 12.0f);  // the left half, entered during the frame
     using testsupport::GlWindow;
-    EXPECT_TRUE(near(GlWindow::readPixel(48, 16), rgb(255, 128, 128)));  // scene
-    EXPECT_TRUE(near(GlWindow::readPixel(16, 16), rgb(255, 255, 255)));  // sprite over the scene
-    EXPECT_TRUE(near(GlWindow::readPixel(16, 48), rgb(128, 128, 128)));  // the callback's sprite over it
-    EXPECT_TRUE(near(GlWindow::readPixel(48, 48), rgb(128, 128, 128)));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(48, 16), rgb(255, 128, 128), 3));  // scene
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(16, 16), rgb(255, 255, 255), 3));  // sprite over the scene
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(16, 48), rgb(128, 128, 128), 3));  // the callback's sprite over it
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(48, 48), rgb(128, 128, 128), 3));
 
     // A fader fading to black covers the whole picture once it gets there.
     g.getFader().setFade(1.0f, 0.0f, 0.05f, true);
@@ -392,7 +382,7 @@ TEST_F(GraphicsFrame, LayersStackSceneSpritesCallbackSpritesThenFader)
     EXPECT_FALSE(g.getFader().isAction());
     for (int x : {8, 56}) {
         for (int y : {8, 56}) {
-            EXPECT_TRUE(near(GlWindow::readPixel(x, y), rgb(0, 0, 0))) << x << "," << y;
+            EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(x, y), rgb(0, 0, 0), 3)) << x << "," << y;
         }
     }
     g.setCallback(old);
@@ -410,8 +400,8 @@ TEST_F(GraphicsFrame, AStretchedSpriteKeepsItsEdgeTexelsAtTheScreenEdge)
     clGraphics::clCallback* old = g.setCallback(&scene);
     frameWithMask(nsSpriteId::IMAGE_ID_WHITE_MASK, 160.0f, 96.0f);
     using testsupport::GlWindow;
-    EXPECT_TRUE(near(GlWindow::readPixel(0, 63), rgb(255, 255, 255)));  // the sprite's corner
-    EXPECT_TRUE(near(GlWindow::readPixel(1, 62), rgb(255, 255, 255)));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(0, 63), rgb(255, 255, 255), 3));  // the sprite's corner
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(1, 62), rgb(255, 255, 255), 3));
     g.setCallback(old);
 }
 
@@ -524,14 +514,14 @@ TEST_F(GraphicsFrame, DebugLinesLandOnTheirPixelsUnderTheCurrentView)
     // A 3D line down the middle, ten units in front of the camera.
     drawLine(0.0f, -5.0f, -10.0f, 0.0f, 5.0f, -10.0f);
     using testsupport::GlWindow;
-    EXPECT_TRUE(near(GlWindow::readPixel(20, 63 - 10), rgb(255, 0, 0)));
-    EXPECT_TRUE(near(GlWindow::readPixel(20, 63 - 20), rgb(0, 0, 0)));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(20, 63 - 10), rgb(255, 0, 0), 3));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(20, 63 - 20), rgb(0, 0, 0), 3));
     bool green = false;
     for (int x = 30; x <= 33; ++x) {
-        green |= near(GlWindow::readPixel(x, 16), rgb(0, 255, 0));
+        green |= graphicstest::near(GlWindow::readPixel(x, 16), rgb(0, 255, 0), 3);
     }
     EXPECT_TRUE(green);
-    EXPECT_TRUE(near(GlWindow::readPixel(10, 16), rgb(0, 0, 0)));
+    EXPECT_TRUE(graphicstest::near(GlWindow::readPixel(10, 16), rgb(0, 0, 0), 3));
     v.setAspect(1.0f);
     v.setFov(45.0f);
 }

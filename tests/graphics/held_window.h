@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,5 +82,18 @@ private:
     std::unique_ptr<testsupport::ScopedChdir> m_cd;
     bool m_ok = false;
 };
+
+// Red, green and blue of a read-back pixel within tol (the graphics frame's
+// window keeps no alpha).
+inline ::testing::AssertionResult near(uint32_t got, uint32_t want, int tol = 2)
+{
+    for (int s = 8; s < 32; s += 8) {
+        int d = int((got >> s) & 0xFF) - int((want >> s) & 0xFF);
+        if (d > tol || d < -tol) {
+            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace graphicstest

@@ -28,6 +28,7 @@
 #include "kernel/clock.h"
 #include "netbox/link_rig.h"
 #include "sim/link_relay.h"
+#include "support/test_programs.h"
 #include "support/test_support.h"
 
 namespace {
@@ -101,10 +102,10 @@ public:
         freopen(log.c_str(), "w", stdout);
         freopen(log.c_str(), "a", stderr);
         if (m_race_frames < 0) {
-            execl(LINKRACE_PATH, "linkrace", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
+            execl(testsupport::linkracePath(), "linkrace", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
                   static_cast<char*>(nullptr));
         } else {
-            execl(LINKBENCH_PATH, "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
+            execl(testsupport::linkbenchPath(), "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
                   frames.c_str(), static_cast<char*>(nullptr));
         }
         _exit(127);

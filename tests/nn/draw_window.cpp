@@ -40,4 +40,13 @@ void perspectiveAndOneLight(float hx, float hy, float hz)
     nnPutLightSettings();
 }
 
+std::vector<uint8_t> readBack()
+{
+    std::vector<uint8_t> px(size_t(kDrawW * kDrawH * 4));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kDrawW, kDrawH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
 }  // namespace nntest

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "support/gl_window.h"
 
 namespace nntest {
@@ -15,5 +18,8 @@ void openDrawWindow();
 // A 45-degree perspective over the window and one parallel light, the
 // others off, shining along (hx, hy, hz).
 void perspectiveAndOneLight(float hx, float hy, float hz);
+
+// The back buffer's kDrawW x kDrawH RGBA pixels, bottom row first.
+std::vector<uint8_t> readBack();
 
 }  // namespace nntest

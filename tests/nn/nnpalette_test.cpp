@@ -323,11 +323,11 @@ TEST(NnPalette, WalkRefusesATreeDeeperThanTheStack)
 
 namespace {
 
-int g_calls = 0;
+int g_user_calls = 0;
 NNS_NODEUSRMOT_CALLBACK_VAL g_val;
 void onUser(NNS_NODEUSRMOT_CALLBACK_VAL* v)
 {
-    ++g_calls;
+    ++g_user_calls;
     g_val = *v;
 }
 
@@ -342,14 +342,14 @@ TEST(NnPalette, UserChannelsCallTheCallbackWithTheirRecord)
     LoadedMotion m(nodeMotion({user}, 20, 0x40001));
     Stack s;
     NNS_MATRIX pal[5];
-    g_calls = 0;
+    g_user_calls = 0;
     nnCalcMatrixPaletteMotion(pal, nullptr, o.obj, m.mot, 25, nullptr, &s.mstk, 0);
-    EXPECT_EQ(g_calls, 0) << "no callback set";
+    EXPECT_EQ(g_user_calls, 0) << "no callback set";
     nnSetNodeUserMotionCallback(onUser);
     EXPECT_EQ(nnGetNodeUserMotionCallback(), &onUser);
     nnCalcMatrixPaletteMotion(pal, nullptr, o.obj, m.mot, 25, nullptr, &s.mstk, 0);
     nnSetNodeUserMotionCallback(nullptr);
-    ASSERT_EQ(g_calls, 1);
+    ASSERT_EQ(g_user_calls, 1);
     EXPECT_EQ(g_val.iNode, 4);
     EXPECT_EQ(g_val.Frame, 5.0f) << "the frame after the motion's repeat rule";
     EXPECT_FLOAT_EQ(g_val.FValue, 1.5f);

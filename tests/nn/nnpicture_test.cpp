@@ -58,15 +58,6 @@ Model skinnedStrip()
     return m;
 }
 
-std::vector<uint8_t> readBack()
-{
-    std::vector<uint8_t> px(size_t(nntest::kDrawW * nntest::kDrawH * 4));
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, nntest::kDrawW, nntest::kDrawH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return px;
-}
-
 // A 4 x 4 checker as texture 0 of the current list while it lives, and with
 // a normal map as texture 1: columns alternately flat and tilted towards +s.
 struct Checker {
@@ -236,7 +227,7 @@ TEST_F(NnPicture, CpuBlendedAndGpuSkinnedDrawTheSamePicture)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         nnDrawObject(model.obj, pal, nullptr, 0x80000000u, flags[i]);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        pictures[i] = readBack();
+        pictures[i] = nntest::readBack();
     }
     int covered = 0, off = 0, worst = 0;
     for (size_t i = 0; i < pictures[0].size(); i += 4) {
@@ -264,7 +255,7 @@ TEST_F(NnPicture, ALitTexturedCubeMatchesItsReferencePicture)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, 0);
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    expectReference(readBack(), "lit_cube.ppm");
+    expectReference(nntest::readBack(), "lit_cube.ppm");
 }
 
 // The same cube with a normal map: the tilted columns catch the light
@@ -285,7 +276,7 @@ TEST_F(NnPicture, ANormalMappedCubeMatchesItsReferencePicture)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         nnDrawObject(model.obj, &pal, nullptr, 0x80000000u, flags[i]);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        shots[i] = readBack();
+        shots[i] = nntest::readBack();
     }
     int changed = 0, same = 0;
     for (size_t i = 0; i < shots[0].size(); i += 4) {
@@ -384,7 +375,7 @@ TEST_F(NnPicture, ABoundCopyDrawsItsSourcesPictureWithoutTheFileImage)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         nnDrawObject(obj, pal, nullptr, 0x80000000u, flag);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        return readBack();
+        return nntest::readBack();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,15 +81,6 @@ void strippedPalette(NNS_MATRIX pal[4])
     nnScaleMatrix(&pal[2], &pal[2], 1.6f, 0.6f, 1.0f);
 }
 
-std::vector<uint8_t> readBack()
-{
-    std::vector<uint8_t> px(size_t(nntest::kDrawW * nntest::kDrawH * 4));
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, nntest::kDrawW, nntest::kDrawH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return px;
-}
-
 struct Compare {
     int covered = 0, off = 0, worst = 0;
 };
@@ -146,7 +137,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         nnDrawObject(obj, pal, nullptr, 0x80000000u, flag);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "flags 0x" << std::hex << flag;
-        return readBack();
+        return nntest::readBack();
     }
     std::vector<Uint64> m_manager;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kelmor/playdemo/race_play_demo.h"
+#include "kernel/graphics.h"
 #include "service/application.h"
 
 // The ending screen's part around its name roll: the replay behind it set up,
@@ -17,4 +18,10 @@ inline emSeqId runEndingReplay()
     const emSeqId id = app.getSequencer()->getSeqId();
     nsGameReplay::SetReplayDemo(false);
     return id;
+}
+
+// The replay the frame loop draws now, or null when it draws something else.
+inline clRacePlayDemo* currentEnding()
+{
+    return dynamic_cast<clRacePlayDemo*>(clGraphics::getInstance().getCallback());
 }

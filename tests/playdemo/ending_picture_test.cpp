@@ -54,11 +54,6 @@ protected:
     }
 };
 
-clRacePlayDemo* currentEnding()
-{
-    return dynamic_cast<clRacePlayDemo*>(clGraphics::getInstance().getCallback());
-}
-
 // The main screen's part of the last finished scene, shrunk by 8 in each
 // direction (box average), top row first.
 testsupport::Picture finishedScene(const clRacePlayDemo& hr)

@@ -49,11 +49,6 @@ protected:
     }
 };
 
-clRacePlayDemo* currentEnding()
-{
-    return dynamic_cast<clRacePlayDemo*>(clGraphics::getInstance().getCallback());
-}
-
 // A recording of hframes frames held as the last race's run: full
 // accelerator, a little steering.
 void holdRecording(int hframes)

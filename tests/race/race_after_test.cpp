@@ -44,7 +44,7 @@ namespace {
 using racerig::currentRace;
 
 // What the test saw of one race after its outcome was forced.
-struct Seen {
+struct AfterSeen {
     int forced_at = -1;       // frame of the forced outcome
     int result_at = -1;       // first frame with the result screens asked for
     int banner = -1;          // the start/finish banner's state seen after the outcome
@@ -84,7 +84,7 @@ void finish(clGameRule& hr, emPlayerId hown, float hgate)
 // Runs hseq; hforce is called once after the countdown to set the outcome,
 // hpad each frame after it with the frames since.
 emSeqId runAfter(World& hw, const std::function<emSeqId()>& hseq, const std::function<void(clRace&)>& hforce,
-                 const std::function<void(clRace&, int)>& hpad, Seen* hseen, int hlimit = 20000,
+                 const std::function<void(clRace&, int)>& hpad, AfterSeen* hseen, int hlimit = 20000,
                  versuslink::Match* hlink = nullptr)
 {
     hw.pad(0).on_frame = [&]() {
@@ -205,7 +205,7 @@ TEST_F(AfterGoal, SingleGoalShowsTheBannerHoldsAndClosesTheResult)
         bbStandinSetJvsBus(&bus);
         ASSERT_TRUE(clJVS::create(false, clock));
         World w(s, true);
-        Seen seen;
+        AfterSeen seen;
         seen.board = [&bus] {
             clJVS::signalFunction_(&clJVS::getInstance());
             clJVS::update();
@@ -236,7 +236,7 @@ TEST_F(AfterGoal, SingleTimeUpShowsTheTimeUpBanner)
 {
     RaceSetupParam s;
     World w(s, true);
-    Seen seen;
+    AfterSeen seen;
     const emSeqId id =
         runAfter(w, SeqSingleRace, [&](clRace&) { w.rule().setTime(0.05f); }, walkResults(w, 30), &seen);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
@@ -254,7 +254,7 @@ TEST_F(AfterGoal, UnisonGoalBlendsTheGlareToTheAfterRaceLook)
     s.play_member = 2;
     s.sub_mode = SUBMODE_2P_UNISON_MODE;
     World w(s, true);
-    Seen seen;
+    AfterSeen seen;
     const emSeqId id = runAfter(
         w, SeqSingleRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 20.0f); }, walkResults(w, 700),
         &seen);
@@ -308,7 +308,7 @@ TEST_F(AfterGoal, TimeAttackEntersRankingsAndKeepsTheBestRecord)
         }
         std::memset(&clBackup::getInstance().getTARaceData(stage), 0, sizeof(stTARaceData));
         const stRankingMemory before = clBackup::getInstance().getRankingMemory();
-        Seen seen;
+        AfterSeen seen;
         int rank_in = -5;
         int entry_frame = 0;
         const emSeqId id = runAfter(
@@ -358,7 +358,7 @@ TEST_F(AfterGoal, ATimeAttackBestAndItsPlaySurviveARestart)
         s.mode = GAME_MODE_TIMEATTACK;
         World w(s, true);
         ASSERT_TRUE(clBackup::getInstance().isWriteRequest()) << "a new month's reset asks for a write";
-        Seen seen;
+        AfterSeen seen;
         int entry_frame = 0;
         const std::function<void(clRace&, int)> walk = walkResults(w, 30);
         const emSeqId id = runAfter(
@@ -430,7 +430,7 @@ TEST_F(AfterGoal, NameEntryEndsOnItsOwnTimeOut)
     RaceSetupParam s;
     s.mode = GAME_MODE_TIMEATTACK;
     World w(s, true);
-    Seen seen;
+    AfterSeen seen;
     const emSeqId id = runAfter(
         w, SeqTimeAttackRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 2.0f); },
         walkResults(w, 30), &seen, 30000);
@@ -505,7 +505,7 @@ clGameIo& winningStreak99()
 // A versus race run over the link to its end: the own car finishes after the
 // countdown with 20 s a gate, the result screens are walked, and hvs holds
 // the referee's marks and ranks as the last frame left them.
-emSeqId runVersus(World& hw, versuslink::Match& hmatch, Seen* hseen, VersusSeen* hvs,
+emSeqId runVersus(World& hw, versuslink::Match& hmatch, AfterSeen* hseen, VersusSeen* hvs,
                   const std::function<void(clRace&)>& heach = nullptr)
 {
     return runAfter(
@@ -536,7 +536,7 @@ TEST_F(AfterGoal, VersusResultsFromScriptedPeersOverTheLink)
     ASSERT_TRUE(match.form());
     World w(versusSetup(4), true);
     clGameIo& io = winningStreak99();
-    Seen seen;
+    AfterSeen seen;
     VersusSeen vs{};
     uint16_t frame = 0;
     match.script = [&](int k, clNetwork& peer) {
@@ -594,7 +594,7 @@ TEST_F(AfterGoal, VersusSilentPeerEndsTheCountWithTheLinkError)
     ASSERT_TRUE(match.form());
     World w(versusSetup(2), true);
     clGameIo& io = winningStreak99();
-    Seen seen;
+    AfterSeen seen;
     VersusSeen vs{};
     bool live_at_end = false;
     testing::internal::CaptureStderr();

@@ -42,7 +42,7 @@ public:
 };
 
 // What one race frame showed and what the devices received after it.
-struct Seen {
+struct FrameSeen {
     int cnt = 0;
     emRaceStatus status = RACE_STATUS_RUNNING;
     bool fly = false;
@@ -96,7 +96,7 @@ protected:
     }
 
     // One device cycle after a race frame: the service's tick, then both far ends.
-    void Cycle(Seen* hseen)
+    void Cycle(FrameSeen* hseen)
     {
         const size_t steer_before = m_steer_sim->frames().size();
         const size_t seat_before = m_sim->frames().size();
@@ -175,14 +175,14 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     for (int a = 0; a < 5; ++a) {
         for (int b = a + 1; b < 5; ++b) EXPECT_NE(kinds[a], kinds[b]) << "shock kinds " << a << " and " << b;
     }
-    std::vector<Seen> seen;
+    std::vector<FrameSeen> seen;
     int goal_frame = -1;
     world->pad(0).on_frame = [&]() {
         clRace* race = currentRace();
         if (race == nullptr || m_free) return;
         clCarObject* car = race->getCar(race->getActiveMachineId());
         if (car == nullptr) return;
-        Seen f;
+        FrameSeen f;
         f.cnt = race->getCount();
         f.status = world->rule().getRaceStatus();
         f.fly = car->chkFly_();
@@ -218,7 +218,7 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     // most two cycles later: it steps at half rate, the line answers a cycle
     // on), and its servo goes on at 178.
     int first_play = -1, servo_on = -1;
-    for (const Seen& f : seen) {
+    for (const FrameSeen& f : seen) {
         if (f.cnt > 180) {
             EXPECT_EQ(f.seat_torques, 0) << "count " << f.cnt;
             EXPECT_FALSE(f.seat_servo) << "count " << f.cnt;
@@ -248,8 +248,8 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     int car_frame = -1, car_hits = 0, car_shocks = 0;
     int landing_frame = -1, landings = 0, landing_shocks = 0;
     for (int i = 1; i < goal_frame; ++i) {
-        const Seen& prev = seen[size_t(i - 1)];
-        const Seen& f = seen[size_t(i)];
+        const FrameSeen& prev = seen[size_t(i - 1)];
+        const FrameSeen& f = seen[size_t(i)];
         if (f.wall && wall_frame < 0 && f.cnt <= 0) wall_frame = i;
         if (f.car_hit && f.cnt <= 0) {
             car_frame = i;

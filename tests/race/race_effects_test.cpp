@@ -103,8 +103,6 @@ int countAround(const std::vector<uint8_t>& hpx, int hx, int hy, int hr, F hwant
     return n;
 }
 
-int luma(const uint8_t* hc) { return hc[0] * 3 + hc[1] * 6 + hc[2]; }
-
 // The demo colours' looks over the stages' grounds: the boost body and ring
 // (blue), sparks (bright yellow), splashes (light blue over the river), the
 // herd's snow dust (bluish white), the orb head (red), the lit brake light

@@ -177,7 +177,8 @@ inline void setBackAtRest(clPlayerCar& hcar, const clMatrix& hposture)
     hcar.m_old_force = rest;
 }
 
-inline int luma(const std::vector<uint8_t>& hpx, size_t hi) { return hpx[hi] * 3 + hpx[hi + 1] * 6 + hpx[hi + 2]; }
+inline int luma(const uint8_t* hc) { return hc[0] * 3 + hc[1] * 6 + hc[2]; }
+inline int luma(const std::vector<uint8_t>& hpx, size_t hi) { return luma(&hpx[hi]); }
 
 class RaceScenePicture : public ::testing::Test {
 protected:

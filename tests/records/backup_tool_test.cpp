@@ -1,6 +1,7 @@
 #include "kelmor/game_backup.h"
 #include "kelmor/ranking_memory.h"
 #include "records_fixture.h"
+#include "support/test_programs.h"
 
 using namespace recordstest;
 
@@ -9,7 +10,7 @@ namespace {
 // Runs the tool with these arguments; its exit code.
 int runTool(std::vector<std::string> hargs)
 {
-    hargs.insert(hargs.begin(), KELMOR_BACKUP_TOOL);
+    hargs.insert(hargs.begin(), testsupport::backupToolPath());
     return testsupport::runProgram(hargs);
 }
 

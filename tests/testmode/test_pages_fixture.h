@@ -21,6 +21,7 @@
 #include "kernel/app_system.h"
 #include "platform/amBackup.h"
 #include "platform/bcLib.h"
+#include "support/test_programs.h"
 #include "testmode/testmode_screen.h"
 
 namespace testmodetest {
@@ -70,7 +71,7 @@ protected:
     void Open(std::vector<std::string> settings, int region = 0, int boards = 1)
     {
         std::filesystem::create_directories(std::filesystem::path(bbStandinSramPath()).parent_path());
-        settings.insert(settings.begin(), {KELMOR_BACKUP_TOOL, "write", bbStandinSramPath(),
+        settings.insert(settings.begin(), {testsupport::backupToolPath(), "write", bbStandinSramPath(),
                                            "region=" + std::to_string(region)});
         ASSERT_EQ(0, testsupport::runProgram(settings));
         if (m_beforeStart) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "datawriter/demo_tree.h"
+#include "datawriter/source_dirs.h"
 
 namespace demodata {
 
@@ -24,7 +25,7 @@ bool copyLog(const std::string& from, const std::string& to, std::string* error)
 
 bool writeDriveLogs(const std::string& dir, std::string* error)
 {
-    const std::string logs = KELMOR_DRIVE_LOG_DIR;
+    const std::string logs = driveLogDir();
     for (int n = 1; n <= 4; ++n) {
         std::string k = std::to_string(n);
         if (!copyLog(logs + "/replay_demo" + k + ".log", dir + "/data-kelmor/howto_demo/replay_demo" + k + ".log",

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "datawriter/demo_tree.h"
+#include "datawriter/source_dirs.h"
 
 namespace demodata {
 
@@ -109,7 +110,7 @@ bool writeDriveModels(const std::string& dir, std::string* error)
 {
     for (int st = 0; st < 4; ++st) {
         course::Course c;
-        if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + kUnits[st] + ".course", &c, error)) return false;
+        if (!course::loadCourse(std::string(courseDir()) + "/" + kUnits[st] + ".course", &c, error)) return false;
         course::Built b = course::buildCourse(c);
         Model m = mileageModel(course::mileageGates(c, b));
         std::string base = dir + "/" + kMileageModels[st];

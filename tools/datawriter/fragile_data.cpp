@@ -9,10 +9,7 @@
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/model_writer.h"
-
-#ifndef KELMOR_COURSE_DIR
-#define KELMOR_COURSE_DIR "courses"
-#endif
+#include "datawriter/source_dirs.h"
 
 namespace demodata {
 
@@ -348,7 +345,7 @@ std::string layoutPath(int hstage, int hgroup, int hfile)
 bool writeLayouts(const std::string& dir, int hstage, std::vector<int>* hfile_num, std::string* error)
 {
     course::Course c;
-    if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + kUnits[hstage] + ".course", &c, error)) {
+    if (!course::loadCourse(std::string(courseDir()) + "/" + kUnits[hstage] + ".course", &c, error)) {
         return false;
     }
     const course::Built b = course::buildCourse(c);

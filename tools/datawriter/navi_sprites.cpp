@@ -9,11 +9,9 @@
 #include "datawriter/demo_tree.h"
 #include "datawriter/model_writer.h"
 #include "datawriter/sprite_set.h"
+#include "datawriter/source_dirs.h"
 #include "sprite/sprite_data.h"
 
-#ifndef KELMOR_COURSE_DIR
-#define KELMOR_COURSE_DIR "courses"
-#endif
 #include "sprite/sprite_id.h"
 
 namespace demodata {
@@ -180,7 +178,7 @@ bool naviMapPicturePixels(int global_id, std::vector<uint8_t>* px, std::string* 
         return false;
     }
     course::Course c;
-    if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + units[st] + ".course", &c, error)) {
+    if (!course::loadCourse(std::string(courseDir()) + "/" + units[st] + ".course", &c, error)) {
         return false;
     }
     // Each stage's centre line as the map projects it.

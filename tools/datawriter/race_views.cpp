@@ -9,6 +9,7 @@
 #include "datawriter/course.h"
 #include "datawriter/course_grid.h"
 #include "datawriter/demo_tree.h"
+#include "datawriter/source_dirs.h"
 
 namespace demodata {
 
@@ -380,7 +381,7 @@ bool writeRaceViewData(const std::string& dir, std::string* error)
     }
     for (int st = 0; st < 4; ++st) {
         course::Course c;
-        if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + kUnits[st] + ".course", &c, error)) return false;
+        if (!course::loadCourse(std::string(courseDir()) + "/" + kUnits[st] + ".course", &c, error)) return false;
         course::Built b = course::buildCourse(c);
         char zone_name[64];
         std::snprintf(zone_name, sizeof zone_name, "race_event_st%02d.nut", st + 1);

@@ -13,11 +13,8 @@
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/model_writer.h"
+#include "datawriter/source_dirs.h"
 #include "kelmor/race/stage_param.h"
-
-#ifndef KELMOR_COURSE_DIR
-#define KELMOR_COURSE_DIR "courses"
-#endif
 
 namespace demodata {
 
@@ -698,7 +695,7 @@ void addSkyDome(Builder& hb, const course::Built& hc, int hmaterial)
 bool writeStage(const std::string& hdir, int hstage, std::string* error)
 {
     course::Course c;
-    if (!course::loadCourse(std::string(KELMOR_COURSE_DIR) + "/" + kUnits[hstage] + ".course", &c, error)) {
+    if (!course::loadCourse(std::string(courseDir()) + "/" + kUnits[hstage] + ".course", &c, error)) {
         return false;
     }
     const course::Built built = course::buildCourse(c);

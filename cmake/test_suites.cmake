@@ -1,0 +1,61 @@
+# Run by ctest before the tests: lists a test program's tests and writes one
+# ctest test per GoogleTest suite, which runs that suite's cases in one
+# process. A process per case spent most of a short test's time starting the
+# program and in the leak check at its exit. A failed case is still named in
+# the output ("[  FAILED  ] Suite.Case").
+#
+# Called as kelmor_write_suites(EXE <program> FILE <ctest file> DIR <working
+# folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>).
+
+function(kelmor_write_suites)
+  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "" ${ARGN})
+  execute_process(COMMAND "${A_EXE}" --gtest_list_tests
+    WORKING_DIRECTORY "${A_DIR}"
+    TIMEOUT ${A_DISCOVERY_TIMEOUT}
+    OUTPUT_VARIABLE output
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Listing the tests of ${A_EXE} failed (${result}):\n${output}")
+  endif()
+
+  # Suites in the order the program lists them, with their number of cases.
+  string(REPLACE ";" "\\;" output "${output}")
+  string(REPLACE "\n" ";" lines "${output}")
+  set(suites)
+  set(suite "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^  ")
+      if(suite STREQUAL "")
+        continue()
+      endif()
+      math(EXPR count_${suite_id} "${count_${suite_id}} + 1")
+    elseif(line MATCHES "^([^ #]+)\\.( +#.*)?$")
+      set(suite "${CMAKE_MATCH_1}")
+      string(MAKE_C_IDENTIFIER "${suite}" suite_id)
+      if(NOT DEFINED count_${suite_id})
+        list(APPEND suites "${suite}")
+        set(count_${suite_id} 0)
+      endif()
+    else()
+      set(suite "")  # gtest_main's "Running main()" line
+    endif()
+  endforeach()
+
+  set(script "")
+  foreach(suite IN LISTS suites)
+    string(MAKE_C_IDENTIFIER "${suite}" suite_id)
+    math(EXPR timeout "${A_TIMEOUT} * ${count_${suite_id}}")
+    string(APPEND script
+      "add_test([==[${suite}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] TIMEOUT ${timeout})\n")
+    # A skipped case marks the ctest test skipped whatever else failed, so
+    # only a suite of one case may be reported skipped.
+    if(count_${suite_id} EQUAL 1)
+      string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
+    endif()
+    if(suite MATCHES "^DISABLED_")
+      string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES DISABLED TRUE)\n")
+    endif()
+  endforeach()
+  file(WRITE "${A_FILE}" "${script}")
+endfunction()

@@ -1,0 +1,12 @@
+#pragma once
+
+// The programs of this build that tests start as children. Their absolute
+// paths are compiled into one generated file (tests/CMakeLists.txt), so no
+// test object's command line names the build folder and a fresh clone
+// compiles its tests from the cache.
+namespace testsupport {
+const char* gamePath();        // kelmor
+const char* backupToolPath();  // kelmor-backup
+const char* linkbenchPath();   // one linked cabinet per process
+const char* linkracePath();    // the same cabinet racing a versus race
+}  // namespace testsupport
