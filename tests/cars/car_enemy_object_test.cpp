@@ -593,14 +593,14 @@ TEST(EnemyCar, JumpActionStartsOnlyForwardAbove100AndEndsAtLanding)
             continue;
         }
         // Air control: full accelerator pitches the car about its left
-        // axis by the scale, within the limit (0.5 rad of the demo script).
+        // axis by the scale, within the limit (0.02 rad of the demo script).
         car.setDecisions_(0.0f, 1.0f, 0.0f);
         p.m_fly = true;
         const clMatrix before = p.m_posture;
         car.updateJumpAction_();
         const float* a = before.list;
         const float* b = p.m_posture.list;
-        EXPECT_NEAR(a[8] * b[8] + a[9] * b[9] + a[10] * b[10], std::cos(0.5f), 1e-5f);
+        EXPECT_NEAR(a[8] * b[8] + a[9] * b[9] + a[10] * b[10], std::cos(0.02f), 1e-6f);
         EXPECT_NEAR(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], 1.0f, 1e-5f) << "about the left axis";
         EXPECT_EQ(b[12], a[12]);
         EXPECT_NEAR(p.m_dir, std::atan2(b[8], b[10]) * 57.29578f, 1e-3f);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "kelmor/car_collision.h"
@@ -15,6 +16,7 @@
 #include "carcore/grdcoll.h"
 #include "service/UtilDefs.h"
 #include "support/race_harness.h"
+#include "race/race_rig.h"
 #include "actor_race.h"
 
 using namespace nsKelmorGameDef;
@@ -417,6 +419,11 @@ TEST(CarObject, RacesEveryStageWithGradedJumps)
         for (; frames < 30000 && r.getRaceStatus(PLAYER_ID_1) != RACE_STATUS_GOAL; ++frames) {
             In in = race.driver(0, &station);
             in.boost = r.isBoostPowerFull(PLAYER_ID_1);
+            if (car.isJumpAction_()) {
+                // Pedals and wheel left alone in the air: held, they tilt the
+                // truck into a landing without a grade.
+                in.steer = in.accel = in.brake = 0.0f;
+            }
             race.frame(in);
             if (car.isJumpAction_() && !was_jumping) {
                 ++starts;
@@ -458,6 +465,145 @@ TEST(CarObject, RacesEveryStageWithGradedJumps)
         EXPECT_EQ(off_grid, 0) << stage;
         EXPECT_EQ(NaNcounter.load() - nan_start, 0) << stage;
         (void)lap_frames;
+    }
+}
+
+namespace {
+
+// The ground's climb along the truck's heading (the sine of its slope)
+// where the truck will be a few frames on.
+float groundClimbAhead(const clPlayerCar& hcar)
+{
+    const float* m = hcar.m_posture.list;
+    const float len = std::sqrt(m[8] * m[8] + m[10] * m[10]);
+    const float fx = m[8] / len, fz = m[10] / len;
+    const float x = hcar.m_tns.x + hcar.m_force.x * 0.3f, z = hcar.m_tns.z + hcar.m_force.z * 0.3f;
+    float h[2] = {0.0f, 0.0f};
+    for (int i = 0; i < 2; ++i) {
+        const float d = i == 0 ? -60.0f : 60.0f;
+        clVector3 p(x + fx * d, hcar.m_tns.y + 200.0f, z + fz * d);
+        if (!clGroundColl::chkPoint(&p, &h[i], nullptr, nullptr)) return 0.0f;
+    }
+    const float slope = (h[1] - h[0]) / 120.0f;
+    return slope / std::sqrt(1.0f + slope * slope);
+}
+
+}  // namespace
+
+// The tilt constants are half-angles in radians a frame, scaled by the truck
+// model's factor: one frame of full accelerator in the air, against one of
+// none from the same state, turns the Q2 truck (factor 0.55) by
+// 2 x 0.55 x 0.02 = 0.022 rad about its left axis; a full wheel, whose
+// dead zone leaves (1 - 0.2) x 1.25 = 1, turns it as far about its forward
+// axis.
+TEST(CarObject, OneFrameOfTiltTurnsTheTruckByTwiceItsHalfAngle)
+{
+    struct Case {
+        In in;
+        int axis;  // the posture row that turns: 8 forward (pitch), 0 left (roll)
+    } cases[] = {{{0.0f, 1.0f, 0.0f, false}, 8}, {{1.0f, 0.0f, 0.0f, false}, 0}};
+    for (const Case& c : cases) {
+        float rows[2][3];
+        for (int run = 0; run < 2; ++run) {
+            ActorRace race;
+            race.m_clock = false;
+            clCarObject& car = race.car();
+            race.frame();
+            racerig::placeTruck(car, STAGE_ID_GRAND_CANYON, 8.4f, 0.0f, 8.6f, 0.0f);
+            setSpeed(car, 0.0f);
+            race.frame();
+            race.frame();
+            int station = -1;
+            for (int f = 0; f < 600 && !car.isJumpAction_(); ++f) {
+                setSpeed(car, 150.0f);
+                race.frame(race.driver(0, &station));
+            }
+            ASSERT_TRUE(car.isJumpAction_());
+            // Past the wait in which the accelerator does not tilt.
+            for (int f = 0; f < 15; ++f) race.frame();
+            ASSERT_TRUE(car.isJumpAction_() && car.chkFly_());
+            race.frame(run == 0 ? c.in : In{});
+            const float* m = car.getCarLogic_()->m_posture.list;
+            for (int k = 0; k < 3; ++k) rows[run][k] = m[c.axis + k];
+        }
+        const float dot = rows[0][0] * rows[1][0] + rows[0][1] * rows[1][1] + rows[0][2] * rows[1][2];
+        EXPECT_NEAR(std::acos(std::min(dot, 1.0f)), 0.022f, 0.001f) << "axis row " << c.axis;
+    }
+}
+
+// Each jump panel of each stage is crossed at a held speed, once with the
+// controls left alone in the air and once by a driver who pitches the truck
+// to the ground it will land on. No flight ends against a wall, the driver
+// who levels the truck always lands graded, and between them every grade
+// occurs.
+TEST(CarObject, EveryJumpPanelLandsAndEveryGradeOccurs)
+{
+    const char* const names[] = {"grd", "jun", "ice", "fac"};
+    std::set<int> grades;
+    for (int stage = STAGE_ID_TOP; stage <= STAGE_ID_END; ++stage) {
+        SCOPED_TRACE(names[stage]);
+        course::Course c;
+        course::Built b;
+        ASSERT_TRUE(racerig::loadStageCourse(stage, &c, &b));
+        ASSERT_EQ(int(c.panels.size()), course::panelCount(stage));
+        ActorRace race(stage);
+        race.m_clock = false;
+        clCarObject& car = race.car();
+        clGameRule& r = race.rule();
+        race.frame();
+        // The truck standing on its grid place: placing starts from it.
+        const clMatrix on_grid = car.getCarLogic_()->m_posture;
+        for (const course::Panel& panel : c.panels) {
+            for (float kmh : {150.0f, 260.0f}) {
+                for (bool level : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "panel at " << panel.u << ", " << kmh << " km/h"
+                                                    << (level ? ", levelled" : ", hands off"));
+                    // Set on the road a little before the panel, standing
+                    // for two frames so no crossing spans the move.
+                    clMatrix grid = on_grid;
+                    car.getCarLogic_()->setPostureWithTranslate(&grid);
+                    racerig::placeTruck(car, static_cast<emStageId>(stage), panel.u - 0.2f, 0.0f, panel.u, 0.0f);
+                    setSpeed(car, 0.0f);
+                    race.frame();
+                    race.frame();
+                    int station = -1;
+                    int f = 0;
+                    for (; f < 600 && !car.isJumpAction_(); ++f) {
+                        setSpeed(car, kmh);
+                        race.frame(race.driver(0, &station));
+                    }
+                    ASSERT_TRUE(car.isJumpAction_()) << "no jump";
+                    const clVector3& at = car.getPosition_();
+                    const float start_u = b.stations[size_t(course::nearestStation(b, at.x, at.z, -1))].u;
+                    ASSERT_NEAR(start_u, panel.u, 0.1f) << "the jump started elsewhere";
+                    for (f = 0; f < 600 && car.isJumpAction_(); ++f) {
+                        In in;
+                        if (level) {
+                            const clPlayerCar& p = *car.getCarLogic_();
+                            const float a = std::clamp(8.0f * (groundClimbAhead(p) - p.m_posture.list[9]), -1.0f, 1.0f);
+                            in.accel = std::max(a, 0.0f);
+                            in.brake = std::max(-a, 0.0f);
+                        }
+                        race.frame(in);
+                    }
+                    ASSERT_FALSE(car.isJumpAction_()) << "still in the air";
+                    const emSpecialJumpStatus s = r.getSpecialJumpStatus(PLAYER_ID_1);
+                    EXPECT_NE(s, SPECIAL_JUMP_STATUS_CRASH) << "a wall in the air";
+                    if (level) {
+                        EXPECT_GE(s, SPECIAL_JUMP_STATUS_SUCCESS_LV1) << "landed without a grade";
+                    }
+                    grades.insert(s);
+                    // Let the truck settle before the next run.
+                    r.setSpecialJumpStatus(PLAYER_ID_1, SPECIAL_JUMP_STATUS_NOTHING);
+                    for (f = 0; f < 600 && car.getCarCrash_().getMode() != clCarObject::tdCrash::CRASH_MODE_NOTHING; ++f) {
+                        race.frame();
+                    }
+                }
+            }
+        }
+    }
+    for (int g = SPECIAL_JUMP_STATUS_SUCCESS_LV1; g <= SPECIAL_JUMP_STATUS_SUCCESS_LV4; ++g) {
+        EXPECT_EQ(grades.count(g), 1u) << "grade LV" << g - SPECIAL_JUMP_STATUS_SUCCESS_LV1 + 1 << " never reached";
     }
 }
 

@@ -22,7 +22,9 @@
 #include "datawriter/result_sprites.h"
 #include "datawriter/sprite_set.h"
 #include "fbo_param_list.h"
+#include "kelmor/car_landing_judge.h"
 #include "kelmor/car_object.h"
+#include "kelmor/console/race_console_jump_pop.h"
 #include "kelmor/console/console_util.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/game_io.h"
@@ -385,11 +387,11 @@ TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
         const clRaceConsoleLapTime& lt = *race.getConsole()->lapTime();
         const int* run_slots = clRaceConsoleLapTime::SLOT_LAP_RUN;
         const std::vector<int> slots(run_slots, run_slots + 6);
-        // The running lap: the referee's time of lap 0 so far.
-        int d[6];
-        ConsoleTimeDigits(rule().getTrueLapTime(own(), 0), 599999, d);
+        // The running lap: the referee's time of lap 0 so far, minutes to
+        // thousandths.
+        const std::vector<int> d = expected::clock(rule().getTrueLapTime(own(), 0));
         EXPECT_EQ(clock(*lt.zoneTime(0), run_slots, clRaceConsoleLapTime::NumberTableLap, true),
-                  std::vector<int>(d, d + 6));
+                  std::vector<int>(d.begin() + 1, d.end()));
         EXPECT_EQ(slotsOnScreen(*lt.zoneTime(0), slots), 6);
         const int* top = clRaceConsoleLapTime::SLOT_TOP;
         EXPECT_EQ(clock(*lt.topTime(), top, clRaceConsoleLapTime::NumberTpTime, false),
@@ -564,6 +566,79 @@ void RaceHud::runToTheResult(emGameMode mode)
         return false;
     });
     EXPECT_TRUE(probed);
+}
+
+// A real jump off the canyon's first ramp, the controls left alone in the
+// air. The landing is graded here from its own record, by the landing
+// rules: the eight logged attitudes before the landing against the attitude
+// it landed with, the accelerator's frames off and the distance against the
+// panel's. Its score on the HUD's pop-up is that grade's landing boost of
+// the demo race constants in percent (10, 15, 20, 30), read at the screen.
+TEST_F(RaceHud, ARaceDrivenToAGradedLandingShowsItsLandingScore)
+{
+    racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
+    clCarLandingJudge::stLog before[8] = {};
+    int grade = -1, after = -1;
+    std::vector<int> score;
+    int seen = 0, booked = 0;
+    bool placed = false;
+    run(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON, [&](clRace& race, int) {
+        clCarObject* car = race.getCar(race.getActiveMachineId());
+        if (car == nullptr || race.m_cnt > 0) return true;
+        if (!placed) {
+            racerig::placeTruck(*car, STAGE_ID_GRAND_CANYON, 7.9f, 0.0f, 8.6f, 0.0f);
+            driver.relocate();
+            placed = true;
+            return true;
+        }
+        const clCarLandingJudge& judge = car->getLandingJudge_();
+        if (car->isJumpAction_()) {
+            m_pad0->steer = m_pad0->accel = m_pad0->brake = 0.0f;
+            std::copy(judge.m_logs, judge.m_logs + 8, before);
+            return true;
+        }
+        if (grade < 0 && judge.m_log >= 0 && judge.m_max_distance > 0.0f) {
+            // The landing frame: the newest log holds the attitude landed with.
+            const clCarLandingJudge::stLog& now = judge.m_logs[(judge.m_log + 7) % 8];
+            float sum_f = 0.0f, sum_l = 0.0f;
+            for (const clCarLandingJudge::stLog& l : before) {
+                sum_f += 1.0f - std::fabs(now.m_ax.dot(&l.m_ax));
+                sum_l += 1.0f - std::fabs(now.m_az.dot(&l.m_az));
+            }
+            const float lim = judge.m_acc_off_frame > 5 ? 1.5f : 1.0f;
+            grade = 0;
+            if (lim > sum_l && lim * 0.07f > sum_f) {
+                grade = 1;
+                if (sum_l < 0.03f && sum_f < 0.02f) grade = 2;
+                if (grade == 2 && sum_l < 0.01f && sum_f < 0.0035f) grade = 3;
+                if (grade == 3 && judge.m_distance >= 1.05f * judge.m_max_distance) grade = 4;
+            }
+            after = 0;
+        }
+        if (after < 0) {
+            driver.drive(*car, m_pad0);
+            return ++seen < 900;
+        }
+        if (++after < 30) return true;
+        // The pop-up's three score places, read at the screen.
+        redraw(race);
+        const clRaceConsoleJumpPop& pop = *race.getConsole()->jumpPop();
+        EXPECT_EQ(slotsOnScreen(pop.score(), {784, 476, 2493}), 2) << "two digits on the screen";
+        for (int slot : {784, 476, 2493}) {
+            const int v = shown(pop.score(), slot);
+            int d = -1;
+            for (int k = 0; k < 10; ++k) {
+                if (v == clRaceConsoleJumpPop::image_id_change_num[k]) d = k;
+            }
+            score.push_back(d);
+        }
+        booked = rule().getSpecialJumpCount(own(), true);
+        return false;
+    });
+    ASSERT_GE(grade, 1) << "the landing was not graded";
+    const std::vector<int> expected_score[5] = {{}, {1, 0, -1}, {1, 5, -1}, {2, 0, -1}, {3, 0, -1}};
+    EXPECT_EQ(score, expected_score[grade]) << "grade LV" << grade;
+    EXPECT_EQ(booked, 1) << "one graded landing booked";
 }
 
 TEST_F(RaceHud, ASingleRaceRunToItsGoalEndsOnItsResultScreen) { runToTheResult(GAME_MODE_SINGLE); }

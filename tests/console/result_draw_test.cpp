@@ -12,6 +12,7 @@
 #include "datawriter/sound_writer.h"
 #include "datawriter/sprite_set.h"
 #include "datawriter/console_set.h"
+#include "kelmor/console/race_console_laptime.h"
 #include "kelmor/console/race_console_position.h"
 #include "kelmor/console/race_line.h"
 #include "kelmor/console/race_result_common.h"
@@ -84,6 +85,19 @@ protected:
         m_sprites->end();
         m_sprites->draw();
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    // A screen updated and drawn frame by frame until hdone, then drawn
+    // once more onto black.
+    template <class S>
+    void settle(S& s, const std::function<bool()>& hdone)
+    {
+        for (int f = 0; f < 3000 && !hdone(); ++f) {
+            s.update();
+            m_sprites->begin();
+            s.draw();
+            m_sprites->end();
+        }
+        frame(s);
     }
     // A pixel of the sprite space (y down).
     static uint32_t probe(float x, float y) { return testsupport::GlWindow::readPixel(int(x), 767 - int(y)); }
@@ -438,13 +452,7 @@ TEST_F(ResultDraw, ARaceDrivenToTheGoalHandsItsResultToTheScreens)
     {
         clRaceResult_Single s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
         s.setGoalData(single.goal, single.rank, single.time, single.points, 0, 0, GAME_MODE_SINGLE, nullptr, 0);
-        for (int f = 0; f < 3000 && s._kSubMode < 6; ++f) {
-            s.update();
-            m_sprites->begin();
-            s.draw();
-            m_sprites->end();
-        }
-        frame(s);
+        settle(s, [&] { return s._kSubMode >= 6; });
         const int grade = expected::grade(STAGE_ID_GRAND_CANYON, single.time);
         EXPECT_TRUE(cardAtSlot(171, 492, expected::kGradeImage[grade])) << "grade " << grade;
         expectDigits(171, time_slot_result, expected::clock(single.time), expected::kResultDigit, "time");
@@ -457,13 +465,7 @@ TEST_F(ResultDraw, ARaceDrivenToTheGoalHandsItsResultToTheScreens)
     race(GAME_MODE_TIMEATTACK);
     clTARaceResult s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
     s.SetTAGoalData(STAGE_ID_GRAND_CANYON, ta.laps, ta.lap_max, 0, ta.time, ta.lap_times, 2, -1, ta.points, nullptr);
-    for (int f = 0; f < 3000 && s.GetRaceStatus() < 6; ++f) {
-        s.update();
-        m_sprites->begin();
-        s.draw();
-        m_sprites->end();
-    }
-    frame(s);
+    settle(s, [&] { return s.GetRaceStatus() >= 6; });
     // Over a minute: the minutes digit shows in the total and in the row.
     ASSERT_GE(ta.time, 60.0f);
     ASSERT_GE(ta.lap_times[0], 60.0f);
@@ -474,6 +476,112 @@ TEST_F(ResultDraw, ARaceDrivenToTheGoalHandsItsResultToTheScreens)
     const int lap_slots[7] = {2726, 95, 723, 1924, 2555, 877, 281};
     expectDigits(244, lap_slots, expected::clock(ta.lap_times[0]), lap_time_digits, "first lap");
     EXPECT_TRUE(cardAtSlot(117, 2291, 2272)) << "place 2: silver";
+}
+
+// Times across the minute, the longest shown, every grade bound of the
+// canyon and points of every length, each read back at the single result's
+// probe pixels as the digits and letter written here. A time shows its
+// single-precision milliseconds truncated (136.999 s reads 2:16.999); a
+// grade counts the bounds the time exceeds, so each bound keeps its own
+// letter and a millisecond past the first takes the next.
+TEST_F(ResultDraw, ASingleResultReadsItsTimesPointsAndGradesAtTheBounds)
+{
+    struct Case {
+        float time;
+        int points;
+        std::vector<int> clock;   // tens of minutes (-1 blank) to thousandths
+        std::vector<int> digits;  // millions (-1 blank) to units
+        int grade;                // 0 SSS to 7 E
+    } cases[] = {
+        {59.999f, 1234567, {-1, 0, 5, 9, 9, 9, 9}, {1, 2, 3, 4, 5, 6, 7}, 0},
+        {60.0f, 9999999, {-1, 1, 0, 0, 0, 0, 0}, {9, 9, 9, 9, 9, 9, 9}, 0},
+        {599.999f, 0, {-1, 9, 5, 9, 9, 9, 9}, {-1, -1, -1, -1, -1, -1, 0}, 7},
+        {136.999f, 1000000, {-1, 2, 1, 6, 9, 9, 9}, {1, 0, 0, 0, 0, 0, 0}, 0},
+        {137.0f, 7, {-1, 2, 1, 7, 0, 0, 0}, {-1, -1, -1, -1, -1, -1, 7}, 1},
+        {139.999f, 10, {-1, 2, 1, 9, 9, 9, 9}, {-1, -1, -1, -1, -1, 1, 0}, 1},
+        {142.999f, 305, {-1, 2, 2, 2, 9, 9, 9}, {-1, -1, -1, -1, 3, 0, 5}, 2},
+        {149.999f, 4096, {-1, 2, 2, 9, 9, 9, 9}, {-1, -1, -1, 4, 0, 9, 6}, 3},
+        {157.999f, 80000, {-1, 2, 3, 7, 9, 9, 9}, {-1, -1, 8, 0, 0, 0, 0}, 4},
+        {164.999f, 654321, {-1, 2, 4, 4, 9, 9, 9}, {-1, 6, 5, 4, 3, 2, 1}, 5},
+        {179.999f, 100, {-1, 2, 5, 9, 9, 9, 9}, {-1, -1, -1, -1, 1, 0, 0}, 6},
+        {180.0f, 100, {-1, 3, 0, 0, 0, 0, 0}, {-1, -1, -1, -1, 1, 0, 0}, 7},
+    };
+    race(GAME_MODE_SINGLE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.time << " s, " << c.points << " points");
+        clRaceResult_Single s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
+        s.setGoalData(true, 1, c.time, c.points, 0, 0, GAME_MODE_SINGLE, nullptr, 0);
+        settle(s, [&] { return s._kSubMode >= 6; });
+        expectDigits(171, time_slot_result, c.clock, expected::kResultDigit, "time");
+        expectDigits(171, point_slot_plain, c.digits, expected::kResultDigit, "points");
+        EXPECT_TRUE(cardAtSlot(171, 492, expected::kGradeImage[c.grade])) << "grade " << c.grade;
+    }
+}
+
+// The time-attack total across the minute and at the longest time shown,
+// with its tens of minutes blank, at the total's probe pixels.
+TEST_F(ResultDraw, ATimeAttackTotalReadsAcrossTheMinute)
+{
+    const int total_digits[10] = {2561, 724, 613, 2245, 1760, 327, 408, 978, 865, 1488};
+    const int total_slots[7] = {2561, 724, 613, 2245, 1760, 327, 408};
+    struct Case {
+        float time;
+        std::vector<int> clock;
+    } cases[] = {
+        {59.999f, {-1, 0, 5, 9, 9, 9, 9}},
+        {60.0f, {-1, 1, 0, 0, 0, 0, 0}},
+        {599.999f, {-1, 9, 5, 9, 9, 9, 9}},
+    };
+    race(GAME_MODE_TIMEATTACK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        clTARaceResult s(m_sprites.get(), STAGE_ID_GRAND_CANYON);
+        const float laps[1] = {c.time};
+        s.SetTAGoalData(STAGE_ID_GRAND_CANYON, 1, 1, 0, c.time, laps, 2, -1, 500, nullptr);
+        settle(s, [&] { return s.GetRaceStatus() >= 6; });
+        expectDigits(117, total_slots, c.clock, total_digits, "total");
+    }
+}
+
+// The race console's total time across the minute and at the longest time
+// it shows, in each language, read at the screen: each slot of the drawn
+// frame shows the picture of the digit written here.
+TEST_F(ResultDraw, TheRaceTotalTimeReadsAcrossTheMinuteInEveryLanguage)
+{
+    struct Case {
+        float time;
+        int digits[6];  // minutes to thousandths
+    } cases[] = {
+        {59.999f, {0, 5, 9, 9, 9, 9}},
+        {60.0f, {1, 0, 0, 0, 0, 0}},
+        {599.999f, {9, 5, 9, 9, 9, 9}},
+    };
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        language(lang);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.time);
+            clRaceConsoleLapTime lt(m_sprites.get(), GAME_MODE_SINGLE);
+            for (int f = 0; f < 200; ++f) lt.update();
+            lt.setTotalTime(c.time);
+            lt.update();
+            frame(lt);
+            const clConsoleAnimObj& o = lt.totalTime();
+            float ax = 0, ay = 0;
+            o.anime().getPosition(&ax, &ay);
+            for (int i = 0; i < 6; ++i) {
+                const int slot = clRaceConsoleLapTime::SLOT_TOTAL[i];
+                float x = 0, y = 0;
+                ASSERT_TRUE(demodata::consoleSlotPlace(o.getAnimId(), o.anime().getDrawFrame(), slot, &x, &y)) << slot;
+                // The digits are UV records of the console's sheet.
+                const uint32_t want = demodata::consoleUvCardColor(clRaceConsoleLapTime::NumberTable[c.digits[i]]);
+                int got[3];
+                const uint32_t px = probe(ax + x + 3, ay + y + 3);
+                for (int k = 0; k < 3; ++k) got[k] = int((px >> (24 - 8 * k)) & 0xFF);
+                EXPECT_TRUE(testsupport::rgbNear(got, want)) << "place " << i << " shows " << c.digits[i];
+            }
+        }
+    }
 }
 
 // The race console's position among 24 cars, driven from last to first and

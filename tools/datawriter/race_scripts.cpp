@@ -23,10 +23,10 @@ std::string raceConfNutText()
     t += "// A gauge fills in about 11 s and a boost burns for about 3 s.\n";
     t += "BOOST_POWER_ADD <- 0.0015\n";
     t += "BOOST_POWER_SUB <- -0.0055\n";
-    t += "JUMP_ACTION_ROTX_SCALE <- 0.5\n";
-    t += "JUMP_ACTION_ROTX_MAX <- 30.0\n";
-    t += "JUMP_ACTION_ROTZ_SCALE <- 0.5\n";
-    t += "JUMP_ACTION_ROTZ_MAX <- 30.0\n";
+    t += "JUMP_ACTION_ROTX_SCALE <- 0.02\n";
+    t += "JUMP_ACTION_ROTX_MAX <- 0.02\n";
+    t += "JUMP_ACTION_ROTZ_SCALE <- 0.02\n";
+    t += "JUMP_ACTION_ROTZ_MAX <- 0.02\n";
     t += "JUMP_ACTION_WAIT_TIME <- 0.3\n";
     t += "JUMP_FIXED_CAMERA <- false\n";
     t += "JUMP_ACTION_AUTO <- false\n";
