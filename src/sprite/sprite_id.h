@@ -127,15 +127,11 @@
     KELMOR_NAVI_SPRITE_IMAGES(X)                              \
     KELMOR_RESULT_SPRITE_IMAGES(X)                           \
     KELMOR_ERROR_SPRITE_IMAGES(X)                            \
-<<<<<<< HEAD
     KELMOR_MESSAGE_SPRITE_IMAGES(X)                          \
     KELMOR_CLOSE_SPRITE_IMAGES(X)                            \
     KELMOR_ATTRACT_SPRITE_IMAGES(X)                          \
-    KELMOR_COIN_SPRITE_IMAGES(X)
-=======
     KELMOR_COIN_SPRITE_IMAGES(X)                             \
     KELMOR_RANK_SPRITE_IMAGES(X)
->>>>>>> s3i61
 
 // UV records: X(name, global UV id, global image id of the file they cut)
 #define KELMOR_SPRITE_UVS(X)                         \
