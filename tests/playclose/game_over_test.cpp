@@ -28,16 +28,6 @@ private:
     emKelmorSheetSeatBeltBit m_bits;
 };
 
-bool near(uint32_t hgot, uint32_t hwant)
-{
-    for (int shift : {16, 8, 0}) {
-        if (std::abs(int((hgot >> shift) & 0xFF) - int((hwant >> shift) & 0xFF)) > 8) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class GameOver : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
@@ -94,7 +84,7 @@ TEST_F(GameOver, TheBeltPictureStaysWhileABeltInUseIsFastened)
         rig.onFrame = [&](int) {
             ++frames;
 
-            if (near(menurig::MenuRig::pixel(probe_x, probe_y), demodata::spriteCardColor(524))) {
+            if (menurig::MenuRig::near(menurig::MenuRig::pixel(probe_x, probe_y), demodata::spriteCardColor(524))) {
                 ++belt_frames;
             }
         };

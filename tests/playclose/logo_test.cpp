@@ -11,20 +11,6 @@
 #include "support/menu_rig.h"
 #include "support/picture.h"
 
-namespace {
-
-bool near(uint32_t hgot, uint32_t hwant)
-{
-    for (int shift : {16, 8, 0}) {
-        if (std::abs(int((hgot >> shift) & 0xFF) - int((hwant >> shift) & 0xFF)) > 8) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
 {
     menurig::MenuRig rig;
@@ -46,7 +32,7 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
         pending = now;
         const uint32_t p = menurig::MenuRig::pixel(64, 64);
         for (int k = 0; k < 3; ++k) {
-            shown[k] += near(p, cards[k]) ? 1 : 0;
+            shown[k] += menurig::MenuRig::near(p, cards[k]) ? 1 : 0;
         }
         if (frame - from == 100) {
             maker = testsupport::readBackBuffer(1280, 768);

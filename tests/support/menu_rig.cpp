@@ -191,6 +191,16 @@ void MenuRig::key(int hfrom, KeySym hkey, int hframes)
     m_keys.emplace(hfrom + hframes, std::make_pair(hkey, false));
 }
 
+bool MenuRig::near(uint32_t hgot, uint32_t hwant, int htolerance)
+{
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(int((hgot >> shift) & 0xFF) - int((hwant >> shift) & 0xFF)) > htolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
 uint32_t MenuRig::pixel(int hx, int hy)
 {
     const uint32_t p = testsupport::GlWindow::readPixel(hx, 767 - hy);

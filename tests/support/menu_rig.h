@@ -56,6 +56,8 @@ public:
 
     // RGB of a pixel of the picture being drawn, y from the top.
     static uint32_t pixel(int hx, int hy);
+    // Whether two RGB colours match within htolerance a channel.
+    static bool near(uint32_t hgot, uint32_t hwant, int htolerance = 8);
     // The sound calls made so far whose text starts with hprefix.
     int soundCount(const std::string& hprefix) const { return m_sound->count(hprefix); }
 
