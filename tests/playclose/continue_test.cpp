@@ -110,7 +110,11 @@ TEST_F(Continue, StartOnTheCreditPaysTheContinuePriceAndCountsIt)
     EXPECT_EQ(clGameIo::getInstance().getContinueCount(), continues + 2);
 }
 
-TEST_F(Continue, TimeOutKeepsTheCreditAndTheViewSwitchCutsTheTimeOnlyFromSeventeenSeconds)
+// Its own suite, so its own process: it starts from the credit rules and coin
+// counters of a fresh cabinet, which the other cases change.
+class ContinueFresh : public Continue {};
+
+TEST_F(ContinueFresh, TimeOutKeepsTheCreditAndTheViewSwitchCutsTheTimeOnlyFromSeventeenSeconds)
 {
     clCoin& coin = clCoin::getInstance();
     // A coin in the intro; Z taps with more than 17 s left change nothing,
