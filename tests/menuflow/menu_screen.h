@@ -15,6 +15,7 @@
 #include "kelmor/race/game_io.h"
 #include "service/seqs.h"
 #include "support/menu_rig.h"
+#include "support/menu_rig_suite.h"
 
 namespace menuflowtest {
 
@@ -59,23 +60,6 @@ emSeqId runMenuScreen(nsKelmorGameDef::emGameMode hmode, F&& hseq, std::string* 
     return got;
 }
 
-// One rig for a suite: the frame's GL state is made once.
-class RigSuite : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
-    static void TearDownTestSuite()
-    {
-        delete s_rig;
-        s_rig = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_EQ(s_rig->error(), "");
-        s_rig->onFrame = nullptr;
-    }
-    void TearDown() override { s_rig->onFrame = nullptr; }
-
-    static inline menurig::MenuRig* s_rig = nullptr;
-};
+using menurig::RigSuite;
 
 }  // namespace menuflowtest

@@ -18,47 +18,23 @@
 #include "platform/am_sysdata.h"
 #include "service/application.h"
 #include "support/menu_rig.h"
+#include "support/menu_rig_suite.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class AttractNotice : public ::testing::Test {
+class AttractNotice : public menurig::RigSuite {
 protected:
-    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
-    static void TearDownTestSuite()
-    {
-        delete s_rig;
-        s_rig = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_EQ(s_rig->error(), "");
+        RigSuite::SetUp();
         m_marker = RootPath(WARNING_MARKER);
         fs::create_directories(fs::path(m_marker).parent_path());
         fs::remove_all(m_marker);
     }
-    void TearDown() override { s_rig->onFrame = nullptr; }
-
-    // Runs hseq; the frame (from its first) in which it asked for the next id.
-    template <class F>
-    static int answerFrame(F&& hseq, emSeqId* hid)
-    {
-        menurig::MenuRig& rig = *s_rig;
-        const int from = rig.frame();
-        int asked = 0;
-        rig.onFrame = [&](int frame) {
-            if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
-                asked = frame - from;
-            }
-        };
-        *hid = hseq();
-        rig.onFrame = nullptr;
-        return asked;
-    }
 
     std::string m_marker;
-    static inline menurig::MenuRig* s_rig = nullptr;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/am_sysdata.h"
 #include "service/application.h"
 #include "support/menu_rig.h"
+#include "support/menu_rig_suite.h"
 #include "support/picture.h"
 
 namespace {
@@ -42,39 +43,26 @@ struct Answer {
     int frame = 0;  // the screen's frame in which it answered
 };
 
-class Continue : public ::testing::Test {
+class Continue : public menurig::RigSuite {
 protected:
-    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
     static void TearDownTestSuite()
     {
         creditRules(false, 1);
-        delete s_rig;
-        s_rig = nullptr;
+        RigSuite::TearDownTestSuite();
     }
-    void SetUp() override { ASSERT_EQ(s_rig->error(), ""); }
-    void TearDown() override { s_rig->onFrame = nullptr; }
 
     // Runs the continue with keys tapped at frames counted from its first.
     static Answer run(const std::vector<std::pair<int, KeySym>>& htaps, int hplay_member = 1)
     {
-        menurig::MenuRig& rig = *s_rig;
         clGameIo::getInstance().setPlayMember(hplay_member);
-        const int from = rig.frame();
+        const int from = s_rig->frame();
         for (const auto& t : htaps) {
-            rig.key(from + t.first, t.second);
+            s_rig->key(from + t.first, t.second);
         }
         Answer a;
-        rig.onFrame = [&](int frame) {
-            if (a.frame == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
-                a.frame = frame - from;
-            }
-        };
-        a.id = SeqContinue();
-        rig.onFrame = nullptr;
+        a.frame = answerFrame(SeqContinue, &a.id);
         return a;
     }
-
-    static inline menurig::MenuRig* s_rig = nullptr;
 };
 
 std::vector<std::pair<int, KeySym>> taps(KeySym hkey, int hfirst, int hcount, int hevery)

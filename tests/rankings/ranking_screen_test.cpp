@@ -15,6 +15,7 @@
 #include "service/application.h"
 #include "standin/audio/adx.h"
 #include "support/menu_rig.h"
+#include "support/menu_rig_suite.h"
 #include "support/picture.h"
 #include "support/test_paths.h"
 
@@ -22,21 +23,13 @@ using namespace nsKelmorGameDef;
 
 namespace {
 
-class RankingScreen : public ::testing::Test {
+class RankingScreen : public menurig::RigSuite {
 protected:
-    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
-    static void TearDownTestSuite()
-    {
-        delete s_rig;
-        s_rig = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_EQ(s_rig->error(), "");
-        s_rig->onFrame = nullptr;
+        RigSuite::SetUp();
         s_rig->sound().clear();
     }
-    void TearDown() override { s_rig->onFrame = nullptr; }
 
     static void scissorFrame(bool hon)
     {
@@ -58,7 +51,6 @@ protected:
         return "(not started)";
     }
 
-    static inline menurig::MenuRig* s_rig = nullptr;
 };
 
 // Each stage's time-attack board, then its team-work board, over its own
