@@ -14,7 +14,7 @@
 #include "kelmor/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/menu/TimeDist.h"
-#include "kelmor/menu/menu_util.h"
+#include "kelmor/menu/menu_sprite_load.h"
 #include "kelmor/menu/motion_data.h"
 #include "kelmor/menu/select_layout.h"
 #include "kelmor/race/game_io.h"

@@ -8,23 +8,7 @@
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnmotion.h"
-#include "sprite/image_resource_manager.h"
-#include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
-
-void loadImageSprite(int himage_id)
-{
-    if (clImageResourceManager::isLive() && himage_id != 1) {
-        clImageResourceManager::getInstance().load(GlobalImageIdToRegionImageId(himage_id));
-    }
-}
-
-void freeImageSprite(int himage_id, bool houtright)
-{
-    if (clImageResourceManager::isLive() && himage_id != 1) {
-        clImageResourceManager::getInstance().free(GlobalImageIdToRegionImageId(himage_id), !houtright);
-    }
-}
 
 namespace {
 
@@ -127,20 +111,6 @@ void drawThroughMenuCore(clSpriteAnime& hanim)
 clSpriteManager* menuMainLayer()
 {
     return clMenuCore::isLive() ? clMenuCore::getInstance().getSpriteManager(clMenuCore::SPR_LAYER_MAIN) : nullptr;
-}
-
-void loadAnimeSprites(int hanime_id)
-{
-    clSpriteAnime a;
-    a.setAnime(hanime_id, ANM_FLOOP, 0, 0, 10000);
-    a.loadSprite();
-}
-
-void freeAnimeSprites(int hanime_id)
-{
-    clSpriteAnime a;
-    a.setAnime(hanime_id, ANM_FLOOP, 0, 0, 10000);
-    a.freeSprite();
 }
 
 namespace {
