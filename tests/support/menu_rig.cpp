@@ -29,7 +29,10 @@
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smpglxh/smpglxwin.h"
 #include "kernel/tallowmir/smputil.h"
+#include "platform/amBackup.h"
+#include "platform/amEeprom.h"
 #include "platform/amLib.h"
+#include "platform/am_sysdata.h"
 #include "service/application.h"
 #include "service/input_double_core.h"
 #include "sim/jvs_board.h"
@@ -37,6 +40,7 @@
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 #include "standin/baseboard/baseboard_standin.h"
+#include "standin/i2c/eeprom_standin.h"
 #include "support/gl_window.h"
 
 namespace menurig {
@@ -74,9 +78,28 @@ public:
     }
 };
 
+// The operator's credit rules with a start for two players at hcost_2p
+// credits, stored where the cabinet reads them as it starts.
+bool storeCredit(int hcost_2p)
+{
+    amLibInit(nullptr);
+    bool ok = amEepromInit() == 0;
+    if (ok) {
+        amBackupInit();
+        AM_SYSDATA_CREDIT cr;
+        amSysData_InitCredit(&cr);
+        cr.m_Config.Cost[1] = static_cast<Uint8>(hcost_2p);
+        ok = amBackupRecordWriteDup(&cr, amSysDataRecord_Credit) == 0;
+        amBackupExit();
+        amEepromExit();
+    }
+    amLibExit();
+    return ok;
+}
+
 }  // namespace
 
-MenuRig::MenuRig(int htotal_machine)
+MenuRig::MenuRig(int htotal_machine, int hcost_2p, bool hreal_time)
 {
     l_rig = this;
     SetRootPath(m_dir.path());
@@ -86,6 +109,13 @@ MenuRig::MenuRig(int htotal_machine)
     m_in = std::make_unique<testsupport::WorkingFolder>(m_dir.path());
     amLibSetClock(m_clock);
     bbStandinReset();
+    if (hcost_2p != 1) {
+        m_stored_credit = true;
+        if (!storeCredit(hcost_2p)) {
+            m_error = "the credit rules could not be stored";
+            return;
+        }
+    }
     m_bus = std::make_unique<JvsBus>(1);
     m_bus->setPadFeed(true);
     bbStandinSetJvsBus(m_bus.get());
@@ -99,7 +129,8 @@ MenuRig::MenuRig(int htotal_machine)
     }
     if (!clGraphics::isLive()) {
         testing::internal::CaptureStderr();
-        const bool made = clGraphics::create(clGraphicParam(1280, 768, 60, true), frameClock());
+        const bool made = hreal_time ? clGraphics::create(clGraphicParam(1280, 768, 60, true))
+                                     : clGraphics::create(clGraphicParam(1280, 768, 60, true), frameClock());
         testing::internal::GetCapturedStderr();
         if (!made) {
             m_error = "no graphics frame";
@@ -160,6 +191,9 @@ MenuRig::~MenuRig()
     clSqAppConf::destroy();
     bbStandinSetJvsBus(nullptr);
     bbStandinReset();
+    if (m_stored_credit) {
+        eepromStandinReset();
+    }
     amLibSetClock(clClock::system());
     if (m_display != nullptr) {
         XCloseDisplay(m_display);
