@@ -63,23 +63,7 @@ public:
         if (lobby_()) {
             l_stage = m_net.getLotStageId();
         }
-        m_ended = true;
-        clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
-        for (;;) {
-            frame_();
-        }
-    }
-};
-
-// After the race the link stays up until SIGTERM.
-class HoldLink : public linklobby::LobbyFiber {
-public:
-    HoldLink(int machine, int total) : LobbyFiber(l_trace, machine, total) {}
-
-    void* run(void*) override
-    {
-        m_next = clClock::system().monotonicUs();
-        holdLink_(l_release);
+        endFrameLoop_();
     }
 };
 
@@ -220,8 +204,9 @@ int main(int argc, char** argv)
     std::fflush(l_trace);
     clFiberControl* hold = app.getFiberManager()->searchFiberControlPtr();
     if (hold != nullptr) {
-        hold->place<HoldLink>(machine, total);
-        hold->start<HoldLink>(nullptr);
+        // After the race the link stays up until SIGTERM.
+        hold->place<linklobby::HoldLink>(l_trace, machine, total, &l_release);
+        hold->start<linklobby::HoldLink>(nullptr);
         app.getSequencer()->clearSeq();
         app.runPre();
         app.run();

@@ -80,35 +80,76 @@ public:
         }
     }
     clLinkRelay& relay() { return m_relay; }
-
-    void start()
+    // Cabinet v runs hprogram with the four arguments every cabinet gets and
+    // hextra after them, in place of linkbench or linkrace.
+    void setProgram(int v, const char* hprogram, std::vector<std::string> hextra)
     {
-        ASSERT_TRUE(m_relay.start());
+        m_program[v] = hprogram;
+        m_extra[v] = std::move(hextra);
+    }
+
+    // Starts the relay and the cabinets of hmask (bit v: cabinet v); a second
+    // call starts more, in order of their numbers after the first ones.
+    void start(unsigned hmask = 0xF)
+    {
+        if (m_pids.empty()) {
+            ASSERT_TRUE(m_relay.start());
+        }
         for (int v = 0; v < 4; ++v) {
+            if ((hmask & (1u << v)) == 0) continue;
+            // Made before the fork: the relay's thread may hold the heap's
+            // lock at that moment, and a child that allocates would wait on it.
+            std::vector<std::string> args = command(v);
+            std::vector<char*> argv = pointers(args);
+            const std::string log = logPath(v);
             const pid_t pid = fork();
             if (pid == 0) {
-                exec(v);
+                execAs(log, argv.data());
             }
             m_pids.push_back(pid);
         }
     }
+    // A file cabinet v's linkmenu waits for: "go" before it starts its link,
+    // "vote" before its player chooses a stage.
+    void mark(int v, const char* hname) { std::ofstream(m_roots[size_t(v)] + "/" + hname).put('\n'); }
+    // The program and arguments of cabinet v.
+    std::vector<std::string> command(int v)
+    {
+        std::vector<std::string> args;
+        if (m_program[v] != nullptr) {
+            args.push_back(m_program[v]);
+        } else {
+            args.push_back(m_race_frames < 0 ? testsupport::linkracePath() : testsupport::linkbenchPath());
+        }
+        args.insert(args.end(), {m_roots[size_t(v)], std::to_string(v), "4", tracePath(v)});
+        if (m_program[v] != nullptr) {
+            args.insert(args.end(), m_extra[v].begin(), m_extra[v].end());
+        } else if (m_race_frames >= 0) {
+            args.push_back(std::to_string(m_race_frames));
+        }
+        return args;
+    }
+    // In a child: runs hargv with its output in hlog.
+    [[noreturn]] static void execAs(const std::string& hlog, char** hargv)
+    {
+        freopen(hlog.c_str(), "w", stdout);
+        freopen(hlog.c_str(), "a", stderr);
+        execv(hargv[0], hargv);
+        _exit(127);
+    }
     // In a child: becomes cabinet v.
     [[noreturn]] void exec(int v)
     {
-        const std::string trace = tracePath(v);
-        const std::string machine = std::to_string(v);
-        const std::string frames = std::to_string(m_race_frames);
-        const std::string log = m_dir / ("cab" + std::to_string(v) + ".log");
-        freopen(log.c_str(), "w", stdout);
-        freopen(log.c_str(), "a", stderr);
-        if (m_race_frames < 0) {
-            execl(testsupport::linkracePath(), "linkrace", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
-                  static_cast<char*>(nullptr));
-        } else {
-            execl(testsupport::linkbenchPath(), "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
-                  frames.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(127);
+        std::vector<std::string> args = command(v);
+        execAs(logPath(v), pointers(args).data());
+    }
+    // An argument vector over hargs, ended by a null.
+    static std::vector<char*> pointers(std::vector<std::string>& hargs)
+    {
+        std::vector<char*> argv;
+        for (std::string& a : hargs) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return argv;
     }
     void adopt(pid_t pid) { m_pids.push_back(pid); }
     // Waits for every cabinet still running to end its script, then lets them
@@ -210,6 +251,8 @@ private:
     std::vector<std::string> m_roots;
     std::vector<pid_t> m_pids;
     int m_race_frames = 120;
+    const char* m_program[4] = {};
+    std::vector<std::string> m_extra[4];
 };
 
 // Every cabinet played the whole game to one outcome without a match error.
@@ -632,4 +675,73 @@ TEST(NetboxLinkrace, DISABLED_TenPercentLossEachWayRacesInStep)
     ASSERT_TRUE(b.finish(540, 52)) << b.dump(0);
     expectRaceInStep({b.tracePath(0), b.tracePath(1), b.tracePath(2), b.tracePath(3)});
     EXPECT_GT(b.relay().getDropped(), 0u);
+}
+
+// Two cabinets whose players go through the title and the menus at the
+// keyboard pad, under a window each, beside two linked cabinets nobody
+// plays: both players enter, and when the entry time runs out the wait entry
+// decides versus; at the stage select both vote for the ice, one with VIEW
+// held; the lower machine draws. Both race the same stage, mirrored, with
+// the same grid, which puts the cabinets outside the match last, and each
+// knows the other's car.
+TEST(NetboxLinkmenu, TwoPlayersEnterVoteAndGetOneDrawnStage)
+{
+    Bench b(232, 120);
+    b.setProgram(0, testsupport::linkmenuPath(), {"1", "2", "0"});
+    b.setProgram(1, testsupport::linkmenuPath(), {"3", "2", "1"});
+    for (int v : {2, 3}) {
+        b.setProgram(v, testsupport::linkbenchPath(), {"120", "present"});
+    }
+    // The menu cabinets make their demo data and windows first; then the
+    // four start their links together.
+    b.start(0x3);
+    for (int v : {0, 1}) {
+        ASSERT_GE(b.waitFor(v, "ready", 240), 0) << b.dump(v);
+    }
+    b.mark(0, "go");
+    b.mark(1, "go");
+    b.start(0xC);
+    // The players choose their stages together: a cabinet waits only so long
+    // for the others' votes.
+    for (int v : {0, 1}) {
+        ASSERT_GE(b.waitFor(v, "screen_clStageSelect", 300), 0) << b.dump(v);
+    }
+    b.mark(0, "vote");
+    b.mark(1, "vote");
+    ASSERT_TRUE(b.finish(300)) << b.dump(0) << b.dump(1);
+    auto value = [&](int v, const char* what) {
+        auto e = b.find(v, what);
+        return e.size() == 1 ? e[0].a : -2;
+    };
+    std::vector<int> grid[2];
+    for (int v : {0, 1}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        EXPECT_EQ(value(v, "title"), 37);
+        // The wait entry led to the players select (41), which for one
+        // player in versus goes straight to the car select.
+        std::vector<std::string> screens;
+        for (const Event& e : b.events(v)) {
+            if (e.what.rfind("screen_", 0) == 0) screens.push_back(e.what.substr(7));
+        }
+        EXPECT_EQ(screens, (std::vector<std::string>{"clTitle", "clWaitEntry", "clPlayersSelect", "cCarSelect_",
+                                                     "clStageSelect"}));
+        EXPECT_EQ(value(v, "menu"), 50);
+        EXPECT_EQ(value(v, "mode"), nsKelmorGameDef::GAME_MODE_VERSUS);
+        EXPECT_EQ(value(v, "stage"), nsKelmorGameDef::STAGE_ID_ICE_SNOW);
+        EXPECT_EQ(value(v, "mirror"), 1) << "one of the two voted mirrored";
+        for (const Event& e : b.find(v, "grid")) grid[v].push_back(e.b);
+        std::vector<int> cars(4, -1);
+        for (const Event& e : b.find(v, "car")) cars[size_t(e.a)] = e.b;
+        EXPECT_EQ(cars[0], nsKelmorGameDef::CAR_ID_Q1_B);
+        EXPECT_EQ(cars[1], nsKelmorGameDef::CAR_ID_Q2_B);
+    }
+    ASSERT_EQ(grid[0].size(), 4u);
+    EXPECT_EQ(grid[0], grid[1]) << "the drawer's grid everywhere";
+    EXPECT_EQ(std::min(grid[0][0], grid[0][1]), 0);
+    EXPECT_EQ(std::max(grid[0][0], grid[0][1]), 1);
+    for (int v : {2, 3}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        EXPECT_TRUE(b.find(v, "timeout_server").empty());
+        EXPECT_GE(grid[0][size_t(v)], 2) << "outside the match: last";
+    }
 }
