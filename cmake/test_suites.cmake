@@ -51,21 +51,23 @@ function(kelmor_write_suites)
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" suite_id)
     list(LENGTH cases_${suite_id} count)
+    math(EXPR timeout "${A_TIMEOUT} * ${count}")
     # ctest reads this file with no policies set, so no IN_LIST.
     list(FIND A_SPLIT "${suite}" split)
     if(split GREATER -1)
+      # Each case keeps the whole suite's time limit: one case is often most
+      # of its suite, and a loaded machine runs it many times slower.
       foreach(case IN LISTS cases_${suite_id})
         string(APPEND script
           "add_test([==[${suite}.${case}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
           "set_tests_properties([==[${suite}.${case}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] "
-          "TIMEOUT ${A_TIMEOUT} COST 1000 SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
+          "TIMEOUT ${timeout} COST 1000 SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
         if(suite MATCHES "^DISABLED_" OR case MATCHES "^DISABLED_")
           string(APPEND script "set_tests_properties([==[${suite}.${case}]==] PROPERTIES DISABLED TRUE)\n")
         endif()
       endforeach()
       continue()
     endif()
-    math(EXPR timeout "${A_TIMEOUT} * ${count}")
     string(APPEND script
       "add_test([==[${suite}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] TIMEOUT ${timeout})\n")
