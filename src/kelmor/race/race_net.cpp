@@ -71,8 +71,23 @@ void stNetInfo::update(clNetwork& hnet)
 
 void clRace::updateNet()
 {
-    if (versusLinked()) {
-        m_net_info.update(clNetwork::getInstance());
+    if (!versusLinked()) {
+        return;
+    }
+    m_net_info.update(clNetwork::getInstance());
+    // Once the result screen stands no sample is read any more (until then
+    // the samples carry the status), yet a goal reported later must still
+    // show in that car's status.
+    clGameRule* r = rule();
+    if (!m_result_create || r == nullptr || m_net_info.m_race_end) {
+        return;
+    }
+    for (int k = 0; k < clNetwork::MEMBER; ++k) {
+        const stNetInfo::clPlayerState& p = m_net_info.m_players_state[k];
+        const emPlayerId id = static_cast<emPlayerId>(k);
+        if (k != m_active_machine_id && p.m_live && p.m_goal && r->getRaceStatus(id) != RACE_STATUS_GOAL) {
+            r->setRaceStatus(id, RACE_STATUS_GOAL);
+        }
     }
 }
 
