@@ -206,6 +206,22 @@ TEST_F(VersusNet, AGoalReportedAfterTheOwnGoalIsShown)
     EXPECT_EQ(rule().getRaceStatus(PLAYER_ID_1), RACE_STATUS_GOAL);
 }
 
+// Past the own goal no input is taken, but the race data goes on saying the
+// car has finished, so a lost packet does not hide the goal from the others.
+TEST_F(VersusNet, PastTheOwnGoalTheRaceDataGoesOn)
+{
+    make(80, 2, PLAYER_ID_1);
+    rule().setRaceStatus(PLAYER_ID_1, RACE_STATUS_GOAL);
+    m_race->m_result_create = true;
+    for (int f = 0; f < 3; ++f) {
+        m_race->m_client_race_data_player = false;
+        m_race->sendRaceData();
+    }
+    EXPECT_EQ(m_race->m_frame, 3);
+    m_match->frames(2, true);
+    EXPECT_TRUE(m_match->peer(1)->isGoal(0));
+}
+
 // The race data packet: sent to every other live cabinet only in frames
 // whose input was taken, with the own car's place, status and the levels;
 // the match server's carries the computer cars.
