@@ -159,6 +159,7 @@ private:
     bool fromOwnRoom_(int member, const char* what) const;
     bool checkSync_(int room, emGNFlowStatus flow);
     bool checkSyncTitle_(int room, emGNFlowStatus flow);
+    void setFlow_(int member, emGNFlowStatus flow);
     void setRoomSync_(int room, bool agreed);
     void takeRaceData_(int member, const clNBGPGNClientRaceData& data);
     void takeServerData_(int member, const clNBGPGNServerData& data);

@@ -207,8 +207,8 @@ protected:
         log_("matched");
 
         // Votes, repeated until the room agrees on the choice.
-        const auto vote = static_cast<nsKelmorGameDef::emStageId>(m_machine < 2 ? nsKelmorGameDef::STAGE_ID_ICE_SNOW
-                                                                                 : m_machine);
+        const auto vote = static_cast<nsKelmorGameDef::emStageId>(
+            m_vote >= 0 ? m_vote : m_machine < 2 ? nsKelmorGameDef::STAGE_ID_ICE_SNOW : m_machine);
         if (!until_("vote", 600, [&] {
                 clNBGPGNMenu menu;
                 menu.set(GNF_MENU_COURSE_CHOOSE, vote, nsKelmorGameDef::CAR_ID_Q1_A, false);
@@ -247,6 +247,9 @@ protected:
     bool m_connected[4] = {};
     int m_server = -1;
     bool m_ended = false;
+    // The stage every cabinet votes for; by default 0 and 1 vote for the ice
+    // stage, 2 and 3 for their own.
+    int m_vote = -1;
 };
 
 // After its script a cabinet keeps its link up until hrelease is set.
