@@ -147,6 +147,9 @@ void clClientReceiver::receive_(int member, const char* data, int size)
         e.m_stage_id = p.m_stage_id;
         e.m_car_id = p.m_car_id;
         setFlow_(member, p.m_flow_id);
+        if (p.m_flow_id == GNF_NO) {
+            ++e.m_choosing_packets;
+        }
         if (p.m_flow_id == GNF_MENU_COURSE_SELECT && p.m_is_mirror) {
             m_is_mirror_mode = true;
         }
@@ -515,6 +518,12 @@ emGNFlowStatus clClientReceiver::getFlow(int member)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return validMember(member) ? m_list[member].m_flow : GNF_NO;
+}
+
+uint32_t clClientReceiver::getChoosingPackets(int member)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return validMember(member) ? m_list[member].m_choosing_packets : 0;
 }
 
 int clClientReceiver::getCarId(int member)
