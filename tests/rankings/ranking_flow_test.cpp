@@ -24,6 +24,8 @@
 #include "kelmor/rank_time_attack.h"
 #include "kelmor/ranking_memory.h"
 #include "service/application.h"
+#include "sim/jvs_board.h"
+#include "sim/jvs_pad.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
 #include "support/race_harness.h"
@@ -75,7 +77,8 @@ protected:
             clTeamWorkParam w;
             w.m_str = "SLOW";
             w.m_str_2 = "SLOW";
-            w.m_team_work = i < hfast ? 100 - i : 0;
+            // Above the best a race can score (150), so the new row comes after.
+            w.m_team_work = i < hfast ? 160 - i : 0;
             clTimeAttackGrade::getInstance().setGradeParam(t, STAGE_ID_GRAND_CANYON, i);
             clTeamWorkGrade::getInstance().setGradeParam(w, STAGE_ID_GRAND_CANYON, i);
             if (i < stRankingMemory::RANK_MAX) {
@@ -149,7 +152,7 @@ protected:
                 clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
             }
         };
-        const emSeqId id = SeqTimeAttackRace();
+        const emSeqId id = hmode == GAME_MODE_TIMEATTACK ? SeqTimeAttackRace() : SeqSingleRace();
         s_rig->onFrame = nullptr;
         glDisable(GL_SCISSOR_TEST);
         clRaceService::destroy();
@@ -202,6 +205,45 @@ TEST_F(RankingFlow, TimeAttackEntryTypedAtTheKeysIsOnTheBoardAndSurvivesARestart
     ASSERT_TRUE(RecordsCreate(s_rig->clock()));
     EXPECT_EQ(clTimeAttackGrade::getInstance().getGradeParam(STAGE_ID_GRAND_CANYON, 9).m_str, "AB  ");
     EXPECT_EQ(clTimeAttackGrade::getInstance().getGradeParam(STAGE_ID_GRAND_CANYON, 10).m_str, "SLOW");
+}
+
+// A unison race: member 0 at the keys types AB and decides on the end mark,
+// member 1's wheel and accelerator, set on the board, type ABBB and decide
+// with the accelerator; both names go into the team-work row of place 10.
+TEST_F(RankingFlow, UnisonRaceEntersBothMembersNames)
+{
+    seedRows(9);
+    FlowSeen seen;
+    const std::pair<int, KeySym> taps[] = {{100, XK_Up},   {115, XK_Right}, {130, XK_Up},
+                                          {145, XK_Left}, {160, XK_Left},  {175, XK_Up}};
+    // Member 1: the accelerator (channel 5) at these frames, the wheel
+    // (channel 4) at full lock right once.
+    const int pedal[] = {100, 125, 140, 155, 170};
+    const emSeqId id = race(
+        GAME_MODE_SINGLE, 2,
+        [&](int n) {
+            for (const auto& t : taps) {
+                if (n == t.first) s_rig->key(s_rig->frame() + 1, t.second, 3);
+            }
+            bool down = false;
+            for (int p : pedal) down = down || (n >= p && n < p + 3);
+            s_rig->board().setAnalog(5, down ? PEDAL_PRESSED : PEDAL_RELEASED);
+            s_rig->board().setAnalog(4, n >= 112 && n < 115 ? 0xD000 : 0x8000);
+        },
+        [&](int, clRace&) {}, &seen);
+    s_rig->board().setAnalog(5, PEDAL_RELEASED);
+    s_rig->board().setAnalog(4, 0x8000);
+    EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
+    ASSERT_GE(seen.entry_from, 0) << "no entry shown";
+    EXPECT_EQ(seen.rank_in, 10);
+    EXPECT_EQ(seen.names[0], "AB  ");
+    EXPECT_EQ(seen.names[1], "ABBB");
+    EXPECT_LT(seen.entry_to - seen.entry_from, 400) << "both decided, not the time-out";
+    ASSERT_GE(seen.board_from, 0) << "no board shown";
+    EXPECT_EQ(seen.board_rank, 9);
+    const clTeamWorkParam row = clTeamWorkGrade::getInstance().getGradeParam(STAGE_ID_GRAND_CANYON, 9);
+    EXPECT_EQ(row.m_str, "AB  ");
+    EXPECT_EQ(row.m_str_2, "ABBB");
 }
 
 }  // namespace
