@@ -151,7 +151,10 @@ TEST_F(BookkeepingViewer, RealTimeModeShowsThePlayInProgress)
     auto* pad = new ranktest::Pad();
     clInputDevice& devices = clInputDevice::getInstance();
     // One device, the debug pad as a cabinet's last device is.
-    delete devices.m_device_list[0];
+    for (clInputInterface*& d : devices.m_device_list) {
+        delete d;
+        d = nullptr;
+    }
     devices.m_device_list[0] = pad;
     devices.m_numMaxDevices = 1;
     devices.m_debugPadID = 0;
