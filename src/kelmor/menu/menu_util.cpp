@@ -26,9 +26,9 @@ void freeImageSprite(int himage_id, bool houtright)
     }
 }
 
-namespace {
+float menuFramePeriod() { return clSqAppConf::isLive() ? clSqAppConf::getInstance().m_frame_per : 1.0f / 60.0f; }
 
-float framePeriod() { return clSqAppConf::isLive() ? clSqAppConf::getInstance().m_frame_per : 1.0f / 60.0f; }
+namespace {
 
 // The whole seconds of a time; times from outside are finite by now.
 int wholeSeconds(float ht) { return nnTruncateToSint32(ht); }
@@ -63,7 +63,7 @@ void clCountDownTimer::update()
     if (!m_start) {
         return;
     }
-    const float per = framePeriod();
+    const float per = menuFramePeriod();
     m_fTime -= per;
     if (m_fTime >= 0.0f && wholeSeconds(m_fTime) < m_nLastSec) {
         if (m_alart_time >= 0 && wholeSeconds(m_fTime) <= m_alart_time && clMenuCore::isLive()) {
