@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kelmor/menu/menu_core.h"
+#include "kernel/draw_line.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnmotion.h"
@@ -93,12 +94,7 @@ void fillScreen(float hr, float hg, float hb, float ha)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
     glColor4f(hr, hg, hb, ha);
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 0.0f);
-    glEnd();
+    drawUnitQuad();
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glMatrixMode(GL_PROJECTION);
