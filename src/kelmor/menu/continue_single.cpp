@@ -86,6 +86,19 @@ void endScreen(clGraphics::clCallback* hscreen)
     }
 }
 
+void closeContinue(emSeqId hid, bool hcontinued)
+{
+    clGameIo* io = clGameIo::isLive() ? &clGameIo::getInstance() : nullptr;
+    if (io != nullptr && hcontinued) {
+        io->incContinueCount();
+    }
+    if (io != nullptr && io->isEnding() && hid == SEQ_ID_CONTINUE_NO) {
+        fragileDestroy();
+    } else {
+        racedestroy();
+    }
+}
+
 void resetCoins()
 {
     if (clCoin* c = coin()) {
@@ -374,13 +387,6 @@ emSeqId SeqContinue()
     }
     initSeq();
     const emSeqId id = runScreen<clContinueSingle>("continue");
-    if (id == SEQ_ID_CONTINUE_SINGLE_GAME_YES && io != nullptr) {
-        io->incContinueCount();
-    }
-    if (io != nullptr && io->isEnding() && id == SEQ_ID_CONTINUE_NO) {
-        fragileDestroy();
-    } else {
-        racedestroy();
-    }
+    closeContinue(id, id == SEQ_ID_CONTINUE_SINGLE_GAME_YES);
     return id;
 }

@@ -28,6 +28,9 @@ void startVoice(const char* hfile);
 // What a continue screen undoes when it goes: the view lamp, its draw
 // callback, its streams.
 void endScreen(clGraphics::clCallback* hscreen);
+// After a continue screen: the continue counted when hcontinued, then the
+// race's resources freed (only its breakable objects after the ending's no).
+void closeContinue(emSeqId hid, bool hcontinued);
 // Takes the coins back from the continue price when a screen ends.
 void resetCoins();
 // The credit message: hidden, press start, or insert (more) coins.

@@ -691,13 +691,6 @@ emSeqId SeqVersusContinue()
     initSeq();
     const emSeqId id = runScreen<clContinueVersus>("versus continue");
     // A continue interrupted by test mode or an error is no continue.
-    if (io != nullptr && (id == SEQ_ID_CONTINUE_VERSUS_GAME_YES || id == SEQ_ID_CONTINUE_VERSUS_GAME_ENTER_SINGLE_GAME)) {
-        io->incContinueCount();
-    }
-    if (io != nullptr && io->isEnding() && id == SEQ_ID_CONTINUE_NO) {
-        fragileDestroy();
-    } else {
-        racedestroy();
-    }
+    closeContinue(id, id == SEQ_ID_CONTINUE_VERSUS_GAME_YES || id == SEQ_ID_CONTINUE_VERSUS_GAME_ENTER_SINGLE_GAME);
     return id;
 }
