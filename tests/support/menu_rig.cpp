@@ -30,6 +30,7 @@
 #include "kernel/tallowmir/smpglxh/smpglxwin.h"
 #include "kernel/tallowmir/smputil.h"
 #include "platform/amBackup.h"
+#include "platform/amCredit.h"
 #include "platform/amEeprom.h"
 #include "platform/amLib.h"
 #include "platform/am_sysdata.h"
@@ -44,6 +45,22 @@
 #include "support/gl_window.h"
 
 namespace menurig {
+
+void creditRules(bool hfree_play, int hcost2p, int hcredit)
+{
+    AM_SYSDATA_CREDIT cr;
+    amSysData_InitCredit(&cr);
+    cr.m_Config.Players = 2;
+    cr.m_Config.Operation = hfree_play ? AM_CREDIT_OPERATION_FREEPLAY : AM_CREDIT_OPERATION_COIN;
+    cr.m_Config.Cost[3] = static_cast<Uint8>(hcost2p);
+    // No credit left from an earlier case.
+    AM_CREDIT_DATA data{};
+    for (AM_CREDIT_PLAYER& p : data.Player) {
+        p.Base = cr.m_Config.CreditRate;
+        p.Credit = static_cast<Uint8>(hcredit);
+    }
+    amCreditInit(&cr.m_Config, &data, nullptr);
+}
 
 namespace {
 

@@ -29,6 +29,10 @@ namespace menurig {
 // The class name of the screen whose draw callback the frame has.
 std::string currentScreen();
 
+// The credit rules the platform counts with: one credit a single continue,
+// hcost2p for two players sharing the cabinet; hcredit credits to start with.
+void creditRules(bool hfree_play, int hcost2p, int hcredit = 0);
+
 class MenuRig {
 public:
     // htotal_machine: the linked cabinets of the backup's hard setting.

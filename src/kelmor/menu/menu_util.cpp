@@ -5,14 +5,15 @@
 #include <cmath>
 
 #include "kelmor/menu/menu_core.h"
+#include "kernel/draw_line.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnmotion.h"
 #include "sprite/sprite_id.h"
 
-namespace {
+float menuFramePeriod() { return clSqAppConf::isLive() ? clSqAppConf::getInstance().m_frame_per : 1.0f / 60.0f; }
 
-float framePeriod() { return clSqAppConf::isLive() ? clSqAppConf::getInstance().m_frame_per : 1.0f / 60.0f; }
+namespace {
 
 // The whole seconds of a time; times from outside are finite by now.
 int wholeSeconds(float ht) { return nnTruncateToSint32(ht); }
@@ -47,7 +48,7 @@ void clCountDownTimer::update()
     if (!m_start) {
         return;
     }
-    const float per = framePeriod();
+    const float per = menuFramePeriod();
     m_fTime -= per;
     if (m_fTime >= 0.0f && wholeSeconds(m_fTime) < m_nLastSec) {
         if (m_alart_time >= 0 && wholeSeconds(m_fTime) <= m_alart_time && clMenuCore::isLive()) {
@@ -77,12 +78,7 @@ void fillScreen(float hr, float hg, float hb, float ha)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
     glColor4f(hr, hg, hb, ha);
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 0.0f);
-    glEnd();
+    drawUnitQuad();
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glMatrixMode(GL_PROJECTION);

@@ -30,6 +30,9 @@ private:
     bool m_start = false;
 };
 
+// Seconds a frame of the application configuration.
+float menuFramePeriod();
+
 // A quad of one colour over the whole screen.
 void fillScreen(float hr, float hg, float hb, float ha);
 
