@@ -373,6 +373,7 @@ void aukit::mixStreams(float* dry, int n)
             const size_t frames = t->src.size() / 2;
             if (i0 >= frames) {
                 halt(t);  // the end of the last entry
+                aukit::trace("ADXT_STAT_PLAYEND(adxt%d)", t->id);
                 break;
             }
             const size_t i1 = std::min(i0 + 1, frames - 1);

@@ -31,6 +31,8 @@ bool auKitRenderLoopback(float* out, int n);
 
 // Hands every kit call that changes what sounds, as one line of text such as
 // "criAuPly_SetVolume(ply3, 0.5)", to sink (null: no trace). Players and
-// decoder handles are named by creation number.
+// decoder handles are named by creation number. A stream that plays out to
+// its end says so as "ADXT_STAT_PLAYEND(adxt2)", the status the kit then
+// reports, in the frame whose mixing reached it.
 typedef void (*AuKitTraceSink)(const char* line, void* user);
 void auKitSetTrace(AuKitTraceSink sink, void* user);

@@ -172,18 +172,39 @@ TEST_F(StreamManagerTest, HeardAtItsVolumePausedAndLooping)
     }
 }
 
+// The call trace says when a stream has played out, in the frame its
+// status turns complete; a stopped or looping stream never says so.
 TEST_F(StreamManagerTest, HeardToItsEndWithoutLoop)
 {
-    streams().createStreamObj(1);
+    streams().createStreamObj(2);
     const int id = streams().load(m_file.c_str(), false);
+    const int looped = streams().load(m_file.c_str(), false);
+    AudioCallLog log;
+    streams().setLoop(looped);
+    streams().play(looped);
     streams().play(id);
     int played = 0;
+    int ended_in = -1;
     while (streams().isPlay(id) && played < 100) {
         frame();
         ++played;
+        if (ended_in < 0 && log.count("ADXT_STAT_PLAYEND(") > 0) {
+            ended_in = played;
+        }
     }
     EXPECT_NEAR(30, played, 1);  // 0.5 s
+    EXPECT_EQ(ended_in, played) << "said in the frame the stream completed";
+    frames(40);
+    EXPECT_TRUE(streams().isPlay(looped));
+    EXPECT_EQ(log.matching("ADXT_STAT_PLAYEND("), std::vector<std::string>{"ADXT_STAT_PLAYEND(adxt1)"});
+    streams().stop(looped);
     EXPECT_LT(frame().peak(0), 1e-6f);
+
+    streams().play(id);
+    frames(10);
+    streams().stop(id);
+    frames(40);
+    EXPECT_EQ(log.count("ADXT_STAT_PLAYEND("), 1);
 }
 
 TEST_F(StreamManagerTest, UnreadableStreamPlaysNothingAndCompletes)
