@@ -6,10 +6,14 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kelmor/game_backup.h"
+#include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/menu/title.h"
 #include "kelmor/menu/wait_entry.h"
@@ -48,6 +52,15 @@ struct LostCase {
     int max_frames;  // the screen ends within
 };
 
+// The car select of a linked cabinet: when its player decides, counted
+// from the start of the first voice of the car under the cursor.
+struct CarCase {
+    const char* name;
+    emGameMode mode;
+    int decide_at;  // frames after the first voice started
+    bool voices_later;  // the voices end after the decide motion's ten frames
+};
+
 // The wait entry with a peer that owns the link.
 enum WaitPeer { ENTERS, PRESENT, WAITS_THEN_LEAVES };
 struct WaitCase {
@@ -81,9 +94,10 @@ protected:
     }
     // Two cabinets on loopback net hnet, this one in slot hown; the link
     // stepped once a frame by the frame loop's end.
-    void link(int hnet, int hown)
+    // With htap, the line to that peer runs through a tap that counts packets.
+    void link(int hnet, int hown, int htap = -1)
     {
-        m_match = std::make_unique<versuslink::Match>(hnet, 2, hown);
+        m_match = std::make_unique<versuslink::Match>(hnet, 2, hown, htap);
         m_match->follow_flow = false;
         clGameIo::getInstance().setActiveMachineId(emPlayerId(hown));
         s_rig->onFrame = [this](int) {
@@ -94,6 +108,7 @@ protected:
     }
 
     void vote(const VoteCase& c, int hnet);
+    void carSelect(const CarCase& c, int hnet);
     void keepOwnChoice(const LostCase& c, int hnet);
     void waitEntry(const WaitCase& c, int hnet);
 
@@ -372,4 +387,94 @@ TEST_F(MenuLink, TitleWithASilentPartnerEndsWithoutTheSync)
     EXPECT_EQ(SeqTitle(SEQ_ID_TITLE, false), SEQ_ID_EXIT_NO_SYNC);
     EXPECT_GE(asked, 300 + 900);
     EXPECT_LE(asked, 300 + 905);
+}
+
+// Each frame's menu packet as the peer's line carries it, and the screen's
+// end after the decision: the car's two voices one after the other and ten
+// frames of the decide motion (its frame 20), whichever is later. Alone the
+// screen sends nothing.
+void MenuLink::carSelect(const CarCase& c, int hnet)
+{
+    SCOPED_TRACE(c.name);
+    link(hnet, 0, 1);
+    ASSERT_TRUE(m_match->tap()->ok());
+    ASSERT_TRUE(m_match->form());
+    m_match->tap()->take(NBGP_ID_MENU);
+    testsupport::AudioCallLog& log = s_rig->sound();
+    const int from = s_rig->frame();
+    size_t seen = log.lines().size();
+    std::map<int, int> packets;            // frame -> menu packets sent in it
+    std::vector<int> voice_start, voice_end;  // frames of the car's voices
+    std::map<std::string, std::string> stream_of;  // "adxtN" -> its file
+    int decided = -1;
+    s_rig->onFrame = [&](int frame) {
+        m_match->frame();
+        const int n = m_match->tap()->take(NBGP_ID_MENU);
+        if (n > 0) {
+            packets[frame] = n;
+        }
+        for (; seen < log.lines().size(); ++seen) {
+            const std::string& l = log.lines()[seen];
+            char handle[16] = {};
+            char file[200] = {};
+            if (std::sscanf(l.c_str(), "ADXT_StartFname(%15[^,], %199[^)])", handle, file) == 2) {
+                stream_of[handle] = file;
+                if (std::string(file).find("/voice/klrv_6") != std::string::npos) {
+                    voice_start.push_back(frame);
+                    if (voice_start.size() == 1) {
+                        s_rig->key(frame + c.decide_at, XK_Up);
+                    }
+                }
+            } else if (std::sscanf(l.c_str(), "ADXT_STAT_PLAYEND(%15[^)])", handle) == 1 &&
+                       stream_of[handle].find("/voice/klrv_6") != std::string::npos) {
+                voice_end.push_back(frame);
+            } else if (decided < 0 && l.rfind("criAuPly_PlayCue(", 0) == 0 && l.size() > 4 &&
+                       l.compare(l.size() - 4, 4, ", 0)") == 0 && !voice_start.empty()) {
+                decided = frame;  // the choice sound
+            }
+        }
+    };
+    std::string said;
+    const emSeqId got = menuflowtest::runMenuScreen(c.mode, SeqCarSelect2, &said);
+    EXPECT_EQ(got, SEQ_ID_STAGE_SELECT);
+    EXPECT_EQ(clGameIo::getInstance().getCarId(emPlayerId(0)), CAR_ID_Q1_A);
+    if (c.mode != GAME_MODE_VERSUS) {
+        EXPECT_TRUE(packets.empty()) << packets.size() << " frames sent a menu packet";
+        m_match.reset();
+        return;
+    }
+    ASSERT_GE(decided, 0);
+    ASSERT_EQ(voice_start.size(), 2u) << "the car's two voices";
+    ASSERT_EQ(voice_end.size(), 2u);
+    EXPECT_GE(voice_start[1], voice_end[0]) << "the second voice after the first";
+    ASSERT_FALSE(packets.empty());
+    const int first = packets.begin()->first;
+    const int last = packets.rbegin()->first;
+    EXPECT_LE(first - from, 3) << "from the screen's second frame";
+    for (int f = first; f <= last; ++f) {
+        EXPECT_EQ(packets.count(f) ? packets[f] : 0, 1) << "frame " << f - from;
+    }
+    EXPECT_EQ(m_match->tap()->doubled(NBGP_ID_MENU), 0);
+    EXPECT_EQ(voice_end[1] > decided + 9, c.voices_later);
+    // The last packet goes in the last frame before the closing state.
+    EXPECT_GE(last, decided + 9) << "ten frames of the decide motion";
+    EXPECT_GE(last, voice_end[1]) << "the second voice to its end";
+    EXPECT_LE(last, std::max(decided + 9, voice_end[1] + 1)) << "and no longer";
+    EXPECT_GT(s_rig->frame(), last) << "the screen then closes";
+    m_match.reset();
+}
+
+TEST_F(MenuLink, CarSelectSendsOneMenuPacketAFrameAndEndsAfterBothVoicesAndTheDecideMotion)
+{
+    const CarCase cases[] = {
+        // Long after both voices: the decide motion's ten frames hold the end.
+        {"voices over", GAME_MODE_VERSUS, 60, false},
+        // During the first voice: the second one follows, and the end waits for it.
+        {"voice playing", GAME_MODE_VERSUS, 2, true},
+        {"single", GAME_MODE_SINGLE, 60, false},
+    };
+    int net = 120;
+    for (const CarCase& c : cases) {
+        carSelect(c, net++);
+    }
 }
