@@ -10,12 +10,14 @@
 
 #include "datawriter/sprite_set.h"
 #include "kelmor/game_backup.h"
+#include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/mode_select.h"
 #include "kelmor/menu/players_select.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/race/game_io.h"
 #include "menuflow/menu_screen.h"
+#include "support/audio_capture.h"
 #include "support/menu_rig.h"
 #include "support/picture.h"
 
@@ -169,6 +171,59 @@ TEST_F(MenuEdges, StageSelectCameraCrossesFromThreeToZeroInOneMove)
     EXPECT_GE(at_rest[0], 20);
     EXPECT_LE(at_rest[0], 22) << "one move of 20 frames";
     EXPECT_TRUE(starts_at_three);
+}
+
+// A choice pressed while the camera still swings to the car just moved to
+// is not taken: the screen waits, and a press once the camera stands there
+// decides that car at once.
+TEST_F(MenuEdges, CarSelectPressWhileTheCameraMovesIsNotTaken)
+{
+    clGameIo& io = clGameIo::getInstance();
+    io.begin();
+    testsupport::AudioCallLog& log = s_rig->sound();
+    size_t seen = log.lines().size();
+    const int NONE = -1;
+    int selecting = NONE;  // the first car voice: the cursor is free
+    int moving = NONE;     // the camera first moved after Right
+    int arrived = NONE;    // the camera first stood still again
+    int pressed_again = NONE;
+    int decided = NONE;    // the choice sound
+    clMenuCore::stCamera::stConstant last{};
+    s_rig->onFrame = [&](int frame) {
+        clMenuCore::stCamera cam;
+        clMenuCore::getInstance().getConstantCamera(&cam);
+        const bool still = std::hypot(cam.constant.posx - last.posx, cam.constant.posy - last.posy,
+                                      cam.constant.posz - last.posz) < 1e-4f;
+        last = cam.constant;
+        for (; seen < log.lines().size(); ++seen) {
+            const std::string& l = log.lines()[seen];
+            if (selecting == NONE && l.rfind("ADXT_StartFname(", 0) == 0 && l.find("/voice/klrv_6") != std::string::npos) {
+                selecting = frame;
+                s_rig->key(frame + 10, XK_Right);
+            } else if (decided == NONE && selecting != NONE && l.rfind("criAuPly_PlayCue(", 0) == 0 &&
+                       l.compare(l.size() - 4, 4, ", 0)") == 0) {
+                decided = frame;
+            }
+        }
+        if (selecting != NONE && moving == NONE && !still) {
+            moving = frame;
+            s_rig->key(frame + 5, XK_Up);
+        } else if (moving != NONE && arrived == NONE && still) {
+            arrived = frame;
+            pressed_again = frame + 40;
+            s_rig->key(pressed_again, XK_Up);
+        }
+    };
+    std::string said;
+    EXPECT_EQ(menuflowtest::runMenuScreen(GAME_MODE_SINGLE, SeqCarSelect2, &said), SEQ_ID_STAGE_SELECT);
+    ASSERT_NE(moving, NONE);
+    ASSERT_NE(arrived, NONE);
+    EXPECT_GE(arrived - moving, 18) << "one move of 20 frames";
+    EXPECT_LT(moving + 5 + 4, arrived) << "the first press fell inside the move";
+    ASSERT_NE(decided, NONE);
+    EXPECT_GT(decided, pressed_again) << "decided by the second press";
+    EXPECT_LE(decided, pressed_again + 4);
+    EXPECT_EQ(io.getCarId(io.getActiveMachineId()), CAR_ID_Q1_B) << "the car moved to";
 }
 
 // A cabinet whose second player costs a credit more than the first.
