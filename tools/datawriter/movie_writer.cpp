@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -41,8 +42,9 @@ Yuv toYuv(unsigned rgb)
 void fillRect(AVFrame* f, int x0, int y0, int w, int h, unsigned rgb)
 {
     const Yuv c = toYuv(rgb);
-    for (int y = y0; y < y0 + h && y < f->height; ++y) {
-        for (int x = x0; x < x0 + w && x < f->width; ++x) {
+    // Parts of a small picture's layout fall outside it.
+    for (int y = std::max(y0, 0); y < y0 + h && y < f->height; ++y) {
+        for (int x = std::max(x0, 0); x < x0 + w && x < f->width; ++x) {
             f->data[0][y * f->linesize[0] + x] = c.y;
             f->data[1][(y / 2) * f->linesize[1] + x / 2] = c.u;
             f->data[2][(y / 2) * f->linesize[2] + x / 2] = c.v;
