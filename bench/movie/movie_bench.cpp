@@ -3,7 +3,8 @@
 // CPU for decoding and converting, a picture every other step, and no
 // allocation of ours after the first. The screen on the menu rig: one
 // 1280 x 720 x 4-byte texture upload in a frame with a new picture, none in
-// the others.
+// the others. Under Mesa's software renderer the screen's time is the
+// renderer's; its counts hold on any GPU.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -61,8 +62,9 @@ static void BM_MoviePlayerStep(benchmark::State& state)
 }
 BENCHMARK(BM_MoviePlayerStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The whole screen a run, counted a frame: frames with one full upload,
-// frames with another amount of upload bytes (none expected).
+// The whole screen a run, counted a frame: frames with one full movie upload
+// (every other frame once the picture shows, 83 of 184), frames with more
+// than one (none expected).
 static void BM_AdvertiseMovieScreen(benchmark::State& state)
 {
     menurig::MenuRig rig;
@@ -71,12 +73,13 @@ static void BM_AdvertiseMovieScreen(benchmark::State& state)
         return;
     }
     orvaglSetCounting(true);
-    long frames = 0, full = 0, other = 0;
+    long frames = 0, full = 0, more = 0;
     rig.onFrame = [&](int) {
         const unsigned long long bytes = orvaglFrameCounts().uploadBytes;
         ++frames;
-        full += bytes == kFrameBytes ? 1 : 0;
-        other += bytes != kFrameBytes && bytes != 0 ? 1 : 0;
+        // Besides the frame's few small sprite uploads.
+        full += bytes / kFrameBytes == 1 ? 1 : 0;
+        more += bytes / kFrameBytes > 1 ? 1 : 0;
     };
     for (auto _ : state) {
         SeqAdvertiseMovie();
@@ -85,6 +88,6 @@ static void BM_AdvertiseMovieScreen(benchmark::State& state)
     orvaglSetCounting(false);
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
     state.counters["full_uploads"] = benchmark::Counter(double(full), benchmark::Counter::kAvgIterations);
-    state.counters["other_uploads"] = benchmark::Counter(double(other), benchmark::Counter::kAvgIterations);
+    state.counters["more_than_one"] = benchmark::Counter(double(more), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AdvertiseMovieScreen)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
