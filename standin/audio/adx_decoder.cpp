@@ -10,6 +10,7 @@ extern "C" {
 #include <cstring>
 
 #include "kernel/regular_file.h"
+#include "standin/av_stdio.h"
 
 namespace {
 const int kIoBufferSize = 4096;
@@ -86,8 +87,7 @@ int clAdxDecoder::readPacket_(void* opaque, uint8_t* buf, int size)
 {
     clAdxDecoder* d = static_cast<clAdxDecoder*>(opaque);
     if (d->m_file != nullptr) {
-        const size_t got = std::fread(buf, 1, static_cast<size_t>(size), d->m_file);
-        return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+        return avStdioRead(d->m_file, buf, size);
     }
     if (d->m_pos < 0 || static_cast<size_t>(d->m_pos) >= d->m_mem_size) {
         return AVERROR_EOF;
@@ -102,20 +102,10 @@ int clAdxDecoder::readPacket_(void* opaque, uint8_t* buf, int size)
 int64_t clAdxDecoder::seek_(void* opaque, int64_t offset, int whence)
 {
     clAdxDecoder* d = static_cast<clAdxDecoder*>(opaque);
-    whence &= ~AVSEEK_FORCE;
     if (d->m_file != nullptr) {
-        if (whence == AVSEEK_SIZE) {
-            const long here = std::ftell(d->m_file);
-            std::fseek(d->m_file, 0, SEEK_END);
-            const long size = std::ftell(d->m_file);
-            std::fseek(d->m_file, here, SEEK_SET);
-            return size;
-        }
-        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
-            return -1;
-        }
-        return std::fseek(d->m_file, static_cast<long>(offset), whence) == 0 ? std::ftell(d->m_file) : -1;
+        return avStdioSeek(d->m_file, offset, whence);
     }
+    whence &= ~AVSEEK_FORCE;
     const int64_t size = static_cast<int64_t>(d->m_mem_size);
     int64_t to;
     switch (whence) {

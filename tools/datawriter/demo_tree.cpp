@@ -13,6 +13,7 @@
 #include "datawriter/post_shaders.h"
 #include "datawriter/race_scripts.h"
 #include "datawriter/shadow_conf.h"
+#include "datawriter/movie_writer.h"
 #include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
 #include "datawriter/stage_models.h"
@@ -103,6 +104,7 @@ bool writeDemoTree(const std::string& dir, std::string* error)
            writeEffectModels(dir, error) &&
            writeFglEffectModels(dir, error) &&
            writeMenuData(dir, error) &&
+           writeDemoMovie(dir, error) &&
            writeCheckIp(dir, error);
 }
 

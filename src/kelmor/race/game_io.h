@@ -64,6 +64,7 @@ public:
     void setMirrorMode(bool h) { m_mirror_mode = h; }
     bool isMirrorMode() const { return m_mirror_mode; }
     void setMirrorModeStartFlip(bool h) { m_mirror_mode_start_flip = h; }
+    bool isMirrorModeStartFlip() const { return m_mirror_mode_start_flip; }
     nsKelmorGameDef::emGameMode getGameMode() const { return m_game_mode; }
     nsKelmorGameDef::emSubMode2P getTwoPlayerSubMode() const { return m_sub_mode_2p; }
     void setActiveMachineId(nsKelmorGameDef::emPlayerId h) { m_active_machine_id = h; }
