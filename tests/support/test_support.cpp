@@ -33,7 +33,8 @@ bool copyDemoTree(const std::string& hdir, std::string* herror)
         return false;
     }
     std::error_code ec;
-    std::filesystem::copy(tree, hdir, std::filesystem::copy_options::recursive, ec);
+    std::filesystem::copy(tree, hdir,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         *herror = tree.string() + " to " + hdir + ": " + ec.message();
         return false;
