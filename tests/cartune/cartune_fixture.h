@@ -29,7 +29,7 @@ protected:
     void writeDemoTree()
     {
         std::string error;
-        ASSERT_TRUE(demodata::writeDemoTree(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoTree(m_dir.path(), &error)) << error;
     }
 
     testsupport::TempDir m_dir;

@@ -29,7 +29,7 @@ TEST_F(FrameworkSqAppConf, MissingFileRunsOnTheDemoTreeValues)
     // both are held to the values written out here, not to the constants
     // they are made from.
     std::string error;
-    ASSERT_TRUE(demodata::writeDemoTree(m_dir.path(), &error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoTree(m_dir.path(), &error)) << error;
     clSqAppConf demo((m_dir / "data-kelmor/config/kernel.nut").c_str());
     EXPECT_TRUE(demo.m_network);
     for (const clSqAppConf* c : {&missing, &demo}) {

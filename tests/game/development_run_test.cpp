@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "datawriter/demo_tree.h"
 #include "support/test_programs.h"
 #include "support/test_support.h"
 
@@ -246,7 +245,7 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
 {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(demodata::writeDemoTree(dir.path(), &error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoTree(dir.path(), &error)) << error;
     PrivateServer server;
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 
@@ -365,7 +364,7 @@ TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)
 {
     testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(demodata::writeDemoTree(dir.path(), &error)) << error;
+    ASSERT_TRUE(testsupport::copyDemoTree(dir.path(), &error)) << error;
     PrivateServer server;
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 

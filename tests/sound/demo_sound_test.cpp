@@ -62,7 +62,7 @@ protected:
     {
         s_dir = new testsupport::TempDir();
         std::string error;
-        ASSERT_TRUE(demodata::writeDemoTree(s_dir->path(), &error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoTree(s_dir->path(), &error)) << error;
     }
     static void TearDownTestSuite()
     {

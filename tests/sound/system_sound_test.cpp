@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(demodata::writeDemoTree(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoTree(m_dir.path(), &error)) << error;
         m_cwd.reset(new testsupport::ScopedChdir(m_dir.path()));
         clSoundManager::create(clSoundManager::HEAP_SIZE);
         clSystemSound::create();
@@ -140,7 +140,7 @@ protected:
     {
         JvsRig::SetUp();
         std::string error;
-        ASSERT_TRUE(demodata::writeDemoTree(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoTree(m_dir.path(), &error)) << error;
         m_cwd.reset(new testsupport::ScopedChdir(m_dir.path()));
         l_error_in = false;
     }

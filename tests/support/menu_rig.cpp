@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "datawriter/demo_tree.h"
 #include "fbo_param_list.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/coin.h"
@@ -120,7 +119,7 @@ MenuRig::MenuRig(int htotal_machine, int hcost_2p, bool hreal_time)
 {
     l_rig = this;
     SetRootPath(m_dir.path());
-    if (!demodata::writeDemoTree(m_dir.path(), &m_error)) {
+    if (!testsupport::copyDemoTree(m_dir.path(), &m_error)) {
         return;
     }
     m_in = std::make_unique<testsupport::WorkingFolder>(m_dir.path());

@@ -25,6 +25,23 @@ int runProgram(std::vector<std::string> args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool copyDemoTree(const std::string& hdir, std::string* herror)
+{
+    const std::filesystem::path tree = std::filesystem::path(KELMOR_BINARY_DIR) / "demo-tree";
+    if (!std::filesystem::is_directory(tree)) {
+        *herror = tree.string() + ": no demo data tree (the build's kelmor_demo_tree target writes it)";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::copy(tree, hdir,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        *herror = tree.string() + " to " + hdir + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 TempDir::TempDir()
 {
     const char* base = std::getenv("TMPDIR");

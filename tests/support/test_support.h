@@ -14,6 +14,12 @@ namespace testsupport {
 // not exit normally.
 int runProgram(std::vector<std::string> args);
 
+// Copies the demo data tree into hdir, a copy of its own for the test to
+// change. The build writes the tree once (build folder's demo-tree): the
+// sanitized writer takes most of a minute of CPU, a copy a fraction of a
+// second.
+bool copyDemoTree(const std::string& hdir, std::string* herror);
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
 public:
