@@ -745,11 +745,13 @@ bool raceUnderway(Bench& hb, std::initializer_list<int> hwho, int hseconds)
 }
 
 // What cabinet hv showed of the others once hlost were dropped: when (ms,
-// -1 never) the first of them went, whether they all stayed out to the end,
+// -1 never) the first of them went, the last frame (ms) that still showed
+// one of them live, whether they all stayed out to the end,
 // the others in hkept live to the end, the match error raised, and whether
 // each lost truck still moved on after its drop.
 struct AfterLoss {
     long long dropped_at = -1;
+    long long last_live_at = -1;
     bool stayed_out = true;
     bool kept = true;
     bool error = false;
@@ -776,6 +778,7 @@ AfterLoss afterLoss(const std::vector<RaceFrame>& hf, std::initializer_list<int>
             return a;
         }
         if (a.dropped_at < 0 || hf[at].ms < a.dropped_at) a.dropped_at = hf[at].ms;
+        if (at > 0) a.last_live_at = std::max(a.last_live_at, hf[at - 1].ms);
         for (size_t i = at; i < hf.size(); ++i) a.stayed_out = a.stayed_out && !hf[i].live[k];
         // Moved on: a second after the drop the truck is elsewhere.
         size_t later = at;
@@ -894,7 +897,9 @@ void killMidRace(int hkilled, int hbase)
         }
         const AfterLoss a = hkilled != 0 ? afterLoss(f, {hkilled}, {kept[0], kept[1], kept[2]}) : afterLoss(f, {0}, {});
         ASSERT_GE(a.dropped_at, 0) << "never dropped";
-        EXPECT_LE(a.dropped_at - at, 2600) << "dropped late";
+        // Seen in the first frame after the link gave up on it: a frame loop
+        // that stood still sees it late, but no frame shows it live later.
+        EXPECT_LE(a.last_live_at - at, 2600) << "dropped late";
         EXPECT_TRUE(a.stayed_out);
         EXPECT_TRUE(a.error) << "the match error";
         if (hkilled != 0) {
