@@ -9,12 +9,16 @@
 # named Suite.Case, and these start before the rest, so that a parallel run
 # is not left waiting on one long suite at its end.
 #
+# The suites named in CABINETS start four linked cabinets, each a process
+# that must keep its frames and its link in real time: their tests claim four
+# processors, so that a parallel run does not starve them.
+#
 # Called as kelmor_write_suites(EXE <program> FILE <ctest file> DIR <working
 # folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>
-# [SPLIT <suite>...]).
+# [SPLIT <suite>...] [CABINETS <suite>...]).
 
 function(kelmor_write_suites)
-  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT" ${ARGN})
+  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS" ${ARGN})
   execute_process(COMMAND "${A_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${A_DIR}"
     TIMEOUT ${A_DISCOVERY_TIMEOUT}
@@ -54,6 +58,11 @@ function(kelmor_write_suites)
     math(EXPR timeout "${A_TIMEOUT} * ${count}")
     # ctest reads this file with no policies set, so no IN_LIST.
     list(FIND A_SPLIT "${suite}" split)
+    list(FIND A_CABINETS "${suite}" cabinets)
+    set(processors "")
+    if(cabinets GREATER -1)
+      set(processors " PROCESSORS 4")
+    endif()
     if(split GREATER -1)
       # Each case keeps the whole suite's time limit: one case is often most
       # of its suite, and a loaded machine runs it many times slower.
@@ -61,7 +70,7 @@ function(kelmor_write_suites)
         string(APPEND script
           "add_test([==[${suite}.${case}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
           "set_tests_properties([==[${suite}.${case}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] "
-          "TIMEOUT ${timeout} COST 1000 SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
+          "TIMEOUT ${timeout} COST 1000${processors} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
         if(suite MATCHES "^DISABLED_" OR case MATCHES "^DISABLED_")
           string(APPEND script "set_tests_properties([==[${suite}.${case}]==] PROPERTIES DISABLED TRUE)\n")
         endif()
@@ -70,7 +79,7 @@ function(kelmor_write_suites)
     endif()
     string(APPEND script
       "add_test([==[${suite}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] TIMEOUT ${timeout})\n")
+      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] TIMEOUT ${timeout}${processors})\n")
     # A skipped case marks the ctest test skipped whatever else failed, so
     # only a suite of one case may be reported skipped.
     if(count EQUAL 1)

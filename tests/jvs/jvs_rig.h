@@ -14,6 +14,7 @@
 #include "standin/baseboard/baseboard_standin.h"
 #include "standin/i2c/eeprom_standin.h"
 #include "standin/portio/portio_standin.h"
+#include "support/cabinet_settings.h"
 #include "support/test_support.h"
 
 // The whole input chain on a test's own path root: simulated I/O boards behind
@@ -48,23 +49,7 @@ protected:
     // error); cost, when given, the first two credit costs.
     static void StoreSettings(int service_type, uint32_t network_type, const int* cost = nullptr)
     {
-        amLibInit(nullptr);
-        ASSERT_EQ(amEepromInit(), 0);
-        amBackupInit();
-        AM_SYSDATA_CREDIT cr;
-        amSysData_InitCredit(&cr);
-        cr.m_Config.ServiceType = static_cast<Uint8>(service_type);
-        if (cost != nullptr) {
-            cr.m_Config.Cost[0] = static_cast<Uint8>(cost[0]);
-            cr.m_Config.Cost[1] = static_cast<Uint8>(cost[1]);
-        }
-        ASSERT_EQ(amBackupRecordWriteDup(&cr, amSysDataRecord_Credit), 0);
-        AM_SYSDATA_NETWORK_TYPE nt = {};
-        nt.m_NetworkType = network_type;
-        ASSERT_EQ(amBackupRecordWriteDup(&nt, amSysDataRecord_NetworkType), 0);
-        amBackupExit();
-        amEepromExit();
-        amLibExit();
+        ASSERT_TRUE(StoreCabinetSettings(service_type, network_type, cost));
     }
     // Boards on the bus, then the manager and the devices as start-up makes them.
     bool Start(int boards, bool test_mode = false)

@@ -3,11 +3,12 @@
 // loop and a window, drawn into one pixel so the software renderer does not
 // set the pace), the own truck on the automatic driver.
 //
-//   linkrace ROOT MACHINE TOTAL TRACE [LAPS]
+//   linkrace ROOT MACHINE TOTAL TRACE [GATES]
 //
 // ROOT holds "etc/kelmor/link_ip_list"; the demo race data is written into
-// ROOT/data, the working folder. Every cabinet votes for the canyon; LAPS,
-// when given, shortens the race to that many laps. After loading, the
+// ROOT/data, the working folder. Every cabinet votes for the jungle; GATES,
+// when given, ends the race at that many gate crossings after the start
+// line (1: at the jungle's first gate, a third of a lap). After loading, the
 // cabinets wait for each other as the loading screen does before a race. Besides the lobby's events, each race frame
 // is one trace line:
 //
@@ -29,6 +30,7 @@
 #include "datawriter/car_tune.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
+#include "datawriter/sprite_set.h"
 #include "datawriter/stage_models.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/car_enemy_object.h"
@@ -51,7 +53,7 @@ namespace {
 
 FILE* l_trace = nullptr;
 int l_stage = -1;
-int l_laps = 0;
+int l_gates = 0;
 volatile std::sig_atomic_t l_release = 0;
 
 void release(int)
@@ -61,7 +63,7 @@ void release(int)
 
 class RaceLobby : public linklobby::LobbyFiber {
 public:
-    RaceLobby(int machine, int total) : LobbyFiber(l_trace, machine, total) { m_vote = STAGE_ID_GRAND_CANYON; }
+    RaceLobby(int machine, int total) : LobbyFiber(l_trace, machine, total) { m_vote = STAGE_ID_JUNGLE_MOUNTAIN; }
 
     void* run(void*) override
     {
@@ -103,20 +105,19 @@ clRace* currentRace()
     return clGraphics::isLive() ? dynamic_cast<clRace*>(clGraphics::getInstance().getCallback()) : nullptr;
 }
 
-// The cabinet's controls: none held (the automatic driver drives), START
-// pressed every other frame once the own race has ended so the result
-// screens close. Each frame it traces what the race shows.
+// The cabinet's controls: none held (the automatic driver drives; a versus
+// result screen takes no button and closes on its own). Each frame it
+// traces what the race shows.
 class TracePad : public clInputInterface {
 public:
     float getAnalogAX() const override { return 0.0f; }
     float getGameAnalogAX() const override { return 0.0f; }
     float getAnalogR() const override { return 0.0f; }
     float getAnalogL() const override { return 0.0f; }
-    bool chkSW(tdSwitch m) const override { return (m_pressed & m) != 0; }
-    tdSwitch getSW(tdSwitch m) const override { return m_pressed & m; }
+    bool chkSW(tdSwitch) const override { return false; }
+    tdSwitch getSW(tdSwitch) const override { return 0; }
     void exec() override
     {
-        m_pressed = 0;
         clRace* race = currentRace();
         if (race == nullptr || !clRaceService::isLive()) return;
         // Drawn into one pixel.
@@ -125,11 +126,11 @@ public:
         if (race != m_race) {
             m_race = race;
             race->setTestAutoDrive();
-            // Fewer laps: the referee's count of line crossings to the goal.
+            // A shorter race: the referee's count of gate crossings to the goal.
             clGameRule& r = clRaceService::getInstance().getGameRule();
-            if (l_laps > 0 && r.m_true_lap_max > 0) {
-                r.m_lap_max = r.m_lap_max / r.m_true_lap_max * l_laps;
-                r.m_true_lap_max = l_laps;
+            if (l_gates > 0 && l_gates < r.m_lap_max) {
+                r.m_lap_max = l_gates;
+                r.m_true_lap_max = 1;
             }
         }
         ++m_frame;
@@ -137,10 +138,6 @@ public:
         const emPlayerId own = static_cast<emPlayerId>(race->getActiveMachineId());
         const clCarObject* mine = race->getCar(own);
         if (mine == nullptr) return;
-        const emRaceStatus status = rule.getRaceStatus(own);
-        if (status != RACE_STATUS_RUNNING && status != RACE_STATUS_LOSS_TIME && m_frame % 2 == 0) {
-            m_pressed = SW_START;
-        }
         const bool error = clNetwork::isLive() && clNetwork::getInstance().isMatchError();
         traceFlows_();
         std::fprintf(l_trace, "%d %lld f %d %d %.2f %.2f", m_frame,
@@ -180,7 +177,6 @@ private:
         }
     }
 
-    tdSwitch m_pressed = 0;
     std::string m_flows;
     clRace* m_race = nullptr;
     int m_frame = 0;
@@ -190,7 +186,8 @@ bool writeData(const std::string& dir)
 {
     std::string error;
     if (!demodata::writeRaceScripts(dir, &error) || !demodata::writeCarTuneScripts(dir, &error) ||
-        !demodata::writeDriveModels(dir, &error) || !demodata::writeRaceTextures(dir, &error)) {
+        !demodata::writeDriveModels(dir, &error) || !demodata::writeRaceTextures(dir, &error) ||
+        !demodata::writeSpriteAnimes(dir, &error)) {
         std::fprintf(stderr, "linkrace: %s\n", error.c_str());
         return false;
     }
@@ -207,7 +204,7 @@ int main(int argc, char** argv)
     }
     std::signal(SIGTERM, release);
     if (argc > 5) {
-        l_laps = std::atoi(argv[5]);
+        l_gates = std::atoi(argv[5]);
     }
     const std::string data = std::string(argv[1]) + "/data";
     std::error_code ec;
@@ -216,6 +213,9 @@ int main(int argc, char** argv)
         std::fprintf(l_trace, "0 0 data_error\n");
         return 1;
     }
+    // Mesa draws the one pixel on the calling thread: four cabinets with a
+    // pool of render threads each only fight over the cores.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (!clGraphics::create(clGraphicParam(64, 64, 60, true))) {
         std::fprintf(l_trace, "0 0 no_display\n");
         return 1;

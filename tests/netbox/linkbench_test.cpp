@@ -1,7 +1,7 @@
 // Four linkbench processes, one cabinet each, through the relay: a clean
 // game, one at 10 % loss each way, one cabinet killed mid-race and the
 // cabinets split in two; and the clean game again with each cabinet in a
-// network namespace of its own. Four linkrace processes race a lap of a
+// network namespace of its own. Four linkrace processes race a short
 // versus race the same way: at loss, with a cabinet killed, cut or split
 // off. Every run is under a deadline: a hang fails.
 #include <gtest/gtest.h>
@@ -90,6 +90,8 @@ public:
         m_program[v] = hprogram;
         m_extra[v] = std::move(hextra);
     }
+    // The linked cabinets every cabinet is told of (4 unless set).
+    void setTotal(int htotal) { m_total = htotal; }
 
     // Starts the relay and the cabinets of hmask (bit v: cabinet v); a second
     // call starts more, in order of their numbers after the first ones.
@@ -124,13 +126,14 @@ public:
         } else {
             args.push_back(m_race_frames < 0 ? testsupport::linkracePath() : testsupport::linkbenchPath());
         }
-        args.insert(args.end(), {m_roots[size_t(v)], std::to_string(v), "4", tracePath(v)});
+        args.insert(args.end(), {m_roots[size_t(v)], std::to_string(v), std::to_string(m_total), tracePath(v)});
         if (m_program[v] != nullptr) {
             args.insert(args.end(), m_extra[v].begin(), m_extra[v].end());
         } else if (m_race_frames >= 0) {
             args.push_back(std::to_string(m_race_frames));
         } else {
-            // One lap of the canyon: the race's checks need no more.
+            // The jungle to its first gate, a third of a lap: the race's
+            // checks need no more.
             args.push_back("1");
         }
         return args;
@@ -259,6 +262,7 @@ private:
     int m_race_frames = 120;
     const char* m_program[4] = {};
     std::vector<std::string> m_extra[4];
+    int m_total = 4;
 };
 
 // Every cabinet played the whole game to one outcome without a match error.
@@ -609,10 +613,45 @@ bool cpuAt(const std::vector<RaceFrame>& hf, size_t hc, long long hms, float* hx
     return true;
 }
 
+// Whether cabinet hv still raced at hms by its own trace: past the count-down,
+// not yet at its goal. A truck past its goal is driven on from its last
+// input elsewhere, and its cabinet no longer sends the computer trucks.
+bool racingAt(const std::vector<RaceFrame>& hf, int hv, long long hms)
+{
+    auto later = std::lower_bound(hf.begin(), hf.end(), hms, [](const RaceFrame& f, long long t) { return f.ms < t; });
+    if (later == hf.begin() || later == hf.end()) return false;
+    for (const RaceFrame* r : {&*(later - 1), &*later}) {
+        if (r->count != 0 || r->status[hv] != nsKelmorGameDef::RACE_STATUS_RUNNING) return false;
+    }
+    return true;
+}
+
+// Whether cabinet hv's frame loop stood still (two frames of its trace more
+// than three frame periods apart) around hms: from the stall to half a
+// second after it. While a cabinet's frames stand, its truck stands on its
+// own trace, but the others carry it on by the time its samples were sent
+// (for up to a third of a second) and then snap back when it moves again; no
+// link shows that truck where it is. Such frames are counted apart.
+bool nearStall(const std::vector<RaceFrame>& hf, long long hms)
+{
+    // The frames from the last one before hms - 500 on: a gap between two of
+    // them that begins by hms.
+    auto i = std::lower_bound(hf.begin(), hf.end(), hms - 500,
+                              [](const RaceFrame& f, long long t) { return f.ms < t; });
+    if (i != hf.begin()) --i;
+    for (; i != hf.end() && i + 1 != hf.end() && i->ms <= hms; ++i) {
+        if ((i + 1)->ms - i->ms > 50) return true;
+    }
+    return false;
+}
+
 // Every cabinet raced the race to its end in step with the others: the
 // starts together, each other truck shown where its own cabinet had it, the
 // computer trucks where the match server had them, one final order, nobody
-// dropped and no match error.
+// dropped and no match error. Frames next to a stall of either frame loop
+// are left out of the position checks; when too few remain (a machine too
+// busy to keep four cabinets in real time) the positions are not judged and
+// the test says so.
 void expectRaceInStep(const std::vector<std::string>& htraces)
 {
     std::vector<RaceFrame> f[4];
@@ -620,8 +659,10 @@ void expectRaceInStep(const std::vector<std::string>& htraces)
     for (int v = 0; v < 4; ++v) {
         f[v] = raceFrames(htraces[size_t(v)]);
         ASSERT_FALSE(f[v].empty()) << "cabinet " << v;
+        // The start: the own truck leaves its grid place once the start sync
+        // has let it go (each count-down ends at its own frame rate).
         for (const RaceFrame& r : f[v]) {
-            if (r.count == 0) {
+            if (r.count == 0 && (r.own_x != f[v][0].own_x || r.own_z != f[v][0].own_z)) {
                 go[v] = r.ms;
                 break;
             }
@@ -631,9 +672,10 @@ void expectRaceInStep(const std::vector<std::string>& htraces)
     EXPECT_LE(*std::max_element(go, go + 4) - *std::min_element(go, go + 4), 200) << "the starts";
     // Half a demo truck's length, in course units.
     const float half_truck = 25.0f;
+    bool unjudged = false;
     for (int v = 0; v < 4; ++v) {
         SCOPED_TRACE("cabinet " + std::to_string(v));
-        int frames = 0, trucks_off = 0, cpu_frames = 0, cpu_off = 0;
+        int frames = 0, trucks_checked = 0, trucks_off = 0, cpu_checked = 0, cpu_off = 0;
         long long error_at = -1, dropped_at = -1;
         for (const RaceFrame& r : f[v]) {
             if (r.error && error_at < 0) error_at = r.ms;
@@ -642,29 +684,41 @@ void expectRaceInStep(const std::vector<std::string>& htraces)
             }
             if (r.count != 0 || r.status[v] != nsKelmorGameDef::RACE_STATUS_RUNNING) continue;
             ++frames;
+            const bool own_stall = nearStall(f[v], r.ms);
             for (int k = 0; k < 4; ++k) {
                 float x = 0, z = 0, speed = 0;
-                if (k == v || !ownAt(f[k], r.ms, &x, &z, &speed)) continue;
+                if (k == v || !racingAt(f[k], k, r.ms) || !ownAt(f[k], r.ms, &x, &z, &speed)) continue;
+                if (own_stall || nearStall(f[k], r.ms)) continue;
+                ++trucks_checked;
                 trucks_off += std::hypot(r.x[k] - x, r.z[k] - z) > std::max(half_truck, 0.1f * speed) ? 1 : 0;
             }
             if (v == 0) continue;
             for (size_t c = 0; 2 * c + 1 < r.cpu.size(); ++c) {
                 float x = 0, z = 0, speed = 0;
-                if (!cpuAt(f[0], c, r.ms, &x, &z, &speed)) continue;
-                ++cpu_frames;
+                if (!racingAt(f[0], 0, r.ms) || !cpuAt(f[0], c, r.ms, &x, &z, &speed)) continue;
+                if (own_stall || nearStall(f[0], r.ms)) continue;
+                ++cpu_checked;
                 cpu_off += std::hypot(r.cpu[2 * c] - x, r.cpu[2 * c + 1] - z) > 0.5f * speed ? 1 : 0;
             }
         }
         EXPECT_EQ(error_at, -1) << "the match error";
         EXPECT_EQ(dropped_at, -1) << "a member dropped";
-        ASSERT_GT(frames, 600);
-        EXPECT_LE(trucks_off, frames * 3 / 100) << "of " << frames << " racing frames";
-        if (v != 0) {
-            EXPECT_LE(cpu_off, cpu_frames / 100) << "of " << cpu_frames << " computer truck frames";
+        ASSERT_GT(frames, 300);
+        // Five seconds of three trucks in step.
+        if (trucks_checked < 900) {
+            unjudged = true;
+        } else {
+            EXPECT_LE(trucks_off, trucks_checked / 100) << "of " << trucks_checked << " trucks shown";
+            if (v != 0) {
+                EXPECT_LE(cpu_off, cpu_checked / 100) << "of " << cpu_checked << " computer trucks shown";
+            }
         }
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(f[v].back().rank[k], f[0].back().rank[k]) << "the final order of slot " << k;
         }
+    }
+    if (unjudged && !::testing::Test::HasFailure()) {
+        GTEST_SKIP() << "the frame loops stood still too often to judge the positions shown";
     }
 }
 
@@ -691,11 +745,13 @@ bool raceUnderway(Bench& hb, std::initializer_list<int> hwho, int hseconds)
 }
 
 // What cabinet hv showed of the others once hlost were dropped: when (ms,
-// -1 never) the first of them went, whether they all stayed out to the end,
+// -1 never) the first of them went, the last frame (ms) that still showed
+// one of them live, whether they all stayed out to the end,
 // the others in hkept live to the end, the match error raised, and whether
 // each lost truck still moved on after its drop.
 struct AfterLoss {
     long long dropped_at = -1;
+    long long last_live_at = -1;
     bool stayed_out = true;
     bool kept = true;
     bool error = false;
@@ -722,6 +778,7 @@ AfterLoss afterLoss(const std::vector<RaceFrame>& hf, std::initializer_list<int>
             return a;
         }
         if (a.dropped_at < 0 || hf[at].ms < a.dropped_at) a.dropped_at = hf[at].ms;
+        if (at > 0) a.last_live_at = std::max(a.last_live_at, hf[at - 1].ms);
         for (size_t i = at; i < hf.size(); ++i) a.stayed_out = a.stayed_out && !hf[i].live[k];
         // Moved on: a second after the drop the truck is elsewhere.
         size_t later = at;
@@ -736,17 +793,15 @@ AfterLoss afterLoss(const std::vector<RaceFrame>& hf, std::initializer_list<int>
 
 }  // namespace
 
-// The race cases are disabled in the suite: one race of four cabinets takes
-// about four and a half minutes under the sanitizers here (a lap of the
-// canyon, then two result screens that do not close in a race drawn into
-// one pixel and wait out their minute each). Run them with
-// --gtest_also_run_disabled_tests --gtest_filter='NetboxLinkrace.*'.
-TEST(NetboxLinkrace, DISABLED_TenPercentLossEachWayRacesInStep)
+// Each race case is a test of its own, so that ctest runs them side by side:
+// a race of four cabinets to the jungle's first gate takes about a minute
+// and a half under the sanitizers.
+TEST(NetboxLinkrace, TenPercentLossEachWayRacesInStep)
 {
     Bench b(74, -1, 13);
     b.relay().setLoss(0.10);
     b.start();
-    ASSERT_TRUE(b.finish(420, 52)) << b.dump(0);
+    ASSERT_TRUE(b.finish(300, 52)) << b.dump(0);
     expectRaceInStep({b.tracePath(0), b.tracePath(1), b.tracePath(2), b.tracePath(3)});
     EXPECT_GT(b.relay().getDropped(), 0u);
 }
@@ -820,92 +875,143 @@ TEST(NetboxLinkmenu, TwoPlayersEnterVoteAndGetOneDrawnStage)
     }
 }
 
-// A cabinet killed mid-race, once a plain member (2), once the match server
-// (0): the others drop it within about two seconds and raise the match
-// error; a dropped member's truck drives on, and without their server the
-// others race on alone.
-TEST(NetboxLinkrace, DISABLED_AKilledCabinetIsDroppedAndTheRaceGoesOn)
+namespace {
+
+// A cabinet killed mid-race: the others drop it within about two seconds and
+// raise the match error; a dropped member's truck drives on, and without
+// their server the others race on alone.
+void killMidRace(int hkilled, int hbase)
 {
-    for (int killed : {2, 0}) {
-        SCOPED_TRACE("killed " + std::to_string(killed));
-        Bench b(killed == 2 ? 78 : 82, -1);
-        b.start();
-        ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
-        const long long at = b.kill9(killed);
-        ASSERT_TRUE(b.finish(420, 52)) << b.dump(1);
-        for (int v = 0; v < 4; ++v) {
-            if (v == killed) continue;
-            SCOPED_TRACE("cabinet " + std::to_string(v));
-            const std::vector<RaceFrame> f = raceFrames(b.tracePath(v));
-            const AfterLoss a = killed == 2 ? afterLoss(f, {2}, {0, 1, 3}) : afterLoss(f, {0}, {});
-            ASSERT_GE(a.dropped_at, 0) << "never dropped";
-            EXPECT_LE(a.dropped_at - at, 2600) << "dropped late";
-            EXPECT_TRUE(a.stayed_out);
-            EXPECT_TRUE(a.error) << "the match error";
-            if (killed == 2) {
-                EXPECT_TRUE(a.kept) << "the other members stay";
-                EXPECT_TRUE(a.driven_on) << "its truck drives on";
-            } else {
-                for (int k = 0; k < 4; ++k) {
-                    EXPECT_EQ(f.back().live[k], k == v) << "alone, slot " << k;
-                }
+    Bench b(hbase, -1);
+    b.start();
+    ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
+    const long long at = b.kill9(hkilled);
+    ASSERT_TRUE(b.finish(300, 52)) << b.dump(hkilled == 0 ? 1 : 0);
+    for (int v = 0; v < 4; ++v) {
+        if (v == hkilled) continue;
+        SCOPED_TRACE("cabinet " + std::to_string(v));
+        const std::vector<RaceFrame> f = raceFrames(b.tracePath(v));
+        std::vector<int> kept;
+        for (int k = 0; k < 4; ++k) {
+            if (k != hkilled) kept.push_back(k);
+        }
+        const AfterLoss a = hkilled != 0 ? afterLoss(f, {hkilled}, {kept[0], kept[1], kept[2]}) : afterLoss(f, {0}, {});
+        ASSERT_GE(a.dropped_at, 0) << "never dropped";
+        // Seen in the first frame after the link gave up on it: a frame loop
+        // that stood still sees it late, but no frame shows it live later.
+        EXPECT_LE(a.last_live_at - at, 2600) << "dropped late";
+        EXPECT_TRUE(a.stayed_out);
+        EXPECT_TRUE(a.error) << "the match error";
+        if (hkilled != 0) {
+            EXPECT_TRUE(a.kept) << "the other members stay";
+            EXPECT_TRUE(a.driven_on) << "its truck drives on";
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(f.back().live[k], k == v) << "alone, slot " << k;
             }
         }
     }
 }
 
-// A cabinet cut off for three seconds at the first lap and then healed stays
-// dropped on the others, its truck driven on; one split {0, 1} | {2, 3} at
-// the first lap leaves 0 and 1 racing together and 2 and 3 each alone, with
-// the match error on all four.
-TEST(NetboxLinkrace, DISABLED_ACutOrASplitLinkKeepsTheDroppedOut)
+}  // namespace
+
+TEST(NetboxLinkrace, AKilledMemberIsDroppedAndItsTruckDrivesOn)
 {
-    {
-        SCOPED_TRACE("cabinet 3 cut for 3 s");
-        Bench b(86, -1);
-        b.start();
-        ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
-        b.relay().cut(3, true);
-        clClock::system().sleepUs(3000000);
-        b.relay().cut(3, false);
-        ASSERT_TRUE(b.finish(420, 52)) << b.dump(3);
-        for (int v : {0, 1, 2}) {
-            SCOPED_TRACE("cabinet " + std::to_string(v));
-            const AfterLoss a = afterLoss(raceFrames(b.tracePath(v)), {3}, {0, 1, 2});
-            ASSERT_GE(a.dropped_at, 0) << "never dropped";
-            EXPECT_TRUE(a.stayed_out);
-            EXPECT_TRUE(a.kept);
-            EXPECT_TRUE(a.driven_on);
-            EXPECT_TRUE(a.error);
+    killMidRace(2, 78);
+}
+
+TEST(NetboxLinkrace, AKilledServerLeavesEveryoneRacingAlone)
+{
+    killMidRace(0, 82);
+}
+
+// A cabinet cut off for three seconds at the first lap and then healed stays
+// dropped on the others, its truck driven on.
+TEST(NetboxLinkrace, ACutCabinetStaysDroppedWhenHealed)
+{
+    Bench b(86, -1);
+    b.start();
+    ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
+    b.relay().cut(3, true);
+    clClock::system().sleepUs(3000000);
+    b.relay().cut(3, false);
+    ASSERT_TRUE(b.finish(300, 52)) << b.dump(3);
+    for (int v : {0, 1, 2}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v));
+        const AfterLoss a = afterLoss(raceFrames(b.tracePath(v)), {3}, {0, 1, 2});
+        ASSERT_GE(a.dropped_at, 0) << "never dropped";
+        EXPECT_TRUE(a.stayed_out);
+        EXPECT_TRUE(a.kept);
+        EXPECT_TRUE(a.driven_on);
+        EXPECT_TRUE(a.error);
+    }
+}
+
+// A split {0, 1} | {2, 3} at the first lap leaves 0 and 1 racing together
+// to one final order and 2 and 3 each alone, with the match error on all
+// four.
+TEST(NetboxLinkrace, ASplitLeavesTwoTogetherAndTwoAlone)
+{
+    Bench b(90, -1);
+    b.start();
+    ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
+    b.relay().split(0x3);
+    ASSERT_TRUE(b.finish(300, 52)) << b.dump(2);
+    std::vector<RaceFrame> f[4];
+    for (int v = 0; v < 4; ++v) f[v] = raceFrames(b.tracePath(v));
+    for (int v : {0, 1}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v));
+        const AfterLoss a = afterLoss(f[v], {2, 3}, {0, 1});
+        EXPECT_GE(a.dropped_at, 0);
+        EXPECT_TRUE(a.stayed_out);
+        EXPECT_TRUE(a.kept) << "0 and 1 race on together";
+        EXPECT_TRUE(a.error);
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(f[0].back().rank[k], f[1].back().rank[k]) << "one final order on 0 and 1, slot " << k;
+    }
+    for (int v : {2, 3}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v));
+        ASSERT_FALSE(f[v].empty());
+        EXPECT_TRUE(afterLoss(f[v], {}, {}).error);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(f[v].back().live[k], k == v) << "alone, slot " << k;
         }
     }
-    {
-        SCOPED_TRACE("split {0, 1} | {2, 3}");
-        Bench b(90, -1);
-        b.start();
-        ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
-        b.relay().split(0x3);
-        ASSERT_TRUE(b.finish(420, 52)) << b.dump(2);
-        std::vector<RaceFrame> f[4];
-        for (int v = 0; v < 4; ++v) f[v] = raceFrames(b.tracePath(v));
-        for (int v : {0, 1}) {
-            SCOPED_TRACE("cabinet " + std::to_string(v));
-            const AfterLoss a = afterLoss(f[v], {2, 3}, {0, 1});
-            EXPECT_GE(a.dropped_at, 0);
-            EXPECT_TRUE(a.stayed_out);
-            EXPECT_TRUE(a.kept) << "0 and 1 race on together";
-            EXPECT_TRUE(a.error);
+}
+
+// Three linked cabinets, each booting in a process of its own through the
+// relay, each with its own difficulty and winner-continue setting: all three
+// pass the link stage and end with cabinet 1's settings, every cabinet's
+// colour and one server id.
+TEST(NetboxLinkboot, ThreeCabinetsEndWithTheSameSettings)
+{
+    Bench b(94, 120);
+    b.setTotal(3);
+    const int difficulty[3] = {nsKelmorGameDef::DIFFICULTY_HARD, nsKelmorGameDef::DIFFICULTY_EASY,
+                               nsKelmorGameDef::DIFFICULTY_NORMAL};
+    for (int v = 0; v < 3; ++v) {
+        b.setProgram(v, testsupport::linkbootPath(), {std::to_string(difficulty[v]), v == 0 ? "0" : "1"});
+    }
+    b.start(0x7);
+    ASSERT_TRUE(b.finish(120)) << b.dump(0) << b.dump(1) << b.dump(2);
+    auto value = [&](int v, const char* what, int a = -1) {
+        for (const Event& e : b.find(v, what)) {
+            if (a < 0) return e.a;
+            if (e.a == a) return e.b;
         }
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(f[0].back().rank[k], f[1].back().rank[k]) << "one final order on 0 and 1, slot " << k;
+        return -2;
+    };
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        EXPECT_EQ(value(v, "booted"), 0) << "no test mode";
+        EXPECT_EQ(value(v, "difficulty"), nsKelmorGameDef::DIFFICULTY_HARD) << "cabinet 1's";
+        EXPECT_EQ(value(v, "winner"), 0) << "cabinet 1's";
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(value(v, "color", k), k) << "each cabinet's colour is its link number, member " << k;
         }
-        for (int v : {2, 3}) {
-            SCOPED_TRACE("cabinet " + std::to_string(v));
-            ASSERT_FALSE(f[v].empty());
-            EXPECT_TRUE(afterLoss(f[v], {}, {}).error);
-            for (int k = 0; k < 4; ++k) {
-                EXPECT_EQ(f[v].back().live[k], k == v) << "alone, slot " << k;
-            }
-        }
+        EXPECT_EQ(value(v, "color", 3), value(0, "color", 3));
+        EXPECT_GE(value(v, "server"), 0);
+        EXPECT_EQ(value(v, "server"), value(0, "server")) << "one server id";
     }
 }

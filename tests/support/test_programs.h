@@ -10,4 +10,5 @@ const char* backupToolPath();  // kelmor-backup
 const char* linkbenchPath();   // one linked cabinet per process
 const char* linkracePath();    // the same cabinet racing a versus race
 const char* linkmenuPath();    // the same cabinet with a player in the menus
+const char* linkbootPath();    // the same cabinet through the boot
 }  // namespace testsupport

@@ -327,6 +327,14 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
                 return false;
             }
         }
+    }
+    return writeSpriteAnimes(dir, error);
+}
+
+bool writeSpriteAnimes(const std::string& dir, std::string* error)
+{
+    for (int language = 0; language < 3; ++language) {
+        const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
         for (int id : l_registered_animes) {
             if (!writeFile(dir + "/" + t.m_anime[t.m_trans_anime[id]], writeAnm(registeredAnime(id, language)),
                            error)) {

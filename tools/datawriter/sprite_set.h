@@ -35,5 +35,8 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language);
 
 // Every file of the set under dir, for all three languages.
 bool writeSpriteSet(const std::string& dir, std::string* error);
+// Only the set's animations, for all three languages: screens that wait for
+// an animation's end run their course without the cost of the pictures.
+bool writeSpriteAnimes(const std::string& dir, std::string* error);
 
 }  // namespace demodata
