@@ -1,0 +1,12 @@
+#pragma once
+
+#include "service/seqs.h"
+
+// Screens of the flow that are not built yet; flow_pending.cpp holds a
+// stand-in for each, to be deleted when the real screen lands.
+emSeqId SeqNavigatorSelect();
+emSeqId SeqAdvertiseMovie();
+emSeqId SeqAllTips();
+emSeqId SeqLoading();
+emSeqId SeqEnding();
+emSeqId SeqVersusContinue();
