@@ -1,5 +1,8 @@
 #include "flow.h"
 
+// The platform types before Xlib's Bool macro (through the graphics header).
+#include "kelmor/testmode/seq_testmode.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/continue_single.h"
+#include "kelmor/menu/continue_versus.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/menu/logo.h"
 #include "kelmor/menu/menu_core.h"
@@ -31,7 +35,6 @@
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/seq_race.h"
-#include "kelmor/testmode/seq_testmode.h"
 #include "kernel/app_system.h"
 #include "kernel/clock.h"
 #include "kernel/debug_font.h"

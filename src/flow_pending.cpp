@@ -21,5 +21,3 @@ emSeqId SeqAdvertiseMovie() { return pending("the attract movie", SEQ_ID_EXIT); 
 emSeqId SeqAllTips() { return pending("the tips", SEQ_ID_EXIT); }
 emSeqId SeqLoading() { return pending("the loading screen", SEQ_ID_EXIT); }
 emSeqId SeqEnding() { return pending("the ending", SEQ_ID_EXIT); }
-// A versus play closes with the game over.
-emSeqId SeqVersusContinue() { return pending("the versus continue", SEQ_ID_CONTINUE_NO); }

@@ -9,4 +9,3 @@ emSeqId SeqAdvertiseMovie();
 emSeqId SeqAllTips();
 emSeqId SeqLoading();
 emSeqId SeqEnding();
-emSeqId SeqVersusContinue();
