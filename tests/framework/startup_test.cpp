@@ -18,6 +18,8 @@
 #include "kernel/signal_service.h"
 #include "kernel/sq_app_conf.h"
 #include "startup.h"
+#include "startup_objects.h"
+#include "datawriter/demo_tree.h"
 #include "support/test_support.h"
 
 namespace {
@@ -95,4 +97,25 @@ TEST_F(Startup, ShutDownEndsWithItsCodeTheMarkerOnlyOnZeroAndTearsDownInOrder)
     EXPECT_FALSE(std::filesystem::exists(Marker())) << "code 1 leaves no marker";
     EXPECT_EXIT(runShutDown(0), ::testing::ExitedWithCode(0), "-backup -service thread -configuration");
     EXPECT_TRUE(std::filesystem::exists(Marker()));
+}
+
+// Every model start-up preloads is in the demo tree; the test names the ones
+// that are not.
+TEST(StartupObjects, EveryPreloadedModelIsInTheDemoTree)
+{
+    const std::vector<std::string> objects = StartupObjectList();
+    ASSERT_EQ(objects.size(), 284u);
+    EXPECT_EQ(objects[31], "data-kelmor/menu/map/selectmap2.lno");
+    EXPECT_EQ(objects[32], "./data-kelmor/fragile/g_01/g_01_col01_root.lno");
+    EXPECT_EQ(objects[33], "./data-kelmor/fragile/g_01/g_01_col01_root_bk.lno");
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demodata::writeDemoTree(dir.path(), &error)) << error;
+    std::string missing;
+    for (const std::string& path : objects) {
+        if (!std::filesystem::is_regular_file(dir.path() + "/" + path)) {
+            missing += path + "\n";
+        }
+    }
+    EXPECT_EQ(missing, "") << "models start-up preloads that the demo tree lacks";
 }
