@@ -14,10 +14,11 @@ deps:
 run: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DKELMOR_DEVELOPMENT=ON -DKELMOR_TESTS=OFF
-	cmake --build build/release -j $(JOBS) --target kelmor kelmor-data
+	cmake --build build/release -j $(JOBS) --target kelmor kelmor-data kelmor-backup
 	build/release/tools/kelmor-data build/release
 	cd build/release && KELMOR_ROOT=$(CURDIR)/build/release/root \
-	  $(CURDIR)/scripts/with-display ./kelmor $(ARGS)
+	  $(CURDIR)/scripts/with-display $(CURDIR)/scripts/kelmor-cabinet ./kelmor \
+	  tools/backupimage/kelmor-backup $(ARGS)
 
 data: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKELMOR_TESTS=OFF

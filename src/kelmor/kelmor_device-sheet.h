@@ -230,6 +230,14 @@ class clKelmorSheetDevice : public teSingleton<clKelmorSheetDevice> {
 public:
     // A seat with no motor board behind it.
     static bool create(emKelmorSheetGameStatus status, bool used);
+    // Sets and sends a game status, when there is a seat.
+    static void tellStatus(emKelmorSheetGameStatus status)
+    {
+        if (isLive()) {
+            getInstance().setGameStatus(status, true);
+            getInstance().transData();
+        }
+    }
     ~clKelmorSheetDevice() override {}
 
     virtual bool isError() { return m_error; }

@@ -96,6 +96,7 @@ public:
 
     void setUpdateFlag(bool hflag) { m_update_flag = hflag; }
     void setDispFlag(bool hflag);
+    bool isDispFlag() const { return m_disp_flag; }
     void setDispCon(emErrorDispCon hcon) { m_disp_con = hcon; }
     void setAdvLogoFlag(bool hflag) { m_isAdvLogoMode = hflag; }
     void setError(emErrorId hid, bool hinit) { setup_(hid, m_disp_scale_mode, hinit); }

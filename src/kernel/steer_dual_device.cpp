@@ -1,6 +1,7 @@
 #include "kernel/steer_dual_device.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -208,6 +209,11 @@ bool clSteerDualDevice::create(clSerialInterface* hport)
     if (isLive()) {
         delete hport;
         return true;
+    }
+    if (!clSqAppConf::isLive()) {
+        std::fprintf(stderr, "steering: the configuration is not loaded; the wheels are not started\n");
+        delete hport;
+        return false;
     }
     clSteerDualDevice* d = new clSteerDualDevice();
     d->m_pimpl = std::make_unique<clPimpl>();

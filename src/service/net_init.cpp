@@ -41,15 +41,6 @@ stInfo readInfo(clNetwork& hnet, int hmember)
     return i;
 }
 
-void tellSeat(emKelmorSheetGameStatus hstatus)
-{
-    if (clKelmorSheetDevice::isLive()) {
-        clKelmorSheetDevice& seat = clKelmorSheetDevice::getInstance();
-        seat.setGameStatus(hstatus, true);
-        seat.transData();
-    }
-}
-
 }  // namespace
 
 void DispNetInit(const char* const* hrows, int hcount, int hown, int hframe, bool hspinner)
@@ -150,7 +141,7 @@ bool clNetInit::run(clWakeupInit& hboot)
     // Rows for the cabinets a site can have.
     const int n = total < 0 ? 0 : (total > MEMBER ? MEMBER : total);
     const int own = clSqAppConf::isLive() ? int(clSqAppConf::getInstance().m_machine_id) : 0;
-    tellSeat(KSGS_NETWORK_COMMUNICATION);
+    clKelmorSheetDevice::tellStatus(KSGS_NETWORK_COMMUNICATION);
 
     int frame = 0;
     int check_countdown = 0;

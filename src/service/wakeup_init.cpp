@@ -21,15 +21,6 @@
 
 namespace {
 
-void tellSeat(emKelmorSheetGameStatus hstatus)
-{
-    if (clKelmorSheetDevice::isLive()) {
-        clKelmorSheetDevice& seat = clKelmorSheetDevice::getInstance();
-        seat.setGameStatus(hstatus, true);
-        seat.transData();
-    }
-}
-
 void setFade(float hlevel)
 {
     if (clGraphics::isLive()) {
@@ -115,7 +106,7 @@ bool clWakeupInit::frameAndSwitch(const std::function<void()>& hdraw, bool hlatc
 
 bool clWakeupInit::runSteering_()
 {
-    tellSeat(KSGS_HANDLE_INITIALIZE);
+    clKelmorSheetDevice::tellStatus(KSGS_HANDLE_INITIALIZE);
     while (!m_steer->run()) {
         if (!frameAndSwitch([this] { m_steer->draw(); })) {
             return false;
@@ -152,6 +143,9 @@ void clWakeupInit::run()
     if (!m_test_mode) {
         const emErrorId id = m_first_check->getErrorId();
         // The settings do not change during the boot: an error holds it until the test switch.
+        if (id != ERROR_ID_NO) {
+            std::fprintf(stderr, "boot: Error %d holds the boot until the test switch\n", clErrorDisp::getErrorCode(id));
+        }
         while (id != ERROR_ID_NO) {
             if (!frameAndSwitch([id] {
                     setFade(0.0f);
@@ -194,5 +188,5 @@ void clWakeupInit::run()
     if (clBackup::isLive()) {
         clBackup::getInstance().write();
     }
-    tellSeat(KSGS_ADVERTISE);
+    clKelmorSheetDevice::tellStatus(KSGS_ADVERTISE);
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -239,6 +240,22 @@ size_t probeColours(const Picture& p)
 bool bonnetView(const Picture& p) { return probeColours(p) == 1; }
 bool chaseView(const Picture& p) { return probeColours(p) >= 2; }
 
+// The cabinet as the launcher leaves a new path root: a backup image with a
+// calibration the boot trusts, a common service switch and a one-cabinet
+// loopback link list.
+void prepareCabinet(const std::string& hdir)
+{
+    const std::string standin = hdir + "/root/var/lib/kelmor/standin";
+    std::filesystem::create_directories(standin);
+    std::filesystem::create_directories(hdir + "/root/etc/kelmor");
+    const std::string tool = testsupport::backupToolPath();
+    ASSERT_EQ(std::system((tool + " write " + standin +
+                           "/sram.bin center=0x8000 accel=0x0200:0xFD00 brake=0x0200:0xFD00").c_str()),
+              0);
+    ASSERT_EQ(std::system((tool + " credit " + standin + "/eeprom.bin service=0").c_str()), 0);
+    std::ofstream(hdir + "/root/etc/kelmor/link_ip_list") << "127.0.0.1\n127.0.0.2\n127.0.0.3\n127.0.0.4\n";
+}
+
 }  // namespace
 
 TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToTheRace)
@@ -246,19 +263,22 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     testsupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoTree(dir.path(), &error)) << error;
+    prepareCabinet(dir.path());
     PrivateServer server;
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 
-    Game game(dir.path(), server.name());
-    // The title is on screen once the window shows more than one colour.
+    // Without the start-up test drive: the boot, then the attract loop.
+    Game game(dir.path(), server.name(), "-im");
+    // The title is on screen once the logo has ended and the window shows
+    // more than one colour.
     Window w = 0;
     Picture title;
-    auto end = Clock::now() + std::chrono::seconds(120);
+    auto end = Clock::now() + std::chrono::seconds(400);
     while (Clock::now() < end && game.running()) {
         if (w == 0) {
             w = server.gameWindow();
         }
-        if (w != 0) {
+        if (w != 0 && game.log().find("logo: ended with sequence id") != std::string::npos) {
             title = grab(server.display(), w);
             if (varied(title) > 0.001) {
                 break;
@@ -357,6 +377,8 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
         sendKey(server.display(), w, XK_F1, false);  // its window is gone otherwise
     }
     EXPECT_EQ(status, 0) << game.log();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/root/tmp/orvaboot/test"))
+        << "no test-mode marker for the boot loader";
     EXPECT_NE(game.log().find("race: ended with sequence id"), std::string::npos) << game.log();
 }
 

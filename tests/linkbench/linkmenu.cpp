@@ -188,7 +188,7 @@ int main(int argc, char** argv)
     emSeqId id = SeqTitle(SEQ_ID_TITLE, false);
     trace(rig.frame(), "title", static_cast<int>(id));
     if (id == SEQ_ID_ENTER_GAME) {
-        id = SeqFlowMenu(true);
+        id = static_cast<emSeqId>(SeqFlowMenu(SEQ_ID_ENTER_GAME));
         trace(rig.frame(), "menu", static_cast<int>(id));
         const clGameIo& io = clGameIo::getInstance();
         trace(rig.frame(), "mode", static_cast<int>(io.getGameMode()));

@@ -95,8 +95,10 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     EXPECT_EQ(rig.board().coinCounter(1), 1);
     EXPECT_EQ(clCoin::getInstance().getCredit(), 0) << "the coin's credit is spent once";
 
-    EXPECT_EQ(SeqFlowMenu(true), SEQ_ID_TIMEATTACK_RACE);
-    for (const char* screen : {"clWaitEntry", "clPlayersSelect", "clModeSelectBase", "cCarSelect_", "clStageSelect"}) {
+    rig.startUpModels();
+    EXPECT_EQ(SeqFlowMenu(SEQ_ID_ENTER_GAME), SEQ_ID_TIMEATTACK_RACE);
+    rig.freeStartUpModels();
+    for (const char* screen : {"clPlayersSelect", "clModeSelectBase", "cCarSelect_", "clStageSelect"}) {
         EXPECT_TRUE(started.count(screen)) << screen << " did not run";
     }
     const clGameIo& io = clGameIo::getInstance();

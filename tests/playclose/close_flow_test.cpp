@@ -14,6 +14,7 @@ TEST(ClosePlay, AContinuedPlayOpensTheMenusOnTheStageSelect)
 {
     menurig::MenuRig rig;
     ASSERT_EQ(rig.error(), "");
+    rig.startUpModels();
     clGameIo& io = clGameIo::getInstance();
     io.begin();
     io.setGameMode(nsKelmorGameDef::GAME_MODE_SINGLE);
@@ -25,6 +26,6 @@ TEST(ClosePlay, AContinuedPlayOpensTheMenusOnTheStageSelect)
         }
     };
     rig.key(rig.frame() + 140, XK_Up);
-    EXPECT_EQ(SeqFlowMenu(false, true), SEQ_ID_SINGLE_RACE);
+    EXPECT_EQ(SeqFlowMenu(SEQ_ID_CONTINUE_SINGLE_GAME_YES), SEQ_ID_SINGLE_RACE);
     EXPECT_EQ(first, "clStageSelect");
 }

@@ -11,6 +11,8 @@
 #include "fbo_param_list.h"
 #include "kelmor/bookkeeping.h"
 #include "kelmor/coin.h"
+#include "kelmor/draw_object_cache.h"
+#include "kelmor/effect/hdr.h"
 #include "kelmor/game_backup.h"
 #include "kelmor/game_records.h"
 #include "kelmor/race/game_io.h"
@@ -188,8 +190,23 @@ MenuRig::MenuRig(int htotal_machine, int hcost_2p, bool hreal_time)
     }
 }
 
+void MenuRig::startUpModels()
+{
+    clDrawObjectCache::create(8);
+    clDrawObjectCache::load("data-kelmor/menu/map/selectmap2.lno", clDrawObjectCache::LOAD_KEY_DEFAULT,
+                            clDrawObjectCache::kLOAD_COMMON);
+    clHDR::initClass();
+}
+
+void MenuRig::freeStartUpModels()
+{
+    clHDR::freeClass();
+    clDrawObjectCache::destroy();
+}
+
 MenuRig::~MenuRig()
 {
+    freeStartUpModels();
     clErrorDisp::destroy();
     clCoin::destroy();
     clApplication::destroy();

@@ -46,6 +46,10 @@ public:
 
     // Empty when everything came up, else what did not.
     const std::string& error() const { return m_error; }
+    // What start-up makes for the menu chain: the draw-object cache with the
+    // select map, and the glare's shaders. Gone with the rig.
+    void startUpModels();
+    void freeStartUpModels();
 
     // The key held from frame hfrom for hframes frames (counted from 1).
     void key(int hfrom, KeySym hkey, int hframes = 4);

@@ -11,6 +11,7 @@
 #include "kelmor/ranking_memory.h"
 #include "kernel/app_system.h"
 #include "platform/amBackup.h"
+#include "platform/am_sysdata.h"
 
 namespace {
 
@@ -28,8 +29,10 @@ void usage()
     std::fprintf(stderr,
                  "usage: kelmor-backup write SRAMFILE [key=value ...]\n"
                  "       kelmor-backup dump SRAMFILE\n"
+                 "       kelmor-backup credit EEPROMFILE service=0|1\n"
                  "keys: region difficulty speed language motion torque link machines color\n"
                  "      adv_sound adv_motion winner_continue total_time month center\n"
+                 "      accel=MIN:MAX  brake=MIN:MAX (both pedal calibrations)\n"
                  "      plays=STAGE:N  time=STAGE:RANK:MS:NAME:CAR  record=STAGE\n");
 }
 
@@ -99,6 +102,16 @@ bool apply(clBackup& b, const std::string& key, const std::string& value)
         return true;
     }
     const std::vector<std::string> f = fields(value);
+    if ((key == "accel" || key == "brake") && f.size() == 2) {
+        long long lo = 0, hi = 0;
+        if (!number(f[0], 0, 0xFFFF, &lo) || !number(f[1], lo, 0xFFFF, &hi)) return false;
+        for (unsigned d = 0; d < 2; ++d) {
+            int32_t* range = key == "accel" ? b.getVolumeSetting(d).m_accel : b.getVolumeSetting(d).m_brake;
+            range[0] = int32_t(lo);
+            range[1] = int32_t(hi);
+        }
+        return true;
+    }
     long long stage = 0;
     if (f.empty() || !number(f[0], 0, 3, &stage)) return false;
     if (key == "plays" && f.size() == 2 && number(f[1], 0, 0xFFFFFFFFll, &v)) {
@@ -229,6 +242,38 @@ int dump(const char* path)
     return 0;
 }
 
+// The credit record of the main board's settings memory: the defaults with
+// the service switch common to both chutes (0) or one per chute (1).
+int credit(const char* path, int argc, char** argv)
+{
+    long long service = 0;
+    if (argc != 1 || std::strncmp(argv[0], "service=", 8) != 0 || !number(argv[0] + 8, 0, 1, &service)) {
+        usage();
+        return 2;
+    }
+    constexpr size_t kEepromSize = 0x2000;
+    std::vector<uint8_t> image;
+    {
+        std::ifstream in(path, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    image.resize(kEepromSize, 0);
+    AM_SYSDATA_CREDIT record;
+    amSysData_InitCredit(&record);
+    record.m_Config.ServiceType = static_cast<decltype(record.m_Config.ServiceType)>(service);
+    amBackupRecordValidate(&amSysDataRecord_Credit[0], &record);
+    for (const AM_BACKUP_RECORD& r : amSysDataRecord_Credit) {
+        std::memcpy(&image[r.m_StartAdr], &record, sizeof record);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    if (!out) {
+        std::fprintf(stderr, "kelmor-backup: %s: cannot write\n", path);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -240,6 +285,7 @@ int main(int argc, char** argv)
     amBackupInit();
     if (std::strcmp(argv[1], "write") == 0) return write(argv[2], argc - 3, argv + 3);
     if (std::strcmp(argv[1], "dump") == 0) return dump(argv[2]);
+    if (std::strcmp(argv[1], "credit") == 0) return credit(argv[2], argc - 3, argv + 3);
     usage();
     return 2;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "datawriter/demo_tree.h"
 #include "datawriter/model_writer.h"
 #include "datawriter/source_dirs.h"
+#include "startup_objects.h"
 
 namespace demodata {
 
@@ -404,6 +406,37 @@ int fragileKindId(const std::string& hname)
     return int(letters.find(hname[0])) * 100 + std::stoi(hname.substr(2));
 }
 
+// The breakable models start-up preloads ("g_NN/g_NN_colMM_root[_bk].lno"):
+// each the standing or broken model of the kind of the same name.
+bool writePreloadModels(const std::string& dir, std::string* error)
+{
+    const std::string prefix = "./data-kelmor/fragile/";
+    for (const std::string& path : StartupObjectList()) {
+        if (path.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string group = path.substr(prefix.size(), 4);
+        const FragileKind* k = &l_kinds[0];
+        for (const FragileKind& c : l_kinds) {
+            if (group == c.name) {
+                k = &c;
+            }
+        }
+        const std::string folder = dir + "/" + prefix + group + "/";
+        const std::string tex = group + ".dds";
+        if (!std::filesystem::exists(folder + tex) &&
+            !writeFile(folder + tex, checkerDds(4, shade(k->colour, 1.0f), shade(k->colour, 0.85f)), error)) {
+            return false;
+        }
+        const std::string stem = dir + "/" + path.substr(0, path.size() - 4);
+        const bool broken = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "_bk") == 0 && k->parts > 0;
+        if (!writeModel(stem, broken ? brokenModel(*k, tex) : standingModel(*k, tex), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool writeFragileData(const std::string& dir, std::string* error)
 {
     const std::string nut = dir + "/" + NUT;
@@ -423,6 +456,9 @@ bool writeFragileData(const std::string& dir, std::string* error)
         if (!writeKind(dir, k, error)) {
             return false;
         }
+    }
+    if (!writePreloadModels(dir, error)) {
+        return false;
     }
     std::string counts;
     for (int s = 0; s < 4; ++s) {

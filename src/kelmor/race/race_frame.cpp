@@ -26,6 +26,7 @@
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
 #include "kernel/stream_manager.h"
+#include "kernel/tallowmir/smputil.h"
 #include "kernel/sound_manager.h"
 #include "netbox/network.h"
 #include "service/application.h"
@@ -210,6 +211,12 @@ void clRace::inRace()
 
     const bool replay_demo = l_demo && !l_initialize_race;
     for (;;) {
+#ifdef KELMOR_DEVELOPMENT
+        // A scripted development run reaches the goal without a driver.
+        if (smpPadTakeAutoDriveRequest()) {
+            setTestAutoDrive();
+        }
+#endif
         if (m_cnt <= 180 && !m_start_sign_done) {
             m_race_console->setStart();
             m_start_sign_done = true;

@@ -10,6 +10,7 @@
 static SMPPAD_STATUS smpsPadStatus[2];
 static Uint32 smpsPadButtonTbl[2];
 static std::atomic<Uint32> l_pad_held[2];
+static std::atomic<bool> l_auto_drive_request{false};
 
 static timeval genesis;
 static bool beenhere = false;
@@ -65,8 +66,17 @@ void keyboard(unsigned char key, int, int)
 #endif
         return;
     }
+#ifdef KELMOR_DEVELOPMENT
+    // Read by the race, which hands the own car to the automatic driver.
+    if (std::tolower(key) == 'p') {
+        l_auto_drive_request = true;
+        return;
+    }
+#endif
     smpsPadButtonTbl[0] |= keyBit(key);
 }
+
+bool smpPadTakeAutoDriveRequest() { return l_auto_drive_request.exchange(false); }
 
 void keyboardup(unsigned char key, int, int)
 {

@@ -57,3 +57,5 @@ void smpMemSet(void* dst, Uint8 src, Uint32 size);
 
 // The application's exit hook, called by the pad's Escape key.
 void UserSmpGlxExit();
+// Development runs: true once after each press of the autodrive key (P).
+bool smpPadTakeAutoDriveRequest();

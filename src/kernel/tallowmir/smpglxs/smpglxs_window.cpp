@@ -1,5 +1,7 @@
 #include <GL/glx.h>
 #include <X11/Xatom.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,23 @@ const char* smpGlxExtensions = nullptr;
 Display* smpGlxExtensionsDisplay = nullptr;  // the connection the string belongs to
 const int smpGlxBufSizeList[] = {16, 12, 8, 4, 2, 1, 0};
 }  // namespace
+
+// Mesa keeps what its first draw builds in the driver's own statics and does
+// not free it when the last display closes and the driver is unloaded: that
+// memory would be lost (and reported at exit). The driver stays loaded for the
+// life of the process instead.
+static int smpGlxPinDriver(struct dl_phdr_info* info, size_t, void*)
+{
+    const size_t n = std::strlen(info->dlpi_name);
+    const size_t suffix = std::strlen("_dri.so");
+    if (n > suffix && std::strcmp(info->dlpi_name + n - suffix, "_dri.so") == 0) {
+        void* handle = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        if (handle != nullptr) {
+            dlclose(handle);
+        }
+    }
+    return 0;
+}
 
 static bool glxVersionAtLeast11()
 {
@@ -237,6 +256,7 @@ int smpGlxCreateWindow(SMPGLX_WINDOW* window, const char* title)
         return 0;
     }
     window->IsDirect = glXIsDirect(dpy, window->Ctx) ? 1 : 0;
+    dl_iterate_phdr(smpGlxPinDriver, nullptr);
     if (smpGlxSys.ForceDirect && !window->IsDirect) {
         std::fprintf(stderr, "direct rendering not possible.\n");
         return 0;
