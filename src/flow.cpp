@@ -15,6 +15,8 @@
 #include "kelmor/menu/mode_select.h"
 #include "kelmor/menu/players_select.h"
 #include "kelmor/menu/seq_error_disp.h"
+#include "kelmor/menu/seq_loading.h"
+#include "kelmor/menu/seq_tips.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/menu/title.h"
 #include "kelmor/menu/wait_entry.h"
@@ -96,6 +98,15 @@ emSeqId SeqFlowMenu(bool henter_game, bool hafter_continue)
 
 emSeqId SeqFlowRace(emSeqId hrace)
 {
+    if (!isRaceId(hrace)) {
+        return hrace;
+    }
+    // The race's models, textures, cars and objects load under the tips.
+    if (SeqAllTips() == SEQ_ID_TEST_MODE) {
+        return SEQ_ID_TEST_MODE;
+    }
+    clApplication::getInstance().setVersusMenuFlag(false);
+    SeqLoading();
     switch (hrace) {
     case SEQ_ID_SINGLE_RACE: return SeqSingleRace();
     case SEQ_ID_VERSUS_RACE: return SeqVersusRace();

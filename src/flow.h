@@ -9,7 +9,8 @@
 // hafter_continue: a continued play goes straight to the stage select.
 emSeqId SeqFlowMenu(bool henter_game, bool hafter_continue = false);
 
-// The race sequence of a race id; other ids are returned as they are.
+// For a race id: the tips and loading screens, then its race sequence;
+// other ids are returned as they are.
 emSeqId SeqFlowRace(emSeqId hrace);
 
 // After a race: the continue, then on a yes the menus from the stage select
