@@ -10,19 +10,27 @@
 
 #include "datawriter/sprite_set.h"
 #include "datawriter/tips_sprites.h"
+#include "kelmor/car_disp_container.h"
 #include "kelmor/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/game_backup.h"
+#include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/menu/seq_loading.h"
 #include "kelmor/menu/seq_tips.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/stage_param.h"
+#include "kernel/graphics.h"
+#include "kernel/tallowmir/smptex.h"
+#include "kernel/sound_manager.h"
+#include "kernel/stream_manager.h"
+#include "kernel/sq_app_conf.h"
 #include "service/application.h"
 #include "sprite/sprite_id.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
 #include "support/picture.h"
+#include "support/versus_link.h"
 
 using namespace nsKelmorGameDef;
 
@@ -74,6 +82,29 @@ std::vector<std::pair<int, int>> runs(const std::vector<int>& hv)
     }
     return r;
 }
+
+// The set a tips frame shows, by its background; -1 when none is known.
+int shownSet()
+{
+    const uint32_t p = MenuRig::pixel(1200, 100);
+    for (int set = 0; set < 5; ++set) {
+        if (MenuRig::near(p, demodata::TIPS_BG_RGB[set])) {
+            return set;
+        }
+    }
+    return -1;
+}
+
+// The frame clock, which the test moves on to pass a page's three seconds.
+testsupport::FakeClock& frameClock() { return dynamic_cast<testsupport::FakeClock&>(clGraphics::getInstance().getClock()); }
+
+// A seat whose cabinet has motion.
+class MotionSeat : public clKelmorSheetDevice {
+public:
+    MotionSeat() : clKelmorSheetDevice(KSGS_GAME_END, true) {}
+    emKelmorSheetCabinetMotionLevel getCabinetMotionLevel() override { return KSCML_LEVEL2; }
+    static void install() { sm_instance = new MotionSeat(); }
+};
 
 class Tips : public menurig::RigSuite {
 protected:
@@ -146,7 +177,6 @@ TEST_F(Tips, StartEndsTheWaitOnlyFromItsTwentySecondFrame)
         EXPECT_EQ(id, SEQ_ID_EXIT);
         EXPECT_GE(asked, wait_from + 21);
         EXPECT_LE(asked, wait_from + 21 + 3);
-        racedestroy();
         // Let the last key go before the next case.
         s_rig->key(s_rig->frame() + 1, XK_space, 0);
     }
@@ -227,4 +257,140 @@ TEST_F(Tips, LoadingRunsItsAnimation211FramesAndShowsTheNoMotionNotice)
                                               std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/loading.png",
                                               s_rig->dir() + "/got_loading.png", &message))
         << message;
+}
+
+TEST_F(Tips, TheSetsFollowTheContinueCountAndTheTwoPlayerSubMode)
+{
+    struct Case {
+        emGameMode mode;
+        int continues;
+        emSubMode2P sub_mode;
+        int first, second;
+    };
+    const Case cases[] = {
+        {GAME_MODE_SINGLE, 0, SUBMODE_2P_NO, 0, 1},
+        {GAME_MODE_SINGLE, 0, SUBMODE_2P_UNISON_MODE, 0, 3},
+        {GAME_MODE_SINGLE, 0, SUBMODE_2P_DRIVER_CHANGE, 0, 4},
+        {GAME_MODE_TIMEATTACK, 1, SUBMODE_2P_UNISON_MODE, 2, 1},
+        {GAME_MODE_SINGLE, 2, SUBMODE_2P_NO, 2, 1},
+        {GAME_MODE_VERSUS, 1, SUBMODE_2P_NO, 1, 2},
+        {GAME_MODE_VERSUS, 0, SUBMODE_2P_DRIVER_CHANGE, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " continues " << c.continues << " sub " << c.sub_mode);
+        singlePlay();
+        clGameIo& io = clGameIo::getInstance();
+        io.setGameMode(c.mode);
+        for (int i = 0; i < c.continues; ++i) {
+            io.incContinueCount();
+        }
+        io.setTwoPlayerSubMode(c.sub_mode);
+        std::vector<int> sets;
+        // Three seconds and a bit each frame: every page turns on time.
+        s_rig->onFrame = [&](int) {
+            sets.push_back(shownSet());
+            frameClock().advance(3100000);
+        };
+        EXPECT_EQ(SeqAllTips(), SEQ_ID_EXIT);
+        std::vector<int> order;
+        for (int v : sets) {
+            if (v >= 0 && (order.empty() || order.back() != v)) {
+                order.push_back(v);
+            }
+        }
+        EXPECT_EQ(order, (std::vector<int>{c.first, c.second}));
+        // On time, not by frames: the whole screen is over in a few dozen
+        // frames where counting would take more than 400.
+        EXPECT_LT(sets.size(), 60u);
+        // What the first case loaded stays: the next cases only find it.
+    }
+}
+
+TEST_F(Tips, VersusWithTwoOfFourCabinetsPreparesTwoCarsInTheirColours)
+{
+    singlePlay();
+    clSqAppConf::getInstance().m_network = true;
+    clBackup::getInstance().getHardSetting().m_total_machine = 4;
+    clGameIo& io = clGameIo::getInstance();
+    io.setGameMode(GAME_MODE_VERSUS);
+    io.setActiveMachineId(PLAYER_ID_1);
+    const emCarId cars[4] = {CAR_ID_Q2_A, CAR_ID_Q3_B, CAR_ID_Q1_A, CAR_ID_Q1_A};
+    const emCabinetColor colours[4] = {CABINET_COLOR_GREEN, CABINET_COLOR_YELLOW, CABINET_COLOR_BLUE,
+                                       CABINET_COLOR_ORANGE};
+    for (int i = 0; i < 4; ++i) {
+        io.setCarId(emPlayerId(i), cars[i]);
+        io.setCabinetColor(emPlayerId(i), colours[i]);
+    }
+    {
+        versuslink::Match match(71, 2, 0);
+        ASSERT_TRUE(match.form());
+        s_rig->onFrame = [&](int) {
+            match.frame();
+            frameClock().advance(3100000);
+        };
+        EXPECT_EQ(SeqAllTips(), SEQ_ID_EXIT);
+        s_rig->onFrame = nullptr;
+    }
+    ASSERT_TRUE(clCarDispContainer::isLive());
+    const auto& list = clCarDispContainer::getInstance().getList();
+    ASSERT_EQ(list.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(list[size_t(i)].m_player_id, emPlayerId(i));
+        EXPECT_EQ(list[size_t(i)].m_car_id, cars[i]);
+        EXPECT_EQ(list[size_t(i)].m_car_color, colours[i]);
+    }
+    clSqAppConf::getInstance().m_network = false;
+    clBackup::getInstance().getHardSetting().m_total_machine = 1;
+}
+
+TEST_F(Tips, LoadingWithMotionPlaysTheSafetyVoiceOnceAtItsTenthFrame)
+{
+    singlePlay();
+    MotionSeat::install();
+    clStreamManager& st = clSoundManager::getInstance().getStreamManager();
+    st.createStreamObj(1);
+    const int from = s_rig->frame();
+    std::vector<int> voice_frames;
+    int seen = 0, notice = 0;
+    s_rig->onFrame = [&](int frame) {
+        int n = 0;
+        for (const std::string& l : s_rig->sound().matching("ADXT_StartFname")) {
+            n += l.find("klrv_300a.adx") != std::string::npos ? 1 : 0;
+        }
+        if (n > seen) {
+            voice_frames.push_back(frame - from);
+        }
+        seen = n;
+        const int x = int(demodata::LOADING_NOTICE_X) + 24, y = int(demodata::LOADING_NOTICE_Y) + 24;
+        notice += MenuRig::near(MenuRig::pixel(x, y), demodata::spriteCardColor(1168)) ? 1 : 0;
+    };
+    EXPECT_EQ(SeqLoading(), SEQ_ID_EXIT);
+    EXPECT_EQ(voice_frames, std::vector<int>{10});
+    // With motion the animation keeps its seat notice.
+    EXPECT_GE(notice, 200);
+    st.all_destroy();
+    st.destroyStreamObj();
+    clKelmorSheetDevice::destroy();
+}
+
+TEST_F(Tips, ChineseStagesLoadWithTheChineseFlagsAndTheListIsPutBack)
+{
+    singlePlay();
+    clBackup::getInstance().getGameIo().m_language_mode = LANGUAGE_MODE_CN;
+    clGameIo::getInstance().setStageId(STAGE_ID_FACTORY);
+    const SMPTEX_REPLACE before[] = {{"a.dds", "b.dds"}, {nullptr, nullptr}};
+    const SMPTEX_REPLACE* outer = smpTexSetReplaceList(before);
+    int cn_frames = 0;
+    s_rig->onFrame = [&](int) {
+        const SMPTEX_REPLACE* now = smpTexSetReplaceList(nullptr);
+        smpTexSetReplaceList(now);
+        for (const SMPTEX_REPLACE* r = now; r != nullptr && r->def != nullptr; ++r) {
+            cn_frames += std::string(r->def) == "fac_flag.dds" && std::string(r->rep) == "CN_fac_flag.dds" ? 1 : 0;
+        }
+    };
+    s_rig->key(s_rig->frame() + 40, XK_space, 1);
+    EXPECT_EQ(SeqAllTips(), SEQ_ID_EXIT);
+    // The stage list loads in one frame here (the frame clock stands still).
+    EXPECT_EQ(cn_frames, 1);
+    EXPECT_EQ(smpTexSetReplaceList(outer), before);
 }
