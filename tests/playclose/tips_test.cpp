@@ -4,7 +4,9 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -393,4 +395,79 @@ TEST_F(Tips, ChineseStagesLoadWithTheChineseFlagsAndTheListIsPutBack)
     // The stage list loads in one frame here (the frame clock stands still).
     EXPECT_EQ(cn_frames, 1);
     EXPECT_EQ(smpTexSetReplaceList(outer), before);
+}
+
+namespace {
+
+// The loading bar's progress as drawn: where the black sheet starts over the
+// bar (340 to 940 at 1280 x 768), as a fraction; -1 without a bar.
+float barProgress()
+{
+    const uint32_t bar = 0xF0C020;
+    if (!MenuRig::near(MenuRig::pixel(342, 656), bar) && !MenuRig::near(MenuRig::pixel(342, 656), 0)) {
+        return -1.0f;
+    }
+    int x = 340;
+    while (x < 940 && MenuRig::near(MenuRig::pixel(x, 656), bar)) {
+        ++x;
+    }
+    return float(x - 340) / 600.0f;
+}
+
+int filesIn(const std::string& hdir)
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(hdir)) {
+        n += e.is_regular_file() ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Tips, TheStageListThenTheSpritesLoadAFewFilesAFrameUnderTheBar)
+{
+    singlePlay();
+    // Every reading of the frame clock takes 7.8 ms: a pass stops after the
+    // file that takes it over its limit (30.833 ms for the stage list,
+    // 31.833 ms for the sprites), so at most 4 and 5 files go a frame, and
+    // never fewer than one.
+    const int stage_files = 4 + 11;
+    const std::string tree = s_rig->dir() + "/data-kelmor/data/jp/";
+    const int sprite_files = filesIn(tree + "sprite/resource") + filesIn(tree + "anime/resource");
+    ASSERT_GT(sprite_files, 100);
+    std::vector<float> bar;
+    s_rig->onFrame = [&](int) { bar.push_back(barProgress()); };
+    frameClock().setTickUs(7800);
+    s_rig->key(s_rig->frame() + (sprite_files / 5 + 40), XK_space, 1);
+    SeqAllTips();
+    frameClock().setTickUs(0);
+    // The two idle frames show no progress; then one half through the
+    // stage list's frames, the one after and the sprite list's first; then
+    // the ramp, then full.
+    ASSERT_GE(bar.size(), 2u);
+    EXPECT_NEAR(bar[0], 0.0f, 0.002f);
+    EXPECT_NEAR(bar[1], 0.0f, 0.002f);
+    int half = 0;
+    size_t i = 2;
+    for (; i < bar.size() && std::abs(bar[i] - 0.5f) < 0.004f; ++i) {
+        ++half;
+    }
+    EXPECT_GE(half, (stage_files + 3) / 4 + 2);
+    EXPECT_LE(half, stage_files + 2);
+    int ramp = 0;
+    float last = 0.5f;
+    for (; i < bar.size() && bar[i] < 0.999f; ++i, ++ramp) {
+        // After ramp + 1 passes of 1 to 5 files.
+        const float least = 0.5f + 0.5f * float(ramp + 1) / float(sprite_files);
+        const float most = 0.5f + 0.5f * float(5 * (ramp + 1)) / float(sprite_files);
+        EXPECT_GE(bar[i], least - 0.004f) << "ramp frame " << ramp;
+        EXPECT_LE(bar[i], most + 0.004f) << "ramp frame " << ramp;
+        EXPECT_GE(bar[i], last - 0.002f) << "ramp frame " << ramp;
+        last = bar[i];
+    }
+    EXPECT_GE(ramp + 1, (sprite_files + 4) / 5);
+    EXPECT_LE(ramp + 1, sprite_files);
+    ASSERT_LT(i, bar.size());
+    EXPECT_NEAR(bar[i], 1.0f, 0.002f);
 }
