@@ -16,6 +16,7 @@
 #include "datawriter/demo_tree.h"
 #include "datawriter/sound_data.h"
 #include "graphics/held_window.h"
+#include "kelmor/GroundBumpGenerator.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/race/race.h"
@@ -388,6 +389,9 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         KitTrace trace;
         trace.music = nsRaceSound::StreamName[stage];
         const int nan_before = NaNcounter.load();
+        // The ground bumps as the tips screen sets them before a played race
+        // and before the attract replay, which must repeat the race.
+        nsGameRace::GroundBumpInitialize(static_cast<nsGameRace::EnGROUND_ATTRIBUTE_STAGE_ID>(stage));
         const emSeqId id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace, [&](const Frame& f) {
             heard.frame(f, w.audio()->render());
             trace.frame(f, kit.lines(), clRaceService::isLive() ? w.sound().callRecord().m_grd_attr : nullptr);
