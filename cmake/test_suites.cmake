@@ -4,11 +4,17 @@
 # program and in the leak check at its exit. A failed case is still named in
 # the output ("[  FAILED  ] Suite.Case").
 #
+# The suites named in SPLIT hold cases of a minute or more (whole races,
+# thousands of drawn frames): each of their cases is a ctest test of its own,
+# named Suite.Case, and these start before the rest, so that a parallel run
+# is not left waiting on one long suite at its end.
+#
 # Called as kelmor_write_suites(EXE <program> FILE <ctest file> DIR <working
-# folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>).
+# folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>
+# [SPLIT <suite>...]).
 
 function(kelmor_write_suites)
-  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT" ${ARGN})
   execute_process(COMMAND "${A_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${A_DIR}"
     TIMEOUT ${A_DISCOVERY_TIMEOUT}
@@ -18,23 +24,23 @@ function(kelmor_write_suites)
     message(FATAL_ERROR "Listing the tests of ${A_EXE} failed (${result}):\n${output}")
   endif()
 
-  # Suites in the order the program lists them, with their number of cases.
+  # Suites in the order the program lists them, with their cases.
   string(REPLACE ";" "\\;" output "${output}")
   string(REPLACE "\n" ";" lines "${output}")
   set(suites)
   set(suite "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^  ")
+    if(line MATCHES "^  ([^ #]+)")
       if(suite STREQUAL "")
         continue()
       endif()
-      math(EXPR count_${suite_id} "${count_${suite_id}} + 1")
+      list(APPEND cases_${suite_id} "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^([^ #]+)\\.( +#.*)?$")
       set(suite "${CMAKE_MATCH_1}")
       string(MAKE_C_IDENTIFIER "${suite}" suite_id)
-      if(NOT DEFINED count_${suite_id})
+      if(NOT DEFINED cases_${suite_id})
         list(APPEND suites "${suite}")
-        set(count_${suite_id} 0)
+        set(cases_${suite_id} "")
       endif()
     else()
       set(suite "")  # gtest_main's "Running main()" line
@@ -44,13 +50,30 @@ function(kelmor_write_suites)
   set(script "")
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" suite_id)
-    math(EXPR timeout "${A_TIMEOUT} * ${count_${suite_id}}")
+    list(LENGTH cases_${suite_id} count)
+    math(EXPR timeout "${A_TIMEOUT} * ${count}")
+    # ctest reads this file with no policies set, so no IN_LIST.
+    list(FIND A_SPLIT "${suite}" split)
+    if(split GREATER -1)
+      # Each case keeps the whole suite's time limit: one case is often most
+      # of its suite, and a loaded machine runs it many times slower.
+      foreach(case IN LISTS cases_${suite_id})
+        string(APPEND script
+          "add_test([==[${suite}.${case}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
+          "set_tests_properties([==[${suite}.${case}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] "
+          "TIMEOUT ${timeout} COST 1000 SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
+        if(suite MATCHES "^DISABLED_" OR case MATCHES "^DISABLED_")
+          string(APPEND script "set_tests_properties([==[${suite}.${case}]==] PROPERTIES DISABLED TRUE)\n")
+        endif()
+      endforeach()
+      continue()
+    endif()
     string(APPEND script
       "add_test([==[${suite}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] TIMEOUT ${timeout})\n")
     # A skipped case marks the ctest test skipped whatever else failed, so
     # only a suite of one case may be reported skipped.
-    if(count_${suite_id} EQUAL 1)
+    if(count EQUAL 1)
       string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
     endif()
     if(suite MATCHES "^DISABLED_")

@@ -8,6 +8,7 @@
 #include "kelmor/game_backup.h"
 #include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/continue_single.h"
+#include "kelmor/menu/continue_versus.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/menu_ffb.h"
@@ -122,11 +123,9 @@ emSeqId SeqFlowClosePlay(emSeqId hrace_result)
         if (id == SEQ_ID_TEST_MODE || id == SEQ_ID_ERROR) {
             return id;
         }
-        // The versus continue is not built yet: a versus play closes with
-        // the game over.
         const bool versus = clGameIo::isLive() &&
                             clGameIo::getInstance().getGameMode() == nsKelmorGameDef::GAME_MODE_VERSUS;
-        id = versus ? SEQ_ID_CONTINUE_NO : SeqContinue();
+        id = versus ? SeqVersusContinue() : SeqContinue();
         std::printf("continue: ended with sequence id %d\n", static_cast<int>(id));
         std::fflush(stdout);
         if (id == SEQ_ID_CONTINUE_NO) {
@@ -135,7 +134,9 @@ emSeqId SeqFlowClosePlay(emSeqId hrace_result)
             std::fflush(stdout);
             return id == SEQ_ID_TEST_MODE || id == SEQ_ID_ERROR ? id : SEQ_ID_EXIT;
         }
-        if (id != SEQ_ID_CONTINUE_SINGLE_GAME_YES) {
+        if (id == SEQ_ID_CONTINUE_VERSUS_GAME_ENTER_SINGLE_GAME) {
+            clGameIo::getInstance().setGameMode(nsKelmorGameDef::GAME_MODE_SINGLE);
+        } else if (id != SEQ_ID_CONTINUE_SINGLE_GAME_YES && id != SEQ_ID_CONTINUE_VERSUS_GAME_YES) {
             return id;
         }
         if (clBookkeeping::isLive()) {

@@ -7,6 +7,17 @@
 #include "nn/nndrawprim.h"
 #include "kernel/tallowmir/glprocs_link.h"
 
+void drawUnitQuad(float hr, float hq)
+{
+    glBegin(GL_TRIANGLE_STRIP);
+    const float corners[4][2] = {{0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    for (const auto& c : corners) {
+        glTexCoord4f(c[0], c[1], hr, hq);
+        glVertex2f(c[0], c[1]);
+    }
+    glEnd();
+}
+
 namespace {
 
 void pushIdentity(GLenum mode)

@@ -15,6 +15,10 @@ void drawLine(float hsx, float hsy, float hsz, float hex, float hey, float hez);
 // A 2D line in screen pixels, in the given colour.
 void drawLine2D(float hsx, float hsy, float hex, float hey, float r, float g, float b, float a);
 
+// The unit square as one counter-clockwise triangle strip, texture
+// coordinates (s, t, hr, hq) with s, t the corner; the caller sets the state.
+void drawUnitQuad(float hr = 0.0f, float hq = 1.0f);
+
 // Leaves alpha test on and back faces culled.
 void drawTexture2D(GLuint texture_id, float hsize_x, float hsize_y, float hx, float hy, bool hreset_shader,
                    float u0, float v0, float u1, float v1);

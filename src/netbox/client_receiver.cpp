@@ -85,7 +85,7 @@ void clClientReceiver::receive_(int member, const char* data, int size)
         clNBGPGNFlowStatus p;
         p.set(GNF_NO, false);
         READ_OR_DROP(p);
-        e.m_flow = p.getFlow();
+        setFlow_(member, p.getFlow());
         if (isServer_()) {
             if (p.isSkipped()) {
                 m_wait_entry_skipped = true;
@@ -119,7 +119,7 @@ void clClientReceiver::receive_(int member, const char* data, int size)
         clNBGPGNTitleSync p;
         p.set(GNF_NO, 0);
         READ_OR_DROP(p);
-        e.m_flow = p.getFlow();
+        setFlow_(member, p.getFlow());
         e.m_howto_index = p.getHowtoIndex();
         if (isServer_()) {
             checkSyncTitle_(m_match_room.searchRoom(member), p.getFlow());
@@ -146,7 +146,10 @@ void clClientReceiver::receive_(int member, const char* data, int size)
         READ_OR_DROP(p);
         e.m_stage_id = p.m_stage_id;
         e.m_car_id = p.m_car_id;
-        e.m_flow = p.m_flow_id;
+        setFlow_(member, p.m_flow_id);
+        if (p.m_flow_id == GNF_NO) {
+            ++e.m_choosing_packets;
+        }
         if (p.m_flow_id == GNF_MENU_COURSE_SELECT && p.m_is_mirror) {
             m_is_mirror_mode = true;
         }
@@ -178,7 +181,7 @@ void clClientReceiver::receive_(int member, const char* data, int size)
         a.m_cabinet_color = p.m_cabinet_color;
         a.m_difficulty = p.m_difficulty;
         a.m_winner_continue = p.m_winner_continue;
-        e.m_flow = p.m_flow;
+        setFlow_(member, p.m_flow);
         // The orange cabinet's settings rule the linked game.
         if (p.m_cabinet_color == CABINET_COLOR_ORANGE && clGameIo::isLive()) {
             clGameIo::getInstance().setWinnerFreeContinue(p.m_winner_continue);
@@ -341,11 +344,28 @@ bool clClientReceiver::takeAppInfoRequest(int member)
     return pending;
 }
 
+void clClientReceiver::setFlow_(int member, emGNFlowStatus flow)
+{
+    sEntryList& e = m_list[member];
+    // The member's agreement was on the state it leaves.
+    if (e.m_flow != flow) {
+        e.m_is_sync = false;
+    }
+    e.m_flow = flow;
+}
+
 void clClientReceiver::setRoomSync_(int room, bool agreed)
 {
+    // A disagreement lowers no flag: a member the room agreed with keeps its
+    // confirmation after another moves on, until it changes state itself.
+    // Otherwise one whose confirming broadcasts were all lost would wait on a
+    // state the others have left.
+    if (!agreed) {
+        return;
+    }
     for (int m = 0; m < MEMBER; ++m) {
         if (m_match_room.searchRoom(m) == room) {
-            m_list[m].m_is_sync = agreed;
+            m_list[m].m_is_sync = true;
         }
     }
 }
@@ -498,6 +518,12 @@ emGNFlowStatus clClientReceiver::getFlow(int member)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return validMember(member) ? m_list[member].m_flow : GNF_NO;
+}
+
+uint32_t clClientReceiver::getChoosingPackets(int member)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return validMember(member) ? m_list[member].m_choosing_packets : 0;
 }
 
 int clClientReceiver::getCarId(int member)

@@ -53,6 +53,9 @@ public:
         int m_stage_id = nsKelmorGameDef::STAGE_ID_NO;
         int m_car_id = 0;
         emGNFlowStatus m_flow = GNF_NO;
+        // Menu packets received while the member was still choosing: a
+        // member whose count moves is alive and has not voted yet.
+        uint32_t m_choosing_packets = 0;
         bool m_ack = false;
         bool m_is_sync = false;
         int m_howto_index = 0;
@@ -103,6 +106,7 @@ public:
     void disconnectMatchRoom(int member) { requestFinish(member); }
 
     emGNFlowStatus getFlow(int member);
+    uint32_t getChoosingPackets(int member);
     int getCarId(int member);
     int getLotStageId();
     int getGrid(int member);
@@ -159,6 +163,7 @@ private:
     bool fromOwnRoom_(int member, const char* what) const;
     bool checkSync_(int room, emGNFlowStatus flow);
     bool checkSyncTitle_(int room, emGNFlowStatus flow);
+    void setFlow_(int member, emGNFlowStatus flow);
     void setRoomSync_(int room, bool agreed);
     void takeRaceData_(int member, const clNBGPGNClientRaceData& data);
     void takeServerData_(int member, const clNBGPGNServerData& data);

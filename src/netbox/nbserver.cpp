@@ -9,7 +9,7 @@
 using namespace nsFileDescriptorUtil;
 
 clNBServer::clNBServer(clNBServerOwner& receiver, const stNBConfig& config, clClock& clock)
-    : m_receiver(receiver), m_config(config), m_clock(clock), m_stranger_log(clock), m_drop_log(clock)
+    : m_receiver(receiver), m_config(config), m_clock(clock), m_stranger_log(clock)
 {
     for (int m = 0; m < MEMBER; ++m) {
         teNBSocket probe;
@@ -163,12 +163,14 @@ void clNBServer::receive_()
                 continue;
             }
             stRecvSocket& dest = m_recv_list[k];
-            if (dest.m_size + n <= RECV_BUFFER_SIZE) {
-                std::memcpy(dest.m_buffer + dest.m_size, datagram, static_cast<size_t>(n));
-                dest.m_size += n;
-            } else {
-                m_drop_log.say("link: datagram of %d bytes from member %d dropped: the tick's buffer is full", n, k);
+            if (dest.m_size + n > RECV_BUFFER_SIZE) {
+                // A late tick finds several datagrams waiting: what the buffer
+                // holds is handed on first rather than the newest dropped.
+                m_receiver.receive(k, dest.m_buffer, dest.m_size);
+                dest.m_size = 0;
             }
+            std::memcpy(dest.m_buffer + dest.m_size, datagram, static_cast<size_t>(n));
+            dest.m_size += n;
             dest.m_time_out_count = TIME_OUT;
             heard[k] = true;
         }

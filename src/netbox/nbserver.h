@@ -116,7 +116,6 @@ private:
     std::array<sockaddr_in, MEMBER> m_member_address{};
     clClock& m_clock;
     clRateLog m_stranger_log;
-    clRateLog m_drop_log;
     bool m_stop = false;
     bool m_run = false;
     bool m_closed = false;

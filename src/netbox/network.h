@@ -75,6 +75,7 @@ public:
     void sendOtherMember(clNBGPHeader& packet);
 
     emGNFlowStatus getFlow(int member) { return m_client_receiver.getFlow(member); }
+    uint32_t getChoosingPackets(int member) { return m_client_receiver.getChoosingPackets(member); }
     int getCarId(int member) { return m_client_receiver.getCarId(member); }
     int getLotStageId() { return m_client_receiver.getLotStageId(); }
     int lotStageId() { return m_client_receiver.lotStageId(); }

@@ -147,9 +147,19 @@ protected:
         }
     }
 
-    // Handshake to the stage draw; false (with the step's timeout traced)
-    // when a step does not end.
-    bool lobby_()
+    // Asks the frame loop to end and idles until it does.
+    [[noreturn]] void endFrameLoop_()
+    {
+        m_ended = true;
+        clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
+        for (;;) {
+            frame_();
+        }
+    }
+
+    // Handshake and the server everyone follows; false (with the step's
+    // timeout traced) when a step does not end.
+    bool handshake_()
     {
         m_next = clClock::system().monotonicUs();
         clApplication& app = clApplication::getInstance();
@@ -176,6 +186,14 @@ protected:
         // Out of the attract loop before anyone can enter a room: an entry
         // seen there would call this cabinet into the entry screens.
         app.setTitleLoopFlag(false);
+        return true;
+    }
+
+    // Handshake to the stage draw; false (with the step's timeout traced)
+    // when a step does not end.
+    bool lobby_()
+    {
+        if (!handshake_()) return false;
         if (!until_("title", 600, [&] { return m_net.syncTitle(GNF_TITLE); })) return false;
         log_("title");
         screen_(30);
@@ -189,8 +207,8 @@ protected:
         log_("matched");
 
         // Votes, repeated until the room agrees on the choice.
-        const auto vote = static_cast<nsKelmorGameDef::emStageId>(m_machine < 2 ? nsKelmorGameDef::STAGE_ID_ICE_SNOW
-                                                                                 : m_machine);
+        const auto vote = static_cast<nsKelmorGameDef::emStageId>(
+            m_vote >= 0 ? m_vote : m_machine < 2 ? nsKelmorGameDef::STAGE_ID_ICE_SNOW : m_machine);
         if (!until_("vote", 600, [&] {
                 clNBGPGNMenu menu;
                 menu.set(GNF_MENU_COURSE_CHOOSE, vote, nsKelmorGameDef::CAR_ID_Q1_A, false);
@@ -229,6 +247,27 @@ protected:
     bool m_connected[4] = {};
     int m_server = -1;
     bool m_ended = false;
+    // The stage every cabinet votes for; by default 0 and 1 vote for the ice
+    // stage, 2 and 3 for their own.
+    int m_vote = -1;
+};
+
+// After its script a cabinet keeps its link up until hrelease is set.
+class HoldLink : public LobbyFiber {
+public:
+    HoldLink(FILE* htrace, int hmachine, int htotal, const volatile std::sig_atomic_t* hrelease)
+        : LobbyFiber(htrace, hmachine, htotal), m_release(hrelease)
+    {
+    }
+
+    void* run(void*) override
+    {
+        m_next = clClock::system().monotonicUs();
+        holdLink_(*m_release);
+    }
+
+private:
+    const volatile std::sig_atomic_t* const m_release;
 };
 
 }  // namespace linklobby

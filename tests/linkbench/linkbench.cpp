@@ -2,7 +2,11 @@
 // and a fiber scripted as boot, title and menus will be (the lobby, then the
 // race syncs with made-up race data, FINISH).
 //
-//   linkbench ROOT MACHINE TOTAL TRACE [RACE_FRAMES]
+//   linkbench ROOT MACHINE TOTAL TRACE [RACE_FRAMES [present]]
+//
+// With "present", the cabinet only keeps its link up once the server is
+// agreed, in no room and out of the attract loop: a linked cabinet nobody
+// plays while others go through the menus.
 //
 // After "end" it keeps its link up until SIGTERM.
 //
@@ -36,7 +40,8 @@ void release(int)
 
 class BenchFiber : public linklobby::LobbyFiber, public clGraphics::clCallback {
 public:
-    BenchFiber(int machine, int total, int race_frames) : LobbyFiber(l_trace, machine, total), m_race_frames(race_frames)
+    BenchFiber(int machine, int total, int race_frames, bool present)
+        : LobbyFiber(l_trace, machine, total), m_race_frames(race_frames), m_present(present)
     {
     }
 
@@ -60,6 +65,10 @@ private:
 
     void script_()
     {
+        if (m_present) {
+            handshake_();
+            return;
+        }
         if (!lobby_()) return;
 
         // The race.
@@ -96,6 +105,7 @@ private:
     }
 
     const int m_race_frames;
+    const bool m_present;
 };
 
 }  // namespace
@@ -107,6 +117,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int race_frames = argc > 5 ? std::atoi(argv[5]) : 120;
+    const bool present = argc > 6 && std::string(argv[6]) == "present";
     std::signal(SIGTERM, release);
     clApplication::create();
     clInputDevice::create();
@@ -118,7 +129,7 @@ int main(int argc, char** argv)
 
     clApplication& app = clApplication::getInstance();
     clFiberControl* slot = app.getFiberManager()->searchFiberControlPtr();
-    slot->place<BenchFiber>(machine, total, race_frames);
+    slot->place<BenchFiber>(machine, total, race_frames, present);
     slot->start<BenchFiber>(nullptr);
     app.runPre();
     app.run();

@@ -3,16 +3,20 @@
 // loop and a window, drawn into one pixel so the software renderer does not
 // set the pace), the own truck on the automatic driver.
 //
-//   linkrace ROOT MACHINE TOTAL TRACE
+//   linkrace ROOT MACHINE TOTAL TRACE [LAPS]
 //
 // ROOT holds "etc/kelmor/link_ip_list"; the demo race data is written into
-// ROOT/data, the working folder. Besides the lobby's events, each race frame
+// ROOT/data, the working folder. Every cabinet votes for the canyon; LAPS,
+// when given, shortens the race to that many laps. After loading, the
+// cabinets wait for each other as the loading screen does before a race. Besides the lobby's events, each race frame
 // is one trace line:
 //
 //   FRAME MS f COUNT ERROR OWN_X OWN_Z [LIVE STATUS RANK X Z] x4 [X Z] per computer car
 //
 // After the race ("end") it keeps its link up until SIGTERM. The exit status
 // is the sequence the race ended with; 1 when the lobby or the set-up failed.
+// Each change of the members' flow states and rooms, as this cabinet sees
+// them, is a line "FRAME MS flows FLOW/ROOM" x4.
 #include <GL/gl.h>
 #include <unistd.h>
 
@@ -47,6 +51,7 @@ namespace {
 
 FILE* l_trace = nullptr;
 int l_stage = -1;
+int l_laps = 0;
 volatile std::sig_atomic_t l_release = 0;
 
 void release(int)
@@ -56,30 +61,40 @@ void release(int)
 
 class RaceLobby : public linklobby::LobbyFiber {
 public:
-    RaceLobby(int machine, int total) : LobbyFiber(l_trace, machine, total) {}
+    RaceLobby(int machine, int total) : LobbyFiber(l_trace, machine, total) { m_vote = STAGE_ID_GRAND_CANYON; }
 
     void* run(void*) override
     {
         if (lobby_()) {
             l_stage = m_net.getLotStageId();
         }
-        m_ended = true;
-        clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
-        for (;;) {
-            frame_();
-        }
+        endFrameLoop_();
     }
 };
 
-// After the race the link stays up until SIGTERM.
-class HoldLink : public linklobby::LobbyFiber {
+// The loading screen's wait: the race has loaded when the frame loop first
+// runs this fiber, placed before the race's own, which starts only once
+// every cabinet has loaded. The frame stands meanwhile, as it does while
+// loading; the link's upkeep goes on.
+class LoadingSync : public linklobby::LobbyFiber {
 public:
-    HoldLink(int machine, int total) : LobbyFiber(l_trace, machine, total) {}
+    LoadingSync(int machine, int total) : LobbyFiber(l_trace, machine, total) {}
 
     void* run(void*) override
     {
-        m_next = clClock::system().monotonicUs();
-        holdLink_(l_release);
+        int64_t next = clClock::system().monotonicUs();
+        for (int i = 0; i < 3600; ++i) {
+            if (m_net.sync(GNF_LOADING_END, false)) {
+                log_("loaded");
+                return nullptr;
+            }
+            m_net.update();
+            next += 16667;
+            const int64_t now = clClock::system().monotonicUs();
+            if (next > now) clClock::system().sleepUs(next - now);
+        }
+        log_("timeout_loading");
+        return nullptr;
     }
 };
 
@@ -110,6 +125,12 @@ public:
         if (race != m_race) {
             m_race = race;
             race->setTestAutoDrive();
+            // Fewer laps: the referee's count of line crossings to the goal.
+            clGameRule& r = clRaceService::getInstance().getGameRule();
+            if (l_laps > 0 && r.m_true_lap_max > 0) {
+                r.m_lap_max = r.m_lap_max / r.m_true_lap_max * l_laps;
+                r.m_true_lap_max = l_laps;
+            }
         }
         ++m_frame;
         const clGameRule& rule = clRaceService::getInstance().getGameRule();
@@ -121,6 +142,7 @@ public:
             m_pressed = SW_START;
         }
         const bool error = clNetwork::isLive() && clNetwork::getInstance().isMatchError();
+        traceFlows_();
         std::fprintf(l_trace, "%d %lld f %d %d %.2f %.2f", m_frame,
                      static_cast<long long>(clClock::system().monotonicUs() / 1000), race->m_cnt, error ? 1 : 0,
                      mine->getPosition_().x, mine->getPosition_().z);
@@ -141,7 +163,25 @@ public:
     }
 
 private:
+    // Each change of the members' flow states and rooms as this cabinet sees
+    // them: FRAME MS flows FLOW/ROOM x4.
+    void traceFlows_()
+    {
+        if (!clNetwork::isLive()) return;
+        clNetwork& net = clNetwork::getInstance();
+        std::string flows;
+        for (int k = 0; k < clNetwork::MEMBER; ++k) {
+            flows += " " + std::to_string(net.getFlow(k)) + "/" + std::to_string(net.getClientReceiver().getMatchRoom(k));
+        }
+        if (flows != m_flows) {
+            m_flows = flows;
+            std::fprintf(l_trace, "%d %lld flows%s\n", m_frame,
+                         static_cast<long long>(clClock::system().monotonicUs() / 1000), flows.c_str());
+        }
+    }
+
     tdSwitch m_pressed = 0;
+    std::string m_flows;
     clRace* m_race = nullptr;
     int m_frame = 0;
 };
@@ -166,6 +206,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::signal(SIGTERM, release);
+    if (argc > 5) {
+        l_laps = std::atoi(argv[5]);
+    }
     const std::string data = std::string(argv[1]) + "/data";
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
@@ -214,14 +257,19 @@ int main(int argc, char** argv)
         books.setStage(static_cast<emStageId>(l_stage));
         books.setMode(GAME_MODE_VERSUS);
         app.getSequencer()->clearSeq();
+        if (clFiberControl* wait = app.getFiberManager()->searchFiberControlPtr()) {
+            wait->place<LoadingSync>(machine, total);
+            wait->start<LoadingSync>(nullptr);
+        }
         id = static_cast<int>(SeqVersusRace());
     }
     std::fprintf(l_trace, "0 %lld end %d\n", static_cast<long long>(clClock::system().monotonicUs() / 1000), id);
     std::fflush(l_trace);
     clFiberControl* hold = app.getFiberManager()->searchFiberControlPtr();
     if (hold != nullptr) {
-        hold->place<HoldLink>(machine, total);
-        hold->start<HoldLink>(nullptr);
+        // After the race the link stays up until SIGTERM.
+        hold->place<linklobby::HoldLink>(l_trace, machine, total, &l_release);
+        hold->start<linklobby::HoldLink>(nullptr);
         app.getSequencer()->clearSeq();
         app.runPre();
         app.run();

@@ -235,6 +235,42 @@ TEST_F(MenuLink, StageSelectKeepsItsOwnChoiceWhenThePeerNeverVotes)
     keepOwnChoice({"peer silent", false, 800}, 91);
 }
 
+// A peer still choosing when this cabinet votes is waited for past the
+// 300 frames a silent one gets: its selection packets say it is there.
+TEST_F(MenuLink, StageSelectWaitsForAPeerStillChoosing)
+{
+    const int CHOOSING = 500;
+    link(92, 0);
+    ASSERT_TRUE(m_match->form());
+    int own_voted = -1;
+    m_match->script = [&](int, clNetwork& p) {
+        const int now = s_rig->frame();
+        if (own_voted < 0 && p.getFlow(0) == GNF_MENU_COURSE_SELECT) {
+            own_voted = now;
+        }
+        if (own_voted < 0 || now - own_voted < CHOOSING) {
+            clNBGPGNMenu choosing;
+            choosing.set(GNF_NO, STAGE_ID_FACTORY, CAR_ID_Q3_B, false);
+            p.sendOtherMember(choosing);
+        } else {
+            sendVote(p, STAGE_ID_JUNGLE_MOUNTAIN, CAR_ID_Q3_B, false);
+        }
+    };
+    const int from = s_rig->frame();
+    s_rig->key(from + 100, XK_Right);
+    s_rig->key(from + 160, XK_Up);
+    std::string said;
+    const emSeqId got = menuflowtest::runMenuScreen(GAME_MODE_VERSUS, SeqStageSelect, &said);
+    EXPECT_EQ(got, SEQ_ID_VERSUS_RACE);
+    ASSERT_GE(own_voted, 0);
+    EXPECT_GE(s_rig->frame() - own_voted, CHOOSING) << "the vote waited for the peer";
+    EXPECT_EQ(said.find("did not vote or draw"), std::string::npos) << said;
+    EXPECT_FALSE(clNetwork::getInstance().isMatchError());
+    EXPECT_EQ(clGameIo::getInstance().getStageId(), STAGE_ID_JUNGLE_MOUNTAIN) << "both voted the jungle";
+    EXPECT_EQ(m_match->peer(1)->getLotStageId(), STAGE_ID_JUNGLE_MOUNTAIN) << "the peer got the draw";
+    m_match.reset();
+}
+
 // Both enter and race each other; a refusal before a second member plays
 // alone; a cabinet that never entered asks for a longer timer with its coin
 // and returns to the title once no room waits.

@@ -4,12 +4,15 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "datawriter/sprite_set.h"
 #include "kelmor/game_backup.h"
+#include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/mode_select.h"
+#include "kelmor/menu/players_select.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/race/game_io.h"
 #include "menuflow/menu_screen.h"
@@ -108,4 +111,99 @@ TEST_F(MenuEdges, ModeSelectTimeOutTakesTheCursorsMode)
     EXPECT_GE(took, 900) << "nothing was pressed";
     EXPECT_LE(took, 1200);
     EXPECT_EQ(clGameIo::getInstance().getGameMode(), GAME_MODE_TIMEATTACK);
+}
+
+// A returning player whose last stage was the canyon: the camera swings in
+// from position 3 to position 0 in one move of 20 frames, never by way of
+// positions 1 or 2.
+TEST_F(MenuEdges, StageSelectCameraCrossesFromThreeToZeroInOneMove)
+{
+    clGameIo& io = clGameIo::getInstance();
+    io.begin();
+    io.setLastStageId(STAGE_ID_GRAND_CANYON);
+    const int from = s_rig->frame();
+    s_rig->key(from + 150, XK_Up);
+    // The camera's rest pose at each of the four stage positions.
+    auto restPose = [](int hpos) {
+        clMenuCore::stCamera c;
+        c.type = clMenuCore::stCamera::TYPE_MOTION_POS;
+        c.motion_pos = {clMenuCore::MOTION_STAGE_SELECT, hpos, clMenuCore::MOTION_STAGE_SELECT, hpos, 0.0f};
+        clMenuCore::getInstance().setCamera(c);
+        clMenuCore::stCamera out;
+        clMenuCore::getInstance().getConstantCamera(&out);
+        return out.constant;
+    };
+    auto distance = [](const clMenuCore::stCamera::stConstant& ha, const clMenuCore::stCamera::stConstant& hb) {
+        return std::hypot(ha.posx - hb.posx, ha.posy - hb.posy, ha.posz - hb.posz);
+    };
+    clMenuCore::stCamera::stConstant pose[4];
+    bool have_poses = false;
+    int at_rest[4] = {-1, -1, -1, -1};  // first frame at each rest pose
+    bool starts_at_three = false;       // the second frame nearer pose 3 than pose 0
+    s_rig->onFrame = [&](int frame) {
+        clMenuCore& core = clMenuCore::getInstance();
+        clMenuCore::stCamera got;
+        core.getConstantCamera(&got);
+        if (!have_poses) {
+            for (int k = 0; k < 4; ++k) {
+                pose[k] = restPose(k);
+            }
+            // Back to the pose shown; the screen writes the camera when it moves.
+            core.setCamera(got);
+            have_poses = true;
+        }
+        for (int k = 0; k < 4; ++k) {
+            if (at_rest[k] < 0 && distance(got.constant, pose[k]) < 1e-3f) {
+                at_rest[k] = frame - from;
+            }
+        }
+        if (frame - from == 2) {
+            starts_at_three = distance(got.constant, pose[3]) < distance(got.constant, pose[0]);
+        }
+    };
+    std::string said;
+    EXPECT_EQ(menuflowtest::runMenuScreen(GAME_MODE_SINGLE, SeqStageSelect, &said), SEQ_ID_SINGLE_RACE);
+    EXPECT_EQ(io.getStageId(), STAGE_ID_GRAND_CANYON);
+    EXPECT_EQ(at_rest[1], -1) << "by way of position 1";
+    EXPECT_EQ(at_rest[2], -1) << "by way of position 2";
+    EXPECT_GE(at_rest[0], 20);
+    EXPECT_LE(at_rest[0], 22) << "one move of 20 frames";
+    EXPECT_TRUE(starts_at_three);
+}
+
+// A cabinet whose second player costs a credit more than the first.
+class MenuCost : public menuflowtest::RigSuite {
+protected:
+    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(1, 2); }
+};
+
+// Two players chosen without the second player's credit: refused with the
+// miss sound, the screen stays; one player then goes on.
+TEST_F(MenuCost, TwoPlayersRefusedWithoutTheCreditForTheSecond)
+{
+    clGameIo& io = clGameIo::getInstance();
+    io.begin();
+    // The menu sheet's miss cue, as the sound kit is asked to play it.
+    auto misses = [] {
+        int n = 0;
+        for (const std::string& l : s_rig->sound().matching("criAuPly_PlayCue(")) {
+            n += l.size() > 4 && l.compare(l.size() - 4, 4, ", 4)") == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    const int before = misses();
+    const int from = s_rig->frame();
+    s_rig->key(from + 90, XK_Right);
+    s_rig->key(from + 130, XK_Up);
+    s_rig->key(from + 170, XK_Left);
+    s_rig->key(from + 210, XK_Up);
+    std::string said;
+    emSeqId got = SEQ_ID_NOTHING;
+    const int asked = answerFrame([&] { return menuflowtest::runMenuScreen(GAME_MODE_SINGLE, SeqPlayersSelect, &said); },
+                                  &got);
+    EXPECT_EQ(got, SEQ_ID_MODE_SELECT);
+    EXPECT_GT(asked, 210) << "the two-player choice did not end the screen";
+    EXPECT_EQ(misses() - before, 1);
+    EXPECT_EQ(io.getPlayMember(), 1);
+    EXPECT_EQ(io.getMainPlayer(), 0);
 }

@@ -1,8 +1,9 @@
 // Four linkbench processes, one cabinet each, through the relay: a clean
 // game, one at 10 % loss each way, one cabinet killed mid-race and the
 // cabinets split in two; and the clean game again with each cabinet in a
-// network namespace of its own. Four linkrace processes race a versus race
-// the same way. Every run is under a deadline: a hang fails.
+// network namespace of its own. Four linkrace processes race a lap of a
+// versus race the same way: at loss, with a cabinet killed, cut or split
+// off. Every run is under a deadline: a hang fails.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -14,9 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <fstream>
@@ -80,35 +83,79 @@ public:
         }
     }
     clLinkRelay& relay() { return m_relay; }
-
-    void start()
+    // Cabinet v runs hprogram with the four arguments every cabinet gets and
+    // hextra after them, in place of linkbench or linkrace.
+    void setProgram(int v, const char* hprogram, std::vector<std::string> hextra)
     {
-        ASSERT_TRUE(m_relay.start());
+        m_program[v] = hprogram;
+        m_extra[v] = std::move(hextra);
+    }
+
+    // Starts the relay and the cabinets of hmask (bit v: cabinet v); a second
+    // call starts more, in order of their numbers after the first ones.
+    void start(unsigned hmask = 0xF)
+    {
+        if (m_pids.empty()) {
+            ASSERT_TRUE(m_relay.start());
+        }
         for (int v = 0; v < 4; ++v) {
+            if ((hmask & (1u << v)) == 0) continue;
+            // Made before the fork: the relay's thread may hold the heap's
+            // lock at that moment, and a child that allocates would wait on it.
+            std::vector<std::string> args = command(v);
+            std::vector<char*> argv = pointers(args);
+            const std::string log = logPath(v);
             const pid_t pid = fork();
             if (pid == 0) {
-                exec(v);
+                execAs(log, argv.data());
             }
             m_pids.push_back(pid);
         }
     }
+    // A file cabinet v's linkmenu waits for: "go" before it starts its link,
+    // "vote" before its player chooses a stage.
+    void mark(int v, const char* hname) { std::ofstream(m_roots[size_t(v)] + "/" + hname).put('\n'); }
+    // The program and arguments of cabinet v.
+    std::vector<std::string> command(int v)
+    {
+        std::vector<std::string> args;
+        if (m_program[v] != nullptr) {
+            args.push_back(m_program[v]);
+        } else {
+            args.push_back(m_race_frames < 0 ? testsupport::linkracePath() : testsupport::linkbenchPath());
+        }
+        args.insert(args.end(), {m_roots[size_t(v)], std::to_string(v), "4", tracePath(v)});
+        if (m_program[v] != nullptr) {
+            args.insert(args.end(), m_extra[v].begin(), m_extra[v].end());
+        } else if (m_race_frames >= 0) {
+            args.push_back(std::to_string(m_race_frames));
+        } else {
+            // One lap of the canyon: the race's checks need no more.
+            args.push_back("1");
+        }
+        return args;
+    }
+    // In a child: runs hargv with its output in hlog.
+    [[noreturn]] static void execAs(const std::string& hlog, char** hargv)
+    {
+        freopen(hlog.c_str(), "w", stdout);
+        freopen(hlog.c_str(), "a", stderr);
+        execv(hargv[0], hargv);
+        _exit(127);
+    }
     // In a child: becomes cabinet v.
     [[noreturn]] void exec(int v)
     {
-        const std::string trace = tracePath(v);
-        const std::string machine = std::to_string(v);
-        const std::string frames = std::to_string(m_race_frames);
-        const std::string log = m_dir / ("cab" + std::to_string(v) + ".log");
-        freopen(log.c_str(), "w", stdout);
-        freopen(log.c_str(), "a", stderr);
-        if (m_race_frames < 0) {
-            execl(testsupport::linkracePath(), "linkrace", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
-                  static_cast<char*>(nullptr));
-        } else {
-            execl(testsupport::linkbenchPath(), "linkbench", m_roots[v].c_str(), machine.c_str(), "4", trace.c_str(),
-                  frames.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(127);
+        std::vector<std::string> args = command(v);
+        execAs(logPath(v), pointers(args).data());
+    }
+    // An argument vector over hargs, ended by a null.
+    static std::vector<char*> pointers(std::vector<std::string>& hargs)
+    {
+        std::vector<char*> argv;
+        for (std::string& a : hargs) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return argv;
     }
     void adopt(pid_t pid) { m_pids.push_back(pid); }
     // Waits for every cabinet still running to end its script, then lets them
@@ -210,6 +257,8 @@ private:
     std::vector<std::string> m_roots;
     std::vector<pid_t> m_pids;
     int m_race_frames = 120;
+    const char* m_program[4] = {};
+    std::vector<std::string> m_extra[4];
 };
 
 // Every cabinet played the whole game to one outcome without a match error.
@@ -619,17 +668,244 @@ void expectRaceInStep(const std::vector<std::string>& htraces)
     }
 }
 
-// Disabled until it holds and fits in the suite: one versus race of four
-// cabinets under the sanitizers takes six minutes or more here; at 10 % loss
-// every cabinet's first race sync ends at its limit with the match error;
-// with no loss about 6 % of the other trucks' frames lie beyond the tolerance
-// (the median lag is under 0.01 s of travel, the worst 1 % 0.5 to 2 s).
+namespace {
+
+// Waits until every cabinet in hwho races (its trace shows a frame past the
+// count-down) and then hseconds more; false when one does not start in time.
+bool raceUnderway(Bench& hb, std::initializer_list<int> hwho, int hseconds)
+{
+    const int64_t deadline = clClock::system().monotonicUs() + 240 * 1000000LL;
+    for (int v : hwho) {
+        for (;;) {
+            bool racing = false;
+            for (const RaceFrame& r : raceFrames(hb.tracePath(v))) {
+                racing = racing || r.count == 0;
+            }
+            if (racing) break;
+            if (clClock::system().monotonicUs() > deadline) return false;
+            clClock::system().sleepUs(100000);
+        }
+    }
+    clClock::system().sleepUs(hseconds * 1000000LL);
+    return true;
+}
+
+// What cabinet hv showed of the others once hlost were dropped: when (ms,
+// -1 never) the first of them went, whether they all stayed out to the end,
+// the others in hkept live to the end, the match error raised, and whether
+// each lost truck still moved on after its drop.
+struct AfterLoss {
+    long long dropped_at = -1;
+    bool stayed_out = true;
+    bool kept = true;
+    bool error = false;
+    bool driven_on = true;
+};
+
+AfterLoss afterLoss(const std::vector<RaceFrame>& hf, std::initializer_list<int> hlost,
+                    std::initializer_list<int> hkept)
+{
+    AfterLoss a;
+    std::vector<size_t> drop_frame;
+    for (int k : hlost) {
+        size_t at = hf.size();
+        for (size_t i = 0; i < hf.size(); ++i) {
+            if (!hf[i].live[k]) {
+                at = i;
+                break;
+            }
+        }
+        if (at == hf.size()) {
+            a.dropped_at = -1;
+            a.stayed_out = false;
+            a.driven_on = false;
+            return a;
+        }
+        if (a.dropped_at < 0 || hf[at].ms < a.dropped_at) a.dropped_at = hf[at].ms;
+        for (size_t i = at; i < hf.size(); ++i) a.stayed_out = a.stayed_out && !hf[i].live[k];
+        // Moved on: a second after the drop the truck is elsewhere.
+        size_t later = at;
+        while (later < hf.size() && hf[later].ms < hf[at].ms + 1000) ++later;
+        a.driven_on = a.driven_on && later < hf.size() &&
+                      std::hypot(hf[later].x[k] - hf[at].x[k], hf[later].z[k] - hf[at].z[k]) > 1.0f;
+    }
+    for (int k : hkept) a.kept = a.kept && !hf.empty() && hf.back().live[k];
+    for (const RaceFrame& r : hf) a.error = a.error || r.error;
+    return a;
+}
+
+}  // namespace
+
+// The race cases are disabled in the suite: one race of four cabinets takes
+// about four and a half minutes under the sanitizers here (a lap of the
+// canyon, then two result screens that do not close in a race drawn into
+// one pixel and wait out their minute each). Run them with
+// --gtest_also_run_disabled_tests --gtest_filter='NetboxLinkrace.*'.
 TEST(NetboxLinkrace, DISABLED_TenPercentLossEachWayRacesInStep)
 {
     Bench b(74, -1, 13);
     b.relay().setLoss(0.10);
     b.start();
-    ASSERT_TRUE(b.finish(540, 52)) << b.dump(0);
+    ASSERT_TRUE(b.finish(420, 52)) << b.dump(0);
     expectRaceInStep({b.tracePath(0), b.tracePath(1), b.tracePath(2), b.tracePath(3)});
     EXPECT_GT(b.relay().getDropped(), 0u);
+}
+
+// Two cabinets whose players go through the title and the menus at the
+// keyboard pad, under a window each, beside two linked cabinets nobody
+// plays: both players enter, and when the entry time runs out the wait entry
+// decides versus; at the stage select both vote for the ice, one with VIEW
+// held; the lower machine draws. Both race the same stage, mirrored, with
+// the same grid, which puts the cabinets outside the match last, and each
+// knows the other's car.
+TEST(NetboxLinkmenu, TwoPlayersEnterVoteAndGetOneDrawnStage)
+{
+    Bench b(232, 120);
+    b.setProgram(0, testsupport::linkmenuPath(), {"1", "2", "0"});
+    b.setProgram(1, testsupport::linkmenuPath(), {"3", "2", "1"});
+    for (int v : {2, 3}) {
+        b.setProgram(v, testsupport::linkbenchPath(), {"120", "present"});
+    }
+    // The menu cabinets make their demo data and windows first; then the
+    // four start their links together.
+    b.start(0x3);
+    for (int v : {0, 1}) {
+        ASSERT_GE(b.waitFor(v, "ready", 240), 0) << b.dump(v);
+    }
+    b.mark(0, "go");
+    b.mark(1, "go");
+    b.start(0xC);
+    // The players choose their stages together: a cabinet waits only so long
+    // for the others' votes.
+    for (int v : {0, 1}) {
+        ASSERT_GE(b.waitFor(v, "screen_clStageSelect", 300), 0) << b.dump(v);
+    }
+    b.mark(0, "vote");
+    b.mark(1, "vote");
+    ASSERT_TRUE(b.finish(300)) << b.dump(0) << b.dump(1);
+    auto value = [&](int v, const char* what) {
+        auto e = b.find(v, what);
+        return e.size() == 1 ? e[0].a : -2;
+    };
+    std::vector<int> grid[2];
+    for (int v : {0, 1}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        EXPECT_EQ(value(v, "title"), 37);
+        // The wait entry led to the players select (41), which for one
+        // player in versus goes straight to the car select.
+        std::vector<std::string> screens;
+        for (const Event& e : b.events(v)) {
+            if (e.what.rfind("screen_", 0) == 0) screens.push_back(e.what.substr(7));
+        }
+        EXPECT_EQ(screens, (std::vector<std::string>{"clTitle", "clWaitEntry", "clPlayersSelect", "cCarSelect_",
+                                                     "clStageSelect"}));
+        EXPECT_EQ(value(v, "menu"), 50);
+        EXPECT_EQ(value(v, "mode"), nsKelmorGameDef::GAME_MODE_VERSUS);
+        EXPECT_EQ(value(v, "stage"), nsKelmorGameDef::STAGE_ID_ICE_SNOW);
+        EXPECT_EQ(value(v, "mirror"), 1) << "one of the two voted mirrored";
+        for (const Event& e : b.find(v, "grid")) grid[v].push_back(e.b);
+        std::vector<int> cars(4, -1);
+        for (const Event& e : b.find(v, "car")) cars[size_t(e.a)] = e.b;
+        EXPECT_EQ(cars[0], nsKelmorGameDef::CAR_ID_Q1_B);
+        EXPECT_EQ(cars[1], nsKelmorGameDef::CAR_ID_Q2_B);
+    }
+    ASSERT_EQ(grid[0].size(), 4u);
+    EXPECT_EQ(grid[0], grid[1]) << "the drawer's grid everywhere";
+    EXPECT_EQ(std::min(grid[0][0], grid[0][1]), 0);
+    EXPECT_EQ(std::max(grid[0][0], grid[0][1]), 1);
+    for (int v : {2, 3}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        EXPECT_TRUE(b.find(v, "timeout_server").empty());
+        EXPECT_GE(grid[0][size_t(v)], 2) << "outside the match: last";
+    }
+}
+
+// A cabinet killed mid-race, once a plain member (2), once the match server
+// (0): the others drop it within about two seconds and raise the match
+// error; a dropped member's truck drives on, and without their server the
+// others race on alone.
+TEST(NetboxLinkrace, DISABLED_AKilledCabinetIsDroppedAndTheRaceGoesOn)
+{
+    for (int killed : {2, 0}) {
+        SCOPED_TRACE("killed " + std::to_string(killed));
+        Bench b(killed == 2 ? 78 : 82, -1);
+        b.start();
+        ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
+        const long long at = b.kill9(killed);
+        ASSERT_TRUE(b.finish(420, 52)) << b.dump(1);
+        for (int v = 0; v < 4; ++v) {
+            if (v == killed) continue;
+            SCOPED_TRACE("cabinet " + std::to_string(v));
+            const std::vector<RaceFrame> f = raceFrames(b.tracePath(v));
+            const AfterLoss a = killed == 2 ? afterLoss(f, {2}, {0, 1, 3}) : afterLoss(f, {0}, {});
+            ASSERT_GE(a.dropped_at, 0) << "never dropped";
+            EXPECT_LE(a.dropped_at - at, 2600) << "dropped late";
+            EXPECT_TRUE(a.stayed_out);
+            EXPECT_TRUE(a.error) << "the match error";
+            if (killed == 2) {
+                EXPECT_TRUE(a.kept) << "the other members stay";
+                EXPECT_TRUE(a.driven_on) << "its truck drives on";
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_EQ(f.back().live[k], k == v) << "alone, slot " << k;
+                }
+            }
+        }
+    }
+}
+
+// A cabinet cut off for three seconds at the first lap and then healed stays
+// dropped on the others, its truck driven on; one split {0, 1} | {2, 3} at
+// the first lap leaves 0 and 1 racing together and 2 and 3 each alone, with
+// the match error on all four.
+TEST(NetboxLinkrace, DISABLED_ACutOrASplitLinkKeepsTheDroppedOut)
+{
+    {
+        SCOPED_TRACE("cabinet 3 cut for 3 s");
+        Bench b(86, -1);
+        b.start();
+        ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
+        b.relay().cut(3, true);
+        clClock::system().sleepUs(3000000);
+        b.relay().cut(3, false);
+        ASSERT_TRUE(b.finish(420, 52)) << b.dump(3);
+        for (int v : {0, 1, 2}) {
+            SCOPED_TRACE("cabinet " + std::to_string(v));
+            const AfterLoss a = afterLoss(raceFrames(b.tracePath(v)), {3}, {0, 1, 2});
+            ASSERT_GE(a.dropped_at, 0) << "never dropped";
+            EXPECT_TRUE(a.stayed_out);
+            EXPECT_TRUE(a.kept);
+            EXPECT_TRUE(a.driven_on);
+            EXPECT_TRUE(a.error);
+        }
+    }
+    {
+        SCOPED_TRACE("split {0, 1} | {2, 3}");
+        Bench b(90, -1);
+        b.start();
+        ASSERT_TRUE(raceUnderway(b, {0, 1, 2, 3}, 5));
+        b.relay().split(0x3);
+        ASSERT_TRUE(b.finish(420, 52)) << b.dump(2);
+        std::vector<RaceFrame> f[4];
+        for (int v = 0; v < 4; ++v) f[v] = raceFrames(b.tracePath(v));
+        for (int v : {0, 1}) {
+            SCOPED_TRACE("cabinet " + std::to_string(v));
+            const AfterLoss a = afterLoss(f[v], {2, 3}, {0, 1});
+            EXPECT_GE(a.dropped_at, 0);
+            EXPECT_TRUE(a.stayed_out);
+            EXPECT_TRUE(a.kept) << "0 and 1 race on together";
+            EXPECT_TRUE(a.error);
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(f[0].back().rank[k], f[1].back().rank[k]) << "one final order on 0 and 1, slot " << k;
+        }
+        for (int v : {2, 3}) {
+            SCOPED_TRACE("cabinet " + std::to_string(v));
+            ASSERT_FALSE(f[v].empty());
+            EXPECT_TRUE(afterLoss(f[v], {}, {}).error);
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(f[v].back().live[k], k == v) << "alone, slot " << k;
+            }
+        }
+    }
 }

@@ -4,7 +4,9 @@
 
 #include <arpa/inet.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "netbox/link_rig.h"
 #include "netbox/network.h"
 #include "platform/am_osinfo.h"
+#include "sim/link_relay.h"
 #include "support/test_support.h"
 
 using namespace nsKelmorGameDef;
@@ -264,6 +267,69 @@ TEST_F(NetboxNetwork, FlowSyncsAgreeThroughTheServer)
     }
     // The server's broadcast flags every member as agreed on the state.
     EXPECT_EQ(link[0].getFlow(1), GNF_MENU_CAR_SELECT);
+}
+
+// Four cabinets through the relay at 10 % loss each way, each stepping
+// through the race's flow states back to back: the moment one sync ends it
+// starts the next. A cabinet whose confirmations were all lost while the
+// server had already moved on must still be let through, not left waiting.
+TEST_F(NetboxNetwork, BackToBackFlowSyncsAtLossAllEnd)
+{
+    const int base = 80;
+    clLinkRelay relay(linkrig::second(), base, 7);
+    relay.setLoss(0.10);
+    ASSERT_TRUE(relay.start());
+    std::vector<std::unique_ptr<clNetwork>> cabs;
+    for (int v = 0; v < 4; ++v) {
+        stNBConfig c;
+        const auto list = clLinkRelay::listFor(linkrig::second(), base, v);
+        std::copy(list.begin(), list.end(), c.m_ip_list.begin());
+        c.m_machine_id = v;
+        c.m_total_machine = 4;
+        cabs.push_back(std::make_unique<clNetwork>(static_cast<emPlayerId>(v), 4, &c));
+        cabs.back()->getGameNet()->runStepped();
+    }
+    // Two link ticks a frame, each after the relay has had a moment to pass
+    // on what the last one sent.
+    auto frame = [&] {
+        for (int t = 0; t < 2; ++t) {
+            for (auto& c : cabs) c->getGameNet()->tick();
+            usleep(1000);
+        }
+        for (auto& c : cabs) c->update();
+    };
+    for (auto& c : cabs) c->setServerId(3);
+    auto linked = [&] {
+        for (auto& c : cabs) {
+            for (int v = 0; v < 4; ++v) {
+                if (!c->isConnect(v)) return false;
+            }
+        }
+        return true;
+    };
+    for (int f = 0; f < 600 && !linked(); ++f) frame();
+    ASSERT_TRUE(linked());
+
+    const emGNFlowStatus flows[] = {GNF_LOADING_END, GNF_BEFORE_RACE,  GNF_PLAY_RACE,
+                                    GNF_START_RACE,  GNF_RACE_RESULT, GNF_RACE_RESULT_END};
+    const int steps = 60 * 6;
+    int step[4] = {};
+    int frames = 0;
+    for (; frames < 20 * steps; ++frames) {
+        bool all = true;
+        for (int v = 0; v < 4; ++v) {
+            if (step[v] < steps) {
+                all = false;
+                step[v] += cabs[v]->sync(flows[step[v] % 6], false) ? 1 : 0;
+            }
+        }
+        if (all) break;
+        frame();
+    }
+    ASSERT_GT(relay.getDropped(), 0u);
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_EQ(step[v], steps) << "cabinet " << v << " waits on flow " << flows[step[v] % 6];
+    }
 }
 
 TEST_F(NetboxNetwork, MatchRoomsThroughTheServerAndMemberLoss)

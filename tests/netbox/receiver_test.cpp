@@ -125,7 +125,8 @@ TEST_F(NetboxReceiver, ServerAgreesPerRoomOnFlowStates)
         {0, GNF_MENU_CAR_SELECT, false},  // member 1 is not there yet
         {2, GNF_ENTRY, false},            // another room: no effect on room 3
         {1, GNF_MENU_CAR_SELECT, true},   // member 3 is not connected and does not count
-        {1, GNF_MENU_END, false},
+        {1, GNF_MENU_END, true},          // the room agreed: another moving on keeps it
+        {0, GNF_LOADING_END, false},      // its own move to a state nobody else is at ends it
     };
     for (const Case& c : cases) {
         clNBGPGNFlowStatus f;
@@ -149,7 +150,10 @@ TEST_F(NetboxReceiver, ServerAgreesPerRoomOnFlowStates)
     EXPECT_TRUE(m_recv->isOwnSyncOn(GNF_TITLE));
     t.set(GNF_TITLE_WAIT, 1);
     feed(1, t, 0);
-    EXPECT_FALSE(m_recv->isOwnSyncOn(GNF_TITLE));
+    EXPECT_TRUE(m_recv->isOwnSyncOn(GNF_TITLE));
+    t.set(GNF_TITLE_AFTER_ATR, 1);
+    feed(0, t, 0);
+    EXPECT_FALSE(m_recv->isOwnSyncOn(GNF_TITLE_AFTER_ATR));
 }
 
 TEST_F(NetboxReceiver, StageDrawFollowsVotesThenEasierStage)

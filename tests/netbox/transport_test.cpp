@@ -137,6 +137,33 @@ TEST(NetboxTransport, StreamIsCutIntoPacketsAcrossDatagrams)
     EXPECT_EQ(a.net.getGroupId(1), 2);
 }
 
+// A tick that comes late finds several datagrams of one member waiting,
+// more than the tick's receive buffer holds together: every packet is still
+// handed on, in order.
+TEST(NetboxTransport, ALateTickHandsOnEveryWaitingDatagram)
+{
+    Cabinet a(8, 0);
+    RawPeer one(linkrig::host(8, 2));
+    const std::string to = linkrig::host(8, 1);
+    const emGNFlowStatus flows[] = {GNF_ENTRY, GNF_ENTRY_WAIT, GNF_MENU_END, GNF_LOADING_END};
+    const size_t each = flowPacket(GNF_ENTRY).size();
+    const size_t per_datagram = 600 / each;
+    for (emGNFlowStatus f : flows) {
+        std::vector<char> datagram;
+        for (size_t i = 0; i < per_datagram; ++i) {
+            const std::vector<char> p = flowPacket(f);
+            datagram.insert(datagram.end(), p.begin(), p.end());
+        }
+        one.send(to, datagram);
+    }
+    a.net.tick();
+    const auto got = a.sink.take();
+    ASSERT_EQ(got.size(), 4 * per_datagram);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].bytes[4], flows[i / per_datagram]) << i;
+    }
+}
+
 TEST(NetboxTransport, BadHeaderLengthDropsTheStreamNotTheLoop)
 {
     struct Case {

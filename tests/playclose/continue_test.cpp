@@ -11,8 +11,6 @@
 #include "kelmor/coin.h"
 #include "kelmor/menu/continue_single.h"
 #include "kelmor/race/game_io.h"
-#include "platform/amCredit.h"
-#include "platform/am_sysdata.h"
 #include "service/application.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
@@ -20,23 +18,7 @@
 
 namespace {
 
-// The credit rules the platform counts with: one credit a single continue,
-// hcost2p for two players sharing the cabinet; hcredit credits to start with.
-void creditRules(bool hfree_play, int hcost2p, int hcredit = 0)
-{
-    AM_SYSDATA_CREDIT cr;
-    amSysData_InitCredit(&cr);
-    cr.m_Config.Players = 2;
-    cr.m_Config.Operation = hfree_play ? AM_CREDIT_OPERATION_FREEPLAY : AM_CREDIT_OPERATION_COIN;
-    cr.m_Config.Cost[3] = static_cast<Uint8>(hcost2p);
-    // No credit left from an earlier case.
-    AM_CREDIT_DATA data{};
-    for (AM_CREDIT_PLAYER& p : data.Player) {
-        p.Base = cr.m_Config.CreditRate;
-        p.Credit = static_cast<Uint8>(hcredit);
-    }
-    amCreditInit(&cr.m_Config, &data, nullptr);
-}
+using menurig::creditRules;
 
 struct Answer {
     emSeqId id = SEQ_ID_NOTHING;

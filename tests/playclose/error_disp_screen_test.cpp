@@ -2,8 +2,6 @@
 // shows, for how many frames, and which sequence follows.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "kernel/graphics.h"
 #include "service/application.h"
 #include "support/menu_rig.h"
+#include "support/menu_rig_suite.h"
 #include "support/picture.h"
 
 namespace {
@@ -24,29 +23,10 @@ const int PROBE_Y = 624;
 
 bool showsCard(int himage)
 {
-    const uint32_t got = menurig::MenuRig::pixel(PROBE_X, PROBE_Y);
-    const uint32_t want = demodata::spriteCardColor(himage);
-    for (int shift : {16, 8, 0}) {
-        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 8) {
-            return false;
-        }
-    }
-    return true;
+    return menurig::MenuRig::near(menurig::MenuRig::pixel(PROBE_X, PROBE_Y), demodata::spriteCardColor(himage));
 }
 
-class ErrorDispScreen : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
-    static void TearDownTestSuite()
-    {
-        delete s_rig;
-        s_rig = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(s_rig->error(), ""); }
-    void TearDown() override { s_rig->onFrame = nullptr; }
-
-    static inline menurig::MenuRig* s_rig = nullptr;
-};
+class ErrorDispScreen : public menurig::RigSuite {};
 
 bool pending() { return clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING; }
 

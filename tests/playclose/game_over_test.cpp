@@ -2,7 +2,15 @@
 // end of the play in the bookkeeping and the state it leaves.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "datawriter/close_sprites.h"
 #include "datawriter/sprite_set.h"
@@ -11,9 +19,15 @@
 #include "kelmor/kelmor_device-sheet.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/race/game_io.h"
+#include "kernel/sq_app_conf.h"
+#include "netbox/link_rig.h"
+#include "netbox/nbgp_packet.h"
+#include "netbox/network.h"
 #include "service/application.h"
 #include "kernel/graphics.h"
 #include "support/menu_rig.h"
+#include "support/menu_rig_suite.h"
+#include "support/versus_link.h"
 
 namespace {
 
@@ -28,22 +42,13 @@ private:
     emKelmorSheetSeatBeltBit m_bits;
 };
 
-class GameOver : public ::testing::Test {
+class GameOver : public menurig::RigSuite {
 protected:
-    static void SetUpTestSuite() { s_rig = new menurig::MenuRig(); }
-    static void TearDownTestSuite()
-    {
-        delete s_rig;
-        s_rig = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(s_rig->error(), ""); }
     void TearDown() override
     {
-        s_rig->onFrame = nullptr;
+        RigSuite::TearDown();
         clKelmorSheetDevice::destroy();
     }
-
-    static inline menurig::MenuRig* s_rig = nullptr;
 };
 
 }  // namespace
@@ -100,14 +105,100 @@ TEST_F(GameOver, TheBeltPictureStaysWhileABeltInUseIsFastened)
 
 TEST_F(GameOver, WithoutTheLinkTheGoodbyeEndsInItsFirstFrame)
 {
-    menurig::MenuRig& rig = *s_rig;
-    const int from = rig.frame();
-    int asked = 0;
-    rig.onFrame = [&](int frame) {
-        if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
-            asked = frame - from;
+    emSeqId id;
+    EXPECT_EQ(answerFrame(SeqDisconnectNetwork, &id), 1);
+    EXPECT_EQ(id, SEQ_ID_EXIT);
+}
+
+namespace {
+
+// A cabinet of the link played by a bare socket on its own address: it keeps
+// its line up with a flow report each frame and counts the goodbyes it gets.
+class CountingPeer {
+public:
+    CountingPeer(const std::string& hown, const std::string& hserver) : m_server(hserver)
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(10001);
+        inet_pton(AF_INET, hown.c_str(), &a.sin_addr);
+        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~CountingPeer()
+    {
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool bound() const { return m_bound; }
+    void frame()
+    {
+        clNBGPGNFlowStatus f;
+        f.set(GNF_GAME_OVER, false);
+        const std::vector<char> bytes = f.toBytes();
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(10001);
+        inet_pton(AF_INET, m_server.c_str(), &to.sin_addr);
+        sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        char d[2048];
+        ssize_t n;
+        while ((n = recv(m_fd, d, sizeof d, 0)) > 0) {
+            // Packets one after another: id, server id, 16-bit big-endian length.
+            for (ssize_t at = 0; at + 4 <= n;) {
+                const int length = (static_cast<unsigned char>(d[at + 2]) << 8) | static_cast<unsigned char>(d[at + 3]);
+                if (length < 4) break;
+                goodbyes += d[at] == 2;
+                at += length;
+            }
         }
-    };
-    EXPECT_EQ(SeqDisconnectNetwork(), SEQ_ID_EXIT);
-    EXPECT_EQ(asked, 1);
+    }
+    int goodbyes = 0;
+
+private:
+    std::string m_server;
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+}  // namespace
+
+// Every other cabinet of the link hears the goodbye on each of 90 frames.
+TEST_F(GameOver, TheGoodbyeReachesEveryLinkedCabinetNinetyTimes)
+{
+    clSqAppConf::getInstance().m_network = true;
+    const int net = 170;
+    {
+        versuslink::Match match(net, 3, 0);
+        match.follow_flow = false;
+        for (int m = 0; m < 3; ++m) {
+            (m == 0 ? match.own() : *match.peer(m)).setServerId(0);
+        }
+        match.frames(35, true);
+        ASSERT_TRUE(match.own().isConnect(1) && match.own().isConnect(2));
+        // The scripted cabinets give their addresses to counting sockets.
+        match.drop(1);
+        match.drop(2);
+        std::vector<std::unique_ptr<CountingPeer>> peers;
+        for (int m = 1; m < 3; ++m) {
+            peers.push_back(std::make_unique<CountingPeer>(linkrig::host(net, m + 1), linkrig::host(net, 1)));
+            ASSERT_TRUE(peers.back()->bound());
+        }
+        auto step = [&] {
+            match.frame();
+            for (auto& p : peers) p->frame();
+        };
+        for (int f = 0; f < 5; ++f) step();
+        ASSERT_TRUE(match.own().isConnect(1) && match.own().isConnect(2));
+        s_rig->onFrame = [&](int) { step(); };
+        emSeqId id;
+        const int asked = answerFrame(SeqDisconnectNetwork, &id);
+        s_rig->onFrame = nullptr;
+        for (int f = 0; f < 5; ++f) step();
+        EXPECT_EQ(id, SEQ_ID_EXIT);
+        EXPECT_EQ(asked, 91);
+        for (auto& p : peers) {
+            EXPECT_EQ(p->goodbyes, 90);
+        }
+    }
+    clSqAppConf::getInstance().m_network = false;
 }

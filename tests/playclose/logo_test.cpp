@@ -7,9 +7,13 @@
 
 #include "datawriter/sprite_set.h"
 #include "kelmor/menu/logo.h"
+#include "kelmor/menu/menu_seq.h"
+#include "kernel/sq_app_conf.h"
+#include "netbox/network.h"
 #include "service/application.h"
 #include "support/menu_rig.h"
 #include "support/picture.h"
+#include "support/versus_link.h"
 
 TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
 {
@@ -58,4 +62,71 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
                                               std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/logo_maker.png",
                                               rig.dir() + "/got_logo_maker.png", &message))
         << message;
+}
+
+namespace {
+
+// What the linked partner of a maker's logo does.
+enum PartnerSyncs { SILENT, FIRST_ONLY, BOTH };
+
+struct LinkCase {
+    const char* name;
+    PartnerSyncs partner;
+    int min_asked;  // frames, from the first, before the logo asks
+    int max_asked;
+};
+
+}  // namespace
+
+// With a partner on the link the maker's logo waits for it after its 150
+// frames: at most 300 frames for the first flow, then at most 90 for the
+// second; a partner that keeps step ends it within a few frames.
+TEST(LogoLink, TheMakersLogoWaitsAtMostThreeHundredThenNinetyFramesForItsPartner)
+{
+    menurig::MenuRig rig(2);
+    ASSERT_EQ(rig.error(), "");
+    clSqAppConf::getInstance().m_network = true;
+    const LinkCase cases[] = {
+        {"silent partner", SILENT, 150 + 300, 150 + 300 + 10},
+        {"partner stops after the first flow", FIRST_ONLY, 150 + 90, 150 + 90 + 40},
+        {"partner in step", BOTH, 150, 150 + 40},
+    };
+    int net = 160;
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        versuslink::Match match(net++, 2, 1);
+        match.follow_flow = false;
+        match.own().setServerId(0);
+        match.peer(0)->setServerId(0);
+        match.frames(35, true);
+        ASSERT_EQ(match.own().getFreeMember(), 2);
+        bool first_done = false;
+        match.script = [&](int, clNetwork& hp) {
+            if (c.partner == SILENT) {
+                return;
+            }
+            if (!first_done || c.partner == FIRST_ONLY) {
+                first_done = hp.sync(GNF_ORVALOGO, false) || first_done;
+            } else {
+                hp.sync(GNF_ORVALOGO_WAIT, false);
+            }
+        };
+        const int from = rig.frame();
+        int asked = 0;
+        rig.onFrame = [&](int frame) {
+            match.frame();
+            if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
+                asked = frame - from;
+            }
+        };
+        const emSeqId id = nsMenuSeq::runScreen<clLogo>("logo", [](clLogo& l) { l.set(SEQ_ID_FLOW_TOP); });
+        rig.onFrame = nullptr;
+        EXPECT_EQ(id, SEQ_ID_EXIT);
+        EXPECT_GT(asked, c.min_asked);
+        EXPECT_LE(asked, c.max_asked);
+        if (c.partner != SILENT) {
+            EXPECT_TRUE(first_done) << "the partner met the first flow";
+        }
+    }
+    clSqAppConf::getInstance().m_network = false;
 }

@@ -70,16 +70,7 @@ struct AfterSeen {
 const uint8_t kRaceLamps = 0x3E;
 
 // Lap times that finish the race: every gate takes hgate seconds.
-void finish(clGameRule& hr, emPlayerId hown, float hgate)
-{
-    clGameRule::clCarWork& w = hr.mimp_car_list[hown];
-    w.m_lap = hr.m_lap_max;
-    for (int g = 0; g < clGameRule::LAP_TIME_MAX; ++g) {
-        w.m_lap_time[g] = g < hr.m_lap_max ? hgate : 0.0f;
-    }
-    w.m_race_status = RACE_STATUS_GOAL;
-    hr.m_race_status = RACE_STATUS_GOAL;
-}
+const auto finish = raceharness::finishGates;
 
 // Runs hseq; hforce is called once after the countdown to set the outcome,
 // hpad each frame after it with the frames since.

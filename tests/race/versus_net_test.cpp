@@ -187,6 +187,41 @@ TEST_F(VersusNet, CatchUpLevels)
     EXPECT_FLOAT_EQ(m_race->getCar(2)->getPowerLevel_(), -1.0f);
 }
 
+// Once the own car is through the goal the result screen stands and no more
+// samples are read; a goal the other cabinet reports afterwards still shows
+// in its car's race status.
+TEST_F(VersusNet, AGoalReportedAfterTheOwnGoalIsShown)
+{
+    make(79, 2, PLAYER_ID_1);
+    rule().setRaceStatus(PLAYER_ID_1, RACE_STATUS_GOAL);
+    m_race->m_result_create = true;
+    m_race->updateNet();
+    ASSERT_EQ(rule().getRaceStatus(PLAYER_ID_2), RACE_STATUS_RUNNING);
+
+    sendStatus(1, RACE_STATUS_GOAL);
+    m_match->frames(2, true);
+    m_race->updateNet();
+    EXPECT_TRUE(net().m_players_state[1].m_goal);
+    EXPECT_EQ(rule().getRaceStatus(PLAYER_ID_2), RACE_STATUS_GOAL);
+    EXPECT_EQ(rule().getRaceStatus(PLAYER_ID_1), RACE_STATUS_GOAL);
+}
+
+// Past the own goal no input is taken, but the race data goes on saying the
+// car has finished, so a lost packet does not hide the goal from the others.
+TEST_F(VersusNet, PastTheOwnGoalTheRaceDataGoesOn)
+{
+    make(80, 2, PLAYER_ID_1);
+    rule().setRaceStatus(PLAYER_ID_1, RACE_STATUS_GOAL);
+    m_race->m_result_create = true;
+    for (int f = 0; f < 3; ++f) {
+        m_race->m_client_race_data_player = false;
+        m_race->sendRaceData();
+    }
+    EXPECT_EQ(m_race->m_frame, 3);
+    m_match->frames(2, true);
+    EXPECT_TRUE(m_match->peer(1)->isGoal(0));
+}
+
 // The race data packet: sent to every other live cabinet only in frames
 // whose input was taken, with the own car's place, status and the levels;
 // the match server's carries the computer cars.

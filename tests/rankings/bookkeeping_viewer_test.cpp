@@ -8,8 +8,12 @@
 
 #include "datawriter/demo_tree.h"
 #include "kelmor/game_backup.h"
+#include "kernel/input_device.h"
+#include "rankings/rank_fixture.h"
 #include "service/bookkeeping_viewer.h"
 #include "support/test_support.h"
+
+using namespace nsKelmorGameDef;
 
 namespace {
 
@@ -32,11 +36,11 @@ protected:
         clBackup::destroy();
     }
     static stBookkeeping& book() { return clBackup::getInstance().getBookkeeping(); }
-    // The text printed at a cell, or "(none)".
-    static std::string at(int hx, int hy)
+    // The text printed at a cell, or "(none)"; "*" after it when yellow.
+    static std::string at(int hx, int hy, bool hcolour = false)
     {
         for (const clBookKeepingViewer::stLine& l : clBookKeepingViewer::getInstance()->lines()) {
-            if (l.x == hx && l.y == hy) return l.text;
+            if (l.x == hx && l.y == hy) return l.text + (hcolour && l.yellow ? "*" : "");
         }
         return "(none)";
     }
@@ -135,6 +139,68 @@ TEST_F(BookkeepingViewer, OneInstanceAtATime)
     EXPECT_EQ(at(5, 14), "VS MODE GAMES            5(   0)") << "the first fill stays";
     clBookKeepingViewer::destroyBKViewer();
     EXPECT_EQ(clBookKeepingViewer::getInstance(), nullptr);
+}
+
+// While a race runs, the debug pad's switch 0x4 shows the live table: the
+// current mode's block counts the race in progress as a play and is drawn
+// yellow, the other block shows the live values in white; when the race
+// has ended the next frame shows the saved image again.
+TEST_F(BookkeepingViewer, RealTimeModeShowsThePlayInProgress)
+{
+    clInputDevice::create();
+    auto* pad = new ranktest::Pad();
+    clInputDevice& devices = clInputDevice::getInstance();
+    // One device, the debug pad as a cabinet's last device is.
+    for (clInputInterface*& d : devices.m_device_list) {
+        delete d;
+        d = nullptr;
+    }
+    devices.m_device_list[0] = pad;
+    devices.m_numMaxDevices = 1;
+    devices.m_debugPadID = 0;
+    ranktest::RaceInProgress race(GAME_MODE_SINGLE, emStageId(1));
+    ASSERT_TRUE(race.live());
+    stBookkeeping& live = clBookkeeping::getInstance().getBookkeepingWork();
+    live.m_stage[1].m_num_play[0] = 4;
+    live.m_stage[1].m_num_play[1] = 6;
+    book().m_stage[1].m_num_play[0] = 2;
+    clBookKeepingViewer::initBKViewer();
+    clBookKeepingViewer& v = *clBookKeepingViewer::getInstance();
+    const int single = 5, versus = 27;  // the rows of NUMBER OF PLAY
+
+    v.calc();
+    EXPECT_FALSE(v.isRealTimeMode()) << "no press, no switch";
+    EXPECT_EQ(at(55, single, true), "    NUMBER OF PLAY      0     2     0     0 ");
+    pad->frame(0x4);
+    v.calc();
+    ASSERT_TRUE(v.isRealTimeMode());
+    EXPECT_EQ(at(55, single, true), "    NUMBER OF PLAY      0     5     0     0 *");
+    EXPECT_EQ(at(55, versus, true), "    NUMBER OF PLAY      0     6     0     0 ");
+    pad->frame(0x4);
+    v.calc();
+    EXPECT_TRUE(v.isRealTimeMode()) << "a held switch flips it once";
+
+    race.end();
+    v.calc();
+    EXPECT_FALSE(v.isRealTimeMode());
+    EXPECT_EQ(at(55, single, true), "    NUMBER OF PLAY      0     2     0     0 ");
+    EXPECT_EQ(at(55, versus, true), "    NUMBER OF PLAY      0     0     0     0 ");
+    clInputDevice::destroy();
+}
+
+// A race without input devices: the switch cannot be read, one message says
+// so, and the viewer goes on.
+TEST_F(BookkeepingViewer, RealTimeSwitchWithoutInputDevicesSaysSoOnce)
+{
+    ranktest::RaceInProgress race(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON);
+    ASSERT_TRUE(race.live());
+    clBookKeepingViewer::initBKViewer();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) clBookKeepingViewer::getInstance()->calc();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(clBookKeepingViewer::getInstance()->isRealTimeMode());
+    EXPECT_EQ(said.find("bookkeeping viewer: no input devices"), said.rfind("bookkeeping viewer: no input devices"));
+    EXPECT_NE(said.find("bookkeeping viewer: no input devices"), std::string::npos);
 }
 
 TEST_F(BookkeepingViewer, TimeConvertSplitsSeconds)

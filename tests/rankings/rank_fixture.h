@@ -5,6 +5,12 @@
 #include <memory>
 #include <type_traits>
 
+#include "datawriter/car_tune.h"
+#include "datawriter/race_scripts.h"
+#include "kelmor/bookkeeping.h"
+#include "kelmor/drive/drive_load_node_list.h"
+#include "kelmor/race/game_io.h"
+#include "kelmor/race/race_service.h"
 #include "kelmor/rank_team_work.h"
 #include "kelmor/rank_time_attack.h"
 #include "kelmor/ranking_memory.h"
@@ -12,6 +18,8 @@
 #include "menu/sprite_suite.h"
 #include "service/input_double_core.h"
 #include "sprite/sprite_data.h"
+#include "support/race_harness.h"
+#include "support/records.h"
 #include "support/test_support.h"
 
 namespace ranktest {
@@ -90,6 +98,37 @@ protected:
     Pad* m_pad[2] = {nullptr, nullptr};
     std::unique_ptr<testsupport::TempDir> m_work;
     std::unique_ptr<testsupport::ScopedChdir> m_in;
+};
+
+// A race of hmode on hstage in progress (the race service and a play open),
+// its scripts in the working folder, for what acts differently while a race
+// runs; all of it ends with this.
+class RaceInProgress {
+public:
+    RaceInProgress(nsKelmorGameDef::emGameMode hmode, nsKelmorGameDef::emStageId hstage)
+    {
+        std::string error;
+        if (!demodata::writeRaceScripts(".", &error) || !demodata::writeCarTuneScripts(".", &error)) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        raceharness::freshGame(hmode, hstage, 1);
+        testsupport::openPlay(hmode, hstage);
+        EXPECT_TRUE(clRaceService::create(true));
+    }
+    ~RaceInProgress()
+    {
+        end();
+        clDriveLoadNodeList::destroy();
+        raceharness::leaveLink();
+        clGameIo::destroy();
+        clBookkeeping::destroy();
+    }
+    RaceInProgress(const RaceInProgress&) = delete;
+    RaceInProgress& operator=(const RaceInProgress&) = delete;
+    static bool live() { return clRaceService::isLive(); }
+    // The race service ends; the play stays open.
+    static void end() { clRaceService::destroy(); }
 };
 
 using RankSuite = RankFixture<menutest::SpriteSuite>;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datawriter/sound_data.h"
+#include "kelmor/race/race_service.h"
 #include "kelmor/menu/menu_rank_manager.h"
 #include "kernel/graphics.h"
 #include "kernel/sound_manager.h"
@@ -452,6 +453,42 @@ TEST_F(RankBoard, SkipBringsTheRowsToTheMark)
         clTeamWork_Rank team(STAGE_ID_GRAND_CANYON, r, true);
         for (int i = 0; i < 129; ++i) team.run();
         EXPECT_TRUE(skipped.teamRow(r).row().state() == team.row().state()) << r;
+    }
+}
+
+// During a race the rank voice comes with the race's result sound 2, once,
+// whether the mark is reached by time or by a skip; other places hear neither.
+TEST_F(RankBoard, TheRankVoiceComesWithResultSoundTwo)
+{
+    ranktest::RaceInProgress race(GAME_MODE_TIMEATTACK, STAGE_ID_GRAND_CANYON);
+    ASSERT_TRUE(race.live());
+    struct Case {
+        const char* name;
+        int rank;
+        std::vector<int> press;
+        int heard_call;  // the call after which result sound 2 was asked for; -1 never
+    } cases[] = {
+        {"place 2, press at 1", 1, {1}, 1},
+        {"place 1, no input", 0, {}, 130},
+        {"place 10", 9, {1}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int>& asked = clRaceService::getInstance().getRaceSound().callRecord().m_result_se;
+        asked.clear();
+        clRankManager b(STAGE_ID_GRAND_CANYON, true);
+        b.setRankType(true);
+        b.setRankEntry(c.rank, 0, true);
+        int heard = -1;
+        for (int call = 1; call <= 300; ++call) {
+            bool on = false;
+            for (int p : c.press) on = on || p == call;
+            inputs(on ? SW_START : 0);
+            if (b.run()) break;
+            if (heard < 0 && !asked.empty()) heard = call;
+        }
+        EXPECT_EQ(heard, c.heard_call);
+        EXPECT_EQ(asked, c.heard_call < 0 ? std::vector<int>{} : std::vector<int>{2});
     }
 }
 

@@ -115,4 +115,37 @@ TEST_F(RankingScreen, TestSwitchEndsItAndSilenceIsStillPlayed)
     clBackup::getInstance().getGameIo().m_adv_sound = 1;
 }
 
+// With every fiber slot taken the screen is not shown: one message, and at
+// once the id already pending, else the exit; the music never starts.
+TEST_F(RankingScreen, NoFreeFiberSlotReturnsAtOnce)
+{
+    clFiberManager& fibers = *clApplication::getInstance().getFiberManager();
+    struct Parked : clFiber {
+        void* run(void*) override { return nullptr; }
+    };
+    while (clFiberControl* slot = fibers.searchFiberControlPtr()) {
+        slot->place<Parked>();
+        slot->start<Parked>(nullptr);
+    }
+    struct Case {
+        emSeqId pending, returned;
+    } cases[] = {{SEQ_ID_NOTHING, SEQ_ID_EXIT}, {SEQ_ID_TEST_MODE, SEQ_ID_TEST_MODE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        clApplication::getInstance().getSequencer()->setSeqId(c.pending, true);
+        const int before = s_rig->frame();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(SeqRanking(STAGE_ID_JUNGLE_MOUNTAIN), c.returned);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s_rig->frame(), before) << "no frame ran";
+        EXPECT_NE(said.find("ranking screen: no free fiber slot"), std::string::npos) << said;
+        EXPECT_EQ(s_rig->soundCount("ADXT_StartFname"), 0);
+    }
+    // The parked fibers end; no id stays pending for the next case.
+    fibers.killAll();
+    clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, true);
+    clApplication::getInstance().run();
+    clApplication::getInstance().getSequencer()->clearSeq();
+}
+
 }  // namespace

@@ -29,7 +29,11 @@
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smpglxh/smpglxwin.h"
 #include "kernel/tallowmir/smputil.h"
+#include "platform/amBackup.h"
+#include "platform/amCredit.h"
+#include "platform/amEeprom.h"
 #include "platform/amLib.h"
+#include "platform/am_sysdata.h"
 #include "service/application.h"
 #include "service/input_double_core.h"
 #include "sim/jvs_board.h"
@@ -37,9 +41,26 @@
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 #include "standin/baseboard/baseboard_standin.h"
+#include "standin/i2c/eeprom_standin.h"
 #include "support/gl_window.h"
 
 namespace menurig {
+
+void creditRules(bool hfree_play, int hcost2p, int hcredit)
+{
+    AM_SYSDATA_CREDIT cr;
+    amSysData_InitCredit(&cr);
+    cr.m_Config.Players = 2;
+    cr.m_Config.Operation = hfree_play ? AM_CREDIT_OPERATION_FREEPLAY : AM_CREDIT_OPERATION_COIN;
+    cr.m_Config.Cost[3] = static_cast<Uint8>(hcost2p);
+    // No credit left from an earlier case.
+    AM_CREDIT_DATA data{};
+    for (AM_CREDIT_PLAYER& p : data.Player) {
+        p.Base = cr.m_Config.CreditRate;
+        p.Credit = static_cast<Uint8>(hcredit);
+    }
+    amCreditInit(&cr.m_Config, &data, nullptr);
+}
 
 namespace {
 
@@ -74,9 +95,28 @@ public:
     }
 };
 
+// The operator's credit rules with a start for two players at hcost_2p
+// credits, stored where the cabinet reads them as it starts.
+bool storeCredit(int hcost_2p)
+{
+    amLibInit(nullptr);
+    bool ok = amEepromInit() == 0;
+    if (ok) {
+        amBackupInit();
+        AM_SYSDATA_CREDIT cr;
+        amSysData_InitCredit(&cr);
+        cr.m_Config.Cost[1] = static_cast<Uint8>(hcost_2p);
+        ok = amBackupRecordWriteDup(&cr, amSysDataRecord_Credit) == 0;
+        amBackupExit();
+        amEepromExit();
+    }
+    amLibExit();
+    return ok;
+}
+
 }  // namespace
 
-MenuRig::MenuRig(int htotal_machine)
+MenuRig::MenuRig(int htotal_machine, int hcost_2p, bool hreal_time)
 {
     l_rig = this;
     SetRootPath(m_dir.path());
@@ -86,6 +126,13 @@ MenuRig::MenuRig(int htotal_machine)
     m_in = std::make_unique<testsupport::WorkingFolder>(m_dir.path());
     amLibSetClock(m_clock);
     bbStandinReset();
+    if (hcost_2p != 1) {
+        m_stored_credit = true;
+        if (!storeCredit(hcost_2p)) {
+            m_error = "the credit rules could not be stored";
+            return;
+        }
+    }
     m_bus = std::make_unique<JvsBus>(1);
     m_bus->setPadFeed(true);
     bbStandinSetJvsBus(m_bus.get());
@@ -99,7 +146,8 @@ MenuRig::MenuRig(int htotal_machine)
     }
     if (!clGraphics::isLive()) {
         testing::internal::CaptureStderr();
-        const bool made = clGraphics::create(clGraphicParam(1280, 768, 60, true), frameClock());
+        const bool made = hreal_time ? clGraphics::create(clGraphicParam(1280, 768, 60, true))
+                                     : clGraphics::create(clGraphicParam(1280, 768, 60, true), frameClock());
         testing::internal::GetCapturedStderr();
         if (!made) {
             m_error = "no graphics frame";
@@ -160,6 +208,9 @@ MenuRig::~MenuRig()
     clSqAppConf::destroy();
     bbStandinSetJvsBus(nullptr);
     bbStandinReset();
+    if (m_stored_credit) {
+        eepromStandinReset();
+    }
     amLibSetClock(clClock::system());
     if (m_display != nullptr) {
         XCloseDisplay(m_display);

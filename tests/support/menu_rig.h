@@ -29,10 +29,17 @@ namespace menurig {
 // The class name of the screen whose draw callback the frame has.
 std::string currentScreen();
 
+// The credit rules the platform counts with: one credit a single continue,
+// hcost2p for two players sharing the cabinet; hcredit credits to start with.
+void creditRules(bool hfree_play, int hcost2p, int hcredit = 0);
+
 class MenuRig {
 public:
     // htotal_machine: the linked cabinets of the backup's hard setting.
-    explicit MenuRig(int htotal_machine = 1);
+    // hcost_2p: the credits a start for two players costs (one player: 1).
+    // hreal_time: frames paced by the process clock, as a cabinet on a link
+    // is; otherwise by a fake clock, as fast as they draw.
+    explicit MenuRig(int htotal_machine = 1, int hcost_2p = 1, bool hreal_time = false);
     ~MenuRig();
     MenuRig(const MenuRig&) = delete;
     MenuRig& operator=(const MenuRig&) = delete;
@@ -75,6 +82,7 @@ private:
     std::unique_ptr<testsupport::AudioCallLog> m_sound;
     _XDisplay* m_display = nullptr;
     int m_frame = 0;
+    bool m_stored_credit = false;
     // Frame -> keys pressed (true) or released (false) in it.
     std::multimap<int, std::pair<KeySym, bool>> m_keys;
 };

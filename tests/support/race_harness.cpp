@@ -49,6 +49,17 @@ void enterMatch(int hentered)
 
 void leaveLink() { clNetwork::destroy(); }
 
+void finishGates(clGameRule& hrule, emPlayerId hown, float hgate)
+{
+    clGameRule::clCarWork& w = hrule.mimp_car_list[hown];
+    w.m_lap = hrule.m_lap_max;
+    for (int g = 0; g < clGameRule::LAP_TIME_MAX; ++g) {
+        w.m_lap_time[g] = g < hrule.m_lap_max ? hgate : 0.0f;
+    }
+    w.m_race_status = RACE_STATUS_GOAL;
+    hrule.m_race_status = RACE_STATUS_GOAL;
+}
+
 clGameIo& freshGame(emGameMode hmode, emStageId hstage, int hmembers)
 {
     clRaceService::destroy();

@@ -63,6 +63,10 @@ private:
 // with no race service yet: what a test sets before it makes the service.
 clGameIo& freshGame(nsKelmorGameDef::emGameMode hmode, nsKelmorGameDef::emStageId hstage, int hmembers);
 
+// The own car through every gate of the race in hgate seconds a gate, the
+// race at its goal: an outcome set at once instead of a drive.
+void finishGates(clGameRule& hrule, nsKelmorGameDef::emPlayerId hown, float hgate);
+
 // Makes (or reuses) the link's singleton with the first hentered cabinets
 // entered in the match.
 void enterMatch(int hentered);

@@ -9,4 +9,5 @@ const char* gamePath();        // kelmor
 const char* backupToolPath();  // kelmor-backup
 const char* linkbenchPath();   // one linked cabinet per process
 const char* linkracePath();    // the same cabinet racing a versus race
+const char* linkmenuPath();    // the same cabinet with a player in the menus
 }  // namespace testsupport

@@ -46,16 +46,7 @@ bool validSource(emDrawBufferId source, const char* who, bool* said)
 void drawBlurQuad(GLuint texture, float dx, float dy)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord4f(0.0f, 1.0f, dx, dy);
-    glVertex2f(0.0f, 1.0f);
-    glTexCoord4f(0.0f, 0.0f, dx, dy);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord4f(1.0f, 1.0f, dx, dy);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord4f(1.0f, 0.0f, dx, dy);
-    glVertex2f(1.0f, 0.0f);
-    glEnd();
+    drawUnitQuad(dx, dy);
 }
 
 // The finished picture onto the bound target: plain, mirrored, or turning
@@ -265,16 +256,7 @@ void nsHDR::draw2D(int tex0, int tex1, int tex2)
     }
     _glActiveTexture(GL_TEXTURE0);
     // Counter-clockwise from the first triangle, so back-face culling keeps it.
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, 0.0f);
-    glEnd();
+    drawUnitQuad();
     if (tex2 >= 0) {
         _glActiveTexture(GL_TEXTURE2);
         glDisable(GL_TEXTURE_2D);

@@ -85,6 +85,8 @@ public:
     cCarSelect_();
     ~cCarSelect_() override;
     void update_1();
+    // The cursor, big panel and icons entered into the menu core's layers.
+    void enterSprites(clMenuCore& hcore);
     void draw() override;
 
     std::unique_ptr<clSpriteAnime> pSprAnime_Sel;
@@ -444,6 +446,17 @@ void cCarSelect_::update_1()
     }
 }
 
+void cCarSelect_::enterSprites(clMenuCore& hcore)
+{
+    hcore.beginSprite();
+    pSprAnime_Cur->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
+    pSprAnime_Sel->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
+    for (auto& a : pSprAnime_Icon) {
+        a->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
+    }
+    hcore.endSprite();
+}
+
 void cCarSelect_::draw()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -453,13 +466,7 @@ void cCarSelect_::draw()
     clMenuCore& core = clMenuCore::getInstance();
     core.drawModel();
     if (m_phase > 0) {
-        core.beginSprite();
-        pSprAnime_Cur->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
-        pSprAnime_Sel->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
-        for (auto& a : pSprAnime_Icon) {
-            a->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
-        }
-        core.endSprite();
+        enterSprites(core);
         core.drawSprite(false, false);
         for (auto& p : m_anim_part) {
             p->draw();
@@ -489,6 +496,34 @@ void* clCarSelect2::run(void*)
     }
     kill();
     return nullptr;
+}
+
+clCarSelect2Bench::clCarSelect2Bench(int hslot) : m_body(std::make_unique<cCarSelect_>())
+{
+    cCarSelect_& b = *m_body;
+    b.m_phase = 1;
+    b.m_cur = b.m_cur_pre = b.m_cam_prev = b.m_cam_next = hslot < 0 ? 0 : (hslot >= SLOTS ? SLOTS - 1 : hslot);
+    b.m_cam_state = 1;
+    b._kState = 2;
+    b.m_dicide = true;
+    b.update_1();
+    // Without its voices the screen stays deciding.
+    b.m_voice = -1;
+}
+
+clCarSelect2Bench::~clCarSelect2Bench() = default;
+
+void clCarSelect2Bench::frame()
+{
+    cCarSelect_& b = *m_body;
+    // The decide motion's last keys, over and over.
+    if (b.m_motion_frame >= 298.0f) {
+        b.m_motion_frame = 200.0f;
+    }
+    b.update_1();
+    if (clMenuCore::isLive()) {
+        b.enterSprites(clMenuCore::getInstance());
+    }
 }
 
 emSeqId SeqCarSelect2() { return runScreen<clCarSelect2>("car select"); }

@@ -19,6 +19,19 @@ private:
     std::unique_ptr<cCarSelect_> m_body;
 };
 
+// The bench's seam: the screen's body outside its fiber, deciding on the car
+// at hslot with the camera standing there and no voices; frame() is one
+// frame of it (updated, its sprites entered) without the GL of the draw.
+class clCarSelect2Bench {
+public:
+    explicit clCarSelect2Bench(int hslot);
+    ~clCarSelect2Bench();
+    void frame();
+
+private:
+    std::unique_ptr<cCarSelect_> m_body;
+};
+
 emSeqId SeqCarSelect2();
 void LoadSpriteCarSelect2();
 void FreeSpriteCarSelect2();

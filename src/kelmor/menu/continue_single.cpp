@@ -33,11 +33,7 @@ const stAnimData nsContinue::ANIM_DATA[ANIM_ROWS] = {
     {ANM_FEND, 845, 9},   {ANM_FLOOP, 855, 9},  {ANM_FEND, 865, 19},
 };
 
-namespace {
-
-const char* const CONTINUE_VOICE = "data-global/sound/voice/klrv_244.adx";
-const int ANIME_BG = nsSpriteId::ANIME_ID_SEL_CONTINUE_BG_CUS;
-const int ANIME_MESSAGE = nsSpriteId::ANIME_ID_SEL_CONTINUE_CUS;
+namespace nsContinue {
 
 clCoin* coin() { return clCoin::isLive() ? &clCoin::getInstance() : nullptr; }
 
@@ -62,6 +58,81 @@ void setViewLamp(bool hon)
         hon ? clJVS::setGOut(GOUT0_BIT_VIEW_LAMP) : clJVS::clearGOut(GOUT0_BIT_VIEW_LAMP);
     }
 }
+
+void startVoice(const char* hfile)
+{
+    if (!clSoundManager::isLive()) {
+        return;
+    }
+    clStreamManager& st = clSoundManager::getInstance().getStreamManager();
+    st.createStreamObj(1);
+    const int voice = st.load(hfile, false);
+    if (voice >= 0) {
+        st.setVolume(voice, 0.8);
+        st.play(voice);
+    }
+}
+
+void endScreen(clGraphics::clCallback* hscreen)
+{
+    setViewLamp(false);
+    if (clGraphics::isLive() && clGraphics::getInstance().getCallback() == hscreen) {
+        clGraphics::getInstance().setCallback(nullptr);
+    }
+    if (clSoundManager::isLive()) {
+        clStreamManager& st = clSoundManager::getInstance().getStreamManager();
+        st.all_destroy();
+        st.destroyStreamObj();
+    }
+}
+
+void closeContinue(emSeqId hid, bool hcontinued)
+{
+    clGameIo* io = clGameIo::isLive() ? &clGameIo::getInstance() : nullptr;
+    if (io != nullptr && hcontinued) {
+        io->incContinueCount();
+    }
+    if (io != nullptr && io->isEnding() && hid == SEQ_ID_CONTINUE_NO) {
+        fragileDestroy();
+    } else {
+        racedestroy();
+    }
+}
+
+void resetCoins()
+{
+    if (clCoin* c = coin()) {
+        c->setCostType(0);
+        c->creditFlash();
+        c->setDispFlag(false, false);
+        c->setStartLed(false);
+    }
+}
+
+void updateCreditMessage(clMenuWaitEntryCredit& hmsg, bool hdisp)
+{
+    clCoin* c = coin();
+    if (c == nullptr) {
+        return;
+    }
+    hmsg.setNeedCredit(c->getNeedCredit());
+    if (!hdisp) {
+        hmsg.setState(clMenuWaitEntryCredit::ST_NONE);
+    } else if (isFreePlay() || c->getCredit() >= c->getNeedCredit()) {
+        hmsg.setState(clMenuWaitEntryCredit::ST_PRESS_START);
+    } else if (hmsg.getState() != clMenuWaitEntryCredit::ST_INS_MORE_COIN) {
+        hmsg.setState(c->getCredit() != 0 || c->getRemain() != 0 ? clMenuWaitEntryCredit::ST_INS_MORE_COIN
+                                                              : clMenuWaitEntryCredit::ST_INS_COIN);
+    }
+}
+
+}  // namespace nsContinue
+
+namespace {
+
+const char* const CONTINUE_VOICE = "data-global/sound/voice/klrv_244.adx";
+const int ANIME_BG = nsSpriteId::ANIME_ID_SEL_CONTINUE_BG_CUS;
+const int ANIME_MESSAGE = nsSpriteId::ANIME_ID_SEL_CONTINUE_CUS;
 
 }  // namespace
 
@@ -92,7 +163,6 @@ private:
     float m_fade = 0.0f;
     int m_cursor = 0;
     int m_in_coin_count = 0;
-    int m_voice = -1;
 };
 
 clContinueSingle::clPimpl::clPimpl() : m_spr_mng(std::make_unique<clSpriteManager>(100))
@@ -132,28 +202,12 @@ clContinueSingle::clPimpl::clPimpl() : m_spr_mng(std::make_unique<clSpriteManage
     m_anim_time->setState(clMenuContinueTime::ST_IN);
     m_anim_time->setPosition(0.0f, 50.0f);
     setMenuInputs(false);
-    if (clSoundManager::isLive()) {
-        clStreamManager& st = clSoundManager::getInstance().getStreamManager();
-        st.createStreamObj(1);
-        m_voice = st.load(CONTINUE_VOICE, false);
-        if (m_voice >= 0) {
-            st.setVolume(m_voice, 0.8);
-            st.play(m_voice);
-        }
-    }
+    startVoice(CONTINUE_VOICE);
 }
 
 clContinueSingle::clPimpl::~clPimpl()
 {
-    setViewLamp(false);
-    if (clGraphics::isLive() && clGraphics::getInstance().getCallback() == this) {
-        clGraphics::getInstance().setCallback(nullptr);
-    }
-    if (clSoundManager::isLive()) {
-        clStreamManager& st = clSoundManager::getInstance().getStreamManager();
-        st.all_destroy();
-        st.destroyStreamObj();
-    }
+    endScreen(this);
     for (auto& a : m_anim) {
         a->freeSprite();
     }
@@ -263,17 +317,7 @@ void clContinueSingle::clPimpl::update_()
     if (m_state != prev) {
         m_anim[1]->setAnimeParam(ANIM_DATA[m_state].anm, ANIM_DATA[m_state].start, ANIM_DATA[m_state].size, 10000);
     }
-    if (clCoin* c = coin()) {
-        m_anim_cresit->setNeedCredit(c->getNeedCredit());
-        if (!_bDispCreditMessage) {
-            m_anim_cresit->setState(clMenuWaitEntryCredit::ST_NONE);
-        } else if (isFreePlay() || c->getCredit() >= c->getNeedCredit()) {
-            m_anim_cresit->setState(clMenuWaitEntryCredit::ST_PRESS_START);
-        } else if (m_anim_cresit->getState() != clMenuWaitEntryCredit::ST_INS_MORE_COIN) {
-            m_anim_cresit->setState(c->getCredit() != 0 || c->getRemain() != 0 ? clMenuWaitEntryCredit::ST_INS_MORE_COIN
-                                                                             : clMenuWaitEntryCredit::ST_INS_COIN);
-        }
-    }
+    updateCreditMessage(*m_anim_cresit, _bDispCreditMessage);
     m_anim[0]->update();
     m_anim[1]->update();
     m_anim_time->update();
@@ -291,12 +335,7 @@ bool clContinueSingle::clPimpl::frame()
         }
     } else {
         requestSeq(m_choice_continue ? SEQ_ID_CONTINUE_SINGLE_GAME_YES : SEQ_ID_CONTINUE_NO);
-        if (clCoin* c = coin()) {
-            c->setCostType(0);
-            c->creditFlash();
-            c->setDispFlag(false, false);
-            c->setStartLed(false);
-        }
+        resetCoins();
         return false;
     }
     return true;
@@ -348,13 +387,6 @@ emSeqId SeqContinue()
     }
     initSeq();
     const emSeqId id = runScreen<clContinueSingle>("continue");
-    if (id == SEQ_ID_CONTINUE_SINGLE_GAME_YES && io != nullptr) {
-        io->incContinueCount();
-    }
-    if (io != nullptr && io->isEnding() && id == SEQ_ID_CONTINUE_NO) {
-        fragileDestroy();
-    } else {
-        racedestroy();
-    }
+    closeContinue(id, id == SEQ_ID_CONTINUE_SINGLE_GAME_YES);
     return id;
 }

@@ -43,9 +43,7 @@ clStreamManager* streams()
     return clSoundManager::isLive() ? &clSoundManager::getInstance().getStreamManager() : nullptr;
 }
 
-bool networkOn() { return clSqAppConf::isLive() && clSqAppConf::getInstance().m_network; }
-
-clNetwork* network() { return networkOn() && clNetwork::isLive() ? &clNetwork::getInstance() : nullptr; }
+clNetwork* network() { return linkOn() ? &clNetwork::getInstance() : nullptr; }
 
 void clearFader()
 {

@@ -14,11 +14,12 @@
 #include "kelmor/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/menu/TimeDist.h"
-#include "kelmor/menu/menu_util.h"
+#include "kelmor/menu/menu_sprite_load.h"
 #include "kelmor/menu/motion_data.h"
 #include "kelmor/menu/select_layout.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/sound/race_sound_table.h"
+#include "kernel/draw_line.h"
 #include "kernel/draw_object.h"
 #include "kernel/fbo.h"
 #include "kernel/graphics.h"
@@ -603,16 +604,7 @@ void clMenuCore::drawSprite(bool huse_buf, bool hblend_add)
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, f->getColorTextureGLId(DRAW_BUFFER_ID_CONSOLE_LAYER));
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_TRIANGLE_STRIP);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, 0.0f);
-    glEnd();
+    drawUnitQuad();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

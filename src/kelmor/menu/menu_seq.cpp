@@ -1,11 +1,15 @@
 #include "kelmor/menu/menu_seq.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "kelmor/game_backup.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
 #include "kernel/said_once.h"
+#include "kernel/sq_app_conf.h"
+#include "netbox/network.h"
 #include "service/input_double_core.h"
 
 namespace nsMenuSeq {
@@ -32,6 +36,18 @@ void requestSeq(emSeqId hid)
         clApplication::getInstance().getSequencer()->setSeqId(hid, false);
     }
 }
+
+int totalMachine(const char* hwho)
+{
+    int n = clBackup::isLive() ? clBackup::getInstance().getHardSetting().m_total_machine : 1;
+    if (n < 1 || n > 4) {
+        std::fprintf(stderr, "%s: %d linked cabinets set; taken as %d\n", hwho, n, std::clamp(n, 1, 4));
+        n = std::clamp(n, 1, 4);
+    }
+    return n;
+}
+
+bool linkOn() { return clNetwork::isLive() && clSqAppConf::isLive() && clSqAppConf::getInstance().m_network; }
 
 clInputInterface* inputDevice(unsigned hi)
 {

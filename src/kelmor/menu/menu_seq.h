@@ -40,6 +40,11 @@ bool isPlayVoice();
 // development build.
 bool boardFound();
 bool freeStartWithoutBoard();
+// The linked cabinets of the hard setting, 1 to 4 (a bad setting is said
+// by hwho and clamped).
+int totalMachine(const char* hwho);
+// The link object exists and the application configuration has it on.
+bool linkOn();
 
 // Builds a screen of class T in a free fiber slot and runs the frame loop
 // until it has asked for the next id. No free slot: a message and

@@ -5,30 +5,15 @@
 #include <cmath>
 
 #include "kelmor/menu/menu_core.h"
+#include "kernel/draw_line.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnmotion.h"
-#include "sprite/image_resource_manager.h"
-#include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
 
-void loadImageSprite(int himage_id)
-{
-    if (clImageResourceManager::isLive() && himage_id != 1) {
-        clImageResourceManager::getInstance().load(GlobalImageIdToRegionImageId(himage_id));
-    }
-}
-
-void freeImageSprite(int himage_id, bool houtright)
-{
-    if (clImageResourceManager::isLive() && himage_id != 1) {
-        clImageResourceManager::getInstance().free(GlobalImageIdToRegionImageId(himage_id), !houtright);
-    }
-}
+float menuFramePeriod() { return clSqAppConf::isLive() ? clSqAppConf::getInstance().m_frame_per : 1.0f / 60.0f; }
 
 namespace {
-
-float framePeriod() { return clSqAppConf::isLive() ? clSqAppConf::getInstance().m_frame_per : 1.0f / 60.0f; }
 
 // The whole seconds of a time; times from outside are finite by now.
 int wholeSeconds(float ht) { return nnTruncateToSint32(ht); }
@@ -63,7 +48,7 @@ void clCountDownTimer::update()
     if (!m_start) {
         return;
     }
-    const float per = framePeriod();
+    const float per = menuFramePeriod();
     m_fTime -= per;
     if (m_fTime >= 0.0f && wholeSeconds(m_fTime) < m_nLastSec) {
         if (m_alart_time >= 0 && wholeSeconds(m_fTime) <= m_alart_time && clMenuCore::isLive()) {
@@ -93,12 +78,7 @@ void fillScreen(float hr, float hg, float hb, float ha)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_TEXTURE_2D);
     glColor4f(hr, hg, hb, ha);
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 0.0f);
-    glEnd();
+    drawUnitQuad();
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glMatrixMode(GL_PROJECTION);
@@ -127,20 +107,6 @@ void drawThroughMenuCore(clSpriteAnime& hanim)
 clSpriteManager* menuMainLayer()
 {
     return clMenuCore::isLive() ? clMenuCore::getInstance().getSpriteManager(clMenuCore::SPR_LAYER_MAIN) : nullptr;
-}
-
-void loadAnimeSprites(int hanime_id)
-{
-    clSpriteAnime a;
-    a.setAnime(hanime_id, ANM_FLOOP, 0, 0, 10000);
-    a.loadSprite();
-}
-
-void freeAnimeSprites(int hanime_id)
-{
-    clSpriteAnime a;
-    a.setAnime(hanime_id, ANM_FLOOP, 0, 0, 10000);
-    a.freeSprite();
 }
 
 namespace {

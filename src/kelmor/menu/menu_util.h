@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kelmor/menu/menu_sprite_load.h"
 #include "sprite/sprite_anime.h"
 
 class clSpriteManager;
@@ -29,6 +30,9 @@ private:
     bool m_start = false;
 };
 
+// Seconds a frame of the application configuration.
+float menuFramePeriod();
+
 // A quad of one colour over the whole screen.
 void fillScreen(float hr, float hg, float hb, float ha);
 
@@ -46,13 +50,6 @@ void startAnimRow(clSpriteAnime& hanim, int hanime_id, const stAnimData& hrow);
 void drawThroughMenuCore(clSpriteAnime& hanim);
 // The menu core's main sprite layer, or null without a core.
 clSpriteManager* menuMainLayer();
-// Takes or drops one reference on every image of an animation.
-void loadAnimeSprites(int hanime_id);
-void freeAnimeSprites(int hanime_id);
-// One more reference on a global image; its texture loads at the first.
-void loadImageSprite(int himage_id);
-// One reference less (the texture goes at 0), or outright.
-void freeImageSprite(int himage_id, bool houtright);
 
 // The wait-entry and continue countdowns: a time clamped to 0..99, and its
 // digits put in the units placeholder given and the tens placeholder.

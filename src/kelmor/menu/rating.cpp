@@ -1,39 +1,17 @@
 #include "kelmor/menu/rating.h"
 
 #include "kelmor/coin.h"
+#include "kelmor/menu/full_screen_image.h"
 #include "kelmor/menu/menu_seq.h"
-#include "kernel/debug_font.h"
 #include "kernel/graphics.h"
 #include "service/menu_input.h"
-#include "sprite/sprite_entry.h"
 #include "sprite/sprite_id.h"
-#include "sprite/sprite_manager.h"
 
-class clRating::clPimpl : public clGraphics::clCallback {
+class clRating::clPimpl : public clFullScreenImage {
 public:
-    clPimpl() : m_image(nsSpriteId::IMAGE_ID_ATR_RATING, true)
-    {
-        m_image.setPosition(0.0f, 0.0f, 0.0f);
-        if (clGraphics::isLive()) {
-            clGraphics::getInstance().setCallback(this);
-        }
-    }
-    ~clPimpl() override
-    {
-        if (clGraphics::isLive() && clGraphics::getInstance().getCallback() == this) {
-            clGraphics::getInstance().setCallback(nullptr);
-        }
-    }
-    void draw() override
-    {
-        if (clGraphics::isLive()) {
-            clGraphics::getInstance().getSpriteManager(clGraphics::SPRITE_PRW_0)->entry(m_image);
-        }
-        DebugString(3, 3, "RATING");
-    }
+    clPimpl() : clFullScreenImage(nsSpriteId::IMAGE_ID_ATR_RATING, "RATING") {}
 
     int m_wait = 150;
-    clSpriteEntry m_image;
 };
 
 clRating::clRating() : m_pimpl(std::make_unique<clPimpl>()) {}

@@ -30,6 +30,9 @@ const int VOICE_OPEN = 23;
 const int MIRROR_BADGE = 1788;
 // Frames the vote and the draw wait for the other cabinets, as the race's syncs do.
 const int LINK_WAIT_FRAMES = 300;
+// A member still choosing holds that wait back, at most for its own
+// 20-second selection and entry beside the wait itself.
+const int CHOOSING_WAIT_FRAMES = 1800;
 
 struct stStageData {
     int stage_id;
@@ -145,14 +148,18 @@ public:
     int m_cam_next = 0;
     float m_fade_a = 0.0f;
     int m_decide_count = -1;
-    // Frames spent waiting for the other cabinets' votes and draw.
+    // Frames spent waiting for the other cabinets' votes and draw, since the
+    // last member still choosing was heard, and in all.
     int m_link_wait = 0;
+    int m_link_wait_all = 0;
+    uint32_t m_choosing_seen[4] = {};
     bool m_gave_up = false;
 
 private:
     void moveCursor_();
     void vote_();
     bool draw_lot_();
+    bool stillChoosing_();
     void createGrid_();
     void voiceStep_();
     int lengthImage_(int hslot) const { return m_is_meter ? STAGE_DATA[hslot].data_meter : STAGE_DATA[hslot].data_mile; }
@@ -329,6 +336,25 @@ void clStageSelect::clPimpl::createGrid_()
 }
 
 // True once the stage is known.
+// A member of the room that sent a menu packet of its selection since the
+// last frame has not voted yet but is there.
+bool clStageSelect::clPimpl::stillChoosing_()
+{
+    clNetwork& net = clNetwork::getInstance();
+    clClientReceiver& rx = net.getClientReceiver();
+    const int room = rx.getMatchRoomId();
+    const int own = clGameIo::getInstance().getActiveMachineId();
+    bool heard = false;
+    for (int j = 0; j < 4; ++j) {
+        const uint32_t n = net.getChoosingPackets(j);
+        if (j != own && rx.isMatchRoomMember(room, j) && n != m_choosing_seen[j]) {
+            heard = true;
+        }
+        m_choosing_seen[j] = n;
+    }
+    return heard;
+}
+
 bool clStageSelect::clPimpl::draw_lot_()
 {
     clNetwork& net = clNetwork::getInstance();
@@ -474,10 +500,13 @@ void clStageSelect::clPimpl::update_1()
             m_count = 0;
             m_state = 10;
         }
+        if (m_state < 10 && stillChoosing_()) {
+            m_link_wait = 0;
+        }
         if (getActiveMatchMember() <= 1) {
             m_state = 11;
             m_gave_up = true;
-        } else if (m_state < 10 && ++m_link_wait >= LINK_WAIT_FRAMES) {
+        } else if (m_state < 10 && (++m_link_wait >= LINK_WAIT_FRAMES || ++m_link_wait_all >= CHOOSING_WAIT_FRAMES)) {
             std::fprintf(stderr, "stage select: the other cabinets did not vote or draw in %d frames; the own stage stays\n",
                          LINK_WAIT_FRAMES);
             net.raiseMatchError();

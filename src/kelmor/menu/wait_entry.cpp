@@ -43,21 +43,6 @@ const tdGOut0 LAMP_VIEW = 0x08;
 // Frames the room closing waits for the owner's answer, as the race's syncs do.
 const int LINK_WAIT_FRAMES = 300;
 
-int totalMachine()
-{
-    int n = clBackup::isLive() ? clBackup::getInstance().getHardSetting().m_total_machine : 1;
-    if (n < 1 || n > 4) {
-        std::fprintf(stderr, "wait entry: %d linked cabinets set; taken as %d\n", n, std::clamp(n, 1, 4));
-        n = std::clamp(n, 1, 4);
-    }
-    return n;
-}
-
-bool linkOn()
-{
-    return clNetwork::isLive() && clSqAppConf::isLive() && clSqAppConf::getInstance().m_network;
-}
-
 void setGOut(tdGOut0 hbits, bool hon)
 {
     if (clJVS::isLive()) {
@@ -116,7 +101,7 @@ private:
     }
 };
 
-clWaitEntry::clPimpl::clPimpl() : m_total_machine(totalMachine()), m_timer(20, 5)
+clWaitEntry::clPimpl::clPimpl() : m_total_machine(totalMachine("wait entry")), m_timer(20, 5)
 {
     if (clGraphics::isLive()) {
         clGraphics::getInstance().setCallback(this);

@@ -10,13 +10,12 @@
 #include <string>
 
 #include "kelmor/coin.h"
+#include "kelmor/menu/full_screen_image.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
 #include "kernel/root_path.h"
-#include "sprite/sprite_entry.h"
 #include "sprite/sprite_id.h"
-#include "sprite/sprite_manager.h"
 
 namespace {
 
@@ -40,30 +39,11 @@ void makeMarker(const std::string& hpath)
 
 }  // namespace
 
-class clWarning::clPimpl : public clGraphics::clCallback {
+class clWarning::clPimpl : public clFullScreenImage {
 public:
-    clPimpl() : m_image(nsSpriteId::IMAGE_ID_ATR_WARNING, true)
-    {
-        m_image.setPosition(0.0f, 0.0f, 0.0f);
-        if (clGraphics::isLive()) {
-            clGraphics::getInstance().setCallback(this);
-        }
-    }
-    ~clPimpl() override
-    {
-        if (clGraphics::isLive() && clGraphics::getInstance().getCallback() == this) {
-            clGraphics::getInstance().setCallback(nullptr);
-        }
-    }
-    void draw() override
-    {
-        if (clGraphics::isLive()) {
-            clGraphics::getInstance().getSpriteManager(clGraphics::SPRITE_PRW_0)->entry(m_image);
-        }
-    }
+    clPimpl() : clFullScreenImage(nsSpriteId::IMAGE_ID_ATR_WARNING, nullptr) {}
 
     int m_wait = 300;
-    clSpriteEntry m_image;
 };
 
 clWarning::clWarning() : m_pimpl(std::make_unique<clPimpl>()) {}

@@ -71,8 +71,23 @@ void stNetInfo::update(clNetwork& hnet)
 
 void clRace::updateNet()
 {
-    if (versusLinked()) {
-        m_net_info.update(clNetwork::getInstance());
+    if (!versusLinked()) {
+        return;
+    }
+    m_net_info.update(clNetwork::getInstance());
+    // Once the result screen stands no sample is read any more (until then
+    // the samples carry the status), yet a goal reported later must still
+    // show in that car's status.
+    clGameRule* r = rule();
+    if (!m_result_create || r == nullptr || m_net_info.m_race_end) {
+        return;
+    }
+    for (int k = 0; k < clNetwork::MEMBER; ++k) {
+        const stNetInfo::clPlayerState& p = m_net_info.m_players_state[k];
+        const emPlayerId id = static_cast<emPlayerId>(k);
+        if (k != m_active_machine_id && p.m_live && p.m_goal && r->getRaceStatus(id) != RACE_STATUS_GOAL) {
+            r->setRaceStatus(id, RACE_STATUS_GOAL);
+        }
     }
 }
 
@@ -230,7 +245,10 @@ void clRace::sendRaceData()
         const bool records = size > clNBGPGNClientRaceData::ENEMY_HEAD_SIZE;
         m_client_race_data_packet.setEnemyPacket(records ? reinterpret_cast<const char*>(block) : nullptr);
     }
-    if (!m_client_race_data_player) {
+    const emRaceStatus s = ownStatus_();
+    // Past the own goal no input is taken any more, yet the packet goes on:
+    // one lost goal packet would leave the others waiting for this car's end.
+    if (!m_client_race_data_player && !(m_result_create && s == RACE_STATUS_GOAL)) {
         return;
     }
     const emPlayerId id = m_active_machine_id;
@@ -257,7 +275,6 @@ void clRace::sendRaceData()
         real_time = static_cast<float>(static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6 -
                                        m_real_timer.m_top);
     }
-    const emRaceStatus s = ownStatus_();
     m_client_race_data_packet.setPlayInfo(r->getTime(), r->getLossTime(), s, m_frame, m_players_power_level, info,
                                           real_time);
     ++m_frame;
