@@ -30,6 +30,8 @@
 #include "kelmor/menu/players_select.h"
 #include "kelmor/menu/rating.h"
 #include "kelmor/menu/seq_error_disp.h"
+#include "kelmor/menu/seq_loading.h"
+#include "kelmor/menu/seq_tips.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/menu/title.h"
 #include "kelmor/menu/wait_entry.h"

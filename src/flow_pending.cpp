@@ -17,5 +17,3 @@ emSeqId pending(const char* hname, emSeqId hid)
 
 // The player select leads here only when a navigator rides along.
 emSeqId SeqNavigatorSelect() { return pending("the navigator select", SEQ_ID_MODE_SELECT); }
-emSeqId SeqAllTips() { return pending("the tips", SEQ_ID_EXIT); }
-emSeqId SeqLoading() { return pending("the loading screen", SEQ_ID_EXIT); }

@@ -5,5 +5,3 @@
 // Screens of the flow that are not built yet; flow_pending.cpp holds a
 // stand-in for each, to be deleted when the real screen lands.
 emSeqId SeqNavigatorSelect();
-emSeqId SeqAllTips();
-emSeqId SeqLoading();

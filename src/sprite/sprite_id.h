@@ -7,6 +7,7 @@
 #include "sprite/sprite_id_navi.h"
 #include "sprite/sprite_id_rank.h"
 #include "sprite/sprite_id_result.h"
+#include "sprite/sprite_id_tips.h"
 
 // The global sprite ids the code uses: images, UV records and animations,
 // the same in every language. The catalogue generator checks each one against
@@ -129,6 +130,7 @@
     KELMOR_ERROR_SPRITE_IMAGES(X)                            \
     KELMOR_MESSAGE_SPRITE_IMAGES(X)                          \
     KELMOR_CLOSE_SPRITE_IMAGES(X)                            \
+    KELMOR_TIPS_SPRITE_IMAGES(X)                             \
     KELMOR_ATTRACT_SPRITE_IMAGES(X)                          \
     KELMOR_COIN_SPRITE_IMAGES(X)                             \
     KELMOR_RANK_SPRITE_IMAGES(X)
@@ -149,6 +151,7 @@
     X(ANIME_ID_ATR_TITLE_INSERT, 173, "atr_title_insert") \
     X(ANIME_ID_SEL_COMMON_CREDIT, 211, "sel_common_credit") \
     KELMOR_CLOSE_SPRITE_ANIMES(X) \
+    KELMOR_TIPS_SPRITE_ANIMES(X) \
     KELMOR_CONSOLE_SPRITE_ANIMES(X) \
     KELMOR_MENU_SPRITE_ANIMES(X) \
     KELMOR_NAVI_SPRITE_ANIMES(X) \

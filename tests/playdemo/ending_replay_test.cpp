@@ -13,7 +13,6 @@
 #include "datawriter/demo_tree.h"
 #include "graphics/held_window.h"
 #include "playdemo/ending_fixture.h"
-#include "kelmor/GroundBumpGenerator.h"
 #include "kelmor/car_effects.h"
 #include "kelmor/car_enemy_object.h"
 #include "kelmor/car_object.h"
@@ -25,6 +24,7 @@
 #include "netbox/network.h"
 #include "race/race_rig.h"
 #include "service/application.h"
+#include "support/race_load.h"
 
 using namespace nsKelmorGameDef;
 using racerig::RaceSetupParam;
@@ -222,8 +222,9 @@ TEST_F(EndingReplay, RecordedRaceReplaysToTheSamePositions)
             clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
         }
     };
-    // The ground bumps, as the loading before a race prepares them.
-    nsGameRace::GroundBumpInitialize(static_cast<nsGameRace::EnGROUND_ATTRIBUTE_STAGE_ID>(s.stage));
+    // Loaded as before a played race; the ending comes before the close.
+    testsupport::RaceLoad load;
+    ASSERT_EQ(load.id(), SEQ_ID_EXIT);
     std::srand(5);
     SeqSingleRace();
     w.pad(0).on_frame = nullptr;

@@ -40,6 +40,7 @@
 #include "kernel/graphics.h"
 #include "kernel/input_interface.h"
 #include "race/race_scene_picture.h"
+#include "support/race_load.h"
 
 using namespace nsKelmorGameDef;
 using namespace racepicture;
@@ -423,6 +424,9 @@ protected:
         std::srand(1);
         racerig::CentreLineDriver driver(hstage);
         if (hrun.offset) driver.setOffset(hrun.offset);
+        // Loaded as a played race is, ground bumps and all, as the replay is.
+        testsupport::RaceLoad load;
+        ASSERT_EQ(load.id(), SEQ_ID_EXIT);
         int start = 0;
         run(w, SeqSingleRace, [&](clRace& r, int frame) {
             clCarObject* car = r.getCar(r.getActiveMachineId());

@@ -16,9 +16,13 @@
 #include "datawriter/demo_tree.h"
 #include "datawriter/sound_data.h"
 #include "graphics/held_window.h"
+#include "kelmor/car_disp_container.h"
+#include "kelmor/draw_object_cache.h"
+#include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/cabinet_lamps.h"
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/race/race.h"
+#include "kelmor/race/stage_param.h"
 #include "kelmor/race/seq_race.h"
 #include "kelmor/sound/race_sound_table.h"
 #include "kernel/root_path.h"
@@ -27,6 +31,7 @@
 #include "service/UtilDefs.h"
 #include "service/application.h"
 #include "standin/audio/adx.h"
+#include "support/race_load.h"
 
 using namespace nsKelmorGameDef;
 using racerig::RaceSetupParam;
@@ -388,13 +393,23 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         KitTrace trace;
         trace.music = nsRaceSound::StreamName[stage];
         const int nan_before = NaNcounter.load();
-        const emSeqId id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace, [&](const Frame& f) {
-            heard.frame(f, w.audio()->render());
-            trace.frame(f, kit.lines(), clRaceService::isLive() ? w.sound().callRecord().m_grd_attr : nullptr);
-            kit.clear();
-            // A one-shot asked for after the goal.
-            if (trace.goal >= 0 && trace.n == trace.goal + 2) w.sound().playOneShot(40, 0);
-        });
+        // Loaded by the tips screen as a played race is, with the ground
+        // bumps the attract replay also runs with, so the replay can repeat it.
+        emSeqId id = SEQ_ID_NOTHING;
+        {
+            // The kit's output runs a block a frame: heard through the tips
+            // too, so the race is heard in its own frames.
+            w.pad(0).on_frame = [&]() { w.audio()->render(); };
+            testsupport::RaceLoad load;
+            ASSERT_EQ(load.id(), SEQ_ID_EXIT);
+            id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace, [&](const Frame& f) {
+                heard.frame(f, w.audio()->render());
+                trace.frame(f, kit.lines(), clRaceService::isLive() ? w.sound().callRecord().m_grd_attr : nullptr);
+                kit.clear();
+                // A one-shot asked for after the goal.
+                if (trace.goal >= 0 && trace.n == trace.goal + 2) w.sound().playOneShot(40, 0);
+            });
+        }
         EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
         ASSERT_FALSE(race.empty());
         EXPECT_EQ(race.back().status, RACE_STATUS_GOAL) << race.size() << " frames, ended at " << race.back().pos.x
@@ -530,6 +545,68 @@ TEST_F(RaceRun, AttractReplayWithoutItsLogIsSkipped)
     EXPECT_FALSE(clEffectManager::isLive());
     EXPECT_FALSE(l_demo);
     EXPECT_EQ(clHeadLed::sm_last_pattern, LED_LOGO);
+}
+
+namespace {
+
+// The cache's used entries loaded for a race, by name.
+std::set<std::string> raceModels()
+{
+    std::set<std::string> names;
+    if (!clDrawObjectCache::isLive()) return names;
+    for (const auto* d : clDrawObjectCache::getInstance().getList()) {
+        if (d->m_used && d->m_key == clDrawObjectCache::LOAD_KEY_RACE) names.insert(d->m_name);
+    }
+    return names;
+}
+
+}  // namespace
+
+// After the tips screen the race draws the stage's models, the breakable
+// objects and its own truck's display that the screen loaded, loading none
+// of them again; the continue screen's close frees them.
+TEST_F(RaceRun, ARaceUsesWhatTheTipsScreenLoaded)
+{
+    RaceSetupParam s;
+    s.stage = STAGE_ID_FACTORY;
+    s.computer_cars = 0;
+    World w(s, true);
+    std::set<std::string> loaded;
+    const clFragileManager* fragile = nullptr;
+    const clCarDisp* prepared = nullptr;
+    {
+        testsupport::RaceLoad load;
+        ASSERT_EQ(load.id(), SEQ_ID_EXIT);
+        loaded = raceModels();
+        const stStageParam& p = l_stage_params[s.stage];
+        for (const char* model : {p.m_ground_shadow_on, p.m_ground_shadow_off, p.m_sky, p.m_stage_drop_shadow}) {
+            EXPECT_EQ(loaded.count(model), 1u) << model;
+        }
+        ASSERT_TRUE(clFragileManager::isLive());
+        fragile = &clFragileManager::getInstance();
+        ASSERT_TRUE(clCarDispContainer::isLive());
+        ASSERT_EQ(clCarDispContainer::getInstance().getList().size(), 1u);
+        prepared = clCarDispContainer::getInstance().getList()[0].m_car_disp;
+
+        int frames = 0;
+        w.pad(0).on_frame = [&]() {
+            clRace* race = currentRace();
+            if (race == nullptr || ++frames < 5) return;
+            EXPECT_EQ(raceModels(), loaded);
+            EXPECT_EQ(&clFragileManager::getInstance(), fragile);
+            EXPECT_EQ(race->getCar(race->getActiveMachineId())->getCarDispPtr(), prepared);
+            EXPECT_EQ(clCarDispContainer::getInstance().getList().size(), 1u);
+            stopSequence();
+        };
+        SeqSingleRace();
+        w.pad(0).on_frame = nullptr;
+        EXPECT_GE(frames, 5);
+        // The race leaves them for the close.
+        EXPECT_TRUE(clFragileManager::isLive());
+        EXPECT_EQ(raceModels(), loaded);
+    }
+    EXPECT_FALSE(clFragileManager::isLive());
+    EXPECT_TRUE(raceModels().empty());
 }
 
 TEST_F(RaceRun, AutomaticDriveCountsDownTenTimesAsFast)

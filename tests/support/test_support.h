@@ -63,7 +63,11 @@ private:
 // A clock that moves only when told (or when code sleeps on it).
 class FakeClock : public clClock {
 public:
-    int64_t monotonicUs() override { return m_mono; }
+    int64_t monotonicUs() override
+    {
+        m_mono += m_tick;
+        return m_mono;
+    }
     int64_t wallUs() override { return m_wall; }
     void sleepUs(int64_t us) override
     {
@@ -83,11 +87,15 @@ public:
     void stepWall(int64_t us) { m_wall += us; }
     void setWall(int64_t us) { m_wall = us; }
     int64_t slept() const { return m_slept; }
+    // Each reading of the monotonic clock first moves it on by hus: work
+    // that times itself by readings sees time pass.
+    void setTickUs(int64_t hus) { m_tick = hus; }
 
 private:
     int64_t m_mono = 1000000000;
     int64_t m_wall = 1700000000LL * 1000000;
     int64_t m_slept = 0;
+    int64_t m_tick = 0;
 };
 
 // A test with its own folder as the path root for absolute system paths.

@@ -45,17 +45,6 @@ const int kDot = 6;
 
 int region(int language, int global_id) { return nsSpriteData::tables(language).m_trans_sprite[global_id]; }
 
-// A mask image stretched over a rectangle and tinted.
-AnmRecord plate(int language, int mask_id, float x, float y, float w, float h, uint32_t rgb)
-{
-    AnmRecord r = anmPlaced(region(language, mask_id), x, y, w / 64.0f, h / 64.0f);
-    r.factor[0] = int32_t(rgb >> 16);
-    r.factor[1] = int32_t((rgb >> 8) & 0xFF);
-    r.factor[2] = int32_t(rgb & 0xFF);
-    return r;
-}
-
-
 // Frames of a select screen's animation: each frame gets what hfill adds.
 template <class F>
 void selectFrames(std::vector<AnmFrame>* frames, int count, F&& fill)
@@ -80,6 +69,15 @@ bool inAny(int f, std::initializer_list<std::pair<int, int>> ranges)
 int stageSlotOf(int f) { return f < 121 ? 0 : std::min(3, (f - 121) / 200); }
 
 }  // namespace
+
+AnmRecord plate(int language, int mask_id, float x, float y, float w, float h, uint32_t rgb)
+{
+    AnmRecord r = anmPlaced(region(language, mask_id), x, y, w / 64.0f, h / 64.0f);
+    r.factor[0] = int32_t(rgb >> 16);
+    r.factor[1] = int32_t((rgb >> 8) & 0xFF);
+    r.factor[2] = int32_t(rgb & 0xFF);
+    return r;
+}
 
 bool menuFontDot(char c, int column, int row)
 {

@@ -9,6 +9,10 @@
 // gauge, the decide button and the start-up gauge's font.
 namespace demodata {
 
+// A record of the mask image mask_id stretched over w x h at (x, y),
+// tinted rgb.
+AnmRecord plate(int language, int mask_id, float x, float y, float w, float h, uint32_t rgb);
+
 // False for an animation that is not the menus'.
 bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames);
 

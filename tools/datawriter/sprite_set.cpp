@@ -6,6 +6,7 @@
 #include <set>
 
 #include "datawriter/close_sprites.h"
+#include "datawriter/tips_sprites.h"
 #include "datawriter/coin_sprites.h"
 #include "datawriter/console_set.h"
 #include "datawriter/course_map.h"
@@ -168,7 +169,8 @@ std::vector<AnmFrame> registeredAnime(int anime_id, int language)
     }
     if (resultAnime(anime_id, language, &frames) || naviAnime(anime_id, language, &frames) ||
         menuAnime(anime_id, language, &frames) || coinAnime(anime_id, language, &frames) ||
-        closeAnime(anime_id, language, &frames) || rankAnime(anime_id, language, &frames)) {
+        closeAnime(anime_id, language, &frames) || rankAnime(anime_id, language, &frames) ||
+        tipsAnime(anime_id, language, &frames)) {
         return frames;
     }
     if (anime_id == nsSpriteId::ANIME_ID_SEL_ERROR) {

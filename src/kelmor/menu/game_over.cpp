@@ -11,6 +11,7 @@
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race_scene.h"
 #include "kernel/debug_font.h"
 #include "kernel/error_disp.h"
 #include "kernel/fader.h"
@@ -259,4 +260,6 @@ void racedestroy()
     if (clDrawObjectCache::isLive()) {
         clDrawObjectCache::releaseFromKey(clDrawObjectCache::LOAD_KEY_RACE);
     }
+    // What the tips screen made in start-up's place.
+    nsRaceScene::endCarModels();
 }

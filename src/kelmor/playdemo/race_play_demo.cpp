@@ -213,8 +213,8 @@ void clRacePlayDemo::initRace()
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
     nsRaceScene::startUpCarModels();
-    // In place of the loading screen, which is not built yet: the stage's
-    // models into the cache (kept there when the race before loaded them).
+    // The stage's models stay in the cache from the tips screen before the
+    // race; only after a race started without it do they load here.
     StageLoadModels(stage);
     m_stage = std::make_unique<clStage>(stage, true);
     m_camera = nsRaceScene::makeCamera(io.getCarId(m_active_machine_id));

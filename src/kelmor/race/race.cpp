@@ -14,6 +14,7 @@
 #include "kelmor/car_object.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/device.h"
+#include "kelmor/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
@@ -184,7 +185,9 @@ clRace::~clRace()
     m_race_led.reset();
     m_hdr.reset();
     m_stage.reset();
-    nsRaceScene::endCarModels();
+    if (m_made_models) {
+        nsRaceScene::endCarModels();
+    }
     m_race_light.reset();
     m_race_console.reset();
     m_race_point_camera.reset();
@@ -269,9 +272,11 @@ void clRace::initRace()
     clHDR::initClass();
     m_hdr = std::make_unique<clHDR>();
     m_blur = std::make_unique<clBlur>();
+    // The tips screen loads these before a played race; a race started
+    // without it (the start-up drive, a bare race) loads them itself and
+    // frees what it made.
+    m_made_models = !clDrawObjectCache::isLive();
     nsRaceScene::startUpCarModels();
-    // In place of the loading screen before a race, which is not built yet:
-    // the stage's models into the cache here, on the main thread.
     StageLoadModels(io.getStageId());
     m_stage = std::make_unique<clStage>(io.getStageId(), true);
     if (const auto* stage = dynamic_cast<const clStageDefault*>(m_stage->getInterface())) {

@@ -277,6 +277,7 @@ public:
     const bool _bMirrorModeGame;
     bool m_made_effects = false;  // the race made the effect manager
     bool m_made_fragile = false;  // and the breakable objects' manager
+    bool m_made_models = false;   // and the model cache with the car displays
     float _fMirrorStartRate = -1.0f;
     float m_now_steer = 0.0f;
     float m_now_accel = 0.0f;

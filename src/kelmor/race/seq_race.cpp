@@ -8,11 +8,13 @@
 #include "kelmor/car_effects.h"
 #include "kelmor/coin.h"
 #include "kelmor/draw_object_cache.h"
+#include "kelmor/menu/seq_tips.h"
 #include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
+#include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/draw_object.h"
 #include "kernel/fader.h"
@@ -86,8 +88,6 @@ emSeqId runRace()
 
 }  // namespace
 
-int SeqReplayDemoRaceLoad() { return 3; }
-
 emSeqId SeqSingleRace()
 {
     nsGameReplay::GameReplayInit(nsGameReplay::enGAME_REPLAY_MODE_REC, 3600, -1);
@@ -129,7 +129,7 @@ emSeqId SeqReplayDemoRace(emStageId hstage)
     clCoin::setDispAdFlag(false);
     emSeqId id = currentSeq();
     if (nsGameReplay::GameReplayInit(nsGameReplay::enGAME_REPLAY_MODE_PLAY, 1800, hstage)) {
-        if (SeqReplayDemoRaceLoad() == 3) {
+        if (SeqReplayDemoRaceLoad() == SEQ_ID_EXIT) {
             clCoin::setDispAdFlag(true);
             clCoin::setAdSize(false);
             id = runRace();
@@ -149,6 +149,7 @@ emSeqId SeqReplayDemoRace(emStageId hstage)
     }
     clFragileManager::destroy();
     clEffectManager::destroy();
+    nsRaceScene::endCarModels();
     DrawObjectClipFlagSet(true);
     fragile_clip_flag = true;
     if (clGraphics::isLive()) {

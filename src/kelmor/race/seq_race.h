@@ -15,7 +15,3 @@ emSeqId SeqReplayDemoRace(nsKelmorGameDef::emStageId hstage);
 // fiber slot is free.
 clRace* SeqAutoDrive();
 void SeqAfterAutoDrive();
-
-// The attract replay's loading screen, until the menus are built: ready at
-// once (3).
-int SeqReplayDemoRaceLoad();
