@@ -338,12 +338,12 @@ int SeqFlowMaster()
                 }
                 freeImages();
                 startResultMusic();
-                if (l_seqs->all_tips() == SEQ_ID_TEST_MODE) {
+                if (logged("tips", l_seqs->all_tips()) == SEQ_ID_TEST_MODE) {
                     stopResultMusic();
                     return SEQ_ID_TEST_MODE;
                 }
                 setVersusMenuFlag(false);
-                if (l_seqs->loading() == SEQ_ID_TEST_MODE) {
+                if (logged("loading", l_seqs->loading()) == SEQ_ID_TEST_MODE) {
                     stopResultMusic();
                     return SEQ_ID_TEST_MODE;
                 }

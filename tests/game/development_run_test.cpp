@@ -334,6 +334,18 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     ASSERT_NE(game.log().find("title: ended with sequence id 37"), std::string::npos) << game.log();
     ASSERT_NE(game.log().find("menu: ended with sequence id"), std::string::npos) << game.log();
 
+    // The tips screen loads the race and waits for START; the loading
+    // screen follows.
+    end = Clock::now() + std::chrono::seconds(300);
+    while (Clock::now() < end && game.running() && game.log().find("tips: ended with sequence id") == std::string::npos) {
+        tap(XK_space);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    while (Clock::now() < end && game.running() && game.log().find("loading: ended with sequence id") == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_NE(game.log().find("loading: ended with sequence id"), std::string::npos) << game.log();
+
     // The race runs: its picture moves from one look to the next.
     Picture first, second;
     end = Clock::now() + std::chrono::seconds(120);

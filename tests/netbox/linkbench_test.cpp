@@ -967,9 +967,11 @@ TEST(NetboxLinkrace, ASplitLeavesTwoTogetherAndTwoAlone)
         EXPECT_TRUE(a.kept) << "0 and 1 race on together";
         EXPECT_TRUE(a.error);
     }
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(f[0].back().rank[k], f[1].back().rank[k]) << "one final order on 0 and 1, slot " << k;
-    }
+    // The two who race on agree on which of them is ahead; the dropped
+    // trucks drive on from what each cabinet last heard of them, so where
+    // they stand may differ between 0 and 1.
+    EXPECT_EQ(f[0].back().rank[0] < f[0].back().rank[1], f[1].back().rank[0] < f[1].back().rank[1])
+        << "one final order of 0 and 1 on both";
     for (int v : {2, 3}) {
         SCOPED_TRACE("cabinet " + std::to_string(v));
         ASSERT_FALSE(f[v].empty());
