@@ -61,6 +61,8 @@ void creditRules(bool hfree_play, int hcost2p, int hcredit)
         p.Credit = static_cast<Uint8>(hcredit);
     }
     amCreditInit(&cr.m_Config, &data, nullptr);
+    // Coins of the rig's one I/O board count, as start-up has them.
+    amCreditSetDistribution(0x20, 0);
 }
 
 namespace {

@@ -31,6 +31,7 @@ std::string currentScreen();
 
 // The credit rules the platform counts with: one credit a single continue,
 // hcost2p for two players sharing the cabinet; hcredit credits to start with.
+// Coins the I/O board counts go on counting.
 void creditRules(bool hfree_play, int hcost2p, int hcredit = 0);
 
 class MenuRig {
