@@ -6,6 +6,7 @@
 // stage select, and VIEW held at its decision when MIRROR is 1.
 //
 //   linkmenu ROOT MACHINE TOTAL TRACE CAR_MOVES STAGE_MOVES MIRROR
+//   linkmenu ROOT MACHINE TOTAL TRACE continue START COIN
 //
 // ROOT holds "etc/kelmor/link_ip_list"; the cabinet traces "ready" once its
 // window is up and starts the link when the file "ROOT/go" exists; at the
@@ -14,6 +15,17 @@
 // menus ended with ("menu"), then what they left in the game state ("mode",
 // "stage", "mirror", "grid" cabinet rank, "car" cabinet car). After "end" it
 // keeps its link up until SIGTERM.
+//
+// With "continue", the cabinet goes from the lobby (room, votes, the stage
+// draw) straight to the versus continue after a race it did not win, with
+// credit: START at frame START of the screen (0: never; then VIEW is tapped
+// every 8 frames, so the countdown runs out soon), a coin at frame COIN (0:
+// none). Traced: the link's countdown every 10 frames ("timer", tenths of a
+// second, frame counted from the screen's first), the screen's answer
+// ("continue"), and for 54 the game over that follows ("game_over", then
+// "room_after" with the match room id it left the cabinet in, plus one);
+// "match_error" when the link's match error was raised; "coin" in a frame
+// whose coin display saw a coin.
 #include <GL/gl.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -29,7 +41,10 @@
 #include <vector>
 
 #include "flow.h"
+#include "kelmor/coin.h"
 #include "kelmor/game_backup.h"
+#include "kelmor/menu/continue_versus.h"
+#include "kelmor/menu/game_over.h"
 #include "kelmor/menu/title.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/sq_app_conf.h"
@@ -63,15 +78,20 @@ void trace(int hframe, const std::string& hwhat, int ha = -1, int hb = -1)
 
 // Handshake and server as every linked cabinet of the benches, then the
 // frame loop ends for the title.
+// With hwhole, the whole lobby up to the stage draw: a match room as after
+// the menus.
 class MenuLobby : public linklobby::LobbyFiber {
 public:
-    MenuLobby(int machine, int total) : LobbyFiber(l_trace, machine, total) {}
+    MenuLobby(int machine, int total, bool hwhole) : LobbyFiber(l_trace, machine, total), m_whole(hwhole) {}
 
     void* run(void*) override
     {
-        l_agreed = handshake_();
+        l_agreed = m_whole ? lobby_() : handshake_();
         endFrameLoop_();
     }
+
+private:
+    const bool m_whole;
 };
 
 // Runs a fiber of class F, made with hargs, until the frame loop ends.
@@ -91,15 +111,79 @@ void runFiber(A... hargs)
     app.runPost();
 }
 
+// After its script the cabinet keeps its link up until SIGTERM, then goes
+// straight out with hstatus: the rig's frame and devices go with the process.
+[[noreturn]] void holdLinkAndExit(int hframe, int hmachine, int htotal, emSeqId hid, int hstatus)
+{
+    trace(hframe, "end");
+    runFiber<linklobby::HoldLink>(l_trace, hmachine, htotal, &l_release);
+    trace(0, "exit", static_cast<int>(hid));
+    std::fclose(l_trace);
+    clNetwork::destroy();
+    std::fflush(nullptr);
+    _exit(hstatus);
+}
+
+// The versus continue after the lobby; then, for 54, the game over that
+// takes the cabinet out of the room. The link stays up until SIGTERM.
+[[noreturn]] void runContinue(menurig::MenuRig& hrig, int hmachine, int htotal, int hstart, int hcoin)
+{
+    runFiber<MenuLobby>(hmachine, htotal, true);
+    emSeqId id = SEQ_ID_NOTHING;
+    if (l_agreed) {
+        clGameIo& io = clGameIo::getInstance();
+        io.begin();
+        io.setGameMode(GAME_MODE_VERSUS);
+        io.setActiveMachineId(static_cast<emPlayerId>(hmachine));
+        io.setWinnerFreeContinue(false);
+        io.updateRaceWinner(hmachine == 0 ? PLAYER_ID_2 : PLAYER_ID_1);
+        menurig::creditRules(false, 2, 4);
+        const int from = hrig.frame();
+        if (hstart > 0) {
+            hrig.key(from + hstart, XK_space);
+        } else {
+            for (int f = 60; f < 1500; f += 8) {
+                hrig.key(from + f, XK_z, 3);
+            }
+        }
+        if (hcoin > 0) {
+            hrig.key(from + hcoin, XK_F2);
+        }
+        hrig.onFrame = [&](int frame) {
+            if (clCoin::getInstance().isCoinChange()) {
+                trace(frame - from, "coin");
+            }
+            if ((frame - from) % 10 == 0) {
+                trace(frame - from, "timer", static_cast<int>(clNetwork::getInstance().getContinueTimer() * 10.0f));
+            }
+        };
+        clApplication::getInstance().getSequencer()->clearSeq();
+        id = SeqVersusContinue();
+        hrig.onFrame = nullptr;
+        trace(hrig.frame() - from, "continue", static_cast<int>(id));
+        if (clNetwork::getInstance().isMatchError()) {
+            trace(hrig.frame() - from, "match_error");
+        }
+        if (id == SEQ_ID_CONTINUE_NO) {
+            clApplication::getInstance().getSequencer()->clearSeq();
+            trace(hrig.frame() - from, "game_over", static_cast<int>(SeqGameOver()));
+            trace(hrig.frame() - from, "room_after", clNetwork::getInstance().getClientReceiver().getMatchRoomId() + 1);
+        }
+    }
+    holdLinkAndExit(hrig.frame(), hmachine, htotal, id, l_agreed ? 0 : 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int machine = 0, total = 0;
     if (argc < 8 || !linklobby::takeArguments(argc, argv, "linkmenu", &machine, &total, &l_trace)) {
-        std::fprintf(stderr, "linkmenu: usage: linkmenu ROOT MACHINE TOTAL TRACE CAR_MOVES STAGE_MOVES MIRROR\n");
+        std::fprintf(stderr, "linkmenu: usage: linkmenu ROOT MACHINE TOTAL TRACE CAR_MOVES STAGE_MOVES MIRROR\n"
+                             "       linkmenu ROOT MACHINE TOTAL TRACE continue START COIN\n");
         return 2;
     }
+    const bool to_continue = std::string(argv[5]) == "continue";
     const int car_moves = std::atoi(argv[5]);
     const int stage_moves = std::atoi(argv[6]);
     const bool mirror = std::atoi(argv[7]) != 0;
@@ -133,13 +217,12 @@ int main(int argc, char** argv)
     if (!linklobby::startLink(l_trace, machine, total)) {
         return 1;
     }
-    runFiber<MenuLobby>(machine, total);
+    if (to_continue) {
+        runContinue(rig, machine, total, std::atoi(argv[6]), std::atoi(argv[7]));
+    }
+    runFiber<MenuLobby>(machine, total, false);
     if (!l_agreed) {
-        trace(rig.frame(), "end");
-        runFiber<linklobby::HoldLink>(l_trace, machine, total, &l_release);
-        clNetwork::destroy();
-        std::fflush(nullptr);
-        _exit(1);
+        holdLinkAndExit(rig.frame(), machine, total, SEQ_ID_NOTHING, 1);
     }
 
     // Keys a screen gets, by frames from its first frame.
@@ -200,13 +283,5 @@ int main(int argc, char** argv)
         }
     }
     rig.onFrame = nullptr;
-    trace(rig.frame(), "end");
-    // After the menus the link stays up until SIGTERM.
-    runFiber<linklobby::HoldLink>(l_trace, machine, total, &l_release);
-    trace(0, "exit", static_cast<int>(id));
-    std::fclose(l_trace);
-    clNetwork::destroy();
-    // Straight out: the rig's frame and devices go with the process.
-    std::fflush(nullptr);
-    _exit(0);
+    holdLinkAndExit(rig.frame(), machine, total, id, 0);
 }

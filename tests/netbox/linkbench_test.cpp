@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <random>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "kelmor/game_def-kelmor.h"
 #include "kernel/clock.h"
 #include "netbox/link_rig.h"
+#include "service/seqs.h"
 #include "sim/link_relay.h"
 #include "support/test_programs.h"
 #include "support/test_support.h"
@@ -806,6 +808,32 @@ TEST(NetboxLinkrace, TenPercentLossEachWayRacesInStep)
     EXPECT_GT(b.relay().getDropped(), 0u);
 }
 
+namespace {
+
+// Linkmenu cabinets 0 and 1 (their programs set), with hpresent beside two
+// linked cabinets nobody plays. The menu cabinets make their demo data and
+// windows first; then all start their links together.
+void startMenuCabinets(Bench& hb, bool hpresent = true)
+{
+    for (int v : {2, 3}) {
+        hb.setProgram(v, testsupport::linkbenchPath(), {"120", "present"});
+    }
+    if (!hpresent) {
+        hb.setTotal(2);
+    }
+    hb.start(0x3);
+    for (int v : {0, 1}) {
+        ASSERT_GE(hb.waitFor(v, "ready", 240), 0) << hb.dump(v);
+    }
+    hb.mark(0, "go");
+    hb.mark(1, "go");
+    if (hpresent) {
+        hb.start(0xC);
+    }
+}
+
+}  // namespace
+
 // Two cabinets whose players go through the title and the menus at the
 // keyboard pad, under a window each, beside two linked cabinets nobody
 // plays: both players enter, and when the entry time runs out the wait entry
@@ -818,18 +846,7 @@ TEST(NetboxLinkmenu, TwoPlayersEnterVoteAndGetOneDrawnStage)
     Bench b(232, 120);
     b.setProgram(0, testsupport::linkmenuPath(), {"1", "2", "0"});
     b.setProgram(1, testsupport::linkmenuPath(), {"3", "2", "1"});
-    for (int v : {2, 3}) {
-        b.setProgram(v, testsupport::linkbenchPath(), {"120", "present"});
-    }
-    // The menu cabinets make their demo data and windows first; then the
-    // four start their links together.
-    b.start(0x3);
-    for (int v : {0, 1}) {
-        ASSERT_GE(b.waitFor(v, "ready", 240), 0) << b.dump(v);
-    }
-    b.mark(0, "go");
-    b.mark(1, "go");
-    b.start(0xC);
+    ASSERT_NO_FATAL_FAILURE(startMenuCabinets(b));
     // The players choose their stages together: a cabinet waits only so long
     // for the others' votes.
     for (int v : {0, 1}) {
@@ -873,6 +890,72 @@ TEST(NetboxLinkmenu, TwoPlayersEnterVoteAndGetOneDrawnStage)
         EXPECT_TRUE(b.find(v, "timeout_server").empty());
         EXPECT_GE(grid[0][size_t(v)], 2) << "outside the match: last";
     }
+}
+
+namespace {
+
+// Two linked linkmenu cabinets matched in one room by the lobby, each then
+// at the versus continue with its own START and coin frames ("0": none;
+// without START the cabinet taps VIEW until its time runs out); run until
+// both have answered and let go.
+void continueBoth(Bench& hb, const char* hstart0, const char* hcoin0, const char* hstart1, const char* hcoin1)
+{
+    hb.setProgram(0, testsupport::linkmenuPath(), {"continue", hstart0, hcoin0});
+    hb.setProgram(1, testsupport::linkmenuPath(), {"continue", hstart1, hcoin1});
+    ASSERT_NO_FATAL_FAILURE(startMenuCabinets(hb, false));
+    ASSERT_TRUE(hb.finish(300)) << hb.dump(0) << hb.dump(1);
+}
+
+// The link's countdown on cabinet v in seconds, at each traced frame.
+std::map<int, float> countdown(Bench& hb, int v)
+{
+    std::map<int, float> t;
+    for (const Event& e : hb.find(v, "timer")) t[e.frame] = static_cast<float>(e.a) / 10.0f;
+    return t;
+}
+
+}  // namespace
+
+// Both players continue: they meet again for a rematch (56). A coin on the
+// cabinet that is not the room's owner brings the countdown both cabinets
+// show back to 20.9 s.
+TEST(NetboxLinkmenu, BothContinueForARematchAndACoinRestartsTheirCountdown)
+{
+    Bench b(244, 120);
+    continueBoth(b, "700", "0", "760", "400");
+    for (int v : {0, 1}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        auto id = b.find(v, "continue");
+        ASSERT_EQ(id.size(), 1u);
+        EXPECT_EQ(id[0].a, SEQ_ID_CONTINUE_VERSUS_GAME_YES);
+        EXPECT_GT(id[0].frame, 760) << "not before the later START";
+        EXPECT_TRUE(b.find(v, "match_error").empty());
+        // About 6 s of countdown gone before the coin, 20.9 s soon after it.
+        const std::map<int, float> t = countdown(b, v);
+        ASSERT_TRUE(t.count(390) && t.count(440)) << "countdown traced";
+        EXPECT_LT(t.at(390), 16.0f);
+        float peak = 0.0f;
+        for (int f = 400; f <= 440; f += 10) peak = std::max(peak, t.at(f));
+        EXPECT_GT(peak, 20.0f);
+    }
+}
+
+// One of two declines: it lets its time run out (54) and its game over takes
+// it out of the room; the other, having pressed START, plays on alone (57).
+TEST(NetboxLinkmenu, OneOfTwoDeclinesAndTheOtherPlaysOnAlone)
+{
+    Bench b(248, 120);
+    continueBoth(b, "200", "0", "0", "0");
+    auto value = [&](int v, const char* what) {
+        auto e = b.find(v, what);
+        return e.size() == 1 ? e[0].a : -2;
+    };
+    SCOPED_TRACE("cabinet 0:\n" + b.dump(0) + "cabinet 1:\n" + b.dump(1));
+    EXPECT_EQ(value(0, "continue"), SEQ_ID_CONTINUE_VERSUS_GAME_ENTER_SINGLE_GAME);
+    EXPECT_EQ(value(1, "continue"), SEQ_ID_CONTINUE_NO);
+    EXPECT_EQ(value(1, "game_over"), SEQ_ID_EXIT);
+    EXPECT_EQ(value(1, "room_after"), 0) << "out of the match room";
+    EXPECT_TRUE(b.find(0, "match_error").empty()) << "the room was waited for, not given up on";
 }
 
 namespace {

@@ -49,8 +49,9 @@ const float COIN_RESET_TIME = 21.0f;
 const float ALONE_TIME = 10.999f;
 // A view press takes 28 frames off the countdown.
 const float VIEW_CUT_FRAMES = 28.0f;
-// Frames a flow sync or a room cancel may wait for the link, as the race's
-// syncs do.
+// Frames a room cancel may wait for the link, as the race's syncs do; a flow
+// sync waits as long after the room's countdown has run out, as the others
+// may decide until then.
 const int LINK_WAIT_FRAMES = 300;
 
 clNetwork* network() { return linkOn() ? &clNetwork::getInstance() : nullptr; }
@@ -259,7 +260,7 @@ bool clContinueVersus::clPimpl::syncWait_()
     if (clNetwork::getInstance().sync(GNF_CONTINUE_WAIT, false)) {
         m_synced = true;
         m_link_wait = 0;
-    } else if (++m_link_wait >= LINK_WAIT_FRAMES) {
+    } else if (m_timer.getFloat() <= 0.0f && ++m_link_wait >= LINK_WAIT_FRAMES) {
         // A room that never agrees is no room to wait in.
         std::fprintf(stderr, "versus continue: the room did not meet at the continue in %d frames\n",
                      LINK_WAIT_FRAMES);
