@@ -126,51 +126,148 @@ void updateCreditMessage(clMenuWaitEntryCredit& hmsg, bool hdisp)
     }
 }
 
-}  // namespace nsContinue
-
-namespace {
-
-const char* const CONTINUE_VOICE = "data-global/sound/voice/klrv_244.adx";
-const int ANIME_BG = nsSpriteId::ANIME_ID_SEL_CONTINUE_BG_CUS;
-const int ANIME_MESSAGE = nsSpriteId::ANIME_ID_SEL_CONTINUE_CUS;
-
-}  // namespace
-
-class clContinueSingle::clPimpl : public clGraphics::clCallback {
-public:
-    clPimpl();
-    ~clPimpl() override;
-    void draw() override;
-    // False once the screen has answered.
-    bool frame();
-
-private:
-    void update_();
-    void checkCredit_();
-    // The view-change switch takes the time to the end of the second before.
-    void speedUp_(clInputInterface* hdev);
-
-    std::unique_ptr<clSpriteManager> m_spr_mng;
-    clCountDownTimer m_timer{TIME_COUNT, 5};
-    std::unique_ptr<clSpriteAnime> m_anim[2];
-    std::unique_ptr<clMenuContinueTime> m_anim_time;
-    std::unique_ptr<clMenuWaitEntryCredit> m_anim_cresit;
-    bool _bDispCreditMessage = false;
-    bool m_use_continue = false;
-    bool m_choice_continue = false;
-    int m_phase = 0;
-    int m_state = 17;
-    float m_fade = 0.0f;
-    int m_cursor = 0;
-    int m_in_coin_count = 0;
-};
-
-clContinueSingle::clPimpl::clPimpl() : m_spr_mng(std::make_unique<clSpriteManager>(100))
+clScreen::clScreen() : m_spr_mng(std::make_unique<clSpriteManager>(100))
 {
     if (clGraphics::isLive()) {
         clGraphics::getInstance().getFader().setFade(1, 1, 0, true);
         clGraphics::getInstance().setCallback(this);
     }
+}
+
+clScreen::~clScreen()
+{
+    endScreen(this);
+    for (auto& a : m_anim) {
+        a->freeSprite();
+    }
+}
+
+bool clScreen::checkCredit_(bool hfree)
+{
+    clCoin* c = coin();
+    const bool coin_in = c != nullptr && c->isCoinChange();
+    if (hfree || isFreePlay()) {
+        m_use_continue = true;
+    } else if (freeStartWithoutBoard() || (boardFound() && c != nullptr && c->isEnoughCredit())) {
+        m_use_continue = true;
+        if (c != nullptr) {
+            c->setStartLed(true);
+        }
+    }
+    return coin_in;
+}
+
+void clScreen::makeCreditMessage_()
+{
+    m_anim_cresit = std::make_unique<clMenuWaitEntryCredit>(std::max(coin() != nullptr ? coin()->getNeedCredit() : 0, 0),
+                                                             m_spr_mng.get(), true);
+}
+
+void clScreen::makeBackground_()
+{
+    m_anim[0] = std::make_unique<clSpriteAnime>(m_spr_mng.get());
+    m_anim[0]->setAnime(nsSpriteId::ANIME_ID_SEL_CONTINUE_BG_CUS, ANM_FLOOP, 1, 1, 10000);
+    m_anim[0]->loadSprite();
+    m_anim_time = std::make_unique<clMenuContinueTime>(m_timer.time(), m_spr_mng.get());
+    m_anim_time->setState(clMenuContinueTime::ST_IN);
+}
+
+void clScreen::startCountdown_()
+{
+    m_timer.start();
+    if (clMenuInput* in = menuInput(0)) {
+        in->setEnable(true);
+    }
+    m_state = m_state == 17 ? 18 : 22;
+}
+
+void clScreen::closePrompt_(int hstate)
+{
+    setMenuInputs(false);
+    _bDispCreditMessage = false;
+    if (clCoin* c = coin()) {
+        c->setStartLed(false);
+    }
+    m_state = hstate;
+}
+
+void clScreen::updateAnimations_(int hprev)
+{
+    if (m_state != hprev) {
+        m_anim[1]->setAnimeParam(ANIM_DATA[m_state].anm, ANIM_DATA[m_state].start, ANIM_DATA[m_state].size, 10000);
+    }
+    updateCreditMessage(*m_anim_cresit, _bDispCreditMessage);
+    m_anim[0]->update();
+    m_anim[1]->update();
+}
+
+bool clScreen::frame()
+{
+    if (m_phase == 0) {
+        update_();
+    } else if (m_phase == 1) {
+        m_fade += 1.0f / 30.0f;
+        if (m_fade >= 1.0f) {
+            m_fade = 1.0f;
+            m_phase = 2;
+        }
+    } else {
+        requestSeq(answer_());
+        resetCoins();
+        return false;
+    }
+    return true;
+}
+
+void clScreen::drawBack_()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    fillScreen(0.0f, 0.0f, 0.0f, 1.0f);
+    m_spr_mng->begin();
+    m_anim[0]->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
+    m_anim[1]->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
+    m_spr_mng->end();
+    m_spr_mng->draw();
+    if (_bDispCreditMessage) {
+        m_anim_cresit->draw();
+    }
+}
+
+void clScreen::drawFront_()
+{
+    if (m_phase >= 1) {
+        fillScreen(0.0f, 0.0f, 0.0f, m_fade);
+    }
+    DebugString(3, 3, "CONTINUE (%d:%d, %d, %d)", m_phase, m_state, m_cursor, m_timer.time());
+}
+
+}  // namespace nsContinue
+
+namespace {
+
+const char* const CONTINUE_VOICE = "data-global/sound/voice/klrv_244.adx";
+
+}  // namespace
+
+class clContinueSingle::clPimpl : public clScreen {
+public:
+    clPimpl();
+
+private:
+    void update_() override;
+    emSeqId answer_() const override
+    {
+        return m_choice_continue ? SEQ_ID_CONTINUE_SINGLE_GAME_YES : SEQ_ID_CONTINUE_NO;
+    }
+    void checkCredit_();
+    // The view-change switch takes the time to the end of the second before.
+    void speedUp_(clInputInterface* hdev);
+    void draw() override;
+};
+
+clContinueSingle::clPimpl::clPimpl()
+{
     if (clCoin* c = coin()) {
         const bool two = clGameIo::isLive() && clGameIo::getInstance().getPlayMember() == 2;
         c->setCostType(two ? 3 : 2);
@@ -180,52 +277,30 @@ clContinueSingle::clPimpl::clPimpl() : m_spr_mng(std::make_unique<clSpriteManage
     }
     setViewLamp(true);
     checkCredit_();
-    m_anim_cresit = std::make_unique<clMenuWaitEntryCredit>(std::max(coin() != nullptr ? coin()->getNeedCredit() : 0, 0),
-                                                             m_spr_mng.get(), true);
+    makeCreditMessage_();
     _bDispCreditMessage = true;
     if (m_use_continue) {
         m_state = 21;
         m_cursor = 1;
     }
     m_anim[1] = std::make_unique<clSpriteAnime>(m_spr_mng.get());
-    m_anim[1]->setAnime(ANIME_MESSAGE, ANIM_DATA[m_state].anm, ANIM_DATA[m_state].start, ANIM_DATA[m_state].size,
-                        10000);
+    m_anim[1]->setAnime(nsSpriteId::ANIME_ID_SEL_CONTINUE_CUS, ANIM_DATA[m_state].anm, ANIM_DATA[m_state].start,
+                        ANIM_DATA[m_state].size, 10000);
     m_anim[1]->setImageReplace(nsSpriteId::IMAGE_ID_SEL_CONTINUE_MES_A, nsSpriteId::IMAGE_ID_SEL_CONTINUE_MES_B);
     m_anim[1]->setImageReplace(842, 1);
     m_anim[1]->setImageReplace(nsSpriteId::IMAGE_ID_SEL_CONTINUE_MES_C, 1);
     m_anim[1]->setPosition(0.0f, 20.0f);
     m_anim[1]->loadSprite();
-    m_anim[0] = std::make_unique<clSpriteAnime>(m_spr_mng.get());
-    m_anim[0]->setAnime(ANIME_BG, ANM_FLOOP, 1, 1, 10000);
-    m_anim[0]->loadSprite();
-    m_anim_time = std::make_unique<clMenuContinueTime>(m_timer.time(), m_spr_mng.get());
-    m_anim_time->setState(clMenuContinueTime::ST_IN);
+    makeBackground_();
     m_anim_time->setPosition(0.0f, 50.0f);
     setMenuInputs(false);
     startVoice(CONTINUE_VOICE);
 }
 
-clContinueSingle::clPimpl::~clPimpl()
-{
-    endScreen(this);
-    for (auto& a : m_anim) {
-        a->freeSprite();
-    }
-}
-
 void clContinueSingle::clPimpl::checkCredit_()
 {
-    clCoin* c = coin();
-    if (c != nullptr && c->isCoinChange()) {
+    if (clScreen::checkCredit_(false)) {
         ++m_in_coin_count;
-    }
-    if (isFreePlay()) {
-        m_use_continue = true;
-    } else if (freeStartWithoutBoard() || (boardFound() && c != nullptr && c->isEnoughCredit())) {
-        m_use_continue = true;
-        if (c != nullptr) {
-            c->setStartLed(true);
-        }
     }
 }
 
@@ -247,23 +322,11 @@ void clContinueSingle::clPimpl::update_()
     m_anim_cresit->update();
     const int prev = m_state;
     const bool at_end = m_anim[1]->isBound();
-    auto stop = [&](int hnext) {
-        setMenuInputs(false);
-        _bDispCreditMessage = false;
-        if (clCoin* c = coin()) {
-            c->setStartLed(false);
-        }
-        m_state = hnext;
-    };
     switch (m_state) {
     case 17:
     case 21:
         if (at_end) {
-            m_timer.start();
-            if (clMenuInput* in = menuInput(0)) {
-                in->setEnable(true);
-            }
-            m_state = m_state == 17 ? 18 : 22;
+            startCountdown_();
         }
         break;
     case 18:
@@ -295,12 +358,12 @@ void clContinueSingle::clPimpl::update_()
         speedUp_(dev);
         m_anim_time->setTime(m_timer.time());
         if (m_timer.isTimeout()) {
-            stop(24);
+            closePrompt_(24);
         } else if (dev != nullptr && dev->chkOnSW(SW_START)) {
             // A price that cannot be taken keeps the prompt up.
             clCoin* c = coin();
             if (isFreePlay() || freeStartWithoutBoard() || (c != nullptr && c->spendCredit())) {
-                stop(23);
+                closePrompt_(23);
             } else {
                 playSE(clMenuCore::SE_MISS_CHOICE);
             }
@@ -314,51 +377,15 @@ void clContinueSingle::clPimpl::update_()
         break;
     default: break;
     }
-    if (m_state != prev) {
-        m_anim[1]->setAnimeParam(ANIM_DATA[m_state].anm, ANIM_DATA[m_state].start, ANIM_DATA[m_state].size, 10000);
-    }
-    updateCreditMessage(*m_anim_cresit, _bDispCreditMessage);
-    m_anim[0]->update();
-    m_anim[1]->update();
+    updateAnimations_(prev);
     m_anim_time->update();
-}
-
-bool clContinueSingle::clPimpl::frame()
-{
-    if (m_phase == 0) {
-        update_();
-    } else if (m_phase == 1) {
-        m_fade += 1.0f / 30.0f;
-        if (m_fade >= 1.0f) {
-            m_fade = 1.0f;
-            m_phase = 2;
-        }
-    } else {
-        requestSeq(m_choice_continue ? SEQ_ID_CONTINUE_SINGLE_GAME_YES : SEQ_ID_CONTINUE_NO);
-        resetCoins();
-        return false;
-    }
-    return true;
 }
 
 void clContinueSingle::clPimpl::draw()
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    fillScreen(0.0f, 0.0f, 0.0f, 1.0f);
-    m_spr_mng->begin();
-    m_anim[0]->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
-    m_anim[1]->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
-    m_spr_mng->end();
-    m_spr_mng->draw();
-    if (_bDispCreditMessage) {
-        m_anim_cresit->draw();
-    }
+    drawBack_();
     m_anim_time->draw();
-    if (m_phase >= 1) {
-        fillScreen(0.0f, 0.0f, 0.0f, m_fade);
-    }
-    DebugString(3, 3, "CONTINUE (%d:%d, %d, %d)", m_phase, m_state, m_cursor, m_timer.time());
+    drawFront_();
 }
 
 clContinueSingle::clContinueSingle() : m_pimpl(std::make_unique<clPimpl>()) {}

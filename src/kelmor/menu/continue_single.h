@@ -8,7 +8,9 @@
 #include "service/seqs.h"
 
 class clCoin;
+class clMenuContinueTime;
 class clMenuWaitEntryCredit;
+class clSpriteManager;
 
 // What the continue screens share: the countdown and the message
 // animation's rows by screen state.
@@ -35,6 +37,56 @@ void closeContinue(emSeqId hid, bool hcontinued);
 void resetCoins();
 // The credit message: hidden, press start, or insert (more) coins.
 void updateCreditMessage(clMenuWaitEntryCredit& hmsg, bool hdisp);
+
+// What both continue screens are made of: the batch, the countdown, the
+// background and message animations, the digits and the credit message,
+// and the phases of an answer (running, the closing fade, answered).
+class clScreen : public clGraphics::clCallback {
+public:
+    // False once the screen has answered.
+    bool frame();
+
+protected:
+    // The screen fader cleared and the screen the draw callback.
+    clScreen();
+    ~clScreen() override;
+
+    virtual void update_() = 0;
+    virtual emSeqId answer_() const = 0;
+
+    // A coin seen since the last frame; the continue granted under free play
+    // (or hfree), or with enough credit (the start lamp then blinking).
+    bool checkCredit_(bool hfree);
+    // The credit message with the price still needed, in its continue form.
+    void makeCreditMessage_();
+    void makeBackground_();
+    // The intro's end: the countdown starts with menu input 0, state 18 or 22.
+    void startCountdown_();
+    // The prompt closes into hstate: the inputs, the credit message and the
+    // start lamp off.
+    void closePrompt_(int hstate);
+    // A state changed since hprev takes its row; the credit message and the
+    // two animations follow.
+    void updateAnimations_(int hprev);
+    // Clear, black, the background, the message and the credit message.
+    void drawBack_();
+    // The closing fade and the debug text.
+    void drawFront_();
+
+    std::unique_ptr<clSpriteManager> m_spr_mng;
+    clCountDownTimer m_timer{TIME_COUNT, 5};
+    std::unique_ptr<clSpriteAnime> m_anim[2];
+    std::unique_ptr<clMenuContinueTime> m_anim_time;
+    std::unique_ptr<clMenuWaitEntryCredit> m_anim_cresit;
+    bool _bDispCreditMessage = false;
+    bool m_use_continue = false;
+    bool m_choice_continue = false;
+    int m_phase = 0;
+    int m_state = 17;
+    float m_fade = 0.0f;
+    int m_cursor = 0;
+    int m_in_coin_count = 0;
+};
 }  // namespace nsContinue
 
 // The single player's continue: 20 seconds to press start (or to pay first).

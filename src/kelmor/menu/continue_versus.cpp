@@ -60,16 +60,19 @@ int activeMachine() { return clGameIo::isLive() ? clGameIo::getInstance().getAct
 
 }  // namespace
 
-class clContinueVersus::clPimpl : public clGraphics::clCallback {
+class clContinueVersus::clPimpl : public clScreen {
 public:
     clPimpl();
-    ~clPimpl() override;
-    void draw() override;
-    // False once the screen has answered.
-    bool frame();
 
 private:
-    void update_();
+    void draw() override;
+    void update_() override;
+    emSeqId answer_() const override
+    {
+        return !m_choice_continue ? SEQ_ID_CONTINUE_NO
+               : m_no_vs          ? SEQ_ID_CONTINUE_VERSUS_GAME_ENTER_SINGLE_GAME
+                                  : SEQ_ID_CONTINUE_VERSUS_GAME_YES;
+    }
     void updateTimer_(clInputInterface* hdev);
     void updateState_(clInputInterface* hdev);
     void updateMachine_();
@@ -92,44 +95,26 @@ private:
     void showResult_(clMenuContinueMsg::emMsg hmsg, int hvoice);
 
     const int m_total_machine;
-    std::unique_ptr<clSpriteManager> m_spr_mng;
-    clCountDownTimer m_timer{TIME_COUNT, 5};
-    std::unique_ptr<clSpriteAnime> m_anim[2];
     std::unique_ptr<clMenuContinuePart> m_anim_part[4];
-    std::unique_ptr<clMenuContinueTime> m_anim_time;
     std::unique_ptr<clMenuContinueMsg> m_anim_msg;
-    std::unique_ptr<clMenuWaitEntryCredit> m_anim_cresit;
-    bool _bDispCreditMessage = false;
     bool _bUseLocalTimer = false;
     int m_entry_number = 0;
     int m_no_entry_number = 0;
     bool m_reset_timer = false;
-    bool m_use_continue = false;
-    bool m_choice_continue = false;
     bool m_no_vs = false;
     bool m_isWinnerContinueFree = false;
     bool m_winner_continue = false;
     int m_machine[4] = {};
-    int m_phase = 0;
-    int m_state = 17;
     float m_count = 0.0f;
     float m_mask = 0.0f;
-    float m_fade = 0.0f;
-    int m_cursor = 0;
-    int m_in_coin_count = 0;
     // Frames spent on a sync or a cancel the link has not yet carried out.
     int m_link_wait = 0;
     bool m_synced = false;
     bool m_gave_up = false;
 };
 
-clContinueVersus::clPimpl::clPimpl()
-    : m_total_machine(totalMachine("versus continue")), m_spr_mng(std::make_unique<clSpriteManager>(100))
+clContinueVersus::clPimpl::clPimpl() : m_total_machine(totalMachine("versus continue"))
 {
-    if (clGraphics::isLive()) {
-        clGraphics::getInstance().getFader().setFade(1, 1, 0, true);
-        clGraphics::getInstance().setCallback(this);
-    }
     clGameIo* io = clGameIo::isLive() ? &clGameIo::getInstance() : nullptr;
     const int own = activeMachine();
     if (clCoin* c = coin()) {
@@ -153,8 +138,7 @@ clContinueVersus::clPimpl::clPimpl()
     }
     setViewLamp(true);
     checkCredit_();
-    m_anim_cresit = std::make_unique<clMenuWaitEntryCredit>(std::max(coin() != nullptr ? coin()->getNeedCredit() : 0, 0),
-                                                             m_spr_mng.get(), true);
+    makeCreditMessage_();
     if (m_use_continue && !m_winner_continue) {
         m_state = 21;
         m_cursor = 1;
@@ -177,11 +161,7 @@ clContinueVersus::clPimpl::clPimpl()
         m_anim[1]->setImageReplace(WINDOW_IMAGE_4, WINDOW_IMAGE_2);
     }
     m_anim[1]->loadSprite();
-    m_anim[0] = std::make_unique<clSpriteAnime>(m_spr_mng.get());
-    m_anim[0]->setAnime(nsSpriteId::ANIME_ID_SEL_CONTINUE_BG_CUS, ANM_FLOOP, 1, 1, 10000);
-    m_anim[0]->loadSprite();
-    m_anim_time = std::make_unique<clMenuContinueTime>(m_timer.time(), m_spr_mng.get());
-    m_anim_time->setState(clMenuContinueTime::ST_IN);
+    makeBackground_();
     m_anim_msg = std::make_unique<clMenuContinueMsg>(m_spr_mng.get());
     const int winner = io != nullptr ? io->getRaceWinner() : -1;
     for (int j = 0; j < m_total_machine; ++j) {
@@ -199,27 +179,10 @@ clContinueVersus::clPimpl::clPimpl()
     startVoice(VERSUS_VOICE);
 }
 
-clContinueVersus::clPimpl::~clPimpl()
-{
-    endScreen(this);
-    for (auto& a : m_anim) {
-        a->freeSprite();
-    }
-}
-
 void clContinueVersus::clPimpl::checkCredit_()
 {
-    clCoin* c = coin();
-    if (c != nullptr && c->isCoinChange()) {
+    if (clScreen::checkCredit_(m_winner_continue)) {
         m_in_coin_count = COIN_PACKET_COUNT;
-    }
-    if (m_winner_continue || isFreePlay()) {
-        m_use_continue = true;
-    } else if (freeStartWithoutBoard() || (boardFound() && c != nullptr && c->isEnoughCredit())) {
-        m_use_continue = true;
-        if (c != nullptr) {
-            c->setStartLed(true);
-        }
     }
 }
 
@@ -364,14 +327,6 @@ void clContinueVersus::clPimpl::updateState_(clInputInterface* hdev)
 {
     const bool at_end = m_anim[1]->isBound();
     clNetwork* net = network();
-    auto timeOut = [&] {
-        setMenuInputs(false);
-        _bDispCreditMessage = false;
-        if (clCoin* c = coin()) {
-            c->setStartLed(false);
-        }
-        m_state = 24;
-    };
     switch (m_state) {
     case 14:
         if (at_end) {
@@ -424,11 +379,7 @@ void clContinueVersus::clPimpl::updateState_(clInputInterface* hdev)
     case 17:
     case 21:
         if (at_end) {
-            m_timer.start();
-            if (clMenuInput* in = menuInput(0)) {
-                in->setEnable(true);
-            }
-            m_state = m_state == 17 ? 18 : 22;
+            startCountdown_();
         }
         break;
     case 18:
@@ -462,21 +413,18 @@ void clContinueVersus::clPimpl::updateState_(clInputInterface* hdev)
         if (!ownerAgreed_()) {
             m_no_vs = true;
             net->raiseMatchError();
-            timeOut();
+            closePrompt_(24);
         } else if (m_timer.isTimeout()) {
-            timeOut();
+            closePrompt_(24);
         } else if (hdev != nullptr && hdev->chkOnSW(SW_START)) {
             // A price that cannot be taken keeps the prompt up.
             clCoin* c = coin();
             if (isFreePlay() || freeStartWithoutBoard() || (c != nullptr && c->spendCredit())) {
-                setMenuInputs(false);
+                closePrompt_(23);
                 m_choice_continue = true;
-                _bDispCreditMessage = false;
                 if (c != nullptr) {
-                    c->setStartLed(false);
                     c->setDispFlag(false, false);
                 }
-                m_state = 23;
             } else {
                 playSE(clMenuCore::SE_MISS_CHOICE);
             }
@@ -591,12 +539,7 @@ void clContinueVersus::clPimpl::update_()
     const int prev = m_state;
     updateState_(dev);
     updateMachine_();
-    if (m_state != prev) {
-        m_anim[1]->setAnimeParam(ANIM_DATA[m_state].anm, ANIM_DATA[m_state].start, ANIM_DATA[m_state].size, 10000);
-    }
-    updateCreditMessage(*m_anim_cresit, _bDispCreditMessage);
-    m_anim[0]->update();
-    m_anim[1]->update();
+    updateAnimations_(prev);
     for (int j = 0; j < m_total_machine; ++j) {
         m_anim_part[j]->update();
     }
@@ -604,39 +547,9 @@ void clContinueVersus::clPimpl::update_()
     m_anim_msg->update();
 }
 
-bool clContinueVersus::clPimpl::frame()
-{
-    if (m_phase == 0) {
-        update_();
-    } else if (m_phase == 1) {
-        m_fade += 1.0f / 30.0f;
-        if (m_fade >= 1.0f) {
-            m_fade = 1.0f;
-            m_phase = 2;
-        }
-    } else {
-        requestSeq(!m_choice_continue ? SEQ_ID_CONTINUE_NO
-                   : m_no_vs          ? SEQ_ID_CONTINUE_VERSUS_GAME_ENTER_SINGLE_GAME
-                                      : SEQ_ID_CONTINUE_VERSUS_GAME_YES);
-        resetCoins();
-        return false;
-    }
-    return true;
-}
-
 void clContinueVersus::clPimpl::draw()
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    fillScreen(0.0f, 0.0f, 0.0f, 1.0f);
-    m_spr_mng->begin();
-    m_anim[0]->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
-    m_anim[1]->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
-    m_spr_mng->end();
-    m_spr_mng->draw();
-    if (_bDispCreditMessage) {
-        m_anim_cresit->draw();
-    }
+    drawBack_();
     for (int j = 0; j < m_total_machine; ++j) {
         m_anim_part[j]->draw();
     }
@@ -645,10 +558,7 @@ void clContinueVersus::clPimpl::draw()
         fillScreen(0.0f, 0.0f, 0.0f, m_mask);
     }
     m_anim_msg->draw();
-    if (m_phase >= 1) {
-        fillScreen(0.0f, 0.0f, 0.0f, m_fade);
-    }
-    DebugString(3, 3, "CONTINUE (%d:%d, %d, %d)", m_phase, m_state, m_cursor, m_timer.time());
+    drawFront_();
 }
 
 clContinueVersus::clContinueVersus() : m_pimpl(std::make_unique<clPimpl>()) {}
