@@ -41,19 +41,17 @@ protected:
     }
 };
 
-// The first screen row (from the top) that shows the first name's card: the
-// demo set has no picture of its own for the names, so each is the
-// placeholder's grey checker, at x 600 and on.
-int firstNameRow()
+// The first screen row (from the top) that shows the card of name image
+// hid: the demo set's card of its colour, from x 600 on, digits in its middle.
+int nameRow(int hid)
 {
+    const uint32_t color = demodata::spriteCardColor(hid);
     for (int y = 0; y < 768; ++y) {
-        bool light = false, dark = false;
-        for (int x = 600; x < 664; x += 2) {
-            const uint32_t p = menurig::MenuRig::pixel(x, y);
-            light = light || menurig::MenuRig::near(p, 0x808080, 6);
-            dark = dark || menurig::MenuRig::near(p, 0x404040, 6);
+        int hits = 0;
+        for (int x = 604; x < 704; x += 2) {
+            hits += menurig::MenuRig::near(menurig::MenuRig::pixel(x, y), color, 12);
         }
-        if (light && dark) {
+        if (hits >= 40) {
             return y;
         }
     }
@@ -65,16 +63,21 @@ int firstNameRow()
 // Start pressed in the first 59 frames does not skip the ending; pressed
 // later it ends it in that frame. The team's sub mode, members and car come
 // back after the replay. The names roll up by (680 + 4070) / 1722 pixels a
-// frame.
+// frame, 40 pixels apart plus their gaps.
 TEST_F(Ending, StartSkipsItFromTheSixtiethFrameAndTheTeamIsKept)
 {
     menurig::MenuRig& rig = *s_rig;
     const int from = rig.frame();
     rig.key(from + 30, XK_space, 4);
-    rig.key(from + 100, XK_space, 4);
+    rig.key(from + 200, XK_space, 4);
     int asked = 0;
     std::vector<int> start_seen;  // frames in which start was newly pressed
     int row80 = -1, row96 = -1;
+    // Names 0, 1, 2 and 4 (images 642, 263, 352, 206) in one frame: 40
+    // pixels a name, 100 more before name 2 and 50 before name 4.
+    const int names[] = {642, 263, 352, 206};
+    const int want[] = {0, 40, 180, 310};
+    int rows[4] = {-1, -1, -1, -1};
     testsupport::Picture shot;
     rig.onFrame = [&](int frame) {
         const int f = frame - from;
@@ -83,10 +86,13 @@ TEST_F(Ending, StartSkipsItFromTheSixtiethFrameAndTheTeamIsKept)
         if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
             asked = f;
         }
-        if (f == 80) row80 = firstNameRow();
+        if (f == 80) row80 = nameRow(names[0]);
         if (f == 96) {
-            row96 = firstNameRow();
+            row96 = nameRow(names[0]);
             shot = testsupport::readBackBuffer(1280, 768);
+        }
+        if (f == 190) {
+            for (int i = 0; i < 4; ++i) rows[i] = nameRow(names[i]);
         }
     };
     EXPECT_EQ(SeqEnding(), SEQ_ID_EXIT);
@@ -95,7 +101,7 @@ TEST_F(Ending, StartSkipsItFromTheSixtiethFrameAndTheTeamIsKept)
     // the frame it is seen.
     ASSERT_EQ(start_seen.size(), 2u);
     EXPECT_LT(start_seen[0], 60);
-    EXPECT_GE(start_seen[1], 100);
+    EXPECT_GE(start_seen[1], 200);
     EXPECT_EQ(asked, start_seen[1]);
     const clGameIo& io = clGameIo::getInstance();
     EXPECT_EQ(io.getTwoPlayerSubMode(), SUBMODE_2P_DRIVER_CHANGE);
@@ -110,4 +116,8 @@ TEST_F(Ending, StartSkipsItFromTheSixtiethFrameAndTheTeamIsKept)
     ASSERT_GE(row80, 0);
     ASSERT_GE(row96, 0);
     EXPECT_NEAR(row80 - row96, 16 * 4750.0 / 1722.0, 2.5);
+    ASSERT_GE(rows[0], 0);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_NEAR(rows[i] - rows[0], want[i], 1) << "name image " << names[i];
+    }
 }
