@@ -27,19 +27,8 @@ void pushIdentity(GLenum mode)
     glLoadIdentity();
 }
 
-// Pops what the drawers pushed: projection, texture, then model-view.
-void popMatrices()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
 // The unit-square state the texture and frame-buffer quads share; the caller
-// draws its strip and then calls popMatrices().
+// draws its strip and then calls popUnitSquareMatrices().
 void beginUnitSquare(bool blend, float hx, float hy)
 {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -52,11 +41,7 @@ void beginUnitSquare(bool blend, float hx, float hy)
     } else {
         glDisable(GL_BLEND);
     }
-    pushIdentity(GL_PROJECTION);
-    gluOrtho2D(0.0, 1.0, 0.0, 1.0);
-    _glActiveTexture(GL_TEXTURE0);
-    pushIdentity(GL_TEXTURE);
-    pushIdentity(GL_MODELVIEW);
+    pushUnitSquareMatrices();
     glTranslatef(hx, hy, 0.0f);
 }
 
@@ -89,7 +74,7 @@ void drawFBOTexture(GLuint texture, float hsize, float hx, float hy)
     glBindTexture(GL_TEXTURE_2D, texture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     squareStrip(hsize);
-    popMatrices();
+    popUnitSquareMatrices();
 }
 
 // The primitive settings both lines share: a white material, alpha
@@ -104,6 +89,25 @@ void setLineState()
 }
 
 }  // namespace
+
+void pushUnitSquareMatrices()
+{
+    pushIdentity(GL_PROJECTION);
+    gluOrtho2D(0.0, 1.0, 0.0, 1.0);
+    _glActiveTexture(GL_TEXTURE0);
+    pushIdentity(GL_TEXTURE);
+    pushIdentity(GL_MODELVIEW);
+}
+
+void popUnitSquareMatrices()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
 
 void drawLine(float hsx, float hsy, float hsz, float hex, float hey, float hez)
 {
@@ -145,7 +149,7 @@ void drawTexture2D(GLuint texture_id, float hsize_x, float hsize_y, float hx, fl
     glTexCoord2f(u1, v1);
     glVertex2f(hsize_x, 0.0f);
     glEnd();
-    popMatrices();
+    popUnitSquareMatrices();
     glEnable(GL_ALPHA_TEST);
     cullBackFaces();
 }
@@ -179,7 +183,7 @@ void draw_texture_2D(GLuint texture_id, bool bClearBuf, float x0, float y0, floa
     glVertex2f(x3, y3);
     glEnd();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env_mode);
-    popMatrices();
+    popUnitSquareMatrices();
     glEnable(GL_ALPHA_TEST);
     cullBackFaces();
 }
@@ -212,7 +216,7 @@ void drawFBOColorBlend(emDrawBufferId draw_buffer_id, float hsize, float hx, flo
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     squareStrip(hsize);
-    popMatrices();
+    popUnitSquareMatrices();
     glEnable(GL_ALPHA_TEST);
 }
 
@@ -254,5 +258,5 @@ void drawFBOEnding(emDrawBufferId draw_buffer_id, float hsize, float hx, float h
     glVertex2f(hsize, 0.0f);
     glEnd();
     glEnable(GL_ALPHA_TEST);
-    popMatrices();
+    popUnitSquareMatrices();
 }

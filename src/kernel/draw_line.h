@@ -15,6 +15,13 @@ void drawLine(float hsx, float hsy, float hsz, float hex, float hey, float hez);
 // A 2D line in screen pixels, in the given colour.
 void drawLine2D(float hsx, float hsy, float hex, float hey, float r, float g, float b, float a);
 
+// The matrices of a 2D drawer: the projection onto the unit square, the
+// texture matrix of unit 0 (made the active unit) and the model-view matrix,
+// each pushed as identity. The pop restores all three and leaves the
+// model-view matrix current.
+void pushUnitSquareMatrices();
+void popUnitSquareMatrices();
+
 // The unit square as one counter-clockwise triangle strip, texture
 // coordinates (s, t, hr, hq) with s, t the corner; the caller sets the state.
 void drawUnitQuad(float hr = 0.0f, float hq = 1.0f);

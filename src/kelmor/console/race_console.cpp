@@ -9,6 +9,7 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
 #include "kelmor/sound/race_sound.h"
+#include "kernel/draw_line.h"
 #include "kernel/fbo.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "sprite/sprite_entry.h"
@@ -379,15 +380,7 @@ void clRaceConsole::compositeLayer(emDrawBufferId hid, float x, float y, float w
         return;
     }
     const GLuint texture = fbo->getColorTextureGLId(hid);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushUnitSquareMatrices();
     _glUseProgram(0);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -395,12 +388,8 @@ void clRaceConsole::compositeLayer(emDrawBufferId hid, float x, float y, float w
     glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    _glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBegin(GL_TRIANGLE_STRIP);
     const float corners[4][2] = {{x, y + h}, {x, y}, {x + w, y + h}, {x + w, y}};
@@ -410,12 +399,7 @@ void clRaceConsole::compositeLayer(emDrawBufferId hid, float x, float y, float w
     }
     glEnd();
     glEnable(GL_ALPHA_TEST);
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    popUnitSquareMatrices();
 }
 
 void clRaceConsole::flush_()

@@ -1,7 +1,6 @@
 #include "kelmor/menu/advertise_movie.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "kelmor/coin.h"
 #include "kelmor/game_backup.h"
 #include "kelmor/menu/menu_seq.h"
+#include "kernel/draw_line.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
 #include "kernel/sound_manager.h"
@@ -198,17 +198,7 @@ void clAdvertiseMovie::clPimpl::drawMovie_()
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0.0, 1.0, 0.0, 1.0);
-    _glActiveTexture(GL_TEXTURE0);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    pushUnitSquareMatrices();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, _idTex);
@@ -231,12 +221,7 @@ void clAdvertiseMovie::clPimpl::drawMovie_()
     glVertex2f(1.0f, 0.0f);
     glEnd();
     glEnable(GL_ALPHA_TEST);
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    popUnitSquareMatrices();
 }
 
 clAdvertiseMovie::clAdvertiseMovie() : m_pimpl(std::make_unique<clPimpl>()) {}
