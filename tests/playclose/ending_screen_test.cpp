@@ -10,6 +10,7 @@
 #include "datawriter/sprite_set.h"
 #include "kelmor/menu/ending.h"
 #include "kelmor/menu/menu_seq.h"
+#include "kernel/graphics.h"
 #include "kernel/input_interface.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
@@ -120,4 +121,31 @@ TEST_F(Ending, StartSkipsItFromTheSixtiethFrameAndTheTeamIsKept)
     for (int i = 1; i < 4; ++i) {
         EXPECT_NEAR(rows[i] - rows[0], want[i], 1) << "name image " << names[i];
     }
+}
+
+// Left to run, the ending answers in its 1860th frame. Only its frames are
+// counted here: from its second frame on the screen draws nothing (the
+// replay under the names is what makes a frame of it cost), while its
+// fiber and the replay's run as ever.
+TEST_F(Ending, LeftToRunItLasts1860Frames)
+{
+    menurig::MenuRig& rig = *s_rig;
+    clGraphics::clCallback nothing;
+    const int from = rig.frame();
+    int asked = 0;
+    rig.onFrame = [&](int frame) {
+        const int f = frame - from;
+        if (f == 1) {
+            clGraphics::getInstance().setCallback(&nothing);
+        }
+        if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
+            asked = f;
+        }
+    };
+    EXPECT_EQ(SeqEnding(), SEQ_ID_EXIT);
+    rig.onFrame = nullptr;
+    if (clGraphics::getInstance().getCallback() == &nothing) {
+        clGraphics::getInstance().setCallback(nullptr);
+    }
+    EXPECT_EQ(asked, 1860);
 }
