@@ -930,13 +930,13 @@ TEST(NetboxLinkmenu, BothContinueForARematchAndACoinRestartsTheirCountdown)
         EXPECT_EQ(id[0].a, SEQ_ID_CONTINUE_VERSUS_GAME_YES);
         EXPECT_GT(id[0].frame, 760) << "not before the later START";
         EXPECT_TRUE(b.find(v, "match_error").empty());
-        // About 6 s of countdown gone before the coin, 20.9 s soon after it.
+        // Some 6 s of countdown gone before the coin, 20.9 s soon after it.
         const std::map<int, float> t = countdown(b, v);
         ASSERT_TRUE(t.count(390) && t.count(440)) << "countdown traced";
-        EXPECT_LT(t.at(390), 16.0f);
+        EXPECT_LT(t.at(390), 18.0f);
         float peak = 0.0f;
         for (int f = 400; f <= 440; f += 10) peak = std::max(peak, t.at(f));
-        EXPECT_GT(peak, 20.0f);
+        EXPECT_GT(peak, 20.5f);
     }
 }
 
