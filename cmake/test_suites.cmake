@@ -11,7 +11,7 @@
 #
 # The suites named in CABINETS start four linked cabinets, each a process
 # that must keep its frames and its link in real time: their tests claim four
-# processors, so that a parallel run does not starve them.
+# processors, so that a parallel run does not starve them, and start early.
 #
 # Called as kelmor_write_suites(EXE <program> FILE <ctest file> DIR <working
 # folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>
@@ -76,6 +76,10 @@ function(kelmor_write_suites)
         endif()
       endforeach()
       continue()
+    endif()
+    # A suite of cabinets is long too: it starts with the split ones.
+    if(cabinets GREATER -1)
+      string(APPEND processors " COST 1000")
     endif()
     string(APPEND script
       "add_test([==[${suite}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"

@@ -252,6 +252,9 @@ bool clNetInit::run(clWakeupInit& hboot)
             return false;
         }
     }
+    // What the linked cabinets agreed on, for the engineer reading the log.
+    std::printf("boot: the link stage passed with %d cabinets; server %d\n", n, net.getGameNetServerId());
+    std::fflush(stdout);
     return true;
 }
 

@@ -129,7 +129,10 @@ emSeqId SeqReplayDemoRace(emStageId hstage)
     clCoin::setDispAdFlag(false);
     emSeqId id = currentSeq();
     if (nsGameReplay::GameReplayInit(nsGameReplay::enGAME_REPLAY_MODE_PLAY, 1800, hstage)) {
-        if (SeqReplayDemoRaceLoad() == SEQ_ID_EXIT) {
+        // START during the loading screen leaves it for the title: that id,
+        // not the one of the step before the demo, leaves the demo too.
+        id = SeqReplayDemoRaceLoad();
+        if (id == SEQ_ID_EXIT) {
             clCoin::setDispAdFlag(true);
             clCoin::setAdSize(false);
             id = runRace();
