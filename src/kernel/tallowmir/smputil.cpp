@@ -52,6 +52,8 @@ static Uint32 specialBit(int key)
     case 102: return SMPPAD_RIGHT;
     case 1: return SMPPAD_F1;
     case 2: return SMPPAD_F2;
+    case 104: return SMPPAD_PAGE_UP;
+    case 105: return SMPPAD_PAGE_DOWN;
     default: return 0;
     }
 }
