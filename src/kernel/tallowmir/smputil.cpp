@@ -68,7 +68,7 @@ void keyboard(unsigned char key, int, int)
 #endif
         return;
     }
-#ifdef KELMOR_DEVELOPMENT
+#if defined(KELMOR_DEVELOPMENT) || defined(KELMOR_TEST_BUILD)
     // Read by the race, which hands the own car to the automatic driver.
     if (std::tolower(key) == 'p') {
         l_auto_drive_request = true;
