@@ -1,0 +1,305 @@
+#pragma once
+
+// The game program as a child process on an X server of its own: its log, its
+// window's picture and keys sent to it. Every wait has a deadline.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/picture.h"
+#include "support/test_programs.h"
+
+namespace gamewindow {
+
+using Clock = std::chrono::steady_clock;
+
+// The game's process: started in the data folder with the path root
+// hdir/root, its output in hdir/hlog.
+class Game {
+public:
+    Game(const std::string& hdir, const std::string& hdisplay, const char* hoption = nullptr,
+         const std::string& hlog = "kelmor.log")
+        : m_log(hdir + "/" + hlog)
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int fd = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (chdir(hdir.c_str()) != 0) {
+                _exit(126);
+            }
+            setenv("KELMOR_ROOT", (hdir + "/root").c_str(), 1);
+            setenv("DISPLAY", hdisplay.c_str(), 1);
+            execl(testsupport::gamePath(), testsupport::gamePath(), hoption, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Game()
+    {
+        if (running()) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    bool running()
+    {
+        if (m_pid <= 0 || m_done) {
+            return false;
+        }
+        if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+            m_done = true;
+        }
+        return !m_done;
+    }
+    // The exit status once it ended within the deadline, or -1.
+    int waitExit(std::chrono::seconds hlimit)
+    {
+        const auto end = Clock::now() + hlimit;
+        while (running() && Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (running() || !WIFEXITED(m_status)) {
+            return -1;
+        }
+        return WEXITSTATUS(m_status);
+    }
+    std::string log() const
+    {
+        std::ifstream in(m_log);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool logHas(const std::string& htext) const { return log().find(htext) != std::string::npos; }
+    size_t logCount(const std::string& htext) const
+    {
+        const std::string l = log();
+        size_t n = 0;
+        for (size_t at = l.find(htext); at != std::string::npos; at = l.find(htext, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    std::string m_log;
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_done = false;
+};
+
+// A private X server, so the game's window is the only one on it.
+class PrivateServer {
+public:
+    PrivateServer()
+    {
+        for (int num = 700 + getpid() % 200; num < 1000; ++num) {
+            if (access(("/tmp/.X" + std::to_string(num) + "-lock").c_str(), F_OK) == 0) {
+                continue;
+            }
+            m_name = ":" + std::to_string(num);
+            m_pid = fork();
+            if (m_pid == 0) {
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execlp("Xvfb", "Xvfb", m_name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const auto end = Clock::now() + std::chrono::seconds(20);
+            while (Clock::now() < end && m_display == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                m_display = XOpenDisplay(m_name.c_str());
+            }
+            return;
+        }
+    }
+    ~PrivateServer()
+    {
+        if (m_display != nullptr) {
+            XCloseDisplay(m_display);
+        }
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    Display* display() const { return m_display; }
+    const std::string& name() const { return m_name; }
+
+    // The first mapped top-level window, or 0.
+    Window gameWindow() const
+    {
+        Window root_ret = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        Window found = 0;
+        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root_ret, &parent, &children, &n) != 0) {
+            for (unsigned int i = 0; i < n && found == 0; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(m_display, children[i], &a) != 0 && a.map_state == IsViewable) {
+                    found = children[i];
+                }
+            }
+            XFree(children);
+        }
+        return found;
+    }
+
+private:
+    std::string m_name;
+    pid_t m_pid = -1;
+    Display* m_display = nullptr;
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+
+    uint32_t at(int hx, int hy) const
+    {
+        return hx >= 0 && hy >= 0 && hx < width && hy < height ? rgb[size_t(hy) * size_t(width) + size_t(hx)] : 0;
+    }
+    // Written as a PNG beside a failing test's log.
+    void save(const std::string& hpath) const
+    {
+        testsupport::Picture p;
+        p.w = width;
+        p.h = height;
+        for (uint32_t c : rgb) {
+            p.rgb.push_back(uint8_t(c >> 16));
+            p.rgb.push_back(uint8_t(c >> 8));
+            p.rgb.push_back(uint8_t(c));
+        }
+        testsupport::writePng(hpath, p);
+    }
+};
+
+inline Picture grab(Display* hdpy, Window hw)
+{
+    Picture p;
+    XWindowAttributes a;
+    if (hw == 0 || XGetWindowAttributes(hdpy, hw, &a) == 0) {
+        return p;
+    }
+    XImage* img = XGetImage(hdpy, hw, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (img == nullptr) {
+        return p;
+    }
+    p.width = a.width;
+    p.height = a.height;
+    p.rgb.reserve(size_t(a.width) * size_t(a.height));
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            p.rgb.push_back(uint32_t(XGetPixel(img, x, y)) & 0xFFFFFFu);
+        }
+    }
+    XDestroyImage(img);
+    return p;
+}
+
+// The share of pixels that are not the picture's most common colour.
+inline double varied(const Picture& p)
+{
+    std::map<uint32_t, size_t> count;
+    size_t most = 0;
+    for (uint32_t c : p.rgb) {
+        most = std::max(most, ++count[c]);
+    }
+    return p.rgb.empty() ? 0.0 : 1.0 - double(most) / double(p.rgb.size());
+}
+
+inline double changed(const Picture& a, const Picture& b)
+{
+    if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) {
+        return 0.0;
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) {
+        n += a.rgb[i] != b.rgb[i];
+    }
+    return double(n) / double(a.rgb.size());
+}
+
+inline void sendKey(Display* hdpy, Window hw, KeySym hsym, bool hpress)
+{
+    XKeyEvent e{};
+    e.type = hpress ? KeyPress : KeyRelease;
+    e.display = hdpy;
+    e.window = hw;
+    e.root = DefaultRootWindow(hdpy);
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(hdpy, hsym);
+    XSendEvent(hdpy, hw, True, hpress ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XFlush(hdpy);
+}
+
+// Keys as the simulated I/O board reads them. Under load one frame can
+// outlast any fixed tap, so a key is held until the board reports the change
+// in the log, and released the same way.
+class Pad {
+public:
+    Pad(Game& hgame, const PrivateServer& hserver, Window hw) : m_game(hgame), m_server(hserver), m_window(hw) {}
+
+    void press(KeySym hkey) { change(hkey, true); }
+    void release(KeySym hkey) { change(hkey, false); }
+    void tap(KeySym hkey)
+    {
+        press(hkey);
+        release(hkey);
+    }
+
+private:
+    void change(KeySym hkey, bool hpress)
+    {
+        const size_t before = m_game.logCount("sim I/O board: keys");
+        sendKey(m_server.display(), m_window, hkey, hpress);
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < until && m_game.running() && m_game.logCount("sim I/O board: keys") <= before) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    Game& m_game;
+    const PrivateServer& m_server;
+    Window m_window;
+};
+
+// Polls until hdone holds, the game ends or the deadline passes; whether
+// hdone held.
+template <typename F>
+bool waitUntil(Game& hgame, std::chrono::seconds hlimit, F hdone)
+{
+    const auto end = Clock::now() + hlimit;
+    while (Clock::now() < end && hgame.running()) {
+        if (hdone()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return hdone();
+}
+
+}  // namespace gamewindow
