@@ -27,9 +27,13 @@ void jvsPadFeed(JvsBoard& board)
     if (on & SMPPAD_RIGHT) wheel = 0xD000;
     board.setAnalog(0, wheel);
     // Real pedals never reach the ends of their range: a calibration taken
-    // from the keys passes the boot's check.
+    // from the keys passes the boot's check and the test mode's pedal pages.
     board.setAnalog(1, (on & SMPPAD_UP) ? PEDAL_PRESSED : PEDAL_RELEASED);
     board.setAnalog(2, (on & SMPPAD_DOWN) ? PEDAL_PRESSED : PEDAL_RELEASED);
+    // The right handle's pedals have keys of their own: its calibration too
+    // is taken from the keyboard.
+    board.setAnalog(5, (on & SMPPAD_PAGE_UP) ? PEDAL_PRESSED : PEDAL_RELEASED);
+    board.setAnalog(6, (on & SMPPAD_PAGE_DOWN) ? PEDAL_PRESSED : PEDAL_RELEASED);
 
     if ((on & SMPPAD_F2) && !(l_old & SMPPAD_F2)) {
         board.insertCoin(1);

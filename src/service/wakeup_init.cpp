@@ -107,7 +107,12 @@ bool clWakeupInit::frameAndSwitch(const std::function<void()>& hdraw, bool hlatc
 bool clWakeupInit::runSteering_()
 {
     clKelmorSheetDevice::tellStatus(KSGS_HANDLE_INITIALIZE);
+    emErrorId told = ERROR_ID_NO;
     while (!m_steer->run()) {
+        if (m_steer->getErrorId() != told) {
+            told = m_steer->getErrorId();
+            std::fprintf(stderr, "boot: Error %d on the steering\n", clErrorDisp::getErrorCode(told));
+        }
         if (!frameAndSwitch([this] { m_steer->draw(); })) {
             return false;
         }

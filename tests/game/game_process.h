@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/picture.h"
 #include "support/test_programs.h"
 
 namespace gametest {
@@ -45,7 +46,9 @@ inline void endWithParent(pid_t hparent)
 // The game's process: started in the data folder, its output in a file.
 class Game {
 public:
-    Game(const std::string& dir, const std::string& display, const char* option = nullptr) : m_log(dir + "/kelmor.log")
+    Game(const std::string& dir, const std::string& display, const char* option = nullptr,
+         const std::string& hlog = "kelmor.log")
+        : m_log(dir + "/" + hlog)
     {
         const pid_t parent = getpid();
         m_pid = fork();
@@ -101,6 +104,16 @@ public:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    bool logHas(const std::string& htext) const { return log().find(htext) != std::string::npos; }
+    size_t logCount(const std::string& htext) const
+    {
+        const std::string l = log();
+        size_t n = 0;
+        for (size_t at = l.find(htext); at != std::string::npos; at = l.find(htext, at + 1)) {
+            ++n;
+        }
+        return n;
     }
 
 private:
@@ -182,7 +195,25 @@ private:
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> rgb;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+
+    uint32_t at(int hx, int hy) const
+    {
+        return hx >= 0 && hy >= 0 && hx < width && hy < height ? rgb[size_t(hy) * size_t(width) + size_t(hx)] : 0;
+    }
+    // Written as a PNG beside a failing test's log.
+    void save(const std::string& hpath) const
+    {
+        testsupport::Picture p;
+        p.w = width;
+        p.h = height;
+        for (uint32_t c : rgb) {
+            p.rgb.push_back(uint8_t(c >> 16));
+            p.rgb.push_back(uint8_t(c >> 8));
+            p.rgb.push_back(uint8_t(c));
+        }
+        testsupport::writePng(hpath, p);
+    }
 };
 
 inline Picture grab(Display* dpy, Window w)
@@ -243,32 +274,57 @@ inline void sendKey(Display* dpy, Window w, KeySym sym, bool press)
     XFlush(dpy);
 }
 
-// Presses and releases a key. Under load one frame can outlast any fixed
-// tap, so the key is held until the simulated board reports the change, and
-// released the same way.
+// Presses or releases a key as the simulated I/O board reads it. Under load
+// one frame can outlast any fixed tap, so the key is held until the board
+// reports the change in the log.
+inline void changeKey(Game& hgame, Display* dpy, Window w, KeySym sym, bool press)
+{
+    const size_t before = hgame.logCount("sim I/O board: keys");
+    sendKey(dpy, w, sym, press);
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < until && hgame.running() && hgame.logCount("sim I/O board: keys") <= before) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 inline void tap(Game& hgame, Display* dpy, Window w, KeySym sym)
 {
-    auto keyLines = [&] {
-        const std::string log = hgame.log();
-        size_t n = 0;
-        for (size_t at = log.find("sim I/O board: keys"); at != std::string::npos;
-             at = log.find("sim I/O board: keys", at + 1)) {
-            ++n;
+    changeKey(hgame, dpy, w, sym, true);
+    changeKey(hgame, dpy, w, sym, false);
+}
+
+// The keys of one game window.
+class Pad {
+public:
+    Pad(Game& hgame, const PrivateServer& hserver, Window hw) : m_game(hgame), m_server(hserver), m_window(hw) {}
+
+    void press(KeySym hkey) { changeKey(m_game, m_server.display(), m_window, hkey, true); }
+    void release(KeySym hkey) { changeKey(m_game, m_server.display(), m_window, hkey, false); }
+    void tap(KeySym hkey)
+    {
+        press(hkey);
+        release(hkey);
+    }
+
+private:
+    Game& m_game;
+    const PrivateServer& m_server;
+    Window m_window;
+};
+
+// Polls until hdone holds, the game ends or the deadline passes; whether
+// hdone held.
+template <typename F>
+bool waitUntil(Game& hgame, std::chrono::seconds hlimit, F hdone)
+{
+    const auto end = Clock::now() + hlimit;
+    while (Clock::now() < end && hgame.running()) {
+        if (hdone()) {
+            return true;
         }
-        return n;
-    };
-    auto waitKeyLine = [&](size_t hafter) {
-        const auto until = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < until && hgame.running() && keyLines() <= hafter) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    };
-    const size_t before = keyLines();
-    sendKey(dpy, w, sym, true);
-    waitKeyLine(before);
-    const size_t held = keyLines();
-    sendKey(dpy, w, sym, false);
-    waitKeyLine(held);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return hdone();
 }
 
 // The cabinet as the launcher leaves a new path root: a backup image with a
@@ -281,7 +337,7 @@ inline void prepareCabinet(const std::string& hdir, const std::string& hlink_lis
     std::filesystem::create_directories(hdir + "/root/etc/kelmor");
     const std::string tool = testsupport::backupToolPath();
     ASSERT_EQ(std::system((tool + " write " + standin +
-                           "/sram.bin center=0x8000 accel=0x0200:0xFD00 brake=0x0200:0xFD00 " + hsettings).c_str()),
+                           "/sram.bin center=0x8000 accel=0x1000:0xEF00 brake=0x1000:0xEF00 " + hsettings).c_str()),
               0);
     ASSERT_EQ(std::system((tool + " credit " + standin + "/eeprom.bin service=0").c_str()), 0);
     std::ofstream(hdir + "/root/etc/kelmor/link_ip_list") << hlink_list;

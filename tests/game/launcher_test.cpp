@@ -95,8 +95,8 @@ TEST(Launcher, ANewRootGetsACalibratedBackupImageCreditSettingsAndALinkList)
     std::stringstream s;
     s << tools.rdbuf();
     const std::string root = dir.path() + "/root";
-    EXPECT_EQ(s.str(), "tool write " + root + "/var/lib/kelmor/standin/sram.bin center=0x8000 accel=0x0200:0xFD00 "
-                       "brake=0x0200:0xFD00\ntool credit " + root + "/var/lib/kelmor/standin/eeprom.bin service=0\n");
+    EXPECT_EQ(s.str(), "tool write " + root + "/var/lib/kelmor/standin/sram.bin center=0x8000 accel=0x1000:0xEF00 "
+                       "brake=0x1000:0xEF00\ntool credit " + root + "/var/lib/kelmor/standin/eeprom.bin service=0\n");
     std::ifstream list(root + "/etc/kelmor/link_ip_list");
     std::string first;
     list >> first;

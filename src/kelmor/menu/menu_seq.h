@@ -58,6 +58,9 @@ emSeqId runScreen(const char* hname, F&& hsetup)
         std::fprintf(stderr, "%s: no free fiber slot; the screen does not run\n", hname);
         return SEQ_ID_ERROR;
     }
+    // Where the flow is, for the engineer (and a scripted run).
+    std::printf("%s: starts\n", hname);
+    std::fflush(stdout);
     T* screen = slot->place<T>();
     hsetup(*screen);
     slot->start<T>(nullptr);

@@ -211,12 +211,11 @@ void clRace::inRace()
 
     const bool replay_demo = l_demo && !l_initialize_race;
     for (;;) {
-#ifdef KELMOR_DEVELOPMENT
-        // A scripted development run reaches the goal without a driver.
+        // A scripted run reaches the goal without a driver (the P key of
+        // development runs and of the test build).
         if (smpPadTakeAutoDriveRequest()) {
             setTestAutoDrive();
         }
-#endif
         if (m_cnt <= 180 && !m_start_sign_done) {
             m_race_console->setStart();
             m_start_sign_done = true;

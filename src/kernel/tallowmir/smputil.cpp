@@ -52,6 +52,8 @@ static Uint32 specialBit(int key)
     case 102: return SMPPAD_RIGHT;
     case 1: return SMPPAD_F1;
     case 2: return SMPPAD_F2;
+    case 104: return SMPPAD_PAGE_UP;
+    case 105: return SMPPAD_PAGE_DOWN;
     default: return 0;
     }
 }
@@ -66,7 +68,7 @@ void keyboard(unsigned char key, int, int)
 #endif
         return;
     }
-#ifdef KELMOR_DEVELOPMENT
+#if defined(KELMOR_DEVELOPMENT) || defined(KELMOR_TEST_BUILD)
     // Read by the race, which hands the own car to the automatic driver.
     if (std::tolower(key) == 'p') {
         l_auto_drive_request = true;

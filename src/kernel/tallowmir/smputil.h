@@ -30,6 +30,8 @@ enum {
     SMPPAD_SPACE = 0x100,
     SMPPAD_F1 = 0x200,
     SMPPAD_F2 = 0x400,
+    SMPPAD_PAGE_UP = 0x800,
+    SMPPAD_PAGE_DOWN = 0x1000,
 };
 
 void smpPadInit();
@@ -57,5 +59,6 @@ void smpMemSet(void* dst, Uint8 src, Uint32 size);
 
 // The application's exit hook, called by the pad's Escape key.
 void UserSmpGlxExit();
-// Development runs: true once after each press of the autodrive key (P).
+// Development runs and the test build: true once after each press of the
+// autodrive key (P).
 bool smpPadTakeAutoDriveRequest();
