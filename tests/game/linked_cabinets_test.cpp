@@ -50,9 +50,9 @@ bool isAttract(const std::string& hname)
 
 // One cabinet: its data folder (the demo tree linked in, a configuration of
 // its own with a small screen), its path root, its X server and the game.
-class Cabinet {
+class LinkedCabinet {
 public:
-    Cabinet(const std::string& hdir, int hmachine) : m_dir(hdir), m_machine(hmachine) {}
+    LinkedCabinet(const std::string& hdir, int hmachine) : m_dir(hdir), m_machine(hmachine) {}
 
     // The data folder and the path root; false, with herror, when they
     // cannot be made.
@@ -198,7 +198,7 @@ protected:
             for (const std::string& a : clLinkRelay::listFor(linkrig::second(), LINKED_BASE, v)) {
                 list += a + "\n";
             }
-            s_cab.push_back(std::make_unique<Cabinet>(*s_dir / ("cab" + std::to_string(v)), v));
+            s_cab.push_back(std::make_unique<LinkedCabinet>(*s_dir / ("cab" + std::to_string(v)), v));
             if (!s_cab.back()->prepare(list, &s_error)) {
                 return;
             }
@@ -232,7 +232,7 @@ protected:
         }
     }
 
-    static Cabinet& cab(int v) { return *s_cab[size_t(v)]; }
+    static LinkedCabinet& cab(int v) { return *s_cab[size_t(v)]; }
     static void pollAll()
     {
         for (auto& c : s_cab) c->poll();
@@ -271,13 +271,13 @@ protected:
 
     static std::unique_ptr<testsupport::TempDir> s_dir;
     static std::unique_ptr<clLinkRelay> s_relay;
-    static std::vector<std::unique_ptr<Cabinet>> s_cab;
+    static std::vector<std::unique_ptr<LinkedCabinet>> s_cab;
     static std::string s_error;
 };
 
 std::unique_ptr<testsupport::TempDir> GameLink::s_dir;
 std::unique_ptr<clLinkRelay> GameLink::s_relay;
-std::vector<std::unique_ptr<Cabinet>> GameLink::s_cab;
+std::vector<std::unique_ptr<LinkedCabinet>> GameLink::s_cab;
 std::string GameLink::s_error;
 
 // The seconds between the first and the last of the times.
