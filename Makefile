@@ -5,7 +5,7 @@ CMAKE_GEN = -G Ninja
 # sanitizer report, and the build takes half the time.
 TEST_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
-.PHONY: run test test-tsan bench fuzz data deps clean
+.PHONY: run test test-tsan soak bench fuzz data deps clean
 
 deps:
 	@scripts/install-deps
@@ -48,6 +48,18 @@ test-tsan: deps
 	  -R '$(TSAN_TESTS)'
 
 TSAN_TESTS ?= .
+
+# Half an hour of the attract loop in the test build: every cycle must leave
+# the GL objects, fibers, threads and open files the first left, and about its
+# resident memory (tests/game/soak_test.cpp).
+soak: deps
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKELMOR_SANITIZE=address,undefined $(TEST_FLAGS)
+	cmake --build build/test -j $(JOBS) --target kelmor kelmor-backup test_game
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  KELMOR_SOAK_MINUTES=$(SOAK_MINUTES) scripts/with-display build/test/tests/test_game --gtest_filter='Soak.*'
+
+SOAK_MINUTES ?= 30
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKELMOR_TESTS=OFF -DKELMOR_BENCH=ON

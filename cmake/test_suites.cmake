@@ -13,12 +13,15 @@
 # that must keep its frames and its link in real time: their tests claim four
 # processors, so that a parallel run does not starve them, and start early.
 #
+# The suites named in LONG run the whole game through several minutes of
+# frames a case: their cases get three times the time limit.
+#
 # Called as kelmor_write_suites(EXE <program> FILE <ctest file> DIR <working
 # folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>
-# [SPLIT <suite>...] [CABINETS <suite>...]).
+# [SPLIT <suite>...] [CABINETS <suite>...] [LONG <suite>...]).
 
 function(kelmor_write_suites)
-  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS" ${ARGN})
+  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS;LONG" ${ARGN})
   execute_process(COMMAND "${A_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${A_DIR}"
     TIMEOUT ${A_DISCOVERY_TIMEOUT}
@@ -56,6 +59,10 @@ function(kelmor_write_suites)
     string(MAKE_C_IDENTIFIER "${suite}" suite_id)
     list(LENGTH cases_${suite_id} count)
     math(EXPR timeout "${A_TIMEOUT} * ${count}")
+    list(FIND A_LONG "${suite}" long)
+    if(long GREATER -1)
+      math(EXPR timeout "${timeout} * 3")
+    endif()
     # ctest reads this file with no policies set, so no IN_LIST.
     list(FIND A_SPLIT "${suite}" split)
     list(FIND A_CABINETS "${suite}" cabinets)

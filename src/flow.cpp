@@ -53,6 +53,7 @@
 #include "kernel/root_path.h"
 #include "netbox/network.h"
 #include "service/application.h"
+#include "soak_report.h"
 #include "sprite/image_resource_manager.h"
 
 using namespace nsKelmorGameDef;
@@ -484,6 +485,9 @@ int SeqFlowTitleLoop(bool hgameflag)
         }
         entryEnable();
         freeImages();
+        if (id == SEQ_ID_LOGO_TOP) {
+            SoakReportCycle();
+        }
         emSeqId r = SEQ_ID_EXIT;
         switch (id) {
         case SEQ_ID_TITLE:

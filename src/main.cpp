@@ -7,6 +7,7 @@
 #include "kernel/crash_trace.h"
 #include "kernel/graphics.h"
 #include "kernel/sq_app_conf.h"
+#include "soak_report.h"
 #include "startup.h"
 #ifndef KELMOR_CABINET_HARDWARE
 // Off the cabinet, the simulated I/O board answers on the JVS bus and the
@@ -65,6 +66,7 @@ int main(int hargc, char** hargv)
 #ifndef KELMOR_CABINET_HARDWARE
     simulatedCabinetStart();
 #endif
+    SoakReportStart();
     if (!InitCall1(option == MAIN_OPTION_TEXTURE_CHECK, option == MAIN_OPTION_SPRITE_CHECK)) {
         ExitCall1(0);
     }

@@ -1,5 +1,6 @@
 #include "kernel/fiber.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -8,7 +9,13 @@
 namespace {
 // The slot whose fiber runs on this thread; null on the main thread.
 thread_local clFiberControl* tl_fiber_slot = nullptr;
+std::atomic<int> l_live_threads{0};
 }  // namespace
+
+int clFiberControl::liveThreads()
+{
+    return l_live_threads.load();
+}
 
 clFiberControl::clFiberControl()
 {
@@ -52,6 +59,7 @@ void clFiberControl::startThread(void* (*routine)(void*), void* hparam)
         return;
     }
     m_thread_live = true;
+    ++l_live_threads;
     while (m_turn != TURN_MAIN) {
         pthread_cond_wait(&m_cond, &m_lock);
     }
@@ -167,6 +175,7 @@ void clFiberControl::reap_()
             pthread_detach(m_pthread);
         } else {
             pthread_join(m_pthread, nullptr);
+            --l_live_threads;
         }
         m_thread_live = false;
     }

@@ -47,6 +47,9 @@ public:
 
     emStatus getState();
     const unsigned char* getWork() const { return m_work; }
+    // Fiber threads started and not yet joined, in every slot of the process;
+    // a parked fiber's thread never ends, so it stays counted.
+    static int liveThreads();
 
 private:
     friend class clFiber;

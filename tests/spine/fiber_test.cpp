@@ -367,10 +367,12 @@ TEST(SpineFiber, FibersThatRefuseToEndLeaveTheFrameLoopGoingOn)
         const char* name;
         bool unending;
         const char* said;
+        int threads_after_kill;  // of the two started; a parked fiber's thread lives on
     };
-    for (Case c : {Case{"a fiber that catches every end", true, "fiber 0: went on for"},
-                   Case{"a fiber whose destructor yields", false, ""}}) {
+    for (Case c : {Case{"a fiber that catches every end", true, "fiber 0: went on for", 2},
+                   Case{"a fiber whose destructor yields", false, "", 1}}) {
         SCOPED_TRACE(c.name);
+        const int threads = clFiberControl::liveThreads();
         clFiberManager fm;
         Log log;
         clFiberControl* slot = fm.searchFiberControlPtr();
@@ -382,6 +384,7 @@ TEST(SpineFiber, FibersThatRefuseToEndLeaveTheFrameLoopGoingOn)
             slot->start<YieldingDestructorFiber>(nullptr);
         }
         clFiberControl* other = startFiber(fm, log, 1);
+        EXPECT_EQ(clFiberControl::liveThreads(), threads + 2);
         fm.run();
         testing::internal::CaptureStderr();
         FiberKillSlot(slot);
@@ -391,6 +394,7 @@ TEST(SpineFiber, FibersThatRefuseToEndLeaveTheFrameLoopGoingOn)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(slot->getState(), clFiberControl::FIBER_NOUSED);
         EXPECT_EQ(log.destroyed, 1);
+        EXPECT_EQ(clFiberControl::liveThreads(), threads + c.threads_after_kill);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         if (c.unending) {
             EXPECT_EQ(log.kill_returned, clFiberControl::YIELDS_AFTER_END + 1) << "each end it caught";

@@ -1,0 +1,211 @@
+// The attract loop left running: the game started as the launcher starts it,
+// on a fresh path root, with its soak report on. What the first whole cycle
+// leaves (GL objects, fibers, threads, open files, resident memory) is what
+// every later cycle must leave. `make test` runs two cycles; `make soak` sets
+// KELMOR_SOAK_MINUTES=30.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_programs.h"
+#include "support/test_support.h"
+
+namespace {
+
+using SoakClock = std::chrono::steady_clock;
+using SoakFigures = std::map<std::string, long long>;
+
+// Figures that must come back exactly: every object made in a cycle is gone
+// by its end.
+const char* const kExactFigures[] = {"textures", "buffers", "programs", "framebuffers", "fibers", "fds", "threads"};
+
+// Resident memory may move a little without a leak: the allocator keeps
+// freed pages and splits its free lists differently from cycle to cycle, and
+// under AddressSanitizer its quarantine of freed blocks fills up over the
+// first minutes. 32 MiB is a few textures' worth; a leak of one stage load or
+// one picture buffer a cycle passes it within a few cycles of a soak.
+const long long kResidentToleranceKb = 32 * 1024;
+
+// The launcher and the game under it, in a process group of their own.
+class SoakCabinet {
+public:
+    SoakCabinet(const std::string& hdir, const std::string& hbackup_tool, const std::string& hlog)
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            setsid();
+            const int fd = open(hlog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (chdir(hdir.c_str()) != 0) {
+                _exit(126);
+            }
+            setenv("KELMOR_ROOT", (hdir + "/root").c_str(), 1);
+            setenv("KELMOR_SOAK_REPORT", "1", 1);
+            // Two rasterizer threads keep the software renderer's share of a
+            // shared machine moderate.
+            setenv("LP_NUM_THREADS", "2", 0);
+            const std::string launcher = std::string(testsupport::sourceDir()) + "/scripts/kelmor-cabinet";
+            execl("/bin/sh", "sh", launcher.c_str(), testsupport::gamePath(), hbackup_tool.c_str(), "-im",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~SoakCabinet()
+    {
+        if (m_pid <= 0) {
+            return;
+        }
+        kill(-m_pid, SIGTERM);
+        const auto end = SoakClock::now() + std::chrono::seconds(20);
+        while (SoakClock::now() < end && waitpid(m_pid, nullptr, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(-m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, WNOHANG);
+    }
+    bool running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+std::string readFile(const std::string& hpath)
+{
+    std::ifstream in(hpath);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The figures of every soak line in the log, in order.
+std::vector<SoakFigures> soakLines(const std::string& hlog)
+{
+    std::vector<SoakFigures> lines;
+    std::istringstream in(hlog);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("soak: cycle ", 0) != 0) {
+            continue;
+        }
+        std::istringstream words(line.substr(6));
+        SoakFigures f;
+        std::string key;
+        long long value = 0;
+        while (words >> key >> value) {
+            f[key] = value;
+        }
+        lines.push_back(f);
+    }
+    return lines;
+}
+
+std::string describe(const SoakFigures& hf)
+{
+    std::string s;
+    for (const auto& [key, value] : hf) {
+        s += key + " " + std::to_string(value) + "  ";
+    }
+    return s;
+}
+
+// The cabinet's configuration with a smaller screen: the figures do not
+// depend on it, and the software renderer's share of a test run shrinks.
+void smallScreen(const std::string& hdir)
+{
+    const std::string path = hdir + "/data-kelmor/config/kernel.nut";
+    std::string conf = readFile(path);
+    const std::pair<const char*, const char*> sizes[] = {
+        {"SCREEN_XSIZE", "640"}, {"SCREEN_YSIZE", "384"}, {"MAIN_SCREEN_XSIZE", "480"}, {"MAIN_SCREEN_YSIZE", "288"}};
+    for (const auto& [key, value] : sizes) {
+        conf = std::regex_replace(conf, std::regex(std::string("(^|\n)") + key + " <- [0-9]+"),
+                                  std::string("$1") + key + " <- " + value);
+    }
+    std::ofstream(path) << conf;
+}
+
+// The backup tool as the launcher calls it, with the motion seat switched off
+// in the image it writes. The simulated seat answers from a thread of the
+// game's own process: on a busy machine it can miss half a second of polls,
+// and the game then stops on the seat's communication error screen (1111),
+// which ends any soak.
+std::string backupToolWithoutSeat(const std::string& hdir)
+{
+    const std::string path = hdir + "/backup-tool";
+    std::ofstream(path) << "#!/bin/sh\n"
+                           "if [ \"$1\" = write ]; then exec '" << testsupport::backupToolPath() << "' \"$@\" motion=0; fi\n"
+                           "exec '" << testsupport::backupToolPath() << "' \"$@\"\n";
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+}  // namespace
+
+TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the game needs an X display (scripts/with-display)";
+    const char* minutes_env = std::getenv("KELMOR_SOAK_MINUTES");
+    const int minutes = minutes_env != nullptr ? std::atoi(minutes_env) : 0;
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoTree(dir.path(), &error)) << error;
+    if (minutes <= 0) {
+        smallScreen(dir.path());
+    }
+    const std::string log = dir / "kelmor.log";
+
+    // Line 1 is written as the first cycle starts, line 2 as it ends: the
+    // figures it left. Two cycles are the third line; a soak goes on to its
+    // time.
+    const auto start = SoakClock::now();
+    const auto until = start + std::chrono::minutes(minutes);
+    // Boot and one cycle under the sanitizers on a busy machine.
+    const auto cycle_limit = std::chrono::minutes(20);
+    SoakCabinet cabinet(dir.path(), backupToolWithoutSeat(dir.path()), log);
+    std::vector<SoakFigures> lines;
+    auto line_due = SoakClock::now() + cycle_limit;
+    while (cabinet.running() && SoakClock::now() < line_due && (lines.size() < 3 || SoakClock::now() < until)) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const size_t seen = lines.size();
+        lines = soakLines(readFile(log));
+        if (lines.size() > seen) {
+            line_due = SoakClock::now() + cycle_limit;
+        }
+    }
+    const bool was_running = cabinet.running();
+    const std::string text = readFile(log);
+    const std::string tail = text.size() > 4000 ? text.substr(text.size() - 4000) : text;
+    ASSERT_GE(lines.size(), 3u) << (was_running ? "the attract loop stopped cycling" : "the game ended") << "\n"
+                                << tail;
+
+    const SoakFigures& first = lines[1];
+    std::ostringstream table;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        table << "cycle " << i + 1 << " start: " << describe(lines[i]) << "\n";
+    }
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const SoakFigures& now = lines[i];
+        for (const char* key : kExactFigures) {
+            ASSERT_EQ(first.count(key), 1u) << key << " missing from the soak line\n" << table.str();
+            EXPECT_EQ(now.at(key), first.at(key)) << key << " after cycle " << i << "\n" << table.str();
+        }
+        EXPECT_LE(now.at("rss_kb"), first.at("rss_kb") + kResidentToleranceKb)
+            << "resident memory after cycle " << i << "\n"
+            << table.str();
+    }
+    std::printf("%s", table.str().c_str());
+}
