@@ -1,12 +1,7 @@
-#include <cstdio>
-#include <exception>
 #include <memory>
 
-#include "flow.h"
 #include "kelmor/test_drive.h"
 #include "kernel/crash_trace.h"
-#include "kernel/graphics.h"
-#include "kernel/sq_app_conf.h"
 #include "startup.h"
 #ifndef KELMOR_CABINET_HARDWARE
 // Off the cabinet, the simulated I/O board answers on the JVS bus and the
@@ -68,35 +63,6 @@ int main(int hargc, char** hargv)
     if (!InitCall1(option == MAIN_OPTION_TEXTURE_CHECK, option == MAIN_OPTION_SPRITE_CHECK)) {
         ExitCall1(0);
     }
-    if (option == MAIN_OPTION_JUMP_MASTER) {
-        const clSqAppConf& conf = clSqAppConf::getInstance();
-        conf.m_jump_to_master = !conf.m_jump_to_master;
-    }
-    try {
-        if (l_test_mode) {
-            std::printf("kelmor: test mode: A (SERVICE) moves the cursor, F1 (TEST) chooses\n");
-            std::fflush(stdout);
-            SeqMain(true);
-        } else {
-            clGraphics& g = clGraphics::getInstance();
-            g.setClearBufferFlag(false);
-            std::printf("kelmor: arrows wheel/pedals, Space start, F2 coin, Z view, X boost, F1 test, Escape quits\n");
-            std::fflush(stdout);
-            if (option == MAIN_OPTION_NO_TEST_DRIVE) {
-                g.setClearBufferFlag(true);
-                SeqMain(false);
-            } else {
-                const emSeqId drive = AllTestDrive();
-                g.setClearBufferFlag(true);
-                if (drive != SEQ_ID_TEST_MODE) {
-                    SeqMain(false);
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "=================\n=== Exception ===\n=================\n%s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "=================\n=== Exception ===\n=================\napplication external exception\n");
-    }
+    MainRunFlow(option, AllTestDrive);
     ExitCall1(0);
 }
