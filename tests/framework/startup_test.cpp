@@ -26,6 +26,7 @@
 #include "kernel/root_path.h"
 #include "kernel/signal_service.h"
 #include "kernel/sq_app_conf.h"
+#include "kernel/tallowmir/glprocs_link.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smputil.h"
 #include "service/application.h"
@@ -426,5 +427,58 @@ TEST_F(Startup, TheFlowFollowsTheTestDriveUnlessItAskedForTheTestModeAndEscapesA
     }
     FlowSetSequences(nullptr);
     clSqAppConf::destroy();
+    clGraphics::destroy();
+}
+
+// A damaged model in the data tree is named and skipped; the models after it
+// still get their shaders (or, with the texture check, are still loaded).
+TEST_F(Startup, ShaderBuildNamesAndSkipsADamagedModel)
+{
+    ASSERT_TRUE(testsupport::keepDisplayServer());
+    testsupport::FakeClock clock;
+    testing::internal::CaptureStderr();
+    const bool made = clGraphics::create(clGraphicParam(64, 64, 60, true), clock);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made);
+    testsupport::TempDir tree;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoTree(tree.path(), &error)) << error;
+    // Only three models: two damaged ones sorted ahead of a good one.
+    const std::string good = tree.path() + "/data-kelmor/menu/map/selectmap2.lno";
+    const std::string kept = tree.path() + "/kept.lno";
+    std::filesystem::rename(good, kept);
+    for (auto it = std::filesystem::recursive_directory_iterator(tree.path() + "/data-kelmor");
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        if (it->path().extension() == ".lno") {
+            std::filesystem::remove(it->path());
+        }
+    }
+    std::filesystem::rename(kept, good);
+    std::filesystem::create_directories(tree.path() + "/data-kelmor/a");
+    std::ofstream(tree.path() + "/data-kelmor/a/garbage.lno") << "not a model at all";
+    {
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(tree.path() + "/data-kelmor/a/truncated.lno", std::ios::binary) << bytes.substr(0, 64);
+    }
+
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(tree.path());
+    for (bool texture_check : {false, true}) {
+        SCOPED_TRACE(texture_check ? "texture check" : "shader build");
+        orvaglSetCounting(true);
+        orvaglResetCounts();
+        testing::internal::CaptureStderr();
+        lShaderFileInit(texture_check);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const OrvaglCounts counts = orvaglTotalCounts();
+        orvaglSetCounting(false);
+        EXPECT_NE(err.find("data-kelmor/a/garbage.lno"), std::string::npos) << err;
+        EXPECT_NE(err.find("data-kelmor/a/truncated.lno"), std::string::npos) << err;
+        EXPECT_EQ(err.find("selectmap2.lno"), std::string::npos) << err;
+        // The good model, after the damaged ones, still reached the GL.
+        EXPECT_GT(counts.made[ORVAGL_PROGRAM] + counts.made[ORVAGL_TEXTURE], 0u);
+    }
+    std::filesystem::current_path(here);
     clGraphics::destroy();
 }
