@@ -1,58 +1,11 @@
-#include <cstdio>
-#include <exception>
-#include <memory>
-
-#include "flow.h"
 #include "kelmor/test_drive.h"
 #include "kernel/crash_trace.h"
-#include "kernel/graphics.h"
-#include "kernel/sq_app_conf.h"
 #include "soak_report.h"
 #include "startup.h"
 #ifndef KELMOR_CABINET_HARDWARE
 // Off the cabinet, the simulated I/O board answers on the JVS bus and the
 // simulated wheels and seat on their serial lines.
-#include "sim/jvs_board.h"
-#include "sim/seat_controller.h"
-#include "sim/steer_units.h"
-#include "standin/baseboard/baseboard_standin.h"
-#endif
-
-#ifndef KELMOR_CABINET_HARDWARE
-namespace {
-
-std::unique_ptr<JvsBus> l_bus;
-std::unique_ptr<SimSteerUnits> l_steer_units;
-std::unique_ptr<SimSeat> l_seat;
-
-// After shut-down has let go of the devices: the simulated cabinet stops
-// before the statics its threads read go.
-void simulatedCabinetStop()
-{
-    l_seat.reset();
-    l_steer_units.reset();
-    bbStandinSetJvsBus(nullptr);
-    l_bus.reset();
-}
-
-void simulatedCabinetStart()
-{
-    l_bus = std::make_unique<JvsBus>(1);
-    l_bus->setPadFeed(true);
-    bbStandinSetJvsBus(l_bus.get());
-    // The keyboard keeps the wheel channel; the seat drives its switches and volume.
-    l_steer_units = std::make_unique<SimSteerUnits>(2);
-    l_seat = std::make_unique<SimSeat>(&l_bus->board(0));
-    if (l_steer_units->open("/dev/tts/0")) {
-        l_steer_units->start();
-    }
-    if (l_seat->open("/dev/tts/1")) {
-        l_seat->start();
-    }
-    std::atexit(simulatedCabinetStop);
-}
-
-}  // namespace
+#include "sim/sim_cabinet.h"
 #endif
 
 int main(int hargc, char** hargv)
@@ -64,41 +17,12 @@ int main(int hargc, char** hargv)
     const emMainOption option = MainOptionDecode(hargc, hargv);
     l_test_mode = option == MAIN_OPTION_TEST_MODE;
 #ifndef KELMOR_CABINET_HARDWARE
-    simulatedCabinetStart();
+    SimCabinetStart(true);
 #endif
     SoakReportStart();
     if (!InitCall1(option == MAIN_OPTION_TEXTURE_CHECK, option == MAIN_OPTION_SPRITE_CHECK)) {
         ExitCall1(0);
     }
-    if (option == MAIN_OPTION_JUMP_MASTER) {
-        const clSqAppConf& conf = clSqAppConf::getInstance();
-        conf.m_jump_to_master = !conf.m_jump_to_master;
-    }
-    try {
-        if (l_test_mode) {
-            std::printf("kelmor: test mode: A (SERVICE) moves the cursor, F1 (TEST) chooses\n");
-            std::fflush(stdout);
-            SeqMain(true);
-        } else {
-            clGraphics& g = clGraphics::getInstance();
-            g.setClearBufferFlag(false);
-            std::printf("kelmor: arrows wheel/pedals, Space start, F2 coin, Z view, X boost, F1 test, Escape quits\n");
-            std::fflush(stdout);
-            if (option == MAIN_OPTION_NO_TEST_DRIVE) {
-                g.setClearBufferFlag(true);
-                SeqMain(false);
-            } else {
-                const emSeqId drive = AllTestDrive();
-                g.setClearBufferFlag(true);
-                if (drive != SEQ_ID_TEST_MODE) {
-                    SeqMain(false);
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "=================\n=== Exception ===\n=================\n%s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "=================\n=== Exception ===\n=================\napplication external exception\n");
-    }
+    MainRunFlow(option, AllTestDrive);
     ExitCall1(0);
 }

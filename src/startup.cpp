@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -141,8 +142,9 @@ void destroy(const char* hname)
     }
 }
 
-// An end that bypasses shut-down (Escape in a development run): the threads
-// that read the process's statics are joined before the statics go.
+// An end that bypasses shut-down (a lower library's exit on a missing input
+// device or GL entry point): the threads that read the process's statics are
+// joined before the statics go.
 void lJoinThreadsAtExit()
 {
     clFileLoadManager::destroy();
@@ -305,6 +307,9 @@ bool InitCall1(bool htexture_check, bool hsprite_check)
     trace("+graphics");
     // The development keyboard pad reads the window's keys.
     smpPadInit();
+#ifdef KELMOR_DEVELOPMENT
+    smpPadSetQuitFunc(DevelopmentQuit);
+#endif
     if (!clDebugFont::create(l_test_mode ? conf.m_test_mode_font_xsize : conf.m_font_xsize,
                              l_test_mode ? conf.m_test_mode_font_ysize : conf.m_font_ysize)) {
         fail("the debug font");
@@ -496,8 +501,17 @@ bool InitCall1(bool htexture_check, bool hsprite_check)
     return true;
 }
 
-void ExitCall1(int hexit_code)
+namespace {
+
+[[noreturn]] void shutDown(int hexit_code, bool hmarker)
 {
+    // The sequences' fibers first: they unwind while all they use still lives.
+    if (clApplication::isLive()) {
+        clFiberManager* fibers = clApplication::getInstance().getFiberManager();
+        for (int i = 0; i < clFiberManager::FIBER_MAX; ++i) {
+            fibers->destructFiber(i);
+        }
+    }
     ParkSeat();
     destroy<clFileLoadManager>("file load manager");
     if (!l_test_mode && clBackup::isLive() && clAppSystem::isLive()) {
@@ -542,9 +556,53 @@ void ExitCall1(int hexit_code)
     destroy<clSignalService>("service thread");
     destroy<clSqAppConf>("configuration");
     clFragileManager::destroy();
-    if (hexit_code == 0) {
+    if (hmarker) {
         MakeTestModeMarker();
     }
     std::fflush(stdout);
     std::exit(hexit_code);
+}
+
+}  // namespace
+
+void ExitCall1(int hexit_code) { shutDown(hexit_code, hexit_code == 0); }
+
+void MainRunFlow(emMainOption hoption, emSeqId (*htest_drive)())
+{
+    if (hoption == MAIN_OPTION_JUMP_MASTER) {
+        const clSqAppConf& conf = clSqAppConf::getInstance();
+        conf.m_jump_to_master = !conf.m_jump_to_master;
+    }
+    try {
+        if (l_test_mode) {
+            std::printf("kelmor: test mode: A (SERVICE) moves the cursor, F1 (TEST) chooses\n");
+            std::fflush(stdout);
+            SeqMain(true);
+        } else {
+            clGraphics& g = clGraphics::getInstance();
+            g.setClearBufferFlag(false);
+            std::printf("kelmor: arrows wheel/pedals, Space start, F2 coin, Z view, X boost, F1 test, Escape quits\n");
+            std::fflush(stdout);
+            if (hoption == MAIN_OPTION_NO_TEST_DRIVE) {
+                g.setClearBufferFlag(true);
+                SeqMain(false);
+            } else {
+                const emSeqId drive = htest_drive();
+                g.setClearBufferFlag(true);
+                if (drive != SEQ_ID_TEST_MODE) {
+                    SeqMain(false);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "=================\n=== Exception ===\n=================\n%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "=================\n=== Exception ===\n=================\napplication external exception\n");
+    }
+}
+
+void DevelopmentQuit()
+{
+    std::printf("kelmor: Escape: the program ends\n");
+    shutDown(0, false);
 }

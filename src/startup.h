@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "service/seqs.h"
+
 // The process's start and end: the singletons made in a fixed order behind
 // "PLEASE WAIT" frames, and torn down in a fixed order with the exit code the
 // cabinet's boot loader reads (0: the test mode next, with the marker file;
@@ -25,8 +27,15 @@ extern bool l_test_mode;
 // A failed step ends the process through ExitCall1(1).
 bool InitCall1(bool htexture_check, bool hsprite_check);
 [[noreturn]] void ExitCall1(int hexit_code);
+// Escape in a development run: the same shut-down with code 0 but no marker,
+// so the launcher stops instead of starting the test mode.
+[[noreturn]] void DevelopmentQuit();
 // One "PLEASE WAIT" frame; the test switch ends the process with code 0.
 void app_initialize_disp();
+// After a start-up that let the game start: the option's effect, the start-up
+// test drive (htest_drive) and the flow, under a guard that reports what
+// escaped them. Returns when the flow has ended.
+void MainRunFlow(emMainOption hoption, emSeqId (*htest_drive)());
 void lShaderFileInit(bool htexture_check);
 void trapfpe();
 

@@ -66,6 +66,7 @@ public:
 
     void clearGraphicBuffer();
     void setClearBufferFlag(bool flag) { m_clear = flag; }
+    bool getClearBufferFlag() const { return m_clear; }
     void getClearColor(float* r, float* g, float* b, float* a) const;
     void nnSystem_begin();
     void begin();

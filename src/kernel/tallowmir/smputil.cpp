@@ -11,6 +11,7 @@ static SMPPAD_STATUS smpsPadStatus[2];
 static Uint32 smpsPadButtonTbl[2];
 static std::atomic<Uint32> l_pad_held[2];
 static std::atomic<bool> l_auto_drive_request{false};
+static void (*l_quit_func)() = nullptr;
 
 static timeval genesis;
 static bool beenhere = false;
@@ -61,11 +62,11 @@ static Uint32 specialBit(int key)
 void keyboard(unsigned char key, int, int)
 {
     if (key == 27) {
-#ifdef KELMOR_DEVELOPMENT
-        // Only a development run may be ended from the keyboard.
-        UserSmpGlxExit();
-        std::exit(0);
-#endif
+        // Only a development run registers an end for the keyboard.
+        if (l_quit_func != nullptr) {
+            UserSmpGlxExit();
+            l_quit_func();
+        }
         return;
     }
 #if defined(KELMOR_DEVELOPMENT) || defined(KELMOR_TEST_BUILD)
@@ -77,6 +78,8 @@ void keyboard(unsigned char key, int, int)
 #endif
     smpsPadButtonTbl[0] |= keyBit(key);
 }
+
+void smpPadSetQuitFunc(void (*func)()) { l_quit_func = func; }
 
 bool smpPadTakeAutoDriveRequest() { return l_auto_drive_request.exchange(false); }
 
