@@ -22,6 +22,7 @@
 #include "sprite/sprite_data.h"
 #include "support/gl_window.h"
 #include "support/picture.h"
+#include "support/test_support.h"
 
 using namespace boottest;
 
@@ -34,7 +35,7 @@ protected:
         BootRig::SetUp();
         ASSERT_TRUE(holdScreen()) << "needs an X display (scripts/with-display)";
         std::string error;
-        ASSERT_TRUE(demodata::writeSpriteSet(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoSpriteSet(m_dir.path(), &error)) << error;
         m_cwd = std::make_unique<testsupport::ScopedChdir>(m_dir.path());
         SpriteLanguageUnlatch();
         ASSERT_TRUE(mmCreateTextureControler());

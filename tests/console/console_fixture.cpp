@@ -74,8 +74,9 @@ const std::string& consoleDataDir()
     if (stamp != key) {
         l_data = new testsupport::TempDir();
         std::string error;
-        // The whole demo tree: whole races are drawn too.
-        bool ok = demodata::writeDemoTree(l_data->path(), &error) &&
+        // The whole demo tree: whole races are drawn too. A copy of the
+        // build's, so that what the tests leave never reaches other programs.
+        bool ok = testsupport::copyDemoTree(l_data->path(), &error) &&
                   demodata::writeFile(l_data->path() + "/.written", key, &error);
         EXPECT_TRUE(ok) << error;
         std::string old = base + ".old";

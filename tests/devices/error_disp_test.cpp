@@ -41,6 +41,7 @@
 #include "sprite/sprite_data.h"
 #include "support/audio_capture.h"
 #include "support/gl_window.h"
+#include "support/test_support.h"
 #include "support/picture.h"
 
 namespace {
@@ -283,7 +284,7 @@ protected:
             ASSERT_TRUE(l_error_window->open(1280, 768)) << "needs an X display (scripts/with-display)";
         }
         std::string error;
-        ASSERT_TRUE(demodata::writeSpriteSet(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoSpriteSet(m_dir.path(), &error)) << error;
         m_cwd = std::make_unique<testsupport::ScopedChdir>(m_dir.path());
         SpriteLanguageUnlatch();
         ASSERT_TRUE(mmCreateTextureControler());

@@ -24,6 +24,7 @@
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
 #include "support/gl_window.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         }
         // The demo sprite set in the test's folder, which is the working folder.
         std::string error;
-        ASSERT_TRUE(demodata::writeSpriteSet(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoSpriteSet(m_dir.path(), &error)) << error;
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_old_cwd = cwd;

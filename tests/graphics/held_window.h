@@ -65,7 +65,7 @@ public:
     DemoSprites()
     {
         std::string error;
-        m_ok = demodata::writeSpriteSet(m_dir.path(), &error) && mmCreateTextureControler();
+        m_ok = testsupport::copyDemoSpriteSet(m_dir.path(), &error) && mmCreateTextureControler();
         EXPECT_TRUE(m_ok) << error;
         m_cd.reset(new testsupport::ScopedChdir(m_dir.path()));
         m_ok = m_ok && clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr;

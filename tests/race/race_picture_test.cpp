@@ -90,7 +90,7 @@ public:
     void load(const std::string& hdir)
     {
         std::string error;
-        ASSERT_TRUE(demodata::writeSpriteSet(hdir, &error)) << error;
+        ASSERT_TRUE(testsupport::copyDemoSpriteSet(hdir, &error)) << error;
         ASSERT_TRUE(m_textures = mmCreateTextureControler());
         ASSERT_TRUE(m_images = clImageResourceManager::create(ImageListGet(), ImageListMemberGet()) != nullptr);
     }

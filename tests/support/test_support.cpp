@@ -25,19 +25,44 @@ int runProgram(std::vector<std::string> args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool copyDemoTree(const std::string& hdir, std::string* herror)
+namespace {
+
+// Copies folder hpart of the build's demo tree ("" the whole tree) to the
+// same place under hdir.
+bool copyDemoPart(const std::string& hpart, const std::string& hdir, std::string* herror)
 {
     const std::filesystem::path tree = std::filesystem::path(KELMOR_BINARY_DIR) / "demo-tree";
     if (!std::filesystem::is_directory(tree)) {
         *herror = tree.string() + ": no demo data tree (the build's kelmor_demo_tree target writes it)";
         return false;
     }
+    const std::filesystem::path from = hpart.empty() ? tree : tree / hpart;
+    const std::filesystem::path to = hpart.empty() ? std::filesystem::path(hdir) : std::filesystem::path(hdir) / hpart;
     std::error_code ec;
-    std::filesystem::copy(tree, hdir,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::create_directories(to, ec);
+    if (!ec) {
+        std::filesystem::copy(from, to,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    }
     if (ec) {
-        *herror = tree.string() + " to " + hdir + ": " + ec.message();
+        *herror = from.string() + " to " + to.string() + ": " + ec.message();
         return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool copyDemoTree(const std::string& hdir, std::string* herror) { return copyDemoPart("", hdir, herror); }
+
+bool copyDemoSpriteSet(const std::string& hdir, std::string* herror)
+{
+    for (const char* language : {"jp", "us", "cn"}) {
+        for (const char* folder : {"sprite", "anime"}) {
+            if (!copyDemoPart(std::string("data-kelmor/data/") + language + "/" + folder, hdir, herror)) {
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -19,6 +19,9 @@ int runProgram(std::vector<std::string> args);
 // sanitized writer takes most of a minute of CPU, a copy a fraction of a
 // second.
 bool copyDemoTree(const std::string& hdir, std::string* herror);
+// Copies only the demo tree's sprite set (what demodata::writeSpriteSet
+// writes: each language's sprite and animation folders) into hdir.
+bool copyDemoSpriteSet(const std::string& hdir, std::string* herror);
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
