@@ -31,9 +31,16 @@ void jvsPadFeed(JvsBoard& board)
     board.setAnalog(1, (on & SMPPAD_UP) ? PEDAL_PRESSED : PEDAL_RELEASED);
     board.setAnalog(2, (on & SMPPAD_DOWN) ? PEDAL_PRESSED : PEDAL_RELEASED);
     // The right handle's pedals have keys of their own: its calibration too
-    // is taken from the keyboard.
-    board.setAnalog(5, (on & SMPPAD_PAGE_UP) ? PEDAL_PRESSED : PEDAL_RELEASED);
-    board.setAnalog(6, (on & SMPPAD_PAGE_DOWN) ? PEDAL_PRESSED : PEDAL_RELEASED);
+    // is taken from the keyboard. They rest from the first feed on, then
+    // change only while a key is held or just let go, so a rig driving the
+    // second handle directly keeps its readings.
+    static bool l_fed = false;
+    if (!l_fed || ((on | l_old) & SMPPAD_PAGE_UP)) {
+        board.setAnalog(5, (on & SMPPAD_PAGE_UP) ? PEDAL_PRESSED : PEDAL_RELEASED);
+    }
+    if (!l_fed || ((on | l_old) & SMPPAD_PAGE_DOWN)) {
+        board.setAnalog(6, (on & SMPPAD_PAGE_DOWN) ? PEDAL_PRESSED : PEDAL_RELEASED);
+    }
 
     if ((on & SMPPAD_F2) && !(l_old & SMPPAD_F2)) {
         board.insertCoin(1);
@@ -43,4 +50,5 @@ void jvsPadFeed(JvsBoard& board)
                      wheel);
     }
     l_old = on;
+    l_fed = true;
 }

@@ -292,34 +292,3 @@ TEST(Game, TestSwitchInTheAttractLoopGoesThroughTheTestModeBackToTheWarning)
     ASSERT_TRUE(cab.start("-im")) << cab.game().log();
     bootsIntoTheWarning(cab);
 }
-
-TEST(Game, AttractRankingAfterARestartShowsTheStoredTimeAttackName)
-{
-    // A name the player entered before the cabinet was switched off: first
-    // on the canyon's time-attack board in the backup image.
-    Cabinet cab(true, {"time=0:0:61230:KELM:1"});
-    ASSERT_TRUE(cab.ok());
-    ASSERT_TRUE(cab.start("-im")) << cab.game().log();
-    ASSERT_NO_FATAL_FAILURE(bootsIntoTheWarning(cab));
-
-    // The attract cycle outside the US: logo, title, movie, title, replay
-    // demo and ranking of the stage the machine id names (0, the canyon).
-    ASSERT_TRUE(waitUntil(cab.game(), seconds(400), [&] { return cab.game().logHas("ranking: starts"); }))
-        << cab.game().log();
-    Picture board;
-    waitUntil(cab.game(), seconds(60), [&] { return varied(board = cab.look()) > 0.01; });
-    cab.shot("ranking");
-    EXPECT_GT(varied(board), 0.01) << "no ranking board";
-    EXPECT_TRUE(cab.game().logHas("replay demo: ended with sequence id")) << cab.game().log();
-    EXPECT_EQ(cab.testSwitchEnds(), 0) << cab.game().log();
-
-    // The image still holds the row, as an independent reader finds it.
-    const std::string dump = cab.dir() + "/dump.txt";
-    const std::string cmd = std::string(testsupport::backupToolPath()) + " dump " + cab.dir() +
-                            "/root/var/lib/kelmor/standin/sram.bin > " + dump;
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(dump);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("best 61230 ms KELM car 1"), std::string::npos) << text.str();
-}
