@@ -71,49 +71,35 @@ void OpenCountStop(size_t* hfiles, size_t* hreopened)
 
 extern "C" {
 
-int open(const char* hpath, int hflags, ...)
-{
-    va_list args;
-    va_start(args, hflags);
-    const mode_t mode = modeOf(hflags, args);
-    va_end(args);
-    static auto real = next<int (*)(const char*, int, ...)>("open");
-    note(hpath);
-    return real(hpath, hflags, mode);
-}
+// open and openat take their mode only with O_CREAT or O_TMPFILE; each name
+// passes it on to the next definition in the search order.
+#define OPEN_COUNT_OPEN(name)                                                  \
+    int name(const char* hpath, int hflags, ...)                               \
+    {                                                                          \
+        va_list args;                                                          \
+        va_start(args, hflags);                                                \
+        const mode_t mode = modeOf(hflags, args);                              \
+        va_end(args);                                                          \
+        static auto real = next<int (*)(const char*, int, ...)>(#name);        \
+        note(hpath);                                                           \
+        return real(hpath, hflags, mode);                                      \
+    }
+#define OPEN_COUNT_OPENAT(name)                                                \
+    int name(int hdir, const char* hpath, int hflags, ...)                     \
+    {                                                                          \
+        va_list args;                                                          \
+        va_start(args, hflags);                                                \
+        const mode_t mode = modeOf(hflags, args);                              \
+        va_end(args);                                                          \
+        static auto real = next<int (*)(int, const char*, int, ...)>(#name);   \
+        note(hpath);                                                           \
+        return real(hdir, hpath, hflags, mode);                                \
+    }
 
-int open64(const char* hpath, int hflags, ...)
-{
-    va_list args;
-    va_start(args, hflags);
-    const mode_t mode = modeOf(hflags, args);
-    va_end(args);
-    static auto real = next<int (*)(const char*, int, ...)>("open64");
-    note(hpath);
-    return real(hpath, hflags, mode);
-}
-
-int openat(int hdir, const char* hpath, int hflags, ...)
-{
-    va_list args;
-    va_start(args, hflags);
-    const mode_t mode = modeOf(hflags, args);
-    va_end(args);
-    static auto real = next<int (*)(int, const char*, int, ...)>("openat");
-    note(hpath);
-    return real(hdir, hpath, hflags, mode);
-}
-
-int openat64(int hdir, const char* hpath, int hflags, ...)
-{
-    va_list args;
-    va_start(args, hflags);
-    const mode_t mode = modeOf(hflags, args);
-    va_end(args);
-    static auto real = next<int (*)(int, const char*, int, ...)>("openat64");
-    note(hpath);
-    return real(hdir, hpath, hflags, mode);
-}
+OPEN_COUNT_OPEN(open)
+OPEN_COUNT_OPEN(open64)
+OPEN_COUNT_OPENAT(openat)
+OPEN_COUNT_OPENAT(openat64)
 
 FILE* fopen(const char* hpath, const char* hmode)
 {

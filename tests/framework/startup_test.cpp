@@ -75,7 +75,19 @@ protected:
         }
         return names;
     }
+    // A small window on the kept display server, its messages swallowed.
+    bool MakeWindow()
+    {
+        if (!testsupport::keepDisplayServer()) {
+            return false;
+        }
+        testing::internal::CaptureStderr();
+        const bool made = clGraphics::create(clGraphicParam(64, 64, 60, true), m_clock);
+        testing::internal::GetCapturedStderr();
+        return made;
+    }
     testsupport::TempDir m_dir;
+    testsupport::FakeClock m_clock;
 };
 
 std::string StartupJoin(const std::vector<std::string>& hnames)
@@ -364,12 +376,7 @@ emSeqId StartupDisconnect() { return SEQ_ID_EXIT; }
 // master jump off; an exception that escapes is reported and the run ends.
 TEST_F(Startup, TheFlowFollowsTheTestDriveUnlessItAskedForTheTestModeAndEscapesAreReported)
 {
-    ASSERT_TRUE(testsupport::keepDisplayServer());
-    testsupport::FakeClock clock;
-    testing::internal::CaptureStderr();
-    const bool made = clGraphics::create(clGraphicParam(64, 64, 60, true), clock);
-    testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(MakeWindow());
     clSqAppConf::create();
     stFlowSequences seqs = FlowGameSequences();
     seqs.warning = StartupFlowFirst;  // the flow's first screen in Japan, the region without an application system
@@ -434,12 +441,7 @@ TEST_F(Startup, TheFlowFollowsTheTestDriveUnlessItAskedForTheTestModeAndEscapesA
 // still get their shaders (or, with the texture check, are still loaded).
 TEST_F(Startup, ShaderBuildNamesAndSkipsADamagedModel)
 {
-    ASSERT_TRUE(testsupport::keepDisplayServer());
-    testsupport::FakeClock clock;
-    testing::internal::CaptureStderr();
-    const bool made = clGraphics::create(clGraphicParam(64, 64, 60, true), clock);
-    testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(MakeWindow());
     testsupport::TempDir tree;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoTree(tree.path(), &error)) << error;
