@@ -1,8 +1,8 @@
 #pragma once
 
 // The registry entries (sprite_id.h) of the screens that close a play: the
-// continue prompt, the game over and the ending's names in roll order (the
-// last one's own image outside the first region after them).
+// continue prompt, the game over, the ending's frame and the ending's names in
+// roll order (the last one's own image outside the first region after them).
 
 #define KELMOR_CLOSE_SPRITE_IMAGES(X) \
     X(IMAGE_ID_SEL_GO_BELT, 524, "sel_go_belt") \
@@ -77,6 +77,7 @@
     X(IMAGE_ID_SEL_ENDING_NAME_64_REGION, 2363, "sel_ending_name_64_region")
 
 #define KELMOR_CLOSE_SPRITE_ANIMES(X) \
+    X(ANIME_ID_SEL_ED, 9, "sel_ed") \
     X(ANIME_ID_SEL_GO_GAMEOVER, 44, "sel_go_gameover") \
     X(ANIME_ID_SEL_CONTINUE_CUS, 166, "sel_continue_cus") \
     X(ANIME_ID_SEL_CONTINUE_BG_CUS, 243, "sel_continue_bg_cus")

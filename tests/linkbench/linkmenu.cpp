@@ -6,7 +6,7 @@
 // stage select, and VIEW held at its decision when MIRROR is 1.
 //
 //   linkmenu ROOT MACHINE TOTAL TRACE CAR_MOVES STAGE_MOVES MIRROR
-//   linkmenu ROOT MACHINE TOTAL TRACE continue START COIN
+//   linkmenu ROOT MACHINE TOTAL TRACE continue [+]START COIN
 //
 // ROOT holds "etc/kelmor/link_ip_list"; the cabinet traces "ready" once its
 // window is up and starts the link when the file "ROOT/go" exists; at the
@@ -18,14 +18,20 @@
 //
 // With "continue", the cabinet goes from the lobby (room, votes, the stage
 // draw) straight to the versus continue after a race it did not win, with
-// credit: START at frame START of the screen (0: never; then VIEW is tapped
-// every 8 frames, so the countdown runs out soon), a coin at frame COIN (0:
-// none). Traced: the link's countdown every 10 frames ("timer", tenths of a
-// second, frame counted from the screen's first), the screen's answer
+// credit: START at frame START of the screen, or with "+START" START frames
+// after the cabinet first saw the shared countdown come back up by more than
+// a second (0: never; then VIEW is tapped every 8 frames, so the countdown
+// runs out soon); a coin once the shared countdown, having started to run,
+// reads COIN tenths of a second or less (0: none). The two cabinets' screens
+// start and run at their own paces, so these events, not frame numbers, order
+// what one does against what the other sees. Traced: the link's countdown
+// every 10 frames ("timer", tenths of a second, frame counted from the
+// screen's first) and in the frame the coin goes in ("insert", with the
+// countdown); "start" when START is pressed; the screen's answer
 // ("continue"), and for 54 the game over that follows ("game_over", then
 // "room_after" with the match room id it left the cabinet in, plus one);
 // "match_error" when the link's match error was raised; "coin" in a frame
-// whose coin display saw a coin.
+// whose coin display saw a coin (or a credit spent).
 #include <GL/gl.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -126,8 +132,13 @@ void runFiber(A... hargs)
 
 // The versus continue after the lobby; then, for 54, the game over that
 // takes the cabinet out of the room. The link stays up until SIGTERM.
-[[noreturn]] void runContinue(menurig::MenuRig& hrig, int hmachine, int htotal, int hstart, int hcoin)
+// hstart_after_restart: hstart counts from the countdown's first restart seen.
+[[noreturn]] void runContinue(menurig::MenuRig& hrig, int hmachine, int htotal, int hstart, bool hstart_after_restart,
+                              int hcoin)
 {
+    // The credit is there before the lobby, so the screen does not open on
+    // a coin of the rig's own that would restart the countdown.
+    menurig::creditRules(false, 2, 4);
     runFiber<MenuLobby>(hmachine, htotal, true);
     emSeqId id = SEQ_ID_NOTHING;
     if (l_agreed) {
@@ -137,24 +148,43 @@ void runFiber(A... hargs)
         io.setActiveMachineId(static_cast<emPlayerId>(hmachine));
         io.setWinnerFreeContinue(false);
         io.updateRaceWinner(hmachine == 0 ? PLAYER_ID_2 : PLAYER_ID_1);
-        menurig::creditRules(false, 2, 4);
         const int from = hrig.frame();
-        if (hstart > 0) {
-            hrig.key(from + hstart, XK_space);
-        } else {
+        int start_at = -1;  // the rig frame START goes in
+        if (hstart > 0 && !hstart_after_restart) {
+            start_at = from + hstart;
+        } else if (hstart <= 0) {
             for (int f = 60; f < 1500; f += 8) {
                 hrig.key(from + f, XK_z, 3);
             }
         }
-        if (hcoin > 0) {
-            hrig.key(from + hcoin, XK_F2);
-        }
+        bool running = false, restarted = false, coined = hcoin <= 0;
+        float last = -1.0f;
         hrig.onFrame = [&](int frame) {
+            const int f = frame - from;
+            const float t = clNetwork::getInstance().getContinueTimer();
             if (clCoin::getInstance().isCoinChange()) {
-                trace(frame - from, "coin");
+                trace(f, "coin");
             }
-            if ((frame - from) % 10 == 0) {
-                trace(frame - from, "timer", static_cast<int>(clNetwork::getInstance().getContinueTimer() * 10.0f));
+            if (f % 10 == 0) {
+                trace(f, "timer", static_cast<int>(t * 10.0f));
+            }
+            if (last >= 0.0f && t < last) {
+                running = true;
+            } else if (running && !restarted && t > last + 1.0f) {
+                restarted = true;
+                if (hstart > 0 && hstart_after_restart) {
+                    start_at = frame + hstart;
+                }
+            }
+            last = t;
+            if (!coined && running && t * 10.0f <= static_cast<float>(hcoin)) {
+                coined = true;
+                trace(f, "insert", static_cast<int>(t * 10.0f));
+                hrig.key(frame, XK_F2);
+            }
+            if (frame == start_at) {
+                trace(f, "start");
+                hrig.key(frame, XK_space);
             }
         };
         clApplication::getInstance().getSequencer()->clearSeq();
@@ -218,7 +248,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (to_continue) {
-        runContinue(rig, machine, total, std::atoi(argv[6]), std::atoi(argv[7]));
+        runContinue(rig, machine, total, std::atoi(argv[6]), argv[6][0] == '+', std::atoi(argv[7]));
     }
     runFiber<MenuLobby>(machine, total, false);
     if (!l_agreed) {

@@ -895,9 +895,10 @@ TEST(NetboxLinkmenu, TwoPlayersEnterVoteAndGetOneDrawnStage)
 namespace {
 
 // Two linked linkmenu cabinets matched in one room by the lobby, each then
-// at the versus continue with its own START and coin frames ("0": none;
-// without START the cabinet taps VIEW until its time runs out); run until
-// both have answered and let go.
+// at the versus continue with its own START and coin ("0": none; without
+// START the cabinet taps VIEW until its time runs out; "+N": N frames after
+// it saw the countdown restart; a coin once the countdown reads that many
+// tenths or less); run until both have answered and let go.
 void continueBoth(Bench& hb, const char* hstart0, const char* hcoin0, const char* hstart1, const char* hcoin1)
 {
     hb.setProgram(0, testsupport::linkmenuPath(), {"continue", hstart0, hcoin0});
@@ -906,38 +907,64 @@ void continueBoth(Bench& hb, const char* hstart0, const char* hcoin0, const char
     ASSERT_TRUE(hb.finish(300)) << hb.dump(0) << hb.dump(1);
 }
 
-// The link's countdown on cabinet v in seconds, at each traced frame.
-std::map<int, float> countdown(Bench& hb, int v)
+// The link's countdown on cabinet v in seconds, by the time it was traced.
+std::map<long long, float> countdown(Bench& hb, int v)
 {
-    std::map<int, float> t;
-    for (const Event& e : hb.find(v, "timer")) t[e.frame] = static_cast<float>(e.a) / 10.0f;
+    std::map<long long, float> t;
+    for (const Event& e : hb.find(v, "timer")) t[e.ms] = static_cast<float>(e.a) / 10.0f;
     return t;
 }
 
 }  // namespace
 
 // Both players continue: they meet again for a rematch (56). A coin on the
-// cabinet that is not the room's owner brings the countdown both cabinets
-// show back to 20.9 s.
-// Off until its timing is mended: in a full clean-clone run it read 20.9 s
-// at frame 390, on both passes, where it expects some 6 s gone.
-TEST(NetboxLinkmenu, DISABLED_BothContinueForARematchAndACoinRestartsTheirCountdown)
+// cabinet that is not the room's owner, once the countdown is down to 15 s,
+// brings the countdown both cabinets show back to 20.9 s; each presses START
+// only after it saw that. The cabinets' screens start and run at their own
+// paces, so the check goes by the trace's clock around the coin, not by
+// frame numbers.
+TEST(NetboxLinkmenu, BothContinueForARematchAndACoinRestartsTheirCountdown)
 {
     Bench b(244, 120);
-    continueBoth(b, "700", "0", "760", "400");
+    continueBoth(b, "+60", "0", "+120", "150");
+    SCOPED_TRACE("cabinet 0:\n" + b.dump(0) + "cabinet 1:\n" + b.dump(1));
+    const std::vector<Event> insert = b.find(1, "insert");
+    ASSERT_EQ(insert.size(), 1u);
+    // The coin as cabinet 1's coin display saw it, a frame or more after the
+    // key went in.
+    long long seen = -1;
+    for (const Event& e : b.find(1, "coin")) {
+        if (e.frame > insert[0].frame) {
+            seen = e.ms;
+            break;
+        }
+    }
+    ASSERT_GE(seen, 0) << "the coin was counted";
+    long long start[2] = {0, 0};
     for (int v : {0, 1}) {
-        SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
+        const std::vector<Event> s = b.find(v, "start");
+        ASSERT_EQ(s.size(), 1u) << "cabinet " << v;
+        start[v] = s[0].ms;
+    }
+    for (int v : {0, 1}) {
+        SCOPED_TRACE("cabinet " + std::to_string(v));
         auto id = b.find(v, "continue");
         ASSERT_EQ(id.size(), 1u);
         EXPECT_EQ(id[0].a, SEQ_ID_CONTINUE_VERSUS_GAME_YES);
-        EXPECT_GT(id[0].frame, 760) << "not before the later START";
+        EXPECT_GE(id[0].ms, std::max(start[0], start[1])) << "not before the later START";
         EXPECT_TRUE(b.find(v, "match_error").empty());
-        // Some 6 s of countdown gone before the coin, 20.9 s soon after it.
-        const std::map<int, float> t = countdown(b, v);
-        ASSERT_TRUE(t.count(390) && t.count(440)) << "countdown traced";
-        EXPECT_LT(t.at(390), 18.0f);
+        // Run down to 15 s by the coin; back at 20.9 s after it, before this
+        // cabinet's START.
+        std::map<long long, float> t = countdown(b, v);
+        if (v == 1) t.emplace(insert[0].ms, static_cast<float>(insert[0].a) / 10.0f);
+        auto after = t.upper_bound(insert[0].ms);
+        ASSERT_NE(after, t.begin()) << "countdown traced before the coin";
+        EXPECT_LE(std::prev(after)->second, 15.5f);
+        EXPECT_GT(start[v], seen) << "START only after the coin";
         float peak = 0.0f;
-        for (int f = 400; f <= 440; f += 10) peak = std::max(peak, t.at(f));
+        for (auto it = t.upper_bound(seen); it != t.end() && it->first < start[v]; ++it) {
+            peak = std::max(peak, it->second);
+        }
         EXPECT_GT(peak, 20.5f);
     }
 }

@@ -6,7 +6,8 @@
 #include "datawriter/anm_writer.h"
 
 // The sprites of the screens that close a play in the demo sprite set: the
-// continue prompt's message and background, the game-over picture.
+// continue prompt's message and background, the game-over picture, the
+// ending's frame.
 namespace demodata {
 
 // False for an animation that is not theirs.
@@ -19,6 +20,8 @@ constexpr float CLOSE_BELT_X = 384.0f;
 constexpr float CLOSE_BELT_Y = 480.0f;
 // The continue background's colour.
 constexpr uint32_t CLOSE_BG_RGB = 0x203060;
+// The colour of the frame around the ending's race picture.
+constexpr uint32_t CLOSE_ENDING_FRAME_RGB = 0xE0C060;
 
 // The board-id font (256 x 256 RGBA, top row first): 16 x 4 cells of 16 x 32
 // pixels, cell c - 32 holding character c (codes 32 to 95) in the menu
