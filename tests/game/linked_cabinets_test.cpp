@@ -354,9 +354,9 @@ TEST_F(GameLink, AttractLoopsKeepInStep)
 // clock runs out. The result, the versus continue running out and the game
 // over lead back to attract. Cabinets 2 and 3 are asked in by the entry
 // screen, have no credit, and go on with their attract loop.
-// Four sanitized cabinets draw a race at about 13 frames a second each on a
-// loaded machine: the race's 85 seconds take some 400 seconds, the rest of
-// the case about 100; the deadlines allow twice that and more.
+// Four sanitized cabinets draw a race at 10 to 20 frames a second each on a
+// loaded machine: the race's 85 seconds took 300 to 490 seconds, the rest of
+// the case under two minutes; the deadlines allow twice that.
 TEST_F(GameLink, TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
 {
     ASSERT_TRUE(until(600, [] { return attractSteps(2); }));
@@ -396,7 +396,7 @@ TEST_F(GameLink, TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     ASSERT_TRUE(ended(0, "tips") && ended(1, "tips")) << "the tips did not end";
-    ASSERT_TRUE(until(900, [&] { return ended(0, "race") && ended(1, "race"); })) << "the race did not end";
+    ASSERT_TRUE(until(1000, [&] { return ended(0, "race") && ended(1, "race"); })) << "the race did not end";
     for (int v : {0, 1}) {
         EXPECT_NE(cab(v).find("race", before[v]).front().id, SEQ_ID_TEST_MODE);
     }
