@@ -351,14 +351,13 @@ TEST_F(GameLink, AttractLoopsKeepInStep)
 // Cabinets 0 and 1 get a coin each and START: both enter one match, and
 // when the entry time runs out the wait entry decides versus. The
 // accelerator decides each menu; nobody drives, so the race ends when its
-// clock runs out, the shortest race the stages allow. The result, the
-// versus continue running out and the game over lead back to attract.
-// Cabinets 2 and 3 are asked in by the entry screen, have no credit, and go
-// on with their attract loop.
-// Disabled: four sanitized cabinets draw about 7 frames a second on a
-// shared machine, so the race's 85 seconds take over ten minutes; the
-// menus, tips and loading of both were seen to work.
-TEST_F(GameLink, DISABLED_TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
+// clock runs out. The result, the versus continue running out and the game
+// over lead back to attract. Cabinets 2 and 3 are asked in by the entry
+// screen, have no credit, and go on with their attract loop.
+// Four sanitized cabinets draw a race at 10 to 20 frames a second each on a
+// loaded machine: the race's 85 seconds took 300 to 490 seconds, the rest of
+// the case under two minutes; the deadlines allow twice that.
+TEST_F(GameLink, TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
 {
     ASSERT_TRUE(until(600, [] { return attractSteps(2); }));
     const size_t before[2] = {cab(0).steps().size(), cab(1).steps().size()};
@@ -371,7 +370,7 @@ TEST_F(GameLink, DISABLED_TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
     // Through the menus: START while the entry screen takes it, then the
     // accelerator, until both menu chains end.
     auto menusEnded = [&](int v) { return !cab(v).find("menu", before[v]).empty(); };
-    const auto menus_end = Clock::now() + std::chrono::seconds(400);
+    const auto menus_end = Clock::now() + std::chrono::seconds(300);
     while (Clock::now() < menus_end && !(menusEnded(0) && menusEnded(1))) {
         for (int v : {0, 1}) {
             if (!menusEnded(v)) {
@@ -388,7 +387,7 @@ TEST_F(GameLink, DISABLED_TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
     }
     // The tips wait for START; loading, the race, the result.
     auto ended = [&](int v, const char* hname) { return !cab(v).find(hname, before[v]).empty(); };
-    const auto tips_end = Clock::now() + std::chrono::seconds(300);
+    const auto tips_end = Clock::now() + std::chrono::seconds(180);
     while (Clock::now() < tips_end && !(ended(0, "tips") && ended(1, "tips"))) {
         for (int v : {0, 1}) {
             if (!ended(v, "tips")) cab(v).tap(XK_space);
@@ -396,7 +395,8 @@ TEST_F(GameLink, DISABLED_TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
         pollAll();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    ASSERT_TRUE(until(1500, [&] { return ended(0, "race") && ended(1, "race"); })) << "the race did not end";
+    ASSERT_TRUE(ended(0, "tips") && ended(1, "tips")) << "the tips did not end";
+    ASSERT_TRUE(until(1000, [&] { return ended(0, "race") && ended(1, "race"); })) << "the race did not end";
     for (int v : {0, 1}) {
         EXPECT_NE(cab(v).find("race", before[v]).front().id, SEQ_ID_TEST_MODE);
     }
@@ -413,7 +413,7 @@ TEST_F(GameLink, DISABLED_TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
         }
         return false;
     };
-    ASSERT_TRUE(until(600, [&] { return backInAttract(0) && backInAttract(1); })) << "not back in attract";
+    ASSERT_TRUE(until(300, [&] { return backInAttract(0) && backInAttract(1); })) << "not back in attract";
     for (int v : {0, 1}) {
         EXPECT_EQ(cab(v).find("continue", before[v]).front().id, SEQ_ID_CONTINUE_NO);
     }
