@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "kernel/root_path.h"
 
@@ -105,11 +108,24 @@ bool SimPty::write(const std::vector<uint8_t>& bytes)
     return bytes.empty() || ::write(m_master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
-bool SimPty::waitReadable(int timeout_ms)
+bool SimPty::waitReadable(int64_t timeout_us)
 {
-    if (m_master < 0) {
-        return false;
+    if (timeout_us < 0) {
+        timeout_us = 0;
     }
-    struct pollfd p = {m_master, POLLIN, 0};
-    return ::poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN) != 0;
+    if (m_master >= 0) {
+        struct pollfd p = {m_master, POLLIN, 0};
+        const struct timespec t = {static_cast<time_t>(timeout_us / 1000000),
+                                   static_cast<long>(timeout_us % 1000000) * 1000};
+        if (::ppoll(&p, 1, &t, nullptr) == 1 && (p.revents & POLLIN) != 0) {
+            return true;
+        }
+        if (p.revents == 0) {
+            return false;  // the whole wait went by
+        }
+    }
+    // A closed or failed line answers at once: wait all the same, so a
+    // device thread polling it keeps its pace instead of spinning.
+    std::this_thread::sleep_for(std::chrono::microseconds(timeout_us));
+    return false;
 }

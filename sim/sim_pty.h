@@ -23,8 +23,8 @@ public:
     std::vector<uint8_t> readAll();
     // Sends bytes to the game; false when the line did not take them all.
     bool write(const std::vector<uint8_t>& bytes);
-    // Waits at most timeout_ms for the game to send something.
-    bool waitReadable(int timeout_ms);
+    // Waits at most timeout_us for the game to send something.
+    bool waitReadable(int64_t timeout_us);
 
     int master() const { return m_master; }
     const std::string& slaveName() const { return m_slave_name; }

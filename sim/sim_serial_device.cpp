@@ -1,10 +1,27 @@
 #include "sim/sim_serial_device.h"
 
-#include <chrono>
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 
 namespace {
 constexpr size_t kFrameLog = 4096;
 constexpr auto kPeriod = std::chrono::microseconds(16666);
+// One byte at 38400 baud, 8N1: a start bit, 8 data bits, a stop bit.
+constexpr auto kByteTime = std::chrono::nanoseconds(1000000000LL * 10 / 38400 + 1);
+
+// The device stands for a board with a processor of its own. Sharing the
+// machine with the game and its tests, its thread asks for real-time
+// scheduling, so a busy machine does not queue its replies behind the game's
+// own threads; without the privilege it runs as any other thread.
+void preferPromptReplies()
+{
+    struct sched_param param = {};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 }  // namespace
 
 SimSerialDevice::~SimSerialDevice()
@@ -17,7 +34,7 @@ bool SimSerialDevice::open(const std::string& system_path)
     return m_pty.open(system_path);
 }
 
-void SimSerialDevice::receive()
+std::vector<uint8_t> SimSerialDevice::receive()
 {
     const std::vector<uint8_t> in = m_pty.readAll();
     std::vector<uint8_t> out;
@@ -46,13 +63,13 @@ void SimSerialDevice::receive()
         }
         m_pending.clear();
     }
-    m_pty.write(out);
+    return out;
 }
 
 void SimSerialDevice::step()
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    receive();
+    m_pty.write(receive());
     onTick();
 }
 
@@ -73,13 +90,26 @@ void SimSerialDevice::stop()
 
 void SimSerialDevice::run()
 {
-    auto next = std::chrono::steady_clock::now() + kPeriod;
+    using Clock = std::chrono::steady_clock;
+    preferPromptReplies();
+    auto next = Clock::now() + kPeriod;
     while (m_running.load()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-        m_pty.waitReadable(static_cast<int>(left.count() < 0 ? 0 : left.count()));
+        const Clock::time_point wake = m_outgoing.empty() ? next : std::min(next, m_outgoing.front().first);
+        m_pty.waitReadable(std::chrono::duration_cast<std::chrono::microseconds>(wake - Clock::now()).count());
         std::lock_guard<std::mutex> g(m_mutex);
-        receive();
-        if (std::chrono::steady_clock::now() >= next) {
+        const Clock::time_point arrived = Clock::now();
+        std::vector<uint8_t> reply = receive();
+        if (!reply.empty()) {
+            // The frame's own bytes and the reply's, one after the other.
+            const auto wire = kByteTime * (m_frame_length + static_cast<int>(reply.size()));
+            m_outgoing.emplace_back(arrived + wire, std::move(reply));
+        }
+        const Clock::time_point now = Clock::now();
+        while (!m_outgoing.empty() && m_outgoing.front().first <= now) {
+            m_pty.write(m_outgoing.front().second);
+            m_outgoing.pop_front();
+        }
+        if (now >= next) {
             onTick();
             next += kPeriod;
         }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sim/sim_pty.h"
@@ -20,7 +22,9 @@ public:
     bool open(const std::string& system_path);
     // Answers every frame that has arrived, then moves the device one 1/60 s.
     void step();
-    // Runs step()'s work on an own thread: frames are answered as they arrive.
+    // Runs step()'s work on an own thread: each frame is answered as a real
+    // line would carry it, once the frame and its reply have had their time
+    // on the wire.
     void start();
     void stop();
 
@@ -41,13 +45,16 @@ protected:
     std::mutex m_mutex;
 
 private:
-    void receive();
+    // Takes every whole frame that has arrived; the replies to them, in order.
+    std::vector<uint8_t> receive();
     void run();
 
     const int m_frame_length;
     SimPty m_pty;
     std::vector<uint8_t> m_pending;
     std::deque<std::vector<uint8_t>> m_frames;
+    // Replies waiting for their time on the wire (thread only).
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::vector<uint8_t>>> m_outgoing;
     bool m_silent = false;
     std::thread m_thread;
     std::atomic<bool> m_running{false};

@@ -2,8 +2,10 @@
 // limit switches, and the start-up handshake against the simulated controller.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "devices/device_rig.h"
@@ -118,6 +120,30 @@ TEST_F(SeatMotor, RepliesAssembleIntoOneValue)
     m_dev->dummy();
     m_sim->step();
     EXPECT_EQ(m_dev->checkResponse(), static_cast<uint32_t>(SimSeat::ST_UNCHECKED));
+}
+
+TEST_F(SeatMotor, OnItsOwnThreadTheControllerAnswersNoSoonerThanTheLineCarries)
+{
+    // The service step reads right after its request, so it must get the
+    // previous request's reply, as on a real line: a reply in the same
+    // instant would be read one step, missed the next. A request and its
+    // one-byte reply are 5 bytes of 10 bits at 38400 baud: 1302 us.
+    Start(1);
+    m_sim->start();
+    for (int i = 0; i < 5; ++i) {
+        const auto sent = std::chrono::steady_clock::now();
+        m_dev->dummy();
+        const auto deadline = sent + std::chrono::seconds(10);
+        uint32_t r = 0xFFFFFFFF;
+        while (r == 0xFFFFFFFF && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            r = m_dev->checkResponse();
+        }
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_EQ(r, static_cast<uint32_t>(SimSeat::ST_UNCHECKED)) << "request " << i;
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::microseconds>(took).count(), 1302) << "request " << i;
+    }
+    m_sim->stop();
 }
 
 TEST_F(SeatMotor, PositionAndCentreFollowTheSeatVolume)

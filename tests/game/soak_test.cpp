@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,21 +137,6 @@ void smallScreen(const std::string& hdir)
     std::ofstream(path) << conf;
 }
 
-// The backup tool as the launcher calls it, with the motion seat switched off
-// in the image it writes. The simulated seat answers from a thread of the
-// game's own process: on a busy machine it can miss half a second of polls,
-// and the game then stops on the seat's communication error screen (1111),
-// which ends any soak.
-std::string backupToolWithoutSeat(const std::string& hdir)
-{
-    const std::string path = hdir + "/backup-tool";
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "if [ \"$1\" = write ]; then exec '" << testsupport::backupToolPath() << "' \"$@\" motion=0; fi\n"
-                           "exec '" << testsupport::backupToolPath() << "' \"$@\"\n";
-    chmod(path.c_str(), 0755);
-    return path;
-}
-
 }  // namespace
 
 TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
@@ -175,7 +159,7 @@ TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
     const auto until = start + std::chrono::minutes(minutes);
     // Boot and one cycle under the sanitizers on a busy machine.
     const auto cycle_limit = std::chrono::minutes(20);
-    SoakCabinet cabinet(dir.path(), backupToolWithoutSeat(dir.path()), log);
+    SoakCabinet cabinet(dir.path(), testsupport::backupToolPath(), log);
     std::vector<SoakFigures> lines;
     auto line_due = SoakClock::now() + cycle_limit;
     while (cabinet.running() && SoakClock::now() < line_due && (lines.size() < 3 || SoakClock::now() < until)) {
