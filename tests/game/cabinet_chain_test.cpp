@@ -145,11 +145,10 @@ public:
         sendKey(m_server.display(), m_window, hkey, true);
         sendKey(m_server.display(), m_window, hkey, false);
     }
-    // Taps hkey until the log holds hcount lines with htext (by default one
-    // more than now).
-    bool tapUntil(KeySym hkey, const std::string& htext, int hseconds, size_t hcount = 0)
+    // Taps hkey until the log holds one line with htext more than now.
+    bool tapUntil(KeySym hkey, const std::string& htext, int hseconds)
     {
-        const size_t want = hcount > 0 ? hcount : m_game->logCount(htext) + 1;
+        const size_t want = m_game->logCount(htext) + 1;
         const auto end = Clock::now() + seconds(hseconds);
         while (Clock::now() < end && m_game->running() && m_game->logCount(htext) < want) {
             m_pad->tap(hkey);
@@ -500,10 +499,10 @@ TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
     }
     ASSERT_TRUE(game.logHas("race: ended with sequence id")) << game.log();
 
-    // A record ends the play with the ending, which START skips. No credit:
-    // the continue runs out; the game over; the attract loop again from its
-    // logo.
-    ASSERT_TRUE(cab.tapUntil(XK_space, "continue: starts", 300, 1)) << game.log();
+    // A record ends the play with the ending (left to run: START in flight
+    // would end the continue too). No credit: the continue runs out; the
+    // game over; the attract loop again from its logo.
+    ASSERT_TRUE(cab.reaches("continue: starts", 1, 300)) << game.log();
     EXPECT_TRUE(cab.shows("play-continue", drawn));
     ASSERT_TRUE(cab.reaches("continue: ended with sequence id", 1, 300)) << game.log();
     EXPECT_TRUE(game.logHas("continue: ended with sequence id " + std::to_string(SEQ_ID_CONTINUE_NO)))
@@ -516,11 +515,13 @@ TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
     EXPECT_TRUE(cab.shows("play-logo", drawn));
 
     // The image holds the name typed with the wheel first on the stage's
-    // board: not the name given when nothing is typed.
+    // board: not the name given when nothing is typed, and not only the
+    // dial's first letter.
     const StoredBest best = storedBest(cab.dumpBackup());
     std::fprintf(stderr, "[ chain ] stored best: stage %d, %s, %u ms\n", best.stage, best.name.c_str(), best.ms);
     ASSERT_GE(best.stage, 0) << cab.dumpBackup();
     EXPECT_NE(best.name, "ORVA") << cab.dumpBackup();
+    EXPECT_NE(best.name.find_first_not_of('A'), std::string::npos) << "the wheel did not turn the dial";
     EXPECT_GT(best.ms, 0u) << cab.dumpBackup();
 
     // This run showed no board before the game: the cycle's boards start at
