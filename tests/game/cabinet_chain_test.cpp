@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "game/game_process.h"
+#include "service/seqs.h"
 #include "support/test_programs.h"
 #include "support/test_support.h"
 
@@ -35,12 +37,16 @@ const char* const kWarningMarker = "/root/var/tmp/warning";
 class Cabinet {
 public:
     // hcalibrated: the backup image the launcher writes for a new root,
-    // calibrated to the simulated board.
-    explicit Cabinet(bool hcalibrated, const std::vector<std::string>& hbackup_keys = {})
+    // calibrated to the simulated board. hsmall: a small window and small
+    // render targets, for a case that plays through whole screens.
+    explicit Cabinet(bool hcalibrated, bool hsmall = false) : m_server(hsmall ? "400x300x24" : "1280x1024x24")
     {
         std::string error;
         m_ok = testsupport::copyDemoTree(m_dir.path(), &error);
         EXPECT_TRUE(m_ok) << error;
+        if (hsmall) {
+            useSmallScreen(m_dir.path());
+        }
         // A new root: the link list and credit settings with one service
         // switch for both chutes (else the boot stops at 1001 first); the
         // backup image only when asked for. The address check is in the
@@ -51,9 +57,13 @@ public:
         std::ofstream(m_dir.path() + "/root/etc/kelmor/link_ip_list") << "127.0.0.1\n127.0.0.2\n127.0.0.3\n127.0.0.4\n";
         EXPECT_EQ(testsupport::runProgram({testsupport::backupToolPath(), "credit", standin + "/eeprom.bin", "service=0"}), 0);
         if (hcalibrated) {
+            // A case that plays goes without the motion seat: on a loaded
+            // machine its simulated replies come late enough for Error 1111.
             std::vector<std::string> args = {testsupport::backupToolPath(), "write", standin + "/sram.bin",
                                              "center=0x8000", "accel=0x1000:0xEF00", "brake=0x1000:0xEF00"};
-            args.insert(args.end(), hbackup_keys.begin(), hbackup_keys.end());
+            if (hsmall) {
+                args.push_back("motion=0");
+            }
             EXPECT_EQ(testsupport::runProgram(args), 0);
         }
         EXPECT_NE(m_server.display(), nullptr) << "no private X server";
@@ -100,6 +110,79 @@ public:
         sendKey(m_server.display(), m_window, hkey, true);
         waitUntil(*m_game, seconds(30), [&] { return m_game->logCount(hevent) > before; });
         m_pad->release(hkey);
+    }
+    // Waits until the window's picture passes hcheck, writes it as hname;
+    // whether it passed.
+    bool shows(const std::string& hname, const std::function<bool(const Picture&)>& hcheck)
+    {
+        Picture p;
+        const bool seen = waitUntil(*m_game, seconds(60), [&] { return hcheck(p = look()); });
+        shot(hname);
+        return seen;
+    }
+    // The most varied picture of the window until the log holds hcount
+    // lines with hend, written as hname.
+    Picture mostVariedUntil(const std::string& hname, const std::string& hend, size_t hcount, int hseconds)
+    {
+        Picture best;
+        double most = -1.0;
+        waitUntil(*m_game, seconds(hseconds), [&] {
+            const Picture p = look();
+            if (varied(p) > most) {
+                most = varied(p);
+                best = p;
+            }
+            return m_game->logCount(hend) >= hcount;
+        });
+        if (const char* d = std::getenv("KELMOR_GAME_SHOTS")) {
+            best.save(std::string(d) + "/" + hname + ".png");
+        }
+        return best;
+    }
+    // A key the game's keyboard reads itself, not through the I/O board.
+    void keyboardKey(KeySym hkey)
+    {
+        sendKey(m_server.display(), m_window, hkey, true);
+        sendKey(m_server.display(), m_window, hkey, false);
+    }
+    // Taps hkey until the log holds one line with htext more than now.
+    bool tapUntil(KeySym hkey, const std::string& htext, int hseconds)
+    {
+        const size_t want = m_game->logCount(htext) + 1;
+        const auto end = Clock::now() + seconds(hseconds);
+        while (Clock::now() < end && m_game->running() && m_game->logCount(htext) < want) {
+            m_pad->tap(hkey);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return m_game->logCount(htext) >= want;
+    }
+    // Holds hkey until the log holds one line with htext more than now.
+    bool holdUntil(KeySym hkey, const std::string& htext, int hseconds)
+    {
+        const size_t before = m_game->logCount(htext);
+        m_pad->press(hkey);
+        const bool seen = waitUntil(*m_game, seconds(hseconds), [&] { return m_game->logCount(htext) > before; });
+        m_pad->release(hkey);
+        return seen;
+    }
+    // Waits until the log holds hcount lines with htext.
+    bool reaches(const std::string& htext, size_t hcount, int hseconds)
+    {
+        return waitUntil(*m_game, seconds(hseconds), [&] { return m_game->logCount(htext) >= hcount; });
+    }
+    // What the backup tool, an independent reader, finds in the image.
+    std::string dumpBackup() const
+    {
+        const std::string out = m_dir.path() + "/dump.txt";
+        const std::string cmd = std::string(testsupport::backupToolPath()) + " dump " + m_dir.path() +
+                                "/root/var/lib/kelmor/standin/sram.bin > " + out;
+        if (std::system(cmd.c_str()) != 0) {
+            return "";
+        }
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
     // Ends the run with the test switch, held until the process has gone:
     // the switch is read as a state. Its exit status.
@@ -291,4 +374,181 @@ TEST(Game, TestSwitchInTheAttractLoopGoesThroughTheTestModeBackToTheWarning)
     cab.removeMarker();
     ASSERT_TRUE(cab.start("-im")) << cab.game().log();
     bootsIntoTheWarning(cab);
+}
+
+namespace {
+
+// A picture's pixel at a share of its width and height.
+uint32_t probe(const Picture& hp, double hfx, double hfy) { return hp.at(int(hfx * hp.width), int(hfy * hp.height)); }
+
+// A screen drawn, not a fade: colours across it, its middle not dark.
+bool drawn(const Picture& hp)
+{
+    const uint32_t c = probe(hp, 0.5, 0.5);
+    return varied(hp) > 0.05 && (c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 0x60;
+}
+
+// The title: its card (orange in the demo data) in the middle.
+bool titleCard(const Picture& hp)
+{
+    const uint32_t c = probe(hp, 0.5, 0.5);
+    return (c >> 16) > 0xB0 && (c & 0xFF) < 0x60;
+}
+
+// The credit count's card on the credit line, bottom right.
+const double kCreditX = 0.8375, kCreditY = 0.953;
+
+// The stage whose time-attack board gained a first row, and its name, from
+// the backup tool's dump ("stage S: plays A/B, best T ms NAME car C, record
+// run R"); -1 when none did.
+struct StoredBest {
+    int stage = -1;
+    std::string name;
+    unsigned ms = 0;
+};
+StoredBest storedBest(const std::string& hdump)
+{
+    StoredBest b;
+    static const std::regex line(R"(stage ([0-3]): plays [0-9]+/[0-9]+, best ([0-9]+) ms (.{4}) car [0-9]+, record run 1)");
+    for (std::sregex_iterator i(hdump.begin(), hdump.end(), line), e; i != e; ++i) {
+        b.stage = std::stoi((*i)[1]);
+        b.ms = unsigned(std::stoul((*i)[2]));
+        b.name = (*i)[3];
+    }
+    return b;
+}
+
+// The attract cycle outside the US runs logo, title, movie, title, replay
+// demo, ranking, replay demo, ranking; its ranking boards go through the
+// stages in turn from the machine id (0) on and keep their place across
+// plays. Counted from a cycle that starts at stage hfrom, the board of
+// hstage is the one after replay demo number (hstage - hfrom) mod 4 + 1.
+size_t demoBeforeBoard(int hstage, int hfrom) { return size_t((hstage - hfrom + 4) % 4 + 1); }
+
+}  // namespace
+
+// One coin, a time attack through the menus, the race on the automatic
+// driver, a name entered with the wheel, the continue run out and the game
+// over: the stage's board in the attract loop holds the name the backup
+// image stored, also once the game has been restarted.
+TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
+{
+    Cabinet cab(true, true);
+    ASSERT_TRUE(cab.ok());
+    ASSERT_TRUE(cab.start("-im")) << cab.game().log();
+    ASSERT_NO_FATAL_FAILURE(bootsIntoTheWarning(cab));
+    Game& game = cab.game();
+
+    // The first title: a coin shows on its credit line.
+    ASSERT_TRUE(cab.reaches("title: starts", 1, 300)) << game.log();
+    Picture before;
+    EXPECT_TRUE(cab.shows("play-title", [&](const Picture& p) { return titleCard(before = p); }));
+    EXPECT_EQ(before.width, 320);
+    EXPECT_EQ(before.height, 192);
+    const uint32_t no_credit = probe(before, kCreditX, kCreditY);
+    EXPECT_NE(no_credit, 0u) << "no credit line";
+    cab.pad().tap(XK_F2);
+    EXPECT_TRUE(cab.shows("play-credit", [&](const Picture& p) {
+        return titleCard(p) && probe(p, kCreditX, kCreditY) != no_credit && probe(p, kCreditX, kCreditY) != 0;
+    })) << "the credit line did not change";
+
+    // START. A credit pays for two players too, so the players select
+    // starts on two: the wheel turns it to one, decided when its countdown
+    // runs out with the left accelerator held, which seats the player at
+    // the left handle, the keyboard's (a press could decide before the
+    // wheel's turn is read). The mode select's cursor to the time attack
+    // with the wheel, decided by its countdown too; the car and the stage
+    // by the accelerator.
+    ASSERT_TRUE(cab.tapUntil(XK_space, "players select: starts", 120)) << game.log();
+    EXPECT_TRUE(cab.shows("play-players", drawn));
+    cab.pad().press(XK_Up);
+    ASSERT_TRUE(cab.holdUntil(XK_Left, "\nmode select: starts", 300)) << game.log();
+    cab.pad().release(XK_Up);
+    EXPECT_TRUE(cab.shows("play-mode", drawn));
+    ASSERT_TRUE(cab.tapUntil(XK_Right, "car select: starts", 300)) << game.log();
+    EXPECT_TRUE(cab.shows("play-car", drawn));
+    ASSERT_TRUE(cab.tapUntil(XK_Up, "stage select: starts", 300)) << game.log();
+    EXPECT_TRUE(cab.shows("play-stage", drawn));
+    ASSERT_TRUE(cab.tapUntil(XK_Up, "menu: ended with sequence id", 300)) << game.log();
+    EXPECT_TRUE(game.logHas("menu: ended with sequence id " + std::to_string(SEQ_ID_TIMEATTACK_RACE)))
+        << game.log();
+
+    // The tips wait for START; then the loading; the race goes to the
+    // automatic driver.
+    ASSERT_TRUE(cab.reaches("tips: starts", 1, 120)) << game.log();
+    EXPECT_TRUE(cab.shows("play-tips", drawn));
+    ASSERT_TRUE(cab.tapUntil(XK_space, "tips: ended with sequence id", 300)) << game.log();
+    ASSERT_TRUE(cab.reaches("loading: ended with sequence id", 1, 300)) << game.log();
+    cab.keyboardKey(XK_p);
+    EXPECT_TRUE(cab.shows("play-race", drawn));
+
+    // After the goal: START closes the result; the name entry takes a
+    // letter at each press of the accelerator, the wheel turning the dial
+    // between them, and closes with the fifth; then the ranking board.
+    const auto race_end = Clock::now() + seconds(900);
+    int round = 0;
+    while (Clock::now() < race_end && game.running() && !game.logHas("race: ended with sequence id")) {
+        cab.pad().tap(XK_space);
+        cab.pad().press(XK_Right);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        cab.pad().release(XK_Right);
+        cab.pad().tap(XK_Up);
+        if (++round % 10 == 0) {
+            cab.shot("play-after-race-" + std::to_string(round));
+        }
+    }
+    ASSERT_TRUE(game.logHas("race: ended with sequence id")) << game.log();
+
+    // A record ends the play with the ending (left to run: START in flight
+    // would end the continue too). No credit: the continue runs out; the
+    // game over; the attract loop again from its logo.
+    ASSERT_TRUE(cab.reaches("continue: starts", 1, 300)) << game.log();
+    EXPECT_TRUE(cab.shows("play-continue", drawn));
+    ASSERT_TRUE(cab.reaches("continue: ended with sequence id", 1, 300)) << game.log();
+    EXPECT_TRUE(game.logHas("continue: ended with sequence id " + std::to_string(SEQ_ID_CONTINUE_NO)))
+        << game.log();
+    const size_t logos = game.logCount("logo: starts");
+    ASSERT_TRUE(cab.reaches("game over: starts", 1, 120)) << game.log();
+    EXPECT_TRUE(cab.shows("play-game-over", drawn));
+    ASSERT_TRUE(cab.reaches("game over: ended with sequence id", 1, 300)) << game.log();
+    ASSERT_TRUE(cab.reaches("logo: starts", logos + 1, 120)) << game.log();
+    EXPECT_TRUE(cab.shows("play-logo", drawn));
+
+    // The image holds the name typed with the wheel first on the stage's
+    // board: not the name given when nothing is typed, and not only the
+    // dial's first letter.
+    const StoredBest best = storedBest(cab.dumpBackup());
+    std::fprintf(stderr, "[ chain ] stored best: stage %d, %s, %u ms\n", best.stage, best.name.c_str(), best.ms);
+    ASSERT_GE(best.stage, 0) << cab.dumpBackup();
+    EXPECT_NE(best.name, "ORVA") << cab.dumpBackup();
+    EXPECT_NE(best.name.find_first_not_of('A'), std::string::npos) << "the wheel did not turn the dial";
+    EXPECT_GT(best.ms, 0u) << cab.dumpBackup();
+
+    // This run showed no board before the game: the cycle's boards start at
+    // stage 0.
+    const size_t demos = game.logCount("replay demo: ended with sequence id");
+    const size_t boards = game.logCount("ranking: ended with sequence id");
+    ASSERT_TRUE(cab.reaches("replay demo: ended with sequence id", demos + demoBeforeBoard(best.stage, 0), 900))
+        << game.log();
+    const size_t board_end = game.logCount("ranking: ended with sequence id") + 1;
+    ASSERT_EQ(board_end, boards + demoBeforeBoard(best.stage, 0)) << "the step after the demo is not its board";
+    const Picture board = cab.mostVariedUntil("play-ranking", "ranking: ended with sequence id", board_end, 300);
+    EXPECT_TRUE(cab.game().logCount("ranking: ended with sequence id") >= board_end) << game.log();
+    EXPECT_GT(varied(board), 0.05) << "no ranking board";
+
+    // A restart: the test switch, then the game again, whose cycle starts
+    // its boards at stage 0.
+    EXPECT_EQ(cab.testSwitchEnds(), 0) << cab.game().log();
+    cab.removeMarker();
+    ASSERT_TRUE(cab.start("-im")) << cab.game().log();
+    ASSERT_TRUE(cab.reaches("replay demo: ended with sequence id", demoBeforeBoard(best.stage, 0), 900))
+        << cab.game().log();
+    const size_t board_end_again = demoBeforeBoard(best.stage, 0);
+    const Picture again =
+        cab.mostVariedUntil("play-ranking-restarted", "ranking: ended with sequence id", board_end_again, 300);
+    EXPECT_TRUE(cab.game().logCount("ranking: ended with sequence id") >= board_end_again) << cab.game().log();
+    EXPECT_GT(varied(again), 0.05) << "no ranking board";
+    const StoredBest kept = storedBest(cab.dumpBackup());
+    EXPECT_EQ(kept.stage, best.stage);
+    EXPECT_EQ(kept.name, best.name);
 }

@@ -43,6 +43,40 @@ inline void endWithParent(pid_t hparent)
     }
 }
 
+// In a child about to start the game: its output into hlog, the data
+// folder hdir as its working folder and its path root inside it.
+inline void enterDataFolder(const std::string& hdir, const std::string& hlog)
+{
+    const int fd = open(hlog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(hdir.c_str()) != 0) {
+        _exit(126);
+    }
+    setenv("KELMOR_ROOT", (hdir + "/root").c_str(), 1);
+}
+
+// A small window and small render targets in the data folder hdir's copy of
+// the configuration: the software renderer draws several times faster.
+inline void useSmallScreen(const std::string& hdir)
+{
+    const std::string conf = hdir + "/data-kelmor/config/kernel.nut";
+    std::ifstream in(conf);
+    std::string text, line;
+    while (std::getline(in, line)) {
+        for (const char* key : {"SCREEN_XSIZE", "SCREEN_YSIZE", "MAIN_SCREEN_XSIZE", "MAIN_SCREEN_YSIZE"}) {
+            if (line.rfind(std::string(key) + " <- ", 0) == 0) {
+                const bool main = line[0] == 'M';
+                const bool x = line.find("XSIZE") != std::string::npos;
+                line = std::string(key) + " <- " + (x ? (main ? "240" : "320") : (main ? "144" : "192"));
+            }
+        }
+        text += line + "\n";
+    }
+    in.close();
+    std::ofstream(conf) << text;
+}
+
 // The game's process: started in the data folder, its output in a file.
 class Game {
 public:
@@ -54,13 +88,7 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             endWithParent(parent);
-            const int fd = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            if (chdir(dir.c_str()) != 0) {
-                _exit(126);
-            }
-            setenv("KELMOR_ROOT", (dir + "/root").c_str(), 1);
+            enterDataFolder(dir, m_log);
             setenv("DISPLAY", display.c_str(), 1);
             execl(testsupport::gamePath(), testsupport::gamePath(), option, static_cast<char*>(nullptr));
             _exit(127);

@@ -77,23 +77,8 @@ public:
             *herror = m_dir + ": " + ec.message();
             return false;
         }
-        // A small window and small render targets: four cabinets draw on
-        // one machine with the software renderer.
-        const std::string conf = m_dir + "/data-kelmor/config/kernel.nut";
-        std::ifstream in(conf);
-        std::string text, line;
-        while (std::getline(in, line)) {
-            for (const char* key : {"SCREEN_XSIZE", "SCREEN_YSIZE", "MAIN_SCREEN_XSIZE", "MAIN_SCREEN_YSIZE"}) {
-                if (line.rfind(std::string(key) + " <- ", 0) == 0) {
-                    const bool main = line[0] == 'M';
-                    const bool x = line.find("XSIZE") != std::string::npos;
-                    line = std::string(key) + " <- " + (x ? (main ? "240" : "320") : (main ? "144" : "192"));
-                }
-            }
-            text += line + "\n";
-        }
-        in.close();
-        std::ofstream(conf) << text;
+        // Four cabinets draw on one machine with the software renderer.
+        useSmallScreen(m_dir);
         // No motion seat: the test is about the link, and the seat has a
         // fault of its own in the jungle's replay demo.
         prepareCabinet(m_dir, hlink_list, "link=" + std::to_string(m_machine) + " machines=4 motion=0");

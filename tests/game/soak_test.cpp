@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/game_process.h"
 #include "support/test_programs.h"
 #include "support/test_support.h"
 
@@ -47,13 +48,7 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             setsid();
-            const int fd = open(hlog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            if (chdir(hdir.c_str()) != 0) {
-                _exit(126);
-            }
-            setenv("KELMOR_ROOT", (hdir + "/root").c_str(), 1);
+            gametest::enterDataFolder(hdir, hlog);
             setenv("KELMOR_SOAK_REPORT", "1", 1);
             // Two rasterizer threads keep the software renderer's share of a
             // shared machine moderate.
