@@ -86,7 +86,7 @@ TEST(Launcher, RunsTheTestModeAfterEachMarkedEndAndStopsOnCodeOneOrAnUnmarkedEnd
     }
 }
 
-TEST(Launcher, ANewRootGetsACalibratedBackupImageCreditSettingsAndALinkList)
+TEST(Launcher, ANewRootGetsACalibratedBackupImageCreditSettingsALinkListAndTheGhostFolder)
 {
     testsupport::TempDir dir;
     int status = -1;
@@ -101,4 +101,6 @@ TEST(Launcher, ANewRootGetsACalibratedBackupImageCreditSettingsAndALinkList)
     std::string first;
     list >> first;
     EXPECT_EQ(first, "127.0.0.1");
+    // Without it the first time attack's ghost is never written.
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/home/disk9/ghost"));
 }

@@ -34,9 +34,7 @@ using SoakFigures = std::map<std::string, long long>;
 const char* const kExactFigures[] = {"textures", "buffers", "programs", "framebuffers", "fibers", "fds", "threads"};
 
 // Resident memory may move a little without a leak: the allocator keeps
-// freed pages and splits its free lists differently from cycle to cycle, and
-// under AddressSanitizer its quarantine of freed blocks fills up over the
-// first minutes. 32 MiB is a few textures' worth; a leak of one stage load or
+// freed pages and splits its free lists differently from cycle to cycle. 32 MiB is a few textures' worth; a leak of one stage load or
 // one picture buffer a cycle passes it within a few cycles of a soak.
 const long long kResidentToleranceKb = 32 * 1024;
 
@@ -49,6 +47,12 @@ public:
         if (m_pid == 0) {
             setsid();
             gametest::enterDataFolder(hdir, hlog);
+            // AddressSanitizer keeps up to 256 MiB of freed blocks by default,
+            // which swings resident memory by some 100 MiB from cycle to
+            // cycle; a small quarantine still catches a use after free.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS",
+                   ((asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "quarantine_size_mb=8").c_str(), 1);
             setenv("KELMOR_SOAK_REPORT", "1", 1);
             // Two rasterizer threads keep the software renderer's share of a
             // shared machine moderate.
