@@ -9,12 +9,12 @@
 #include <cstdio>
 
 #include "flow_pending.h"
-#include "kelmor/bookkeeping.h"
-#include "kelmor/coin.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/head_led.h"
-#include "kelmor/kelmor_device-motion_stop.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/head_led.h"
+#include "kelmor/device/kelmor_device-motion_stop.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/menu/advertise_movie.h"
 #include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/continue_single.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kelmor/game_def-kelmor.h"
-#include "service/seqs.h"
+#include "base/game_def-kelmor.h"
+#include "base/seqs.h"
 
 // The game's flow: which sequence runs after which, and what each change of
 // sequence does to the seat, the music, the lamps, the bookkeeping and the

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The process's start and end: the singletons made in a fixed order behind
 // "PLEASE WAIT" frames, and torn down in a fixed order with the exit code the

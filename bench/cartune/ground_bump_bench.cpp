@@ -8,7 +8,7 @@
 #include "bench_folder.h"
 #include "carcore/grdcoll_def.h"
 #include "datawriter/demo_tree.h"
-#include "kelmor/GroundBumpGenerator.h"
+#include "kelmor/car/GroundBumpGenerator.h"
 
 using namespace nsGameRace;
 

@@ -3,10 +3,10 @@
 // simulated behind the baseboard stand-in.
 #include <benchmark/benchmark.h>
 
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/coin.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kernel/error_disp.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"

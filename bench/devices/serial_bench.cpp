@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "kelmor/kelmor_device-sheetMDX.h"
-#include "kelmor/steer_dual.h"
+#include "kelmor/device/kelmor_device-sheetMDX.h"
+#include "kelmor/device/steer_dual.h"
 #include "kernel/root_path.h"
 #include "kernel/sheet_motor_device.h"
 #include "kernel/sq_app_conf.h"

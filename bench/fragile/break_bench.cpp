@@ -16,7 +16,7 @@
 #include "datawriter/demo_tree.h"
 #include "datawriter/model_writer.h"
 #include "datawriter/std_shader.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_break_object.h"
 #include "kelmor/fragile/fragile_model_list.h"
 #include "kernel/graphics.h"

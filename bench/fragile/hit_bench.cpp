@@ -9,7 +9,7 @@
 
 #include "datawriter/fragile_data.h"
 #include "datawriter/std_shader.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/graphics.h"

@@ -10,7 +10,7 @@
 #include "datawriter/car_models.h"
 #include "datawriter/menu_data.h"
 #include "graphics/bench_frame.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/menu_core.h"

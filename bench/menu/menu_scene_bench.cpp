@@ -15,7 +15,7 @@
 #include "datawriter/menu_data.h"
 #include "gl_counts.h"
 #include "graphics/bench_frame.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/race/game_io.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kelmor/car_drive_log.h"
+#include "kelmor/car/car_drive_log.h"
 
 namespace {
 

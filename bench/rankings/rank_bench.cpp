@@ -10,9 +10,9 @@
 #include "datawriter/sprite_set.h"
 #include "kelmor/menu/menu_rank_manager.h"
 #include "kelmor/menu/seq_name_entry.h"
-#include "kelmor/rank_team_work.h"
-#include "kelmor/rank_time_attack.h"
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/rank_team_work.h"
+#include "kelmor/records/rank_time_attack.h"
+#include "kelmor/records/ranking_memory.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/rank_time_attack.h"
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/rank_time_attack.h"
+#include "kelmor/records/ranking_memory.h"
 #include "platform/amBackup.h"
 #include "support/test_support.h"
 

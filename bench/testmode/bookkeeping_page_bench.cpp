@@ -3,7 +3,7 @@
 // into the debug text. Figure to hold: under 0.1 ms of the calling thread.
 #include <benchmark/benchmark.h>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_bookkeeping_menu.h"
 #include "kernel/app_system.h"

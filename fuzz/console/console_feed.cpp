@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "kelmor/console/race_console.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/sprite_data.h"
 #include "support/gl_window.h"

@@ -14,7 +14,7 @@
 #include <type_traits>
 
 #include "console_fuzz.h"
-#include "kelmor/car_effects.h"
+#include "kelmor/car/car_effects.h"
 #include "kelmor/console/race_console_driver_change.h"
 #include "kelmor/console/race_console_fragile_navi.h"
 #include "kelmor/console/race_console_loss_time.h"

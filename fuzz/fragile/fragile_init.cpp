@@ -27,7 +27,7 @@
 #include "carcore/grdcoll.h"
 #include "datawriter/fragile_data.h"
 #include "datawriter/std_shader.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_break_object.h"
 #include "kelmor/fragile/fragile_conf.h"
 #include "kelmor/fragile/fragile_manager.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/game_records.h"
-#include "kelmor/rank_team_work.h"
-#include "kelmor/rank_time_attack.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/game_records.h"
+#include "kelmor/records/rank_team_work.h"
+#include "kelmor/records/rank_time_attack.h"
 
 #include "records_fuzz.h"
 

@@ -2,7 +2,7 @@
 // baseboard stand-in's backup SRAM; the ranking boards run over the rows made
 // from them, a row of each board is marked, and the bookkeeping viewer fills
 // and prints its screen from the same image.
-#include "kelmor/game_records.h"
+#include "kelmor/records/game_records.h"
 #include "kelmor/menu/menu_rank_manager.h"
 #include "service/bookkeeping_viewer.h"
 

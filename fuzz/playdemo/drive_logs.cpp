@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kelmor/car_drive_log.h"
+#include "kelmor/car/car_drive_log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/testmode/bookkeeping_detail_menu.h"
 #include "kelmor/testmode/my_bookkeeping_menu.h"
 #include "kelmor/testmode/my_game_assignments_menu.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "service/UtilDefs.h"
+#include "base/UtilDefs.h"
 
 // Vehicle math: row vectors, row-major 4x4 matrices (row 3 is the position),
 // rotation quaternions. Single precision throughout; every computed value

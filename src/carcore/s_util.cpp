@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "kelmor/car_param_def.h"
+#include "carcore/car_param_def.h"
 
 namespace {
 

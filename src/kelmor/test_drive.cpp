@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "carcore/grdcoll.h"
-#include "kelmor/GroundBumpGenerator.h"
-#include "kelmor/car_effects.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/GroundBumpGenerator.h"
+#include "kelmor/car/car_effects.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_service.h"

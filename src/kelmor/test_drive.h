@@ -1,10 +1,10 @@
 #pragma once
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/menu/wakeup_loading.h"
 #include "kernel/fiber.h"
 #include "kernel/graphics.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 class clRace;
 

@@ -1,8 +1,8 @@
 #include "kernel/error_disp.h"
 
-#include "kelmor/game_backup.h"
-#include "kelmor/kelmor_device-motion_stop.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/kelmor_device-motion_stop.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/error_loop.h"
 #include "kernel/fader.h"

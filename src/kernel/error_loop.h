@@ -3,7 +3,7 @@
 #include "kernel/error_disp.h"
 #include "kernel/fiber.h"
 #include "kernel/graphics.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The fiber of the error stop: it only yields; the error display draws.
 class clErrorLoop : public clFiber, public clGraphics::clCallback {

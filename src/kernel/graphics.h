@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "conf.h"
+#include "base/conf.h"
 #include "kernel/clock.h"
 #include "kernel/singleton.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"

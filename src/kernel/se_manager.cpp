@@ -8,7 +8,7 @@
 #include "kernel/clock.h"
 #include "kernel/regular_file.h"
 #include "kernel/se_object.h"
-#include "service/UtilDefs.h"
+#include "base/UtilDefs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "service/UtilDefs.h"
+#include "base/UtilDefs.h"
 
 clSEObject::clSEObject() : m_auply(criAuPly_Create(nullptr)), m_pause(false)
 {

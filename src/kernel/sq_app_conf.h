@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // The process-wide configuration of the cabinet program, read once from
 // "data-kelmor/config/kernel.nut". Readers take members directly through

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "conf.h"
+#include "base/conf.h"
 #include "nn/nnlight.h"
 #include "nn/nnmath.h"
 #include "nn/nnsystem.h"

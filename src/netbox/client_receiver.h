@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/rate_log.h"
-#include "kelmor/playercar_packet.h"
+#include "base/playercar_packet.h"
 #include "netbox/match_room.h"
 #include "netbox/nbgamenet_client.h"
 #include "netbox/nbgp_packet.h"

@@ -1,7 +1,7 @@
 #include "netbox/nbgamenet.h"
 
 #include "kernel/app_system.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 
 clNBGameNet::clNBGameNet(const stNBConfig& config, clNBPacketSink* receiver, clClock& clock)
     : m_config(config), m_receiver(receiver), m_server(*this, config, clock)

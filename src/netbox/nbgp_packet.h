@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kelmor/game_def-kelmor.h"
-#include "kelmor/playercar_packet.h"
+#include "base/game_def-kelmor.h"
+#include "base/playercar_packet.h"
 
 // The game packets linked cabinets exchange. On the wire: a 4-byte header
 // {id, sender's server id, total length big-endian} and a user part whose

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/clock.h"
 #include "kernel/singleton.h"
 #include "netbox/client_receiver.h"

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/coin.h"
-#include "kelmor/kelmor_device-motion_stop.h"
-#include "kelmor/kelmor_device-recovery_motion.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/device/kelmor_device-motion_stop.h"
+#include "kelmor/device/kelmor_device-recovery_motion.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_ffb.h"
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/error_disp.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/debug_font.h"

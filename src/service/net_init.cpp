@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "kelmor/game_backup.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
 #include "kernel/debug_font.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The one pending next sequence id; the first request wins.
 class clSequencer {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "kelmor/game_backup.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/app_system.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/device_rig.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/clock.h"
 #include "kernel/steer_dual_device.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kelmor/car_disp_replist.h"
+#include "kelmor/car/car_disp_replist.h"
 
 using namespace nsKelmorGameDef;
 

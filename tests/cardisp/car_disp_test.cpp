@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "kelmor/car_disp.h"
-#include "kelmor/car_disp_container.h"
+#include "kelmor/car/car_disp.h"
+#include "kelmor/car/car_disp_container.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
 

@@ -11,8 +11,8 @@
 
 #include "datawriter/car_models.h"
 #include "graphics/draw_scene.h"
-#include "kelmor/car_disp.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/car_disp.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/draw_object.h"
 #include "nn/nnlight.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kernel/app_system.h"
 #include "kernel/draw_object.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "kelmor/car_collision.h"
-#include "kelmor/car_data.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_collision.h"
+#include "kelmor/car/car_data.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/race_scene.h"
 #include "support/fragile_stage.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "kelmor/car_crash.h"
+#include "kelmor/car/car_crash.h"
 #include "support/drive_harness.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "carcore/grdcoll.h"
-#include "kelmor/car_collision.h"
-#include "kelmor/car_enemy_object.h"
+#include "kelmor/car/car_collision.h"
+#include "kelmor/car/car_enemy_object.h"
 #include "kelmor/race/race_scene.h"
 #include "kelmor/race/race_service.h"
-#include "service/UtilDefs.h"
+#include "base/UtilDefs.h"
 #include "support/drive_harness.h"
 #include "support/race_harness.h"
 

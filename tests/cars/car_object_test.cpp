@@ -7,14 +7,14 @@
 #include <set>
 #include <vector>
 
-#include "kelmor/car_collision.h"
-#include "kelmor/car_data.h"
-#include "kelmor/car_enemy_object.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_collision.h"
+#include "kelmor/car/car_data.h"
+#include "kelmor/car/car_enemy_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/sq_app_conf.h"
 #include "carcore/grdcoll.h"
-#include "service/UtilDefs.h"
+#include "base/UtilDefs.h"
 #include "support/race_harness.h"
 #include "race/race_rig.h"
 #include "actor_race.h"

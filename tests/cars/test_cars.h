@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "carcore/obb.h"
-#include "kelmor/car_collision.h"
-#include "kelmor/enemycar.h"
-#include "kelmor/playercar.h"
+#include "kelmor/car/car_collision.h"
+#include "kelmor/car/enemycar.h"
+#include "kelmor/car/playercar.h"
 
 // Small car kinds for the car-to-car test, standing where the race's car
 // actors will: an id, a box and the hits the pair test hands over.

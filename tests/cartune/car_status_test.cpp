@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelmor/car_data.h"
+#include "kelmor/car/car_data.h"
 #include "own_record.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "carcore/engine1.h"
-#include "kelmor/car_data.h"
+#include "kelmor/car/car_data.h"
 
 namespace {
 

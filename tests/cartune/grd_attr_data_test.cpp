@@ -1,5 +1,5 @@
 #include "cartune_fixture.h"
-#include "kelmor/grd_attr_data.h"
+#include "kelmor/car/grd_attr_data.h"
 
 using CarGrdAttr = CarTuneTest;
 

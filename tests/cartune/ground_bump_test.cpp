@@ -2,7 +2,7 @@
 
 #include "carcore/grdcoll_def.h"
 #include "cartune_fixture.h"
-#include "kelmor/GroundBumpGenerator.h"
+#include "kelmor/car/GroundBumpGenerator.h"
 
 using namespace nsGameRace;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelmor/car_data.h"
+#include "kelmor/car/car_data.h"
 
 // A record of its own with its own engine record and curve, like the working
 // record a race car owns.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kelmor/playercar_packet.h"
+#include "base/playercar_packet.h"
 
 TEST(CarPacket, EngineRecordIsTwentyLittleEndianBytesAndRoundTrips)
 {

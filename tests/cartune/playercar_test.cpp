@@ -5,8 +5,8 @@
 #include "datawriter/course.h"
 #include "kelmor/coll/collision_head.h"
 #include "cartune_fixture.h"
-#include "kelmor/car_data.h"
-#include "kelmor/playercar.h"
+#include "kelmor/car/car_data.h"
+#include "kelmor/car/playercar.h"
 
 namespace {
 

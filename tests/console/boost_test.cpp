@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "kelmor/car_effects.h"
+#include "kelmor/car/car_effects.h"
 #include "kelmor/console/race_console_boost.h"
 #include "kelmor/console/race_console_boost_bonus.h"
 #include "kelmor/console/race_console_boost_point.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "support/fragile_stage.h"
 
 namespace {

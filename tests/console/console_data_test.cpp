@@ -13,7 +13,7 @@
 #include "kelmor/console/race_console_map.h"
 #include "kelmor/console/race_console_position.h"
 #include "kelmor/console/race_result_common.h"
-#include "kelmor/race_grade.h"
+#include "kelmor/records/race_grade.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
 

@@ -10,14 +10,14 @@
 #include <filesystem>
 
 #include "datawriter/demo_tree.h"
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 #include "support/records.h"
-#include "kelmor/car_effects.h"
+#include "kelmor/car/car_effects.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/effect/car_eff_model_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/graphics.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kelmor/console/race_console.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/game_rule.h"
 #include "kelmor/sound/race_sound.h"
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 #include "support/records.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/game_io.h"

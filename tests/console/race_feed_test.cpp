@@ -4,11 +4,11 @@
 
 #include "carcore/grdcoll.h"
 #include "console_fixture.h"
-#include "kelmor/car_object.h"
-#include "kelmor/playercar.h"
+#include "kelmor/car/car_object.h"
+#include "kelmor/car/playercar.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
-#include "kelmor/race_grade.h"
+#include "kelmor/records/race_grade.h"
 #include "support/race_harness.h"
 #include "support/records.h"
 

@@ -9,9 +9,9 @@
 
 #include "datawriter/navi_sprites.h"
 #include "datawriter/sprite_set.h"
-#include "kelmor/car_effects.h"
-#include "kelmor/car_enemy_object.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_effects.h"
+#include "kelmor/car/car_enemy_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/console/race_console_map.h"
 #include "kelmor/console/race_console_map_projection.h"

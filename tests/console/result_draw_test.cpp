@@ -21,7 +21,7 @@
 #include "kelmor/console/race_result_vs.h"
 #include "kelmor/console/race_result_vs_2handle.h"
 #include "kelmor/console/ta_race_result.h"
-#include "kelmor/race_grade.h"
+#include "kelmor/records/race_grade.h"
 #include "kernel/graphics.h"
 #include "kernel/sound_manager.h"
 #include "kernel/stream_manager.h"

@@ -8,7 +8,7 @@
 
 #include "kelmor/console/console_object.h"
 #include "kelmor/console/race_land_data.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/game_rule.h"
 #include "kelmor/sound/race_sound.h"
 #include "support/test_support.h"

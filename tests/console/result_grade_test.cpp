@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "kelmor/race_grade.h"
+#include "kelmor/records/race_grade.h"
 
 using namespace nsKelmorGameDef;
 

@@ -11,7 +11,7 @@
 
 #include "datawriter/sprite_set.h"
 #include "jvs/jvs_rig.h"
-#include "kelmor/coin.h"
+#include "kelmor/device/coin.h"
 #include "platform/amBackup.h"
 #include "platform/amEeprom.h"
 #include "platform/am_sysdata.h"

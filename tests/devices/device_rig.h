@@ -14,7 +14,7 @@
 #include "kernel/signal_service.h"
 #include <functional>
 
-#include "kelmor/kelmor_device-sheetMDX.h"
+#include "kelmor/device/kelmor_device-sheetMDX.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/sq_app_conf.h"

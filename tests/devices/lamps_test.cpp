@@ -6,8 +6,8 @@
 
 #include "devices/device_rig.h"
 #include "support/race_harness.h"
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "service/application.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "devices/device_rig.h"
-#include "kelmor/device.h"
-#include "kelmor/steer_dual.h"
+#include "kelmor/device/device.h"
+#include "kelmor/device/steer_dual.h"
 #include "kernel/steer_dual_device.h"
 #include "sim/steer_units.h"
 

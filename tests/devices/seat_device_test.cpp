@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "devices/device_rig.h"
-#include "kelmor/kelmor_device-sheetMDX.h"
+#include "kelmor/device/kelmor_device-sheetMDX.h"
 #include "sim/seat_controller.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "flow.h"
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/menu_ffb.h"
 #include "kelmor/menu/menu_led.h"

@@ -12,7 +12,7 @@
 #include "datawriter/dds_writer.h"
 #include "datawriter/model_writer.h"
 #include "graphics/draw_scene.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/effect/fgl_effector.h"
 #include "kelmor/fragile/fragile_break_object.h"

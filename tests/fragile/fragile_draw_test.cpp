@@ -11,7 +11,7 @@
 
 #include "datawriter/fragile_data.h"
 #include "graphics/draw_scene.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/fragile/fragile_model_list.h"
 #include "kelmor/race/game_io.h"

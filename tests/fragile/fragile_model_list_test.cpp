@@ -5,7 +5,7 @@
 #include "datawriter/dds_writer.h"
 #include "datawriter/model_writer.h"
 #include "graphics/draw_scene.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_model_list.h"
 #include "kernel/draw_object.h"
 #include "nn/nnmath.h"

@@ -21,11 +21,11 @@
 #include "datawriter/effect_models.h"
 #include "datawriter/fgl_effect_models.h"
 #include "datawriter/fragile_data.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/fragile/fragile_break_object.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/fragile/fragile_object.h"
-#include "kelmor/playercar.h"
+#include "kelmor/car/playercar.h"
 #include "kelmor/race/seq_race.h"
 #include "race/race_scene_picture.h"
 

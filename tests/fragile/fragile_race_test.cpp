@@ -13,7 +13,7 @@
 #include "datawriter/fragile_data.h"
 #include "datawriter/std_shader.h"
 #include "graphics/held_window.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_break_object.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/fragile/fragile_object.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "service/UtilDefs.h"
+#include "base/UtilDefs.h"
 #include "service/rigid.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
-#include "service/UtilDefs.h"
-#include "service/seqs.h"
+#include "base/UtilDefs.h"
+#include "base/seqs.h"
 
 namespace {
 

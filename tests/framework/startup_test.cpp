@@ -16,9 +16,9 @@
 #include <stdexcept>
 
 #include "flow.h"
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/ranking_memory.h"
 #include "kernel/app_system.h"
 #include "kernel/fiber.h"
 #include "kernel/file_load_manager.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "game/game_process.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 #include "support/test_programs.h"
 #include "support/test_support.h"
 

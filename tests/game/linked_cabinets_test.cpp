@@ -23,7 +23,7 @@
 
 #include "game/game_process.h"
 #include "netbox/link_rig.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 #include "sim/link_relay.h"
 #include "support/test_support.h"
 

@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "kelmor/game_backup.h"
-#include "kelmor/game_records.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/game_records.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"

@@ -47,8 +47,8 @@
 #include <vector>
 
 #include "flow.h"
-#include "kelmor/coin.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/continue_versus.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/menu/title.h"

@@ -15,7 +15,7 @@
 #include "datawriter/std_shader.h"
 #include "fbo_param_list.h"
 #include "graphics/held_window.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/race/game_io.h"

@@ -11,8 +11,8 @@
 
 #include "datawriter/sprite_set.h"
 #include "flow.h"
-#include "kelmor/coin.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/title.h"
 #include "kelmor/menu/wait_entry.h"
 #include "kelmor/race/game_io.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "datawriter/sprite_set.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/stage_select.h"
 #include "kelmor/menu/title.h"

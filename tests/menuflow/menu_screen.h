@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/menu_ffb.h"
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/race/game_io.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
 

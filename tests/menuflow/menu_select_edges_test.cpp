@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datawriter/sprite_set.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/mode_select.h"

@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/clock.h"
 #include "netbox/link_rig.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 #include "sim/link_relay.h"
 #include "support/test_programs.h"
 #include "support/test_support.h"

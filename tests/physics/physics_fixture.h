@@ -8,11 +8,11 @@
 #include "carcore/grdcoll.h"
 #include "carcore/planehitmanager.h"
 #include "datawriter/course_grid.h"
-#include "kelmor/car_data.h"
-#include "kelmor/enemycar.h"
+#include "kelmor/car/car_data.h"
+#include "kelmor/car/enemycar.h"
 #include "kelmor/race/game_io.h"
-#include "kelmor/playercar.h"
-#include "kelmor/playercar_drift.h"
+#include "kelmor/car/playercar.h"
+#include "kelmor/car/playercar_drift.h"
 
 namespace physicstest {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datawriter/movie_writer.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/advertise_movie.h"
 #include "support/menu_rig_suite.h"
 #include "support/picture.h"

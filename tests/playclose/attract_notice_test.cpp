@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "kelmor/coin.h"
+#include "kelmor/device/coin.h"
 #include "kelmor/menu/rating.h"
 #include "kelmor/menu/warning.h"
 #include "kernel/root_path.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelmor/coin.h"
+#include "kelmor/device/coin.h"
 #include "kelmor/menu/continue_single.h"
 #include "kelmor/race/game_io.h"
 #include "service/application.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/continue_versus.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/sq_app_conf.h"

@@ -14,9 +14,9 @@
 
 #include "datawriter/close_sprites.h"
 #include "datawriter/sprite_set.h"
-#include "kelmor/bookkeeping.h"
-#include "kelmor/coin.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/sq_app_conf.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "datawriter/demo_tree.h"
-#include "kelmor/car_drive_log.h"
+#include "kelmor/car/car_drive_log.h"
 #include "support/test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "fbo_param_list.h"
 #include "graphics/held_window.h"
 #include "playdemo/ending_fixture.h"
-#include "kelmor/car_effects.h"
+#include "kelmor/car/car_effects.h"
 #include "kelmor/playdemo/race_play_demo.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kernel/draw_object.h"

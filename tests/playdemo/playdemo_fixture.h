@@ -5,7 +5,7 @@
 #include <string>
 
 #include "datawriter/demo_tree.h"
-#include "kelmor/car_drive_log.h"
+#include "kelmor/car/car_drive_log.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/held_window.h"
-#include "kelmor/car_effects.h"
+#include "kelmor/car/car_effects.h"
 #include "kelmor/race/race.h"
 #include "kelmor/test_drive.h"
 #include "race/race_rig.h"

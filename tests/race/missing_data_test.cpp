@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "kelmor/GroundBumpGenerator.h"
+#include "kelmor/car/GroundBumpGenerator.h"
 #include "kelmor/race/seq_race.h"
 #include "race/race_scene_picture.h"
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "graphics/held_window.h"
-#include "kelmor/cabinet_lamps.h"
+#include "kelmor/device/cabinet_lamps.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/console/race_console_start_finish.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_after_decl.h"
 #include "kelmor/race/seq_race.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/game_records.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/game_records.h"
 #include "kernel/app_system.h"
 #include "support/records_root.h"
 #include "sprite/sprite_data.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "kelmor/device.h"
-#include "kelmor/grd_attr_data.h"
-#include "kelmor/kelmor_device-motion_stop.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/device/device.h"
+#include "kelmor/car/grd_attr_data.h"
+#include "kelmor/device/kelmor_device-motion_stop.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "race_rig.h"
 #include "graphics/held_window.h"
 #include "support/fragile_stage.h"

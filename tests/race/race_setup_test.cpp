@@ -9,17 +9,17 @@
 #include <limits>
 #include <memory>
 
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/car_enemy_object.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/car/car_enemy_object.h"
 #include "kelmor/console/race_console.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/stage.h"
-#include "kelmor/race_grade.h"
-#include "kelmor/rank_time_attack.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/race_grade.h"
+#include "kelmor/records/rank_time_attack.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/draw_object.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"

@@ -7,7 +7,7 @@
 #include "datawriter/demo_tree.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/race_scripts.h"
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 #include "support/records.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "datawriter/car_hit_scripts.h"
-#include "kelmor/car_search.h"
+#include "kelmor/car/car_search.h"
 #include "kelmor/race/race_car_operation_manager.h"
 #include "rule_fixture.h"
 #include "support/drive_harness.h"

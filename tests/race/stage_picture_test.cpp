@@ -17,7 +17,7 @@
 #include "datawriter/stage_models.h"
 #include "datawriter/std_shader.h"
 #include "graphics/held_window.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/stage.h"
 #include "kernel/draw_object.h"

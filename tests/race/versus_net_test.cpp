@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "kelmor/car_enemy_object.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_enemy_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/race/race_enemycar_comm_manager.h"
 #include "kelmor/race/race_service.h"
 #include "kelmor/race/race.h"

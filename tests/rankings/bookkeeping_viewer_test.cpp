@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "datawriter/demo_tree.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/input_device.h"
 #include "rankings/rank_fixture.h"
 #include "service/bookkeeping_viewer.h"

@@ -11,7 +11,7 @@
 #include "kelmor/menu/seq_name_entry_part.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/race_scripts.h"
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"

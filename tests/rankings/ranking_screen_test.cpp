@@ -8,7 +8,7 @@
 #include <string>
 
 #include "datawriter/sprite_set.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/menu_ranking.h"
 #include "kernel/sound_manager.h"
 #include "kernel/stream_manager.h"

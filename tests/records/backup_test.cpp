@@ -1,4 +1,4 @@
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 
 #include "records_fixture.h"
 #include "kernel/fiber.h"

@@ -1,5 +1,5 @@
-#include "kelmor/game_backup.h"
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/ranking_memory.h"
 #include "records_fixture.h"
 #include "support/test_programs.h"
 

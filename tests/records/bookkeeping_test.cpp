@@ -1,9 +1,9 @@
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 
 #include <cmath>
 
 #include "datawriter/demo_tree.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
 #include "records_fixture.h"

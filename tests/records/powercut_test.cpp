@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "records_fixture.h"
 
 using namespace recordstest;

@@ -1,10 +1,10 @@
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/ranking_memory.h"
 
 #include <cctype>
 
-#include "kelmor/game_backup.h"
-#include "kelmor/rank_team_work.h"
-#include "kelmor/rank_time_attack.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/rank_team_work.h"
+#include "kelmor/records/rank_time_attack.h"
 #include "records_fixture.h"
 
 using namespace recordstest;

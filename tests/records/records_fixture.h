@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kelmor/game_records.h"
+#include "kelmor/records/game_records.h"
 #include "kernel/app_system.h"
 #include "platform/amBackup.h"
 #include "platform/bcLib.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/app_system.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "sprite/image_resource_manager.h"
 #include "support/gl_window.h"
 #include "support/picture.h"

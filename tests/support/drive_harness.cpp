@@ -7,9 +7,9 @@
 
 #include "carcore/grdcoll.h"
 #include "carcore/planehitmanager.h"
-#include "kelmor/car_data.h"
+#include "kelmor/car/car_data.h"
 #include "kelmor/coll/collision_head.h"
-#include "service/UtilDefs.h"
+#include "base/UtilDefs.h"
 
 namespace driveharness {
 

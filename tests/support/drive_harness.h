@@ -5,9 +5,9 @@
 
 #include "carcore/grdcoll_def.h"
 #include "datawriter/course.h"
-#include "kelmor/car_param_def.h"
-#include "kelmor/enemycar.h"
-#include "kelmor/playercar.h"
+#include "carcore/car_param_def.h"
+#include "kelmor/car/enemycar.h"
+#include "kelmor/car/playercar.h"
 
 // A headless drive: one player truck and computer trucks on one of our
 // stages, stepped 60 times a second. Either the caller gives the player's

@@ -9,12 +9,12 @@
 #include <typeinfo>
 
 #include "fbo_param_list.h"
-#include "kelmor/bookkeeping.h"
-#include "kelmor/coin.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/game_records.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/game_records.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/sound/race_sound_loader.h"
 #include "kernel/debug_font.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "service/application.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 #include "support/menu_rig.h"
 
 namespace menurig {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "kelmor/car_drive_log.h"
-#include "kelmor/game_def-kelmor.h"
+#include "kelmor/car/car_drive_log.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
 #include "support/drive_harness.h"

@@ -1,8 +1,8 @@
 #include "support/race_load.h"
 
-#include "kelmor/GroundBumpGenerator.h"
+#include "kelmor/car/GroundBumpGenerator.h"
 #include "kelmor/effect/effect_manager.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/menu/seq_tips.h"
 #include "kernel/input_device.h"

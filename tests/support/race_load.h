@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kernel/input_interface.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // What a played race finds loaded: the tips screen runs before it as the
 // flow runs it (stage models, the region's sprites, the player cars'

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_def-kelmor.h"
-#include "kelmor/rank_time_attack.h"
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/bookkeeping.h"
+#include "base/game_def-kelmor.h"
+#include "kelmor/records/rank_time_attack.h"
+#include "kelmor/records/ranking_memory.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "kelmor/game_records.h"
+#include "kelmor/records/game_records.h"
 #include "kernel/root_path.h"
 #include "platform/amBackup.h"
 #include "platform/bcLib.h"

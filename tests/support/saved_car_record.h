@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kelmor/car_data.h"
+#include "kelmor/car/car_data.h"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 #include <ctime>
 
 #include "kelmor/playdemo/ghost_car_manager.h"
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/ranking_memory.h"
 #include "kelmor/testmode/bookkeeping_detail_menu.h"
 #include "kernel/root_path.h"
 #include "platform/am_sysdata.h"

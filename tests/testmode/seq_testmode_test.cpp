@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "jvs/jvs_rig.h"
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_game_test_menu.h"
 #include "kelmor/testmode/my_tcl_test.h"

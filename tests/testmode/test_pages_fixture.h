@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "jvs/jvs_rig.h"
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_game_test_menu.h"
 #include "kelmor/testmode/my_tcl_test.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kelmor/game_backup.h"
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/records/ranking_memory.h"
 #include "kernel/app_system.h"
 #include "platform/amBackup.h"
 #include "platform/am_sysdata.h"

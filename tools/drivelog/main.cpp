@@ -16,10 +16,10 @@
 #include "carcore/planehitmanager.h"
 #include "datawriter/car_tune.h"
 #include "datawriter/course.h"
-#include "kelmor/car_data.h"
-#include "kelmor/car_drive_log.h"
+#include "kelmor/car/car_data.h"
+#include "kelmor/car/car_drive_log.h"
 #include "kelmor/coll/collision_head.h"
-#include "kelmor/playercar.h"
+#include "kelmor/car/playercar.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 #include "kelmor/console/console_util.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"

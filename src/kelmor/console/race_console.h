@@ -30,7 +30,7 @@
 #include "kelmor/console/race_console_vs_position.h"
 #include "kelmor/console/race_console_win_num.h"
 #include "kelmor/console/race_console_you_lose.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/fbo_id.h"
 
 class clSpriteManager;

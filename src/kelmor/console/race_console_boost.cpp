@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "kelmor/car_effects.h"
+#include "kelmor/car/car_effects.h"
 #include "kelmor/console/console_util.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/sound/race_sound.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/fbo.h"
 #include "sprite/sprite_manager.h"
 

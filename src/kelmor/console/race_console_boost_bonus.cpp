@@ -1,6 +1,6 @@
 #include "kelmor/console/race_console_boost_bonus.h"
 
-#include "kelmor/car_effects.h"
+#include "kelmor/car/car_effects.h"
 
 clRaceConsoleBoostBonus::clRaceConsoleBoostBonus(clSpriteManager*)
 {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "carcore/mmath.h"
-#include "kelmor/car_effects.h"
+#include "kelmor/car/car_effects.h"
 #include "kernel/draw_def.h"
 #include "nn/nntypes.h"
 

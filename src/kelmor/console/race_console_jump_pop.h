@@ -4,7 +4,7 @@
 
 #include "kelmor/console/console_object.h"
 #include "kelmor/console/race_land_data.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/game_rule.h"
 
 class clSpriteManager;

@@ -6,7 +6,7 @@
 
 #include "carcore/mmath.h"
 #include "kelmor/console/console_object.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clSpriteManager;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kelmor/console/console_util.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 const int clRaceConsolePosition::numTbl_Small[10] = {2088, 2622, 1605, 105, 2685, 818, 1821, 1899, 2679, 1771};
 const int clRaceConsolePosition::numTbl_Small_Add[10] = {1104, 2067, 530, 14, 1395, 911, 1119, 1630, 677, 2431};

@@ -4,7 +4,7 @@
 
 #include "kelmor/console/console_object.h"
 #include "kelmor/console/race_land_data.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "sprite/sprite_entry.h"
 
 class clSpriteManager;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "carcore/mmath.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "nn/nndrawprim.h"
 
 class clSpriteManager;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kelmor/console/console_object.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clSpriteManager;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 #include "kelmor/console/console_link_values.h"
 #include "kelmor/console/console_util.h"
 #include "kelmor/console/race_console_driver_change.h"

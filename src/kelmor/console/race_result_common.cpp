@@ -5,7 +5,7 @@
 
 #include "kelmor/console/console_object.h"
 #include "kelmor/race/game_io.h"
-#include "kelmor/race_grade.h"
+#include "kelmor/records/race_grade.h"
 #include "kelmor/race/race_service.h"
 #include "kernel/sq_app_conf.h"
 #include "sprite/image_resource_manager.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kelmor/console/race_land_data.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/game_rule.h"
 
 class clConsoleAnimObj;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kelmor/console/race_result_common.h"
-#include "kelmor/race_grade.h"
+#include "kelmor/records/race_grade.h"
 
 using namespace nsRaceResult;
 

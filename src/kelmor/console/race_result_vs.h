@@ -6,7 +6,7 @@
 #include "kelmor/console/race_console_result_chemistry.h"
 #include "kelmor/console/race_console_win_num.h"
 #include "kelmor/console/race_land_data.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clSpriteManager;
 

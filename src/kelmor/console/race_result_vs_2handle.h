@@ -5,7 +5,7 @@
 #include "kelmor/console/console_object.h"
 #include "kelmor/console/race_console_win_num.h"
 #include "kelmor/console/race_land_data.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clSpriteManager;
 

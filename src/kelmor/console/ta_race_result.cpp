@@ -4,7 +4,7 @@
 
 #include "kelmor/console/race_result_common.h"
 #include "kelmor/console/ta_race_result_pimpl.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/sound_manager.h"
 #include "kernel/stream_manager.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clSpriteManager;
 

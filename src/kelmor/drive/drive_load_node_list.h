@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "carcore/vector3f.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 #include "nn/nnobject.h"
 

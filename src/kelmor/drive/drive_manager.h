@@ -8,7 +8,7 @@
 #include "carcore/vector3f.h"
 #include "kelmor/drive/drive_load_node_list.h"
 #include "kelmor/drive/drive_mesh.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // The route planes of one stage: upright quads standing across the road,
 // each listing the planes that may follow it. Cars notice when they cross

@@ -5,7 +5,7 @@
 
 #include "carcore/vector3f.h"
 #include "kelmor/drive/drive_mesh.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // How far a car has come along the course, from the stage's mileage model: a
 // closed chain of upright gates whose names give their course order. Plane 0

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clDrawObject;
 

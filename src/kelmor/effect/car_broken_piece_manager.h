@@ -2,7 +2,7 @@
 
 #include "carcore/grdcoll_def.h"
 #include "kelmor/effect/effect_pool_set.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 
 // The clods of earth, snow and ice that tyres throw up, and the mud

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kelmor/effect/effect_object.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clDrawObject;
 class clDrawPrimitive;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "carcore/mmath.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clDrawObject;
 

@@ -2,7 +2,7 @@
 
 #include "carcore/grdcoll_def.h"
 #include "kelmor/effect/effect_pool_set.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 
 // The puffs tyres raise by ground kind (dust, smoke, snow spray, mud) and

@@ -6,7 +6,7 @@
 
 #include "carcore/mmath.h"
 #include "carcore/obb.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 
 class clCarSpark;

@@ -6,7 +6,7 @@
 #include "kelmor/effect/animal_effector.h"
 #include "kelmor/effect/car_effector.h"
 #include "kelmor/effect/fgl_eff_model.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 #include "nn/nntypes.h"
 

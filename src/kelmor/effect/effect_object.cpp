@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/draw_primitive.h"
-#include "service/UtilDefs.h"
+#include "base/UtilDefs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 
 // The water effects of the players' cars: droplets where the body or a

@@ -9,7 +9,7 @@
 #include "carcore/mmath.h"
 #include "carcore/vector3f.h"
 #include "kelmor/fragile/fragile_conf.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 #include "nn/nncollision.h"
 

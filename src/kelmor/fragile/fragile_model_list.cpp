@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kernel/draw_object.h"
 
 namespace nsFragile {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kelmor/fragile/fragile_conf.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 #include "nn/nntypes.h"
 

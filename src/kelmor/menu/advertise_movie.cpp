@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "kelmor/coin.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kernel/draw_line.h"
 #include "kernel/fader.h"

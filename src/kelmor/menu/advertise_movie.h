@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The attract loop's promotional movie, with the attract music over it.
 class clAdvertiseMovie : public clFiber {

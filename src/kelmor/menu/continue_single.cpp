@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kelmor/coin.h"
+#include "kelmor/device/coin.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/menu/menu_continue_time.h"
 #include "kelmor/menu/menu_seq.h"

@@ -5,7 +5,7 @@
 #include "kelmor/menu/menu_util.h"
 #include "kernel/fiber.h"
 #include "kernel/graphics.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 class clCoin;
 class clMenuContinueTime;

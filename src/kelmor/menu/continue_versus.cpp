@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kelmor/coin.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/continue_single.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/menu/menu_continue_msg.h"

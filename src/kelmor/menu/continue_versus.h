@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The versus continue: the cabinets of a match room decide within one shared
 // countdown whether to play on, and those that do meet again for a rematch.

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "kelmor/draw_object_cache.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/car/draw_object_cache.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/playdemo/race_play_demo.h"
 #include "kelmor/race/game_io.h"

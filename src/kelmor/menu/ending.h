@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The ending: the names roll over a replay of the race that earned it.
 class clEnding : public clFiber {

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/coin.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
-#include "kelmor/head_led.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/device/head_led.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/race/game_io.h"

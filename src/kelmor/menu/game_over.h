@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The close of a play: the game-over screen, the goodbye to the linked
 // cabinets, and what the continue screens share.

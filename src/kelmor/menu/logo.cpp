@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "kelmor/coin.h"
-#include "kelmor/draw_object_cache.h"
-#include "kelmor/head_led.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/car/draw_object_cache.h"
+#include "kelmor/device/head_led.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kernel/app_system.h"
 #include "kernel/debug_font.h"

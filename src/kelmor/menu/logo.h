@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // One logo of the attract loop; linked cabinets wait for each other at the
 // end of the maker's and the licensor's logo.

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/effect/hdr.h"
 #include "kelmor/menu/TimeDist.h"
 #include "kelmor/menu/menu_sprite_load.h"

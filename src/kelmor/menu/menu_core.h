@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_def-kelmor.h"
+#include "kelmor/records/bookkeeping.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 #include "kernel/sound_volume.h"
 #include "nn/nntypes.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/menu/menu_rank_team_manager.h"
 #include "kelmor/menu/menu_rank_time_manager.h"
 

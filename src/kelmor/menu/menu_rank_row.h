@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "sprite/sprite_anime.h"
 #include "sprite/sprite_anime_replace.h"
 

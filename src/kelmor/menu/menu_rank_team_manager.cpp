@@ -1,6 +1,6 @@
 #include "kelmor/menu/menu_rank_team_manager.h"
 
-#include "kelmor/rank_team_work.h"
+#include "kelmor/records/rank_team_work.h"
 
 using namespace nsKelmorGameDef;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kelmor/rank_time_attack.h"
+#include "kelmor/records/rank_time_attack.h"
 
 using namespace nsKelmorGameDef;
 

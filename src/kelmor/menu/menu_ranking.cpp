@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/menu_rank_manager.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kernel/graphics.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The attract loop's ranking screen of one stage: its attract board over
 // the stage's background, with the ranking music.

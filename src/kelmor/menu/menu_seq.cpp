@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
 #include "kernel/said_once.h"

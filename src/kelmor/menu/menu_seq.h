@@ -5,7 +5,7 @@
 #include "kelmor/menu/menu_core.h"
 #include "kernel/fiber.h"
 #include "service/application.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 class clInputInterface;
 class clMenuInput;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "sprite/sprite_anime.h"
 
 // The versus stage select's darkening overlay: the waiting message, then the

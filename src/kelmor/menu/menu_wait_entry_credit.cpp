@@ -1,6 +1,6 @@
 #include "kelmor/menu/menu_wait_entry_credit.h"
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/menu_util.h"
 #include "sprite/sprite_id.h"
 

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "kelmor/coin.h"
+#include "kelmor/device/coin.h"
 #include "kelmor/menu/TimeDist.h"
 #include "kelmor/menu/menu_ffb.h"
 #include "kelmor/menu/menu_seq.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // Two twin screens of two options: single race or time attack for one
 // player, unison or driver change for two players on one cabinet.

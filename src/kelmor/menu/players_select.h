@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // One player or two on this cabinet, and for one player the seat.
 class clPlayersSelect : public clFiber {

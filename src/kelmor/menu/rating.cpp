@@ -1,6 +1,6 @@
 #include "kelmor/menu/rating.h"
 
-#include "kelmor/coin.h"
+#include "kelmor/device/coin.h"
 #include "kelmor/menu/full_screen_image.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kernel/graphics.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The rating notice of the attract loop; a coin ends it early.
 class clRating : public clFiber {

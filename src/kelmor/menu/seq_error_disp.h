@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // Messages of the menus, the race set-up and the start-up: one prepared
 // image shown for a while before the flow goes on.

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "kelmor/coin.h"
-#include "kelmor/kelmor_device-motion_stop.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/device/kelmor_device-motion_stop.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/menu/menu_util.h"
 #include "kernel/graphics.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The short loading screen after the tips: the seat runs its safety check
 // while the animation plays, then the linked cabinets meet at the end of

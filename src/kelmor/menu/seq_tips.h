@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The tips screen: loads what the coming race needs while tips pages show,
 // then waits for the pages (or a start press) and the linked cabinets.

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/menu/TimeDist.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/menu/menu_stage_select_decide.h"

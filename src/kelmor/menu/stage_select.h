@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The stage select: one of four stages, mirrored while VIEW is held at the
 // decision; linked cabinets vote and the lowest machine id draws.

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The title of the attract loop: where a player with credit starts a game.
 class clTitle : public clFiber {

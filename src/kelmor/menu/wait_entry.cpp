@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/coin.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/head_led.h"
-#include "kelmor/kelmor_device-recovery_motion.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/head_led.h"
+#include "kelmor/device/kelmor_device-recovery_motion.h"
 #include "kelmor/menu/menu_player_panel.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/menu/menu_util.h"

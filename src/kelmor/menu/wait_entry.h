@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The first screen of every play: gathers linked cabinets into one match
 // room within a countdown, or lets the player go on alone.

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kelmor/coin.h"
+#include "kelmor/device/coin.h"
 #include "kelmor/menu/full_screen_image.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kernel/fader.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/fiber.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 // The warning shown once at the start of the game flow until its marker
 // file exists.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kelmor/car_drive_log.h"
+#include "kelmor/car/car_drive_log.h"
 
 // The time-attack ghost: the stage's best run played beside the player, and
 // the run being recorded, saved as the stage's new ghost when it is faster.

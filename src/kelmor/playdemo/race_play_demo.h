@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "carcore/mmath.h"
-#include "kelmor/car_drive_log.h"
-#include "kelmor/game_def-kelmor.h"
+#include "kelmor/car/car_drive_log.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/draw_def.h"
 #include "kernel/fiber.h"
 #include "kernel/graphics.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 class clCarObject;
 class clCarEnemyObject;

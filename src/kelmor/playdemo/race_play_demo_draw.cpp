@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kelmor/car_disp.h"
-#include "kelmor/car_effects.h"
-#include "kelmor/car_enemy_object.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_disp.h"
+#include "kelmor/car/car_effects.h"
+#include "kelmor/car/car_enemy_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/fragile/fragile_object.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kelmor/car_drive_log.h"
-#include "service/seqs.h"
+#include "kelmor/car/car_drive_log.h"
+#include "base/seqs.h"
 
 // Recording of the cabinet's own car in single and time-attack races, and
 // playback of a recorded run (the attract replays, the replay behind the

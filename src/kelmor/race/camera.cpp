@@ -7,7 +7,7 @@
 
 #include "carcore/grdcoll.h"
 #include "carcore/planehitmanager.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_camera_view.h"
 #include "kernel/sq_app_conf.h"

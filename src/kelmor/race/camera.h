@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "carcore/mmath.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/sq_race_camera_conf.h"
 
 class clSqRaceConf;

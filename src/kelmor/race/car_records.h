@@ -2,7 +2,7 @@
 
 #include "carcore/mmath.h"
 #include "carcore/vector3f.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // What the cars' search radars and fans read of the other cars: the
 // referee's record of a car slot, through the race service. False, with

@@ -4,7 +4,7 @@
 
 #include "kelmor/camera_coll/camera_collision_head.h"
 #include "kelmor/coll/collision_head.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/sq_app_conf.h"
 
 using namespace nsKelmorGameDef;

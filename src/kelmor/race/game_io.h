@@ -1,7 +1,7 @@
 #pragma once
 
 #include "carcore/grdcoll_def.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 
 struct stJumpActionPlaneHeader;

@@ -4,8 +4,8 @@
 
 #include "carcore/mmath.h"
 #include "carcore/vector3f.h"
-#include "kelmor/game_backup.h"
-#include "kelmor/game_def-kelmor.h"
+#include "kelmor/records/game_backup.h"
+#include "base/game_def-kelmor.h"
 
 class clSqRaceConf;
 

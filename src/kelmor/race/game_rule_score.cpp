@@ -1,7 +1,7 @@
 // The referee's mileage, ranks, boost gauges and counters.
 #include <algorithm>
 
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
 #include "kelmor/race/race_service.h"

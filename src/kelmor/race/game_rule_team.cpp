@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kelmor/bookkeeping.h"
+#include "kelmor/records/bookkeeping.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
 #include "kelmor/race/sq_race_conf.h"
-#include "kelmor/race_grade.h"
+#include "kelmor/records/race_grade.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/sq_object.h"
 #include "netbox/network.h"

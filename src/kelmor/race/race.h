@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "carcore/mmath.h"
-#include "kelmor/car_drive_log.h"
-#include "kelmor/game_def-kelmor.h"
+#include "kelmor/car/car_drive_log.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/race_effect_decl.h"
 #include "kelmor/race/race_rule.h"
 #include "kernel/fiber.h"

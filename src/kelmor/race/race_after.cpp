@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/car_effects.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/car/car_effects.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/console/race_console_jump_pop.h"
-#include "kelmor/device.h"
-#include "kelmor/kelmor_device-motion_stop.h"
+#include "kelmor/device/device.h"
+#include "kelmor/device/kelmor_device-motion_stop.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
@@ -19,7 +19,7 @@
 #include "kelmor/race/race_after_calc.h"
 #include "kelmor/race/race_after_decl.h"
 #include "kelmor/race/race_service.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
 #include "kernel/sq_app_conf.h"

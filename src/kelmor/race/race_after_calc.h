@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // The arithmetic of the steps after the goal: the versus result records and
 // their orders, team mileage, attack rate and the time-attack figures. Plain

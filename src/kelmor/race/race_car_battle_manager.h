@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "carcore/vector3f.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 enum emBattleMode {
     BATTLE_MODE_NORMAL = 0,

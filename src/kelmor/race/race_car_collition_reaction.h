@@ -1,9 +1,9 @@
 #pragma once
 
 #include "carcore/vector3f.h"
-#include "kelmor/enemycar.h"
-#include "kelmor/game_def-kelmor.h"
-#include "kelmor/playercar.h"
+#include "kelmor/car/enemycar.h"
+#include "base/game_def-kelmor.h"
+#include "kelmor/car/playercar.h"
 
 enum emCarCollitionMode {
     CAR_COLLITION_MODE_PP_FORWARD = 0,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "carcore/vector3f.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 enum emSearchDirection {
     SD_NON = -1,

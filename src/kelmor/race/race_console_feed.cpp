@@ -2,8 +2,8 @@
 // the referee's values, the cars and the camera go to the race console.
 #include <algorithm>
 
-#include "kelmor/car_enemy_object.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_enemy_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/console/console_util.h"
 #include "kelmor/console/race_console.h"
 #include "kelmor/race/camera.h"

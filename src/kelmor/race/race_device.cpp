@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/car_object.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/console/race_console.h"
-#include "kelmor/device.h"
-#include "kelmor/grd_attr_data.h"
-#include "kelmor/kelmor_device-motion_stop.h"
+#include "kelmor/device/device.h"
+#include "kelmor/car/grd_attr_data.h"
+#include "kelmor/device/kelmor_device-motion_stop.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_service.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/debug_font.h"
 #include "kernel/input_device.h"
 

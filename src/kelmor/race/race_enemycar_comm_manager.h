@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "carcore/vector3f.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // One computer car's state as the driving cabinet sends it: 44 bytes on the
 // link, little-endian, fields back to back.

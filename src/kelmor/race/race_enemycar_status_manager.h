@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "kelmor/enemycar.h"
-#include "kelmor/game_def-kelmor.h"
+#include "kelmor/car/enemycar.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/race_param_csv.h"
 
 // The tuning of every car slot of one race: the computer truck's defaults

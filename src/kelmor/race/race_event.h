@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/race_event_area.h"
 
 // The environment of one stage: default glare parameters, two default

@@ -1,13 +1,13 @@
 // The race on its fiber: the countdown, the race loop and one race frame.
 #include <algorithm>
 
-#include "kelmor/GroundBumpGenerator.h"
-#include "kelmor/bookkeeping.h"
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/car_enemy_object.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/GroundBumpGenerator.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/car/car_enemy_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/console/race_console.h"
-#include "kelmor/device.h"
+#include "kelmor/device/device.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"

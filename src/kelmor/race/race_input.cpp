@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"

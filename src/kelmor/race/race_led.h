@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // The race's lamps: the left and right driver lamps, the boost lamp and the
 // boost lock, and the view-change button lamp. Built with the race; its

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 class clRaceEvent;
 struct sParallelLight;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "carcore/mmath.h"
-#include "kelmor/car_object.h"
+#include "kelmor/car/car_object.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/race_enemycar_comm_manager.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "carcore/mmath.h"
-#include "kelmor/car_drive_log.h"
-#include "kelmor/game_def-kelmor.h"
+#include "kelmor/car/car_drive_log.h"
+#include "base/game_def-kelmor.h"
 #include "netbox/client_receiver.h"
 
 // Small rules of the race frame, kept apart so they can be checked alone.

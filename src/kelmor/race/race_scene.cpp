@@ -6,9 +6,9 @@
 
 #include "carcore/grdcoll.h"
 #include "carcore/planehitmanager.h"
-#include "kelmor/car_disp_container.h"
-#include "kelmor/draw_object_cache.h"
-#include "kelmor/car_enemy_object.h"
+#include "kelmor/car/car_disp_container.h"
+#include "kelmor/car/draw_object_cache.h"
+#include "kelmor/car/car_enemy_object.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_light.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "kelmor/car_object.h"
-#include "kelmor/game_def-kelmor.h"
+#include "kelmor/car/car_object.h"
+#include "base/game_def-kelmor.h"
 
 class clCamera;
 class clCarEnemyObject;

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "carcore/grdcoll.h"
-#include "kelmor/GroundBumpGenerator.h"
-#include "kelmor/cabinet_lamps.h"
-#include "kelmor/car_effects.h"
-#include "kelmor/coin.h"
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/GroundBumpGenerator.h"
+#include "kelmor/device/cabinet_lamps.h"
+#include "kelmor/car/car_effects.h"
+#include "kelmor/device/coin.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/menu/seq_tips.h"
 #include "kelmor/fragile/fragile_object.h"
 #include "kelmor/playdemo/ghost_car_manager.h"

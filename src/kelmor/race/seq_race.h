@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kelmor/game_def-kelmor.h"
-#include "service/seqs.h"
+#include "base/game_def-kelmor.h"
+#include "base/seqs.h"
 
 class clRace;
 

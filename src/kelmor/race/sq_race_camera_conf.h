@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // The camera tuning of one player car model, read once from its script.
 // A missing script or key leaves 0 (false) there.

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "kelmor/draw_object_cache.h"
+#include "kelmor/car/draw_object_cache.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/draw_object.h"
 

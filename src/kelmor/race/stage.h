@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/race/stage_param.h"
 #include "kernel/draw_def.h"
 #include "nn/nnobject.h"

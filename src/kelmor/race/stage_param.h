@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // One rectangle of a stage's ground plane and the model nodes shown while the
 // camera is inside it (bounds inclusive, x0 <= x1, z0 <= z1).

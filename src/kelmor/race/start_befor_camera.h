@@ -1,7 +1,7 @@
 #pragma once
 
 #include "carcore/mmath.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // The fly-in camera of the countdown: glides along a straight line over the
 // course while the counter is above 180, looking at a fixed point.

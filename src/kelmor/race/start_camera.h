@@ -1,7 +1,7 @@
 #pragma once
 
 #include "carcore/mmath.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // The start camera of the countdown: three shots of the own car from 180
 // down to 1, each travelling along a path in the car's axes, speeding up and

@@ -7,7 +7,7 @@
 
 #include "carcore/grdcoll_def.h"
 #include "carcore/mmath.h"
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kelmor/sound/race_sound_table.h"
 #include "kernel/sound_volume.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
 
 // Loads the race cue sheets (slots 0 to 2) once, and builds and releases the

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kelmor/game_def-kelmor.h"
+#include "base/game_def-kelmor.h"
 
 // The sound data of a race: music files, race cue sheets and the volume-table
 // sheet of each, the listener distance, and the tables of every music and

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/testmode/my_bookkeeping_menu.h"
 
 namespace {

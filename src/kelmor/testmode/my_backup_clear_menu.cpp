@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "kelmor/bookkeeping.h"
-#include "kelmor/game_backup.h"
+#include "kelmor/records/bookkeeping.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
-#include "kelmor/ranking_memory.h"
+#include "kelmor/records/ranking_memory.h"
 #include "kernel/jvs.h"
 
 using namespace nsKelmorGameDef;

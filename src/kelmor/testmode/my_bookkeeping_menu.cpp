@@ -6,7 +6,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kelmor/testmode/testmode_input.h"
 #include "kernel/sq_object.h"
 #include "kernel/tallowmir/arcade.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/input_jvs.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "kelmor/game_backup.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kernel/app_system.h"
 
 using namespace nsKelmorGameDef;

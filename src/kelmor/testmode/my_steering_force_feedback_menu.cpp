@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "kelmor/game_backup.h"
+#include "kelmor/records/game_backup.h"
 #include "kernel/jvs.h"
 #include "kernel/steer_device_packet.h"
 #include "kernel/steer_dual_device.h"

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "kelmor/game_backup.h"
-#include "kelmor/kelmor_device-sheet.h"
+#include "kelmor/records/game_backup.h"
+#include "kelmor/device/kelmor_device-sheet.h"
 #include "kernel/root_path.h"
 #include "service/sheet_init_mdx.h"
 

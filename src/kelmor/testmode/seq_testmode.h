@@ -7,7 +7,7 @@
 #include "kernel/clock.h"
 #include "kernel/fiber.h"
 #include "kernel/graphics.h"
-#include "service/seqs.h"
+#include "base/seqs.h"
 
 struct ARCADE_CONTEXT;
 

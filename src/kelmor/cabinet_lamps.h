@@ -1,4 +1,0 @@
-#pragma once
-
-#include "kelmor/head_led.h"
-#include "kelmor/race/race_led.h"

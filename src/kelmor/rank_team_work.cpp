@@ -1,6 +1,0 @@
-#include "kelmor/rank_team_work.h"
-
-bool clTeamWorkGrade::create(int hnum)
-{
-    return createOnce(sm_instance, hnum, clRankingMemory::isLive(), "team-work");
-}

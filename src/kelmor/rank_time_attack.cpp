@@ -1,6 +1,0 @@
-#include "kelmor/rank_time_attack.h"
-
-bool clTimeAttackGrade::create(int hnum)
-{
-    return createOnce(sm_instance, hnum, clRankingMemory::isLive(), "time-attack");
-}
