@@ -14,7 +14,7 @@
 #include "kelmor/records/game_backup.h"
 #include "kelmor/device/head_led.h"
 #include "kelmor/device/kelmor_device-motion_stop.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/advertise_movie.h"
 #include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/continue_single.h"

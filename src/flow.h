@@ -26,6 +26,10 @@ int SeqFlowMenu(int hseq_id);
 // there or the seat reports a fault. Nothing without a seat device.
 void ParkSeat();
 
+// The application's exit hook: the Escape key of a development run calls it
+// before the program ends.
+void UserSmpGlxExit();
+
 // The sequences the flow calls, replaceable as one table so the flow's
 // decisions can be checked against stand-in screens.
 struct stFlowSequences {

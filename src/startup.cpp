@@ -603,6 +603,7 @@ void MainRunFlow(emMainOption hoption, emSeqId (*htest_drive)())
 
 void DevelopmentQuit()
 {
+    UserSmpGlxExit();
     std::printf("kelmor: Escape: the program ends\n");
     shutDown(0, false);
 }

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "boot/boot_rig.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/root_path.h"
 #include "service/calibration_job.h"
 

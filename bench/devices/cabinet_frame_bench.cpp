@@ -6,7 +6,7 @@
 #include "kelmor/device/cabinet_lamps.h"
 #include "kelmor/device/coin.h"
 #include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/error_disp.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"

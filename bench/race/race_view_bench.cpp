@@ -18,7 +18,7 @@
 #include "kelmor/coll/collision_head.h"
 #include "kelmor/device/device.h"
 #include "kelmor/car/grd_attr_data.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/race/camera.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race.h"

@@ -4,7 +4,7 @@
 // Figure to hold: under 0.1 ms of the calling thread.
 #include <benchmark/benchmark.h>
 
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_seat_motion_test_menu.h"
 #include "page_bench.h"

@@ -130,6 +130,11 @@ enum emStageDifficulty {
     STAGE_DIFFICULTY_TERMINAL = 4,
 };
 
+// Each stage's difficulty, by stage id: the stage constants of the race and
+// the link's stage vote read it.
+constexpr emStageDifficulty STAGE_DIFFICULTY[STAGE_ID_TERMINAL] = {
+    STAGE_DIFFICULTY_EASY, STAGE_DIFFICULTY_MIDIUM, STAGE_DIFFICULTY_HARD, STAGE_DIFFICULTY_VERY_HARD};
+
 enum emCabinetColor {
     CABINET_COLOR_ORANGE = 0,
     CABINET_COLOR_BLUE = 1,

@@ -1,9 +1,8 @@
 #include "kernel/error_disp.h"
 
-#include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-motion_stop.h"
-#include "kelmor/device/kelmor_device-sheet.h"
-#include "kelmor/race/game_io.h"
+#include "base/backup_data.h"
+#include "base/game_io_port.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/error_loop.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
@@ -143,7 +142,7 @@ bool inTable(emErrorId hid)
 
 bool motionAlertActive()
 {
-    return clMotionControlAlert::isLive() && clMotionControlAlert::getInstance().isAction();
+    return clMotionAlertPort::get() != nullptr && clMotionAlertPort::get()->isAction();
 }
 
 }  // namespace
@@ -152,8 +151,8 @@ void clErrorDisp::clDisconnectError::startDisp()
 {
     m_disp_flag = true;
     m_frame = 0;
-    if (clMotionControlAlert::isLive()) {
-        m_under_disp = clMotionControlAlert::getInstance().isAction();
+    if (clMotionAlertPort::get() != nullptr) {
+        m_under_disp = clMotionAlertPort::get()->isAction();
     }
 }
 
@@ -271,7 +270,7 @@ emErrorId clErrorDisp::checkSeatAndSteering_()
         ERROR_ID_1121, ERROR_ID_1122, ERROR_ID_1123, ERROR_ID_1124,
     };
     emErrorId result = ERROR_ID_NO;
-    const bool motion_on = !clBackup::isLive() || clBackup::getInstance().getHardSetting().m_motion_level != 0;
+    const bool motion_on = clBackupPort::get() == nullptr || clBackupPort::get()->getData().m_hard_setting.m_motion_level != 0;
     if (!motion_on) {
         if (!m_appears[ERROR_ID_1021]) {
             return ERROR_ID_1021;
@@ -324,7 +323,7 @@ emErrorId clErrorDisp::checkLink_(emErrorId hresult)
     if (net.isIPConflict()) {
         raise_(ERROR_ID_1303, &hresult);
     }
-    const int total = clBackup::isLive() ? clBackup::getInstance().getHardSetting().m_total_machine : 1;
+    const int total = clBackupPort::get() != nullptr ? clBackupPort::get()->getData().m_hard_setting.m_total_machine : 1;
     if (count == 0 ? total != 1 : count != total) {
         raise_(ERROR_ID_1302, &hresult);
     }
@@ -375,7 +374,7 @@ emErrorId clErrorDisp::checkError_()
         result = checkSeatAndSteering_();
     }
     result = checkLink_(result);
-    if (clGameIo::isLive() && clGameIo::getInstance().getGameMode() == nsKelmorGameDef::GAME_MODE_VERSUS &&
+    if (clGameIoPort::get() != nullptr && clGameIoPort::get()->getGameMode() == nsKelmorGameDef::GAME_MODE_VERSUS &&
         !m_appears[ERROR_ID_1306] && clNetwork::isLive() && clNetwork::getInstance().isMatchError()) {
         m_error_id_old = m_error_id;
         result = ERROR_ID_1306;

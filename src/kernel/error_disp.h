@@ -2,57 +2,12 @@
 
 #include <memory>
 
+#include "base/error_id.h"
+#include "base/port.h"
 #include "kernel/singleton.h"
 
 class clSpriteManager;
 
-// The errors the cabinet can show; the boot's error screens use the same ids.
-enum emErrorId {
-    ERROR_ID_NO = -1,
-    ERROR_ID_11 = 0,
-    ERROR_ID_12,
-    ERROR_ID_15,  // reserved: nothing raises it
-    ERROR_ID_39,  // reserved: nothing raises it
-    ERROR_ID_1001,
-    ERROR_ID_1002,
-    ERROR_ID_1003,
-    ERROR_ID_1011,
-    ERROR_ID_1012,
-    ERROR_ID_1021,
-    ERROR_ID_1101,
-    ERROR_ID_1102,
-    ERROR_ID_1103,
-    ERROR_ID_1104,
-    ERROR_ID_1105,
-    ERROR_ID_1111,
-    ERROR_ID_1112,
-    ERROR_ID_1113,
-    ERROR_ID_1114,
-    ERROR_ID_1115,
-    ERROR_ID_1121,
-    ERROR_ID_1122,
-    ERROR_ID_1123,
-    ERROR_ID_1124,
-    ERROR_ID_1201,
-    ERROR_ID_1202,
-    ERROR_ID_1211,
-    ERROR_ID_1212,
-    ERROR_ID_1213,
-    ERROR_ID_1214,
-    ERROR_ID_1215,
-    ERROR_ID_1221,
-    ERROR_ID_1222,
-    ERROR_ID_1223,
-    ERROR_ID_1224,
-    ERROR_ID_1225,
-    ERROR_ID_1301,
-    ERROR_ID_1302,
-    ERROR_ID_1303,
-    ERROR_ID_1304,
-    ERROR_ID_1305,
-    ERROR_ID_1306,
-    ERROR_ID_TERMINAL = 42,
-};
 
 // The part of the flow the cabinet is in: picks each error's draw flag.
 enum emErrorDispCon {
@@ -72,6 +27,13 @@ enum emErrorDispScaleMode {
 // Watches the devices, the settings and the link once a frame, keeps the most
 // severe error that appeared and shows it over the picture, or stops the
 // cabinet when the current part of the flow cannot go on with it.
+// The seat's motion-stop alert as the error display sees it: the game's alert
+// registers itself while it lives.
+class clMotionAlertPort : public tePort<clMotionAlertPort> {
+public:
+    virtual bool isAction() const = 0;
+};
+
 class clErrorDisp : public teSingleton<clErrorDisp> {
 public:
     // The short notice that a linked cabinet left the match.

@@ -1,6 +1,6 @@
 #include "kernel/input_jvs.h"
 
-#include "kelmor/race/game_io.h"
+#include "base/game_io_port.h"
 #include "kernel/jvs.h"
 #include "kernel/signal_service.h"
 
@@ -63,9 +63,8 @@ void clInputJVS::init()
 
 float clInputJVS::getGameAnalogAX() const
 {
-    if (clGameIo::isLive()) {
-        const clGameIo& g = clGameIo::getInstance();
-        if (g.m_mirror_mode && g.m_mirror_mode_start_flip) {
+    if (const clGameIoPort* g = clGameIoPort::get()) {
+        if (g->isMirrorMode() && g->isMirrorModeStartFlip()) {
             return -m_analog_ax;
         }
     }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kelmor/race/game_io.h"
+#include "base/game_io_port.h"
 #include "netbox/nbgamenet.h"
 
 using namespace nsKelmorGameDef;
@@ -183,9 +183,9 @@ void clClientReceiver::receive_(int member, const char* data, int size)
         a.m_winner_continue = p.m_winner_continue;
         setFlow_(member, p.m_flow);
         // The orange cabinet's settings rule the linked game.
-        if (p.m_cabinet_color == CABINET_COLOR_ORANGE && clGameIo::isLive()) {
-            clGameIo::getInstance().setWinnerFreeContinue(p.m_winner_continue);
-            clGameIo::getInstance().setDifficulty(static_cast<emDifficulty>(p.m_difficulty));
+        if (p.m_cabinet_color == CABINET_COLOR_ORANGE && clGameIoPort::get() != nullptr) {
+            clGameIoPort::get()->setWinnerFreeContinue(p.m_winner_continue);
+            clGameIoPort::get()->setDifficulty(static_cast<emDifficulty>(p.m_difficulty));
         }
         break;
     }
@@ -434,10 +434,10 @@ int clClientReceiver::lotStageId()
             // A tie goes to the easier stage; between equals, to chance.
             int current = drawn;
             if (current == STAGE_ID_NO) {
-                current = clGameIo::isLive() ? clGameIo::getInstance().getStageId() : STAGE_ID_DEFAULT;
+                current = clGameIoPort::get() != nullptr ? clGameIoPort::get()->getStageId() : STAGE_ID_DEFAULT;
             }
-            const int ds = clGameIo::getStageDifficulty(static_cast<emStageId>(s));
-            const int dc = clGameIo::getStageDifficulty(static_cast<emStageId>(current));
+            const int ds = STAGE_DIFFICULTY[s];
+            const int dc = STAGE_DIFFICULTY[current];
             if (ds < dc || (ds == dc && std::rand() % 2 == 0)) {
                 drawn = s;
             }

@@ -1,7 +1,7 @@
 #include "netbox/nbgamenet.h"
 
+#include "base/backup_data.h"
 #include "kernel/app_system.h"
-#include "kelmor/records/game_backup.h"
 
 clNBGameNet::clNBGameNet(const stNBConfig& config, clNBPacketSink* receiver, clClock& clock)
     : m_config(config), m_receiver(receiver), m_server(*this, config, clock)
@@ -128,8 +128,8 @@ void clNBGameNet::makeAppInfo(clNBGPGNAppInfo& info) const
     int color = 2;
     int difficulty = 2;
     bool winner_continue = true;
-    if (clBackup::isLive()) {
-        const stGameIo& settings = clBackup::getInstance().getGameIo();
+    if (clBackupPort::get() != nullptr) {
+        const stGameIo& settings = clBackupPort::get()->getData().m_game_io;
         color = settings.m_cabinet_color;
         difficulty = settings.m_difficulty;
         winner_continue = settings.m_winner_continue;

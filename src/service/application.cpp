@@ -3,17 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kelmor/device/cabinet_lamps.h"
-#include "kelmor/device/coin.h"
-#include "kelmor/device/kelmor_device-motion_stop.h"
-#include "kelmor/device/kelmor_device-recovery_motion.h"
-#include "kelmor/device/kelmor_device-sheet.h"
-#include "kelmor/menu/menu_ffb.h"
-#include "kelmor/menu/menu_led.h"
-#include "kelmor/menu/menu_core.h"
-#include "kelmor/race/game_io.h"
+#include "kernel/kelmor_device-sheet.h"
+#include "base/backup_data.h"
+#include "base/game_io_port.h"
 #include "kernel/app_system.h"
-#include "kelmor/records/game_backup.h"
 #include "kernel/error_disp.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
@@ -27,6 +20,14 @@ bool l_error_in = false;
 
 namespace {
 const int LINK_MEMBER_MAX = 4;
+
+// The seat's notices first, the coin display above them.
+const clFrameDevice::emSlot l_overlay_order[] = {clFrameDevice::SLOT_MOTION_ALERT, clFrameDevice::SLOT_RECOVER_MOTION,
+                                                 clFrameDevice::SLOT_COIN};
+// The menus' wheel and lamps, the coins, the head lamps, then the seat.
+const clFrameDevice::emSlot l_run_order[] = {clFrameDevice::SLOT_MENU_FFB,     clFrameDevice::SLOT_MENU_LED,
+                                             clFrameDevice::SLOT_COIN,         clFrameDevice::SLOT_HEAD_LED,
+                                             clFrameDevice::SLOT_MOTION_ALERT, clFrameDevice::SLOT_RECOVER_MOTION};
 
 void exitWithoutInput()
 {
@@ -66,9 +67,9 @@ void clApplication::runPost()
 void clApplication::setJumpFlag(bool hjump_flag)
 {
     m_jump_flag = hjump_flag;
-    if (clCoin::isLive()) {
-        clCoin::getInstance().setJumpFlag(hjump_flag);
-        clCoin::getInstance().clearJumpMode();
+    if (clCreditPort* coin = clCreditPort::get()) {
+        coin->setJumpFlag(hjump_flag);
+        coin->clearJumpMode();
     }
     if (clJVS::isLive()) {
         clJVS::getInstance().clearStartSwitch();
@@ -140,14 +141,10 @@ void clApplication::run()
             }
         } else {
             // Overlays above the sequence's picture.
-            if (clMotionControlAlert::isLive()) {
-                clMotionControlAlert::getInstance().draw();
-            }
-            if (clKelmorDeviceRecoverMotion::isLive()) {
-                clKelmorDeviceRecoverMotion::getInstance().draw();
-            }
-            if (clCoin::isLive()) {
-                clCoin::getInstance().draw_();
+            for (clFrameDevice::emSlot slot : l_overlay_order) {
+                if (clFrameDevice* device = clFrameDevice::get(slot)) {
+                    device->drawOverlay();
+                }
             }
             if (clErrorDisp::isLive()) {
                 clErrorDisp::getInstance().draw_();
@@ -164,8 +161,8 @@ void clApplication::run()
             if (clJVS::isLive()) {
                 clJVS::getInstance().update();
             }
-            if (clBackup::isLive()) {
-                clBackup::getInstance().update();
+            if (clBackupPort* backup = clBackupPort::get()) {
+                backup->update();
             }
             if (!clInputDevice::isLive()) {
                 exitWithoutInput();
@@ -174,23 +171,10 @@ void clApplication::run()
             if (clInputDoubleCore::isLive()) {
                 clInputDoubleCore::getInstance().update();
             }
-            if (clMenuFFB::isLive() && clMenuFFB::getInstance().isSteerUse() && clMenuFFB::getInstance().isOnSwitch()) {
-                clMenuFFB::getInstance().exec();
-            }
-            if (clMenuLED::isLive()) {
-                clMenuLED::getInstance().exec();
-            }
-            if (clCoin::isLive()) {
-                clCoin::getInstance().update_();
-            }
-            if (clHeadLed::isLive()) {
-                clHeadLed::getInstance().run();
-            }
-            if (clMotionControlAlert::isLive()) {
-                clMotionControlAlert::getInstance().run();
-            }
-            if (clKelmorDeviceRecoverMotion::isLive()) {
-                clKelmorDeviceRecoverMotion::getInstance().run();
+            for (clFrameDevice::emSlot slot : l_run_order) {
+                if (clFrameDevice* device = clFrameDevice::get(slot)) {
+                    device->runFrame();
+                }
             }
             if (clErrorDisp::isLive()) {
                 clErrorDisp::getInstance().update_();
@@ -242,7 +226,7 @@ bool clApplication::checkLinkMemberLoss_()
         return false;
     }
     clNetwork& net = clNetwork::getInstance();
-    int machine = clGameIo::isLive() ? clGameIo::getInstance().getActiveMachineId() : 0;
+    int machine = clGameIoPort::get() != nullptr ? clGameIoPort::get()->getActiveMachineId() : 0;
     if (!m_versus_menu_flag && !net.isWaitEntry(machine)) {
         return false;
     }
@@ -252,14 +236,14 @@ bool clApplication::checkLinkMemberLoss_()
         if (server_lost || (net.isEntryMatchMember(i) && !net.isConnect(i))) {
             net.setEntryMatchMember(i, false);
             net.leaveMatchRoom(i);
-            if (clMenuCore::isLive()) {
-                clMenuCore::getInstance().setMode(nsKelmorGameDef::GAME_MODE_SINGLE);
+            if (clMenuModePort* menu = clMenuModePort::get()) {
+                menu->setMode(nsKelmorGameDef::GAME_MODE_SINGLE);
             }
             if (clErrorDisp::isLive()) {
                 clErrorDisp::getInstance().setDisconnectError();
             }
-            if (clGameIo::isLive()) {
-                clGameIo::getInstance().setGameMode(nsKelmorGameDef::GAME_MODE_SINGLE);
+            if (clGameIoPort* game = clGameIoPort::get()) {
+                game->setGameMode(nsKelmorGameDef::GAME_MODE_SINGLE);
             }
             m_versus_menu_flag = false;
             break;
@@ -283,14 +267,15 @@ bool clApplication::checkLinkEntry_()
 
 void clApplication::checkStartButton_()
 {
-    if (!clCoin::isLive() || !m_jump_flag) {
+    clCreditPort* coin = clCreditPort::get();
+    if (coin == nullptr || !m_jump_flag) {
         m_start_flag = false;
         return;
     }
     clInputInterface* dev = clInputDevice::get(0);
     bool start = (dev != nullptr && dev->chkSW(SW_START)) ||
                  (clJVS::isLive() && clJVS::getInstance().checkStartSwitch());
-    if (start && clCoin::getInstance().isEnoughCredit()) {
+    if (start && coin->isEnoughCredit()) {
         m_start_flag = true;
     }
     if (m_start_flag && m_sequencer->getSeqId() == SEQ_ID_NOTHING) {
@@ -314,7 +299,7 @@ void clApplication::electServer_()
     }
     int elected = net.isConnect(candidate)
                       ? candidate
-                      : (clGameIo::isLive() ? clGameIo::getInstance().getActiveMachineId() : 0);
+                      : (clGameIoPort::get() != nullptr ? clGameIoPort::get()->getActiveMachineId() : 0);
     if (elected != net.getGameNetServerId()) {
         net.setServerId(elected);
     }

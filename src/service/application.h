@@ -2,12 +2,62 @@
 
 #include <memory>
 
+#include "base/game_def-kelmor.h"
+#include "base/port.h"
 #include "kernel/fiber.h"
 #include "kernel/singleton.h"
 #include "service/sequencer.h"
 
 // The frame loop's error mode: set once by the error stop, never cleared.
 extern bool l_error_in;
+
+// A game object the frame loop draws above the sequence's picture and runs
+// once a frame after the inputs. Each registers itself in its slot while it
+// lives; the frame loop calls them in its own fixed order.
+class clFrameDevice {
+public:
+    enum emSlot {
+        SLOT_MOTION_ALERT = 0,
+        SLOT_RECOVER_MOTION,
+        SLOT_COIN,
+        SLOT_MENU_FFB,
+        SLOT_MENU_LED,
+        SLOT_HEAD_LED,
+        SLOT_TERMINAL
+    };
+    static clFrameDevice* get(emSlot hslot) { return sm_slot[hslot]; }
+    static void attach(emSlot hslot, clFrameDevice* hdevice) { sm_slot[hslot] = hdevice; }
+    static void detach(emSlot hslot, clFrameDevice* hdevice)
+    {
+        if (sm_slot[hslot] == hdevice) {
+            sm_slot[hslot] = nullptr;
+        }
+    }
+
+    virtual void drawOverlay() {}
+    virtual void runFrame() {}
+
+protected:
+    virtual ~clFrameDevice() {}
+
+private:
+    static inline clFrameDevice* sm_slot[SLOT_TERMINAL] = {};
+};
+
+// The coin mechanism as the frame loop sees it: the start button's credit
+// check and the jump to the menus.
+class clCreditPort : public tePort<clCreditPort> {
+public:
+    virtual void setJumpFlag(bool hflag) = 0;
+    virtual void clearJumpMode() = 0;
+    virtual bool isEnoughCredit() = 0;
+};
+
+// The menus' mode, set back to single play when a linked member is lost.
+class clMenuModePort : public tePort<clMenuModePort> {
+public:
+    virtual void setMode(nsKelmorGameDef::emGameMode hmode) = 0;
+};
 
 // The application object: owns the fibers and the sequencer, and runs the
 // frame loop of every sequence.

@@ -8,10 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "kelmor/records/bookkeeping.h"
-#include "kelmor/records/game_backup.h"
-#include "kelmor/race/game_io.h"
-#include "kelmor/race/race_service.h"
+#include "base/game_io_port.h"
 #include "kernel/debug_font.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
@@ -39,17 +36,17 @@ const stBookkeeping& zeroRecord()
 
 const stBookkeeping& savedRecord()
 {
-    return clBackup::isLive() ? clBackup::getInstance().getBookkeeping() : zeroRecord();
+    return clBackupPort::get() != nullptr ? clBackupPort::get()->getData().m_bookkeeping : zeroRecord();
 }
 
 const stBookkeeping& liveRecord()
 {
-    return clBookkeeping::isLive() ? clBookkeeping::getInstance().getBookkeepingWork() : zeroRecord();
+    return clBookkeepingPlayPort::get() != nullptr ? clBookkeepingPlayPort::get()->getBookkeepingWork() : zeroRecord();
 }
 
 int currentBlock()
 {
-    return clGameIo::isLive() && clGameIo::getInstance().getGameMode() == GAME_MODE_VERSUS ? 1 : 0;
+    return clGameIoPort::get() != nullptr && clGameIoPort::get()->getGameMode() == GAME_MODE_VERSUS ? 1 : 0;
 }
 
 // "%2dD %2dH %2dM %2dS" of seconds.
@@ -116,7 +113,7 @@ void clBookKeepingViewer::updateCreditMenu()
     std::snprintf(m_strCoinCredits, TEXT, "%4lu", cap(coins.CoinCredit));
     std::snprintf(m_strServiceCredits, TEXT, "%4lu", cap(coins.ServiceCredit));
     std::snprintf(m_strTotalCredits, TEXT, "%4lu", cap(coins.TotalCredit));
-    daysText(m_strTotalTime, TEXT, clBackup::isLive() ? clBackup::getInstance().getGameIo().m_total_time : 0u);
+    daysText(m_strTotalTime, TEXT, clBackupPort::get() != nullptr ? clBackupPort::get()->getData().m_game_io.m_total_time : 0u);
     daysText(m_strPlayTime, TEXT, r.m_total_play_time);
 }
 
@@ -175,7 +172,7 @@ void clBookKeepingViewer::updateTeamworkHistogram()
 void clBookKeepingViewer::updateStageInfo()
 {
     const stBookkeeping& r = _bRealTimeMode ? liveRecord() : savedRecord();
-    const int cur_stage = clGameIo::isLive() ? int(clGameIo::getInstance().getStageId()) : -1;
+    const int cur_stage = clGameIoPort::get() != nullptr ? int(clGameIoPort::get()->getStageId()) : -1;
     for (int b = 0; b < 2; ++b) {
         long long n[4];
         double boost[4], other[4], rival[4];
@@ -245,7 +242,7 @@ void clBookKeepingViewer::updateStageInfo()
 
 void clBookKeepingViewer::calc()
 {
-    if (clRaceService::isLive()) {
+    if (clBookkeepingPlayPort::get() != nullptr && clBookkeepingPlayPort::get()->isRaceRunning()) {
         if (!clInputDevice::isLive()) {
             if (!m_no_input_said) {
                 std::fprintf(stderr, "bookkeeping viewer: no input devices; the live table cannot be switched\n");

@@ -3,7 +3,16 @@
 #include <string>
 #include <vector>
 
-struct stBookkeeping;
+#include "base/backup_data.h"
+#include "base/port.h"
+
+// The play in progress as the viewer reads it: this run's statistics, and
+// whether a race runs now. The game's bookkeeping implements it.
+class clBookkeepingPlayPort : public tePort<clBookkeepingPlayPort> {
+public:
+    virtual stBookkeeping& getBookkeepingWork() = 0;
+    virtual bool isRaceRunning() const = 0;
+};
 
 // A one-screen debug-text view of the play statistics: coins and credits,
 // games per mode, run and play time, the play-time and unison histograms,

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-sheet.h"
-#include "kelmor/race/game_io.h"
+#include "base/backup_data.h"
+#include "kernel/kelmor_device-sheet.h"
+#include "base/game_io_port.h"
 #include "kernel/app_system.h"
 #include "kernel/debug_font.h"
 #include "kernel/fader.h"
@@ -121,12 +121,13 @@ bool clNetInit::run(clWakeupInit& hboot)
         return holdError_(hboot, ERROR_ID_1301, false);
     }
     clNetwork& net = clNetwork::getInstance();
-    const int link_id = clBackup::isLive() ? clBackup::getInstance().getHardSetting().m_link_id : 0;
-    const int total = clBackup::isLive() ? clBackup::getInstance().getHardSetting().m_total_machine : 1;
+    clBackupPort* backup = clBackupPort::get();
+    const int link_id = backup != nullptr ? backup->getData().m_hard_setting.m_link_id : 0;
+    const int total = backup != nullptr ? backup->getData().m_hard_setting.m_total_machine : 1;
     int difficulty = DIFFICULTY_NORMAL;
     bool winner_continue = false;
-    if (clBackup::isLive()) {
-        stGameIo& game = clBackup::getInstance().getGameIo();
+    if (backup != nullptr) {
+        stGameIo& game = backup->getData().m_game_io;
         game.m_cabinet_color = link_id;
         difficulty = game.m_difficulty;
         winner_continue = game.m_winner_continue != 0;
@@ -268,17 +269,17 @@ bool clNetInit::takeOver()
     int server_id = 0;
     for (int l = 0; l < MEMBER; ++l) {
         const stInfo info = readInfo(net, l);
-        if (clGameIo::isLive()) {
-            clGameIo::getInstance().setCabinetColor(emPlayerId(l), emCabinetColor(info.m_cabinet_color));
+        if (clGameIoPort* game = clGameIoPort::get()) {
+            game->setCabinetColor(emPlayerId(l), emCabinetColor(info.m_cabinet_color));
         }
         if (info.m_server_id > server_id) {
             server_id = info.m_server_id;
         }
     }
     net.setServerId(server_id);
-    if (clGameIo::isLive()) {
-        clGameIo::getInstance().setWinnerFreeContinue(first.m_winner_continue);
-        clGameIo::getInstance().setDifficulty(emDifficulty(first.m_difficulty));
+    if (clGameIoPort* game = clGameIoPort::get()) {
+        game->setWinnerFreeContinue(first.m_winner_continue);
+        game->setDifficulty(emDifficulty(first.m_difficulty));
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #include "service/sheet_init_mdx.h"
 
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
 #include "service/wakeup_error_disp.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "base/backup_data.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
@@ -190,8 +190,8 @@ void clWakeupInit::run()
     if (m_test_mode) {
         return;
     }
-    if (clBackup::isLive()) {
-        clBackup::getInstance().write();
+    if (clBackupPort* backup = clBackupPort::get()) {
+        backup->write();
     }
     clKelmorSheetDevice::tellStatus(KSGS_ADVERTISE);
 }

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "base/backup_data.h"
 #include "base/game_def-kelmor.h"
 #include "kernel/app_system.h"
-#include "kelmor/records/game_backup.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ const nsSpriteData::stLanguageTables& current()
 
 int SpriteLanguageSetting()
 {
-    if (!clBackup::isLive()) {
+    if (clBackupPort::get() == nullptr) {
         return regionLanguage();
     }
-    int mode = clBackup::getInstance().m_data.m_game_io.m_language_mode;
+    int mode = clBackupPort::get()->getData().m_game_io.m_language_mode;
     if (mode < nsKelmorGameDef::LANGUAGE_MODE_JP || mode > nsKelmorGameDef::LANGUAGE_MODE_CN) {
         int fallback = regionLanguage();
         std::fprintf(stderr, "sprite catalogue: language setting %d is not 0 to 2; using %d from the region\n", mode,

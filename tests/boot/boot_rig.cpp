@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/debug_font.h"
 #include "kernel/graphics.h"
 #include "kernel/input_jvs.h"

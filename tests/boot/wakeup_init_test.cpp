@@ -10,7 +10,7 @@
 #include <string>
 
 #include "boot/boot_rig.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/input_device.h"
 #include "kernel/root_path.h"
 #include "service/calibration_job.h"

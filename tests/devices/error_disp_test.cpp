@@ -20,7 +20,7 @@
 #include "devices/device_rig.h"
 #include "jvs/jvs_rig.h"
 #include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/error_disp.h"
 #include "kernel/input_device.h"

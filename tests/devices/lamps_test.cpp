@@ -7,7 +7,7 @@
 #include "devices/device_rig.h"
 #include "support/race_harness.h"
 #include "kelmor/device/cabinet_lamps.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "service/application.h"
 
 namespace {

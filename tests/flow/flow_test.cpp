@@ -14,7 +14,7 @@
 #include "flow.h"
 #include "kelmor/records/bookkeeping.h"
 #include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/menu_ffb.h"
 #include "kelmor/menu/menu_led.h"

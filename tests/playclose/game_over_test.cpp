@@ -16,7 +16,7 @@
 #include "datawriter/sprite_set.h"
 #include "kelmor/records/bookkeeping.h"
 #include "kelmor/device/coin.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/sq_app_conf.h"

@@ -16,7 +16,7 @@
 #include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/game_over.h"
 #include "kelmor/menu/seq_loading.h"
 #include "kelmor/menu/seq_tips.h"

@@ -7,7 +7,7 @@
 #include "kelmor/device/device.h"
 #include "kelmor/car/grd_attr_data.h"
 #include "kelmor/device/kelmor_device-motion_stop.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "race_rig.h"
 #include "graphics/held_window.h"
 #include "support/fragile_stage.h"

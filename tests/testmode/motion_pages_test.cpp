@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/device_rig.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/testmode/my_actuator_test.h"
 #include "kelmor/testmode/my_control_bd_information.h"
 #include "kelmor/testmode/my_steering_force_feedback_menu.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 
 namespace testmodetest {
 

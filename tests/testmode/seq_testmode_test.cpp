@@ -6,7 +6,7 @@
 
 #include "jvs/jvs_rig.h"
 #include "kelmor/device/cabinet_lamps.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_game_test_menu.h"
 #include "kelmor/testmode/my_tcl_test.h"

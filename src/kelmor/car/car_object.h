@@ -14,7 +14,7 @@
 #include "kelmor/car/car_object_param.h"
 #include "kelmor/car/car_search.h"
 #include "base/game_def-kelmor.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/car/playercar.h"
 
 class clCamera;

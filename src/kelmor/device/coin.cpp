@@ -94,9 +94,15 @@ clCoin::clCoin()
     update_();
     creditFlash();
     m_jump_mode = JUMP_MODE_NONE;
+    clFrameDevice::attach(SLOT_COIN, this);
+    clCreditPort::attach(this);
 }
 
-clCoin::~clCoin() {}
+clCoin::~clCoin()
+{
+    clCreditPort::detach(this);
+    clFrameDevice::detach(SLOT_COIN, this);
+}
 
 bool clCoin::parseCredit(const char* htext, int* hcredit, int* hremain, int* hbase)
 {

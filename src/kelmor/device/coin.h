@@ -4,13 +4,14 @@
 #include <string>
 
 #include "kernel/singleton.h"
+#include "service/application.h"
 #include "sprite/sprite_anime.h"
 
 class clSpriteManager;
 
 // The game's view of coins and credits: the credit line, the insert-coin or
 // press-start prompt, the link advertisement and the start lamp's blink.
-class clCoin : public teSingleton<clCoin> {
+class clCoin : public teSingleton<clCoin>, public clFrameDevice, public clCreditPort {
 public:
     enum emJumpMode {
         JUMP_MODE_NONE = 0,
@@ -54,12 +55,14 @@ public:
     int getDataType() const { return m_data_type; }
     bool isCoinChange() const { return m_coin_change; }
     bool isAdMini() const { return m_ad_mini_flag; }
-    bool isEnoughCredit();
+    bool isEnoughCredit() override;
     bool spendCredit();
     void setStart();
     void creditFlash();
-    void setJumpFlag(bool hflag) { m_jump_flag = hflag; }
-    void clearJumpMode() { m_jump_mode = JUMP_MODE_NONE; }
+    void setJumpFlag(bool hflag) override { m_jump_flag = hflag; }
+    void clearJumpMode() override { m_jump_mode = JUMP_MODE_NONE; }
+    void drawOverlay() override { draw_(); }
+    void runFrame() override { update_(); }
 
     // The animations, for what a test reads of them.
     const clSpriteAnime& getCreditAnime() const { return m_credit_anime; }

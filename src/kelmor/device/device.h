@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/device/steer_interface.h"
 #include "kernel/clock.h"
 #include "sprite/sprite_anime.h"

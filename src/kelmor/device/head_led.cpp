@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
 #include "kelmor/race/race_service.h"
@@ -73,9 +73,15 @@ bool clHeadLed::create()
     return true;
 }
 
-clHeadLed::clHeadLed() : m_pimpl(std::make_unique<stPimpl>()) {}
+clHeadLed::clHeadLed() : m_pimpl(std::make_unique<stPimpl>())
+{
+    clFrameDevice::attach(SLOT_HEAD_LED, this);
+}
 
-clHeadLed::~clHeadLed() {}
+clHeadLed::~clHeadLed()
+{
+    clFrameDevice::detach(SLOT_HEAD_LED, this);
+}
 
 void clHeadLed::init(emLedCheck led, int wait)
 {

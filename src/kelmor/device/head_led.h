@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kernel/singleton.h"
+#include "service/application.h"
 
 // The seat lamp's mode.
 enum emLedCheck {
@@ -23,7 +24,7 @@ enum emLedCheck {
 
 // Drives the seat lamp in every phase of the game through the seat device's
 // lamp state; the frame loop runs it once a frame.
-class clHeadLed : public teSingleton<clHeadLed> {
+class clHeadLed : public teSingleton<clHeadLed>, public clFrameDevice {
 public:
     // False without a seat device, which must exist first.
     static bool create();
@@ -32,6 +33,7 @@ public:
     // Selects a mode; callers run with or without an instance.
     static void init(emLedCheck led, int wait);
     bool run();
+    void runFrame() override { run(); }
     // The player's car stands still; given by the race every frame.
     static void setStop(bool hstop);
     void setAttrBGM(bool hflag);

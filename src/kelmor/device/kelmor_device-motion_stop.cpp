@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "kelmor/records/bookkeeping.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/sq_app_conf.h"
 #include "sprite/sprite_anime.h"
 #include "sprite/sprite_id.h"
@@ -92,9 +92,15 @@ void clMotionControlAlert::destroy()
 clMotionControlAlert::clMotionControlAlert(bool hleft, bool hright)
     : m_pimpl(std::make_unique<clPimpl>(hleft, hright))
 {
+    clFrameDevice::attach(SLOT_MOTION_ALERT, this);
+    clMotionAlertPort::attach(this);
 }
 
-clMotionControlAlert::~clMotionControlAlert() {}
+clMotionControlAlert::~clMotionControlAlert()
+{
+    clMotionAlertPort::detach(this);
+    clFrameDevice::detach(SLOT_MOTION_ALERT, this);
+}
 
 bool clMotionControlAlert::run()
 {

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "kernel/error_disp.h"
 #include "kernel/singleton.h"
+#include "service/application.h"
 
 enum emMotionControlAlertMode {
     MOTION_CONTROL_ALERT_MODE_FLOOR_SENSOR = 0,
@@ -16,7 +18,7 @@ enum emMotionControlAlertMode {
 // The motion-stop switch during a race: the first press stops the seat and
 // shows the stop notice, the second releases it with the resume notice.
 // Runs on the main thread; the seat's service step calls reset().
-class clMotionControlAlert : public teSingleton<clMotionControlAlert> {
+class clMotionControlAlert : public teSingleton<clMotionControlAlert>, public clFrameDevice, public clMotionAlertPort {
 public:
     static bool create(bool hleft, bool hright);
     // The seat's service step reaches the alert through the singleton: the
@@ -29,7 +31,9 @@ public:
     emMotionControlAlertMode getAlertMode() const;
     void reset();
     void disable();
-    bool isAction() const { return false; }
+    bool isAction() const override { return false; }
+    void drawOverlay() override { draw(); }
+    void runFrame() override { run(); }
     static bool checkAlert() { return false; }
     void setDrawFlag(bool on);
     // The image the notice shows now (-1 before the first).

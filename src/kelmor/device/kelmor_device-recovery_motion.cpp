@@ -23,10 +23,12 @@ clKelmorDeviceRecoverMotion::clKelmorDeviceRecoverMotion()
     m_move->setAnime(nsSpriteId::ANIME_ID_SEL_ERROR, ANM_FLOOP, 0, 90, 10000);
     m_move->setImageReplace(765, 2345);
     m_main_loop_wait = clSqAppConf::getInstance().m_advertize_recover_positon_timer;
+    clFrameDevice::attach(SLOT_RECOVER_MOTION, this);
 }
 
 clKelmorDeviceRecoverMotion::~clKelmorDeviceRecoverMotion()
 {
+    clFrameDevice::detach(SLOT_RECOVER_MOTION, this);
     m_move.reset();
     m_stop.reset();
     m_sprite_manager.reset();

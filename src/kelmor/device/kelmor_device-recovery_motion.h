@@ -4,12 +4,13 @@
 #include <memory>
 
 #include "kernel/singleton.h"
+#include "service/application.h"
 
 class clSpriteManager;
 class clSpriteAnime;
 
 // The notice shown while the seat returns to its rest after a race.
-class clKelmorDeviceRecoverMotion : public teSingleton<clKelmorDeviceRecoverMotion> {
+class clKelmorDeviceRecoverMotion : public teSingleton<clKelmorDeviceRecoverMotion>, public clFrameDevice {
 public:
     static bool create();
     ~clKelmorDeviceRecoverMotion() override;
@@ -19,6 +20,8 @@ public:
     bool getFlag() const { return m_flag; }
     void draw();
     void run();
+    void drawOverlay() override { draw(); }
+    void runFrame() override { run(); }
 
 private:
     clKelmorDeviceRecoverMotion();

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/clock.h"
 #include "kernel/serial_interface.h"
 #include "kernel/sheet_motor_device.h"

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "kelmor/car/draw_object_cache.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/playdemo/race_play_demo.h"
 #include "kelmor/race/game_io.h"

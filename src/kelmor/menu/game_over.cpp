@@ -7,7 +7,7 @@
 #include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/device/head_led.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/race/game_io.h"

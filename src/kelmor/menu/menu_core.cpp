@@ -215,10 +215,12 @@ clMenuCore::clMenuCore()
     }
 
     DrawObjectClipFlagSet(false);
+    clMenuModePort::attach(this);
 }
 
 clMenuCore::~clMenuCore()
 {
+    clMenuModePort::detach(this);
     clearBuffer(DRAW_BUFFER_ID_MAIN1);
     clearBuffer(DRAW_BUFFER_ID_MAIN2);
     for (auto& s : spr_mng) {

@@ -5,6 +5,7 @@
 #include "kelmor/records/bookkeeping.h"
 #include "base/game_def-kelmor.h"
 #include "kernel/singleton.h"
+#include "service/application.h"
 #include "kernel/sound_volume.h"
 #include "nn/nntypes.h"
 
@@ -15,7 +16,7 @@ class clSpriteManager;
 // What the entry menus share: the select scene (map and the six player
 // cars), the menu camera on its keyframed tracks, the light and glare, two
 // sprite layers, the menu sounds and music, and the choices made.
-class clMenuCore : public teSingleton<clMenuCore> {
+class clMenuCore : public teSingleton<clMenuCore>, public clMenuModePort {
 public:
     enum emSE {
         SE_TIME_ALARM1 = 0,
@@ -116,7 +117,7 @@ public:
     bool isPlayVoice() const;
 
     void setStage(nsKelmorGameDef::emStageId hstage) { stage_id = hstage; }
-    void setMode(nsKelmorGameDef::emGameMode hmode) { game_mode = hmode; }
+    void setMode(nsKelmorGameDef::emGameMode hmode) override { game_mode = hmode; }
     void setPlayMember(clBookkeeping::emPlayStyle hstyle) { play_style = hstyle; }
     nsKelmorGameDef::emStageId getStage() const { return stage_id; }
     nsKelmorGameDef::emGameMode getMode() const { return game_mode; }

@@ -23,10 +23,12 @@ clMenuFFB* clMenuFFB::create(clClock& hclock)
 clMenuFFB::clMenuFFB(clClock& hclock)
     : m_steer_use(clJVS::isLive() && clJVS::foundNode()), m_clock(hclock)
 {
+    clFrameDevice::attach(SLOT_MENU_FFB, this);
 }
 
 clMenuFFB::~clMenuFFB()
 {
+    clFrameDevice::detach(SLOT_MENU_FFB, this);
     offPower();
     waitOffPower();
 }

@@ -2,10 +2,11 @@
 
 #include "kernel/clock.h"
 #include "kernel/singleton.h"
+#include "service/application.h"
 
 // Powers the force-feedback wheels for the menus and parks them afterwards.
 // The frame loop runs exec() while a power-on is in force.
-class clMenuFFB : public teSingleton<clMenuFFB> {
+class clMenuFFB : public teSingleton<clMenuFFB>, public clFrameDevice {
 public:
     enum emStatus {
         STATUS_ON = 0,
@@ -28,6 +29,13 @@ public:
 
     bool isSteerUse() const { return m_steer_use; }
     bool isOnSwitch() const { return m_on_sw; }
+    // The wheel's menu feel runs only while the wheel is in use and switched on.
+    void runFrame() override
+    {
+        if (isSteerUse() && isOnSwitch()) {
+            exec();
+        }
+    }
     int getFrame() const { return m_frame; }
     emStatus getRequest(int hwheel) const { return m_work[hwheel].m_request; }
     emStatus getNow(int hwheel) const { return m_work[hwheel].m_now; }

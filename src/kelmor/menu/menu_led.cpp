@@ -31,10 +31,12 @@ clMenuLED* clMenuLED::create()
 clMenuLED::clMenuLED() : m_impl(new stImpl())
 {
     setLampBit();
+    clFrameDevice::attach(SLOT_MENU_LED, this);
 }
 
 clMenuLED::~clMenuLED()
 {
+    clFrameDevice::detach(SLOT_MENU_LED, this);
     m_impl->m_lamp_bit = 0;
     setLampBit();
 }

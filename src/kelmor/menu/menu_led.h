@@ -3,10 +3,11 @@
 #include <memory>
 
 #include "kernel/singleton.h"
+#include "service/application.h"
 
 // The button and driver lamps while the menus run: each left alone, on, off
 // or blinking; written into the first general-output byte once a frame.
-class clMenuLED : public teSingleton<clMenuLED> {
+class clMenuLED : public teSingleton<clMenuLED>, public clFrameDevice {
 public:
     enum emLampId {
         LAMP_ID_START = 0,
@@ -30,6 +31,7 @@ public:
     void setLampState(emLampId hid, emLampState hstate, bool hreset);
     emLampState getLampState(emLampId hid) const;
     void exec();
+    void runFrame() override { exec(); }
 
 private:
     struct stImpl;

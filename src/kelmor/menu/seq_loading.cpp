@@ -6,7 +6,7 @@
 
 #include "kelmor/device/coin.h"
 #include "kelmor/device/kelmor_device-motion_stop.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/menu/menu_util.h"
 #include "kernel/graphics.h"

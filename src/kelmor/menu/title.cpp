@@ -6,7 +6,7 @@
 #include "kelmor/records/game_backup.h"
 #include "kelmor/device/head_led.h"
 #include "kelmor/device/kelmor_device-recovery_motion.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_seq.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/graphics.h"

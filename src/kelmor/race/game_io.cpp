@@ -112,14 +112,14 @@ const clGameIo::sStageParam clGameIo::l_stage_param[STAGE_ID_TERMINAL] = {
      {{290.136f, 0.0f, 1411.6393f, 90.0f}, {-5.0f, 0.0f, 50.0f, 0.0f}, {-100.0f, 0.0f, 0.0f, 0.0f}},
      {},
      {{{1242.0f, 1830.0f}, {1242.0f, 990.0f}}},
-     1, &jap_grd_data, "GRAND CANYON", STAGE_DIFFICULTY_EASY},
+     1, &jap_grd_data, "GRAND CANYON", STAGE_DIFFICULTY[STAGE_ID_GRAND_CANYON]},
     {&cgrd_jun_data, &cgrdw_jun_data, &cgrdw_jun_camera_data,
      {-1918.5576f, 0.5842f, -660.0f, -180.0f},
      {{-1918.5576f, 0.5842f, -939.9931f, -180.0f}, {-50.1863f, 0.0f, 20.0f, 0.0f}, {0.0f, 0.0f, 160.0f, 0.0f}},
      {},
      {{{-1682.0142f, -661.1549f}, {-2178.386f, -660.3782f}},
       {{1872.6089f, 570.1012f}, {3050.8093f, 342.3562f}}},
-     2, &jap_jun_data, "JUNGLE MOUNTAIN", STAGE_DIFFICULTY_MIDIUM},
+     2, &jap_jun_data, "JUNGLE MOUNTAIN", STAGE_DIFFICULTY[STAGE_ID_JUNGLE_MOUNTAIN]},
     {&cgrd_ice_data, &cgrdw_ice_data, &cgrdw_ice_camera_data,
      {1029.9713f, 350.0429f, -2628.1802f, 132.6948f},
      {{1029.9713f, 350.0429f, -2628.1802f, 132.6948f}, {-42.788f, 0.0f, -30.5346f, 0.0f},
@@ -128,7 +128,7 @@ const clGameIo::sStageParam clGameIo::l_stage_param[STAGE_ID_TERMINAL] = {
      {{{1202.2863f, -2480.8462f}, {859.8811f, -2845.197f}},
       {{5532.544f, 3160.873f}, {4940.311f, 3603.2676f}},
       {{-5548.569f, 247.63718f}, {-6728.0166f, -143.98314f}}},
-     3, &jap_ice_data, "ICE SNOW", STAGE_DIFFICULTY_HARD},
+     3, &jap_ice_data, "ICE SNOW", STAGE_DIFFICULTY[STAGE_ID_ICE_SNOW]},
     {&cgrd_fac_data, &cgrdw_fac_data, &cgrdw_fac_camera_data,
      {-4421.8174f, 0.0f, -2805.8064f, -135.0f},
      {{-4421.8174f, 0.0f, -2805.8064f, -135.0f}, {86.3676f, 0.0f, -26.3677f, 0.0f},
@@ -138,7 +138,7 @@ const clGameIo::sStageParam clGameIo::l_stage_param[STAGE_ID_TERMINAL] = {
       {{-1200.0f, 2484.6077f}, {-1200.0f, 1915.3518f}},
       {{6106.556f, 532.0893f}, {7082.98f, -153.3213f}},
       {{6000.0f, -3600.0f}, {6000.0f, -2800.0f}}},
-     4, &jap_fac_data, "FACTORY", STAGE_DIFFICULTY_VERY_HARD},
+     4, &jap_fac_data, "FACTORY", STAGE_DIFFICULTY[STAGE_ID_FACTORY]},
 };
 // clang-format on
 
@@ -170,6 +170,12 @@ clGameIo::clGameIo()
         m_continued_win_counts[i] = 0;
         m_cabinet_color[i] = static_cast<emCabinetColor>(i);
     }
+    clGameIoPort::attach(this);
+}
+
+clGameIo::~clGameIo()
+{
+    clGameIoPort::detach(this);
 }
 
 bool clGameIo::create()

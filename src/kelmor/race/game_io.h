@@ -2,6 +2,7 @@
 
 #include "carcore/grdcoll_def.h"
 #include "base/game_def-kelmor.h"
+#include "base/game_io_port.h"
 #include "kernel/singleton.h"
 
 struct stJumpActionPlaneHeader;
@@ -31,7 +32,7 @@ struct stLapLine {
 // members, difficulty and the race time table, plus the compiled-in stage
 // constants. The menus write it, the race reads it. No lock: every user runs
 // on the main thread or on a fiber in turn with it.
-class clGameIo : public teSingleton<clGameIo> {
+class clGameIo : public teSingleton<clGameIo>, public clGameIoPort {
 public:
     struct sStageParam {
         const stGroundCollHeader* m_grd_header;
@@ -54,21 +55,21 @@ public:
     bool begin();
     bool end();
 
-    void setGameMode(nsKelmorGameDef::emGameMode hmode);
+    void setGameMode(nsKelmorGameDef::emGameMode hmode) override;
     void setTwoPlayerSubMode(nsKelmorGameDef::emSubMode2P hmode) { m_sub_mode_2p = hmode; }
 
-    void setDifficulty(nsKelmorGameDef::emDifficulty h) { m_difficulty = h; }
+    void setDifficulty(nsKelmorGameDef::emDifficulty h) override { m_difficulty = h; }
     nsKelmorGameDef::emDifficulty getDifficulty() const { return m_difficulty; }
-    void setWinnerFreeContinue(bool h) { m_winner_continue = h; }
+    void setWinnerFreeContinue(bool h) override { m_winner_continue = h; }
     bool isWinnerFreeContinue() const { return m_winner_continue; }
     void setMirrorMode(bool h) { m_mirror_mode = h; }
-    bool isMirrorMode() const { return m_mirror_mode; }
+    bool isMirrorMode() const override { return m_mirror_mode; }
     void setMirrorModeStartFlip(bool h) { m_mirror_mode_start_flip = h; }
-    bool isMirrorModeStartFlip() const { return m_mirror_mode_start_flip; }
-    nsKelmorGameDef::emGameMode getGameMode() const { return m_game_mode; }
+    bool isMirrorModeStartFlip() const override { return m_mirror_mode_start_flip; }
+    nsKelmorGameDef::emGameMode getGameMode() const override { return m_game_mode; }
     nsKelmorGameDef::emSubMode2P getTwoPlayerSubMode() const { return m_sub_mode_2p; }
     void setActiveMachineId(nsKelmorGameDef::emPlayerId h) { m_active_machine_id = h; }
-    nsKelmorGameDef::emPlayerId getActiveMachineId() const { return m_active_machine_id; }
+    nsKelmorGameDef::emPlayerId getActiveMachineId() const override { return m_active_machine_id; }
     void setPlayMember(int h) { m_play_member = h; }
     int getPlayMember() const { return m_play_member; }
     void setNavigator(bool h) { m_navigator = h; }
@@ -76,14 +77,17 @@ public:
     void setMainPlayer(int h) { m_main_player = h; }
     int getMainPlayer() const { return m_main_player; }
     void setStageId(nsKelmorGameDef::emStageId h) { m_stage_id = h; }
-    nsKelmorGameDef::emStageId getStageId() const { return m_stage_id; }
+    nsKelmorGameDef::emStageId getStageId() const override { return m_stage_id; }
     void setLastStageId(nsKelmorGameDef::emStageId h) { m_last_stage_id = h; }
     nsKelmorGameDef::emStageId getLastStageId() const { return m_last_stage_id; }
     void setCarId(nsKelmorGameDef::emPlayerId p, nsKelmorGameDef::emCarId c) { m_car_id[p] = c; }
     nsKelmorGameDef::emCarId getCarId(nsKelmorGameDef::emPlayerId p) const { return m_car_id[p]; }
     void setOtherCarMember(int h) { m_other_car_member = h; }
     int getOtherCarMember() const { return m_other_car_member; }
-    void setCabinetColor(nsKelmorGameDef::emPlayerId p, nsKelmorGameDef::emCabinetColor c) { m_cabinet_color[p] = c; }
+    void setCabinetColor(nsKelmorGameDef::emPlayerId p, nsKelmorGameDef::emCabinetColor c) override
+    {
+        m_cabinet_color[p] = c;
+    }
     nsKelmorGameDef::emCabinetColor getCabinetColor(nsKelmorGameDef::emPlayerId p) const { return m_cabinet_color[p]; }
     int getContinuedWinCount(nsKelmorGameDef::emPlayerId p) const { return m_continued_win_counts[p]; }
     nsKelmorGameDef::emPlayerId getRaceWinner() const { return m_idRaceWinner; }
@@ -154,6 +158,7 @@ public:
     stRaceTimeTableParam m_raceTimeTable;
 
     clGameIo();
+    ~clGameIo() override;
 
 private:
     const sStageParam& stage() const { return l_stage_param[m_stage_id]; }

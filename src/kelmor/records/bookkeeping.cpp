@@ -10,6 +10,7 @@
 
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/game_rule.h"
+#include "kelmor/race/race_service.h"
 #include "kernel/app_system.h"
 #include "kernel/sq_object.h"
 
@@ -59,6 +60,17 @@ clBookkeeping::clBookkeeping(const stBookkeeping& hinitial_data, clClock& hclock
 {
     std::memcpy(&m_bookkeeping, &hinitial_data, sizeof m_bookkeeping);
     ReadPlaytimeList();
+    clBookkeepingPlayPort::attach(this);
+}
+
+clBookkeeping::~clBookkeeping()
+{
+    clBookkeepingPlayPort::detach(this);
+}
+
+bool clBookkeeping::isRaceRunning() const
+{
+    return clRaceService::isLive();
 }
 
 bool clBookkeeping::ReadPlaytimeList()

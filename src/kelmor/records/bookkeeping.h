@@ -6,11 +6,12 @@
 #include "base/game_def-kelmor.h"
 #include "kernel/clock.h"
 #include "kernel/singleton.h"
+#include "service/bookkeeping_viewer.h"
 
 // The play statistics the operator reads in the test mode. A working copy of
 // the image's block collects the counts of a play; endPlay copies it back
 // and requests a backup write.
-class clBookkeeping : public teSingleton<clBookkeeping> {
+class clBookkeeping : public teSingleton<clBookkeeping>, public clBookkeepingPlayPort {
 public:
     enum emPlayStyle {
         PLAY_STYLE_ONE_PLAYER_ONLY = 0,
@@ -23,11 +24,12 @@ public:
 
     // Play times are measured on hclock's monotonic reading.
     static bool create(const stBookkeeping& hinitial_data, clClock& hclock = clClock::system());
-    ~clBookkeeping() override {}
+    ~clBookkeeping() override;
 
     // The band limits from the script; without it they are all 0.
     bool ReadPlaytimeList();
-    stBookkeeping& getBookkeepingWork() { return m_bookkeeping; }
+    stBookkeeping& getBookkeepingWork() override { return m_bookkeeping; }
+    bool isRaceRunning() const override;
     bool isError() const { return m_error; }
     int getModeWorkIndex() const;
     int lAverageTimeIndexGet(unsigned long htime) const;

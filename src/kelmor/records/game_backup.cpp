@@ -93,9 +93,13 @@ clBackup::clBackup()
     std::memset(&m_data, 0, sizeof m_data);
     std::memset(&m_data2, 0, sizeof m_data2);
     init();
+    clBackupPort::attach(this);
 }
 
-clBackup::~clBackup() {}
+clBackup::~clBackup()
+{
+    clBackupPort::detach(this);
+}
 
 void clBackup::init()
 {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/app_system.h"
 
 using namespace nsKelmorGameDef;

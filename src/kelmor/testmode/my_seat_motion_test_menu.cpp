@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/testmode/testmode_input.h"
 #include "service/sheet_init_mdx.h"
 

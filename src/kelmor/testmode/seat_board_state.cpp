@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "kelmor/records/game_backup.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kernel/root_path.h"
 #include "service/sheet_init_mdx.h"
 

@@ -5,7 +5,7 @@
 #include "kelmor/device/cabinet_lamps.h"
 #include "kelmor/device/coin.h"
 #include "kelmor/device/kelmor_device-motion_stop.h"
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_game_test_menu.h"
 #include "kelmor/testmode/my_tcl_test.h"

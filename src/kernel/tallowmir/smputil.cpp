@@ -64,7 +64,6 @@ void keyboard(unsigned char key, int, int)
     if (key == 27) {
         // Only a development run registers an end for the keyboard.
         if (l_quit_func != nullptr) {
-            UserSmpGlxExit();
             l_quit_func();
         }
         return;

@@ -57,10 +57,9 @@ void smpMemFree(void* ptr);
 void smpMemCopy(void* dst, const void* src, Uint32 size);
 void smpMemSet(void* dst, Uint8 src, Uint32 size);
 
-// The application's exit hook, called by the pad's Escape key.
-void UserSmpGlxExit();
-// What the Escape key runs (on the thread that reads the window's events);
-// none by default, so Escape does nothing on a cabinet.
+// What the Escape key runs (on the thread that reads the window's events):
+// the application's exit hook, then its end. None by default, so Escape does
+// nothing on a cabinet.
 void smpPadSetQuitFunc(void (*func)());
 // Development runs and the test build: true once after each press of the
 // autodrive key (P).

@@ -1,4 +1,4 @@
-#include "kelmor/device/kelmor_device-sheet.h"
+#include "kernel/kelmor_device-sheet.h"
 
 #include <cstdio>
 
