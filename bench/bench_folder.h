@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 
 // The working folder of one benchmark: entered at construction, left for
 // the folder before when it goes. A benchmark that cannot enter it or cannot

@@ -5,16 +5,16 @@
 # none of them uses the game (src/ itself and src/kelmor/).
 set(KELMOR_LAYERS
   "src/base:"
-  "script:                       src/kernel"
+  "script:"
   "standin:"
-  "standin/audio:                standin src/kernel"
-  "standin/movie:                standin src/kernel"
-  "standin/kswap:                src/kernel"
-  "standin/baseboard:            src/platform src/kernel"
-  "standin/i2c:                  src/platform src/kernel"
-  "standin/portio:               src/platform src/kernel"
-  "src/platform:                 standin/baseboard standin/i2c standin/portio src/kernel"
-  "src/platform/arcade:          src/platform src/kernel"
+  "standin/audio:                standin"
+  "standin/movie:                standin"
+  "standin/kswap:"
+  "standin/baseboard:            src/platform"
+  "standin/i2c:                  src/platform"
+  "standin/portio:               src/platform"
+  "src/platform:                 standin/baseboard standin/i2c standin/portio"
+  "src/platform/arcade:          src/platform"
   "src/kernel/tallowmir/ORVAGL:"
   "src/kernel/tallowmir/smpglxh:"
   "src/kernel/tallowmir/smpglxs: src/kernel/tallowmir src/kernel/tallowmir/smpglxh"
@@ -25,11 +25,11 @@ set(KELMOR_LAYERS
   "src/kernel:                   script standin/audio standin/kswap src/platform src/kernel/tallowmir
                                  src/kernel/tallowmir/smpglxh src/kernel/tallowmir/smpglxs src/kernel/shaders src/nn
                                  src/carcore src/sprite src/netbox src/service/application.h"
-  "src/carcore:                  script src/kernel"
+  "src/carcore:                  script"
   "src/sprite:                   src/kernel src/kernel/tallowmir"
   "src/netbox:                   src/platform src/kernel"
   "src/service:                  standin/audio src/kernel src/kernel/tallowmir src/nn src/carcore src/sprite src/netbox"
-  "sim:                          standin/baseboard src/kernel src/kernel/tallowmir"
+  "sim:                          standin/baseboard src/kernel/tallowmir"
 )
 
 # The game's folders: above every line of the table.

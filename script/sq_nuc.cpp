@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 #include "script/sq_vm.h"
 
 namespace sqs {

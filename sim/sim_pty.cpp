@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 
 SimPty::~SimPty()
 {

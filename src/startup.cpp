@@ -49,7 +49,7 @@
 #include "kernel/input_device.h"
 #include "kernel/input_jvs.h"
 #include "kernel/jvs.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/shadow_map.h"
 #include "kernel/signal_service.h"
 #include "kernel/sound_manager.h"

@@ -8,7 +8,7 @@
 
 #include "boot/boot_rig.h"
 #include "kernel/kelmor_device-sheet.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "service/calibration_job.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "kelmor/device/kelmor_device-sheetMDX.h"
 #include "kelmor/device/steer_dual.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/sheet_motor_device.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/steer_dual_device.h"

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "datawriter/demo_tree.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "open_count.h"
 #include "sim/sim_cabinet.h"

@@ -21,7 +21,7 @@
 #include "kelmor/race/game_io.h"
 #include "kernel/error_disp.h"
 #include "kernel/input_device.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/sq_app_conf.h"
 #include "netbox/match_room.h"
 #include "netbox/nbgp_packet.h"

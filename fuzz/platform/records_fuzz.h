@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amBackup.h"
 #include "platform/bcLib.h"
 #include "support/test_support.h"

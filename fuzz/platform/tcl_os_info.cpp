@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/arcade/tcl_data.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "carcore/grdcoll_def.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 enum emPlaneLayerId {
     PLANE_LAYER_ID_GROUND = 0,

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "kernel/collect.h"
 
 enum emRegionCode {

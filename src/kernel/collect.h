@@ -1,8 +1,6 @@
 #pragma once
 
-// The platform's memory collection call: takes an amount, returns what it
-// collected.
-extern "C" int kswap_collect(unsigned int amount);
+#include "standin/kswap/kswap.h"
 
 // Asks the platform to reclaim cache memory.
 class COLLECT {

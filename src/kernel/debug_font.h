@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // Sets up the graphics library's debug print and filters debug text by a
 // display flag and a debug id. The graphics frame draws the text above

@@ -4,7 +4,7 @@
 
 #include "base/error_id.h"
 #include "base/port.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 class clSpriteManager;
 

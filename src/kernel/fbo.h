@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/fbo_id.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 enum emParamId {
     PARAM_ID_COLOR = 0,

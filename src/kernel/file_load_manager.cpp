@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 
 namespace {
 

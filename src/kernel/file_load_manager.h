@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "kernel/clock.h"
-#include "kernel/singleton.h"
+#include "base/clock.h"
+#include "base/singleton.h"
 
 // A read-ahead file cache with one loader thread. Callers register paths,
 // start a load and poll `wait` once per frame; the rendering kernel's readers

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "base/conf.h"
-#include "kernel/clock.h"
-#include "kernel/singleton.h"
+#include "base/clock.h"
+#include "base/singleton.h"
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/view.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kernel/input_interface.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // The list of input devices, run once per frame: entry 0 the left handle,
 // entry 1 the right one.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kernel/clock.h"
-#include "kernel/singleton.h"
+#include "base/clock.h"
+#include "base/singleton.h"
 #include "kernel/tallowmir/arcade.h"
 
 // The main program's owner of the arcade I/O layer: starts it, polls the I/O

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kernel/clock.h"
-#include "kernel/singleton.h"
+#include "base/clock.h"
+#include "base/singleton.h"
 
 // The motion seat as the whole game sees it: a game status that the flow,
 // the race, the error display and the test mode set, a lamp, the car data the

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 
 // Messages that outside traffic can repeat at any rate (a stranger on the
 // link, a peer's dropped packets): at most one line a period, the lines held

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 
 // Says each message once a while: a file that every model names is reported
 // once per load, not once per model, and said again by a load after the

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/clock.h"
-#include "kernel/regular_file.h"
+#include "base/clock.h"
+#include "base/regular_file.h"
 #include "kernel/se_object.h"
 #include "base/UtilDefs.h"
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 
 namespace {
 

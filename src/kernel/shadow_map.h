@@ -4,7 +4,7 @@
 
 #include "carcore/mmath.h"
 #include "kernel/fbo_id.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "kernel/view.h"
 
 class clShaderGauss;

@@ -2,8 +2,8 @@
 
 #include <pthread.h>
 
-#include "kernel/clock.h"
-#include "kernel/singleton.h"
+#include "base/clock.h"
+#include "base/singleton.h"
 
 // The 60 Hz service thread: calls the registered device callbacks in slot
 // order every 16.666 ms, apart from the frame loop. Lock order: the service

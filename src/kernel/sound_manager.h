@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/se_manager.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "kernel/stream_manager.h"
 
 // The sound singleton: owns the sound-effect and the stream manager. Start-up

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/serial_interface.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "kernel/steer_device_packet.h"
 
 // The force-feedback steering units, one or two on one serial line. Callers

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "kernel/sound_volume.h"
 
 // The cabinet's own sounds (coin, credit, game start) from the system cue

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 
 // A stopwatch, and the time of the last buffer swap, which input recording
 // and the race data read. Both run on the monotonic clock the frame loop

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "netbox/nbgamenet_client.h"
 #include "netbox/nbgp_packet.h"
 #include "netbox/nbserver.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "kernel/rate_log.h"
 #include "netbox/nbgp_packet.h"
 #include "netbox/nbsocket.h"

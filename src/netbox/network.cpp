@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "kernel/regular_file.h"
-#include "kernel/root_path.h"
+#include "base/regular_file.h"
+#include "base/root_path.h"
 #include "kernel/sq_app_conf.h"
 #include "platform/am_osinfo.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/game_def-kelmor.h"
-#include "kernel/clock.h"
-#include "kernel/singleton.h"
+#include "base/clock.h"
+#include "base/singleton.h"
 #include "netbox/client_receiver.h"
 #include "netbox/nbgamenet.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "platform/am_type.h"
 
 // The base of the arcade platform library: its start and stop, the CRC-32 of

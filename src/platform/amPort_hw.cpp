@@ -5,7 +5,7 @@
 #include <sys/io.h>
 #include <unistd.h>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amPort.h"
 
 int amPortSetIopl(int level)

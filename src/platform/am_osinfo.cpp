@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amLib.h"
 #include "platform/bcLib.h"
 

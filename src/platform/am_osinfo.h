@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "platform/am_jvs.h"
 
 // Operating-system side of the platform library: the baseboard's serial id

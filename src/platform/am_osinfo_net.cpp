@@ -17,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/am_osinfo.h"
 
 namespace {

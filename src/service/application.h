@@ -5,7 +5,7 @@
 #include "base/game_def-kelmor.h"
 #include "base/port.h"
 #include "kernel/fiber.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "service/sequencer.h"
 
 // The frame loop's error mode: set once by the error stop, never cleared.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 
 class clSteerDualDevice;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 
 namespace {
 // Designers' tables are a few kilobytes; anything near this is not one.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "service/menu_input.h"
 
 // One menu input per player position, run every frame after the input devices.

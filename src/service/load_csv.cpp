@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 
 namespace {
 // Designers' tables are a few kilobytes; anything near this is not one.

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 
 bool WakeupMarkerCreate(const char* hsystem_path)
 {

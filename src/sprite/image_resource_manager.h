@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_types.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include "kernel/tallowmir/smptex.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kernel/graphics.h"
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_entry.h"

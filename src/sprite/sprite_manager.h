@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "sprite/sprite_entry.h"
 #include "sprite/sprite_types.h"
 

@@ -16,7 +16,7 @@
 #include "standin/audio/adx_decoder.h"
 #include "standin/audio/audio_kit.h"
 #include "standin/audio/kit_internal.h"
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 
 struct AdxtTag {
     int id = 0;

@@ -9,7 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 #include "standin/av_stdio.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amDevice.h"
 #include "platform/amLib.h"
 #include "platform/bcLib.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amDevice.h"
 #include "platform/amLib.h"
 

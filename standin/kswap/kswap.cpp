@@ -1,4 +1,4 @@
-#include "kernel/collect.h"
+#include "standin/kswap/kswap.h"
 
 // No cache to reclaim on a development machine.
 extern "C" int kswap_collect(unsigned int)

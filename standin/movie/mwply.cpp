@@ -11,7 +11,7 @@ extern "C" {
 #include <cstdio>
 #include <string>
 
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 #include "standin/av_stdio.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amPort.h"
 
 namespace {

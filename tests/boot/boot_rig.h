@@ -13,7 +13,7 @@
 #include "devices/device_rig.h"
 #include "kelmor/records/game_backup.h"
 #include "kelmor/race/game_io.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "kernel/steer_dual_device.h"
 #include "service/wakeup_init.h"
 #include "sim/steer_units.h"

@@ -16,7 +16,7 @@
 #include "devices/device_rig.h"
 #include "kernel/input_device.h"
 #include "kernel/input_jvs.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/steer_dual_device.h"
 #include "service/calibration_job3.h"
 #include "service/steer_init.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "service/wakeup_marker.h"
 #include "support/test_support.h"
 

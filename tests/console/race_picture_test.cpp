@@ -38,7 +38,7 @@
 #include "kernel/debug_font.h"
 #include "kernel/fbo.h"
 #include "race_navi_checks.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/sq_app_conf.h"
 #include "nn/nnprint.h"
 #include "race/race_rig.h"

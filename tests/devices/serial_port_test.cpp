@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/serial_tallowmir.h"
 #include "sim/sim_pty.h"
 #include "support/test_support.h"

@@ -20,7 +20,7 @@
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "support/test_support.h"
 
 using namespace nsKelmorGameDef;

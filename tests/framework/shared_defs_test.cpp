@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "base/UtilDefs.h"
 #include "base/seqs.h"
 

@@ -23,7 +23,7 @@
 #include "kernel/fiber.h"
 #include "kernel/file_load_manager.h"
 #include "kernel/graphics.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/signal_service.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/tallowmir/glprocs_link.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "support/test_support.h"
 
 TEST(Kernel, RootPathPrefixesAbsolutePaths)

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "kelmor/race/game_io.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "kernel/fiber.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "netbox/network.h"
 #include "service/application.h"
 

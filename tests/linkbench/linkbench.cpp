@@ -17,11 +17,11 @@
 #include <string>
 
 #include "kelmor/race/game_io.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "kernel/fiber.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "link_lobby.h"
 #include "netbox/network.h"
 #include "service/application.h"

@@ -42,7 +42,7 @@
 #include "kelmor/race/seq_race.h"
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "link_lobby.h"
 #include "netbox/network.h"
 #include "service/application.h"

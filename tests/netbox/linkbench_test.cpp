@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "base/game_def-kelmor.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "netbox/link_rig.h"
 #include "base/seqs.h"
 #include "sim/link_relay.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "netbox/link_rig.h"
 #include "netbox/network.h"
 #include "platform/am_osinfo.h"

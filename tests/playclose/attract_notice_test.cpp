@@ -13,7 +13,7 @@
 #include "kelmor/device/coin.h"
 #include "kelmor/menu/rating.h"
 #include "kelmor/menu/warning.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amCredit.h"
 #include "platform/am_sysdata.h"
 #include "service/application.h"

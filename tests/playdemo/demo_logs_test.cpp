@@ -9,7 +9,7 @@
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "support/drive_harness.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "support/test_support.h"
 
 // A fresh working folder that is also the path root, and the game state.

@@ -7,7 +7,7 @@
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/playdemo/seq_race_demo.h"
 #include "kelmor/race/game_io.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "support/race_harness.h"
 
 using namespace nsGameReplay;

@@ -25,7 +25,7 @@
 #include "kelmor/race/stage_param.h"
 #include "kelmor/race/seq_race.h"
 #include "kelmor/sound/race_sound_table.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/sq_app_conf.h"
 #include "race/race_rig.h"
 #include "base/UtilDefs.h"

@@ -23,7 +23,7 @@
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
 #include "kernel/jvs.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/sound_manager.h"
 #include "kernel/sq_app_conf.h"
 #include "kernel/system_sound.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "kelmor/records/game_records.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amBackup.h"
 #include "platform/bcLib.h"
 #include "standin/baseboard/baseboard_standin.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 
 namespace testsupport {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 
 namespace testsupport {
 

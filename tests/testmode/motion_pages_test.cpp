@@ -16,7 +16,7 @@
 #include "kelmor/testmode/my_control_bd_information.h"
 #include "kelmor/testmode/my_steering_force_feedback_menu.h"
 #include "kernel/input_jvs.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "kernel/steer_device_packet.h"
 #include "kernel/steer_dual_device.h"
 #include "service/sheet_init_mdx.h"

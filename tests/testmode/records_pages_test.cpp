@@ -3,7 +3,7 @@
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/records/ranking_memory.h"
 #include "kelmor/testmode/bookkeeping_detail_menu.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/am_sysdata.h"
 #include "platform/arcade/tcl_bookkeeping_menu.h"
 #include "testmode/test_pages_fixture.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kelmor/car/car_object_param.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 class clCarDisp;
 

@@ -7,7 +7,7 @@
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/effect/fgl_eff_model.h"
 #include "kelmor/fragile/fragile_manager.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // What the car actors and the race console use of the effects and of the
 // breakable objects.

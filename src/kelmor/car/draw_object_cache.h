@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 class clDrawObject;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "carcore/grdcoll_def.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // Parameters of one ground kind: the car's target speed and traction scales
 // and the force feedback of wheel and seat on it.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "service/application.h"
 #include "sprite/sprite_anime.h"
 

@@ -4,7 +4,7 @@
 
 #include "kernel/kelmor_device-sheet.h"
 #include "kelmor/device/steer_interface.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "sprite/sprite_anime.h"
 
 class clFiber;

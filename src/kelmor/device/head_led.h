@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "service/application.h"
 
 // The seat lamp's mode.

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kernel/error_disp.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "service/application.h"
 
 enum emMotionControlAlertMode {

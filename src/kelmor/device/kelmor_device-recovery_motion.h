@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "service/application.h"
 
 class clSpriteManager;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "kernel/kelmor_device-sheet.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "kernel/serial_interface.h"
 #include "kernel/sheet_motor_device.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kelmor/device/steer_interface.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 
 class clFiber;
 class clSteerDualDevice;

@@ -7,7 +7,7 @@
 
 #include "carcore/vector3f.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "nn/nnobject.h"
 
 class clDriveMesh;

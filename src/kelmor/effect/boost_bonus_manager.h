@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kelmor/effect/effect_object.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 class clDrawPrimitive;
 

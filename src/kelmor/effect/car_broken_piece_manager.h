@@ -3,7 +3,7 @@
 #include "carcore/grdcoll_def.h"
 #include "kelmor/effect/effect_pool_set.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // The clods of earth, snow and ice that tyres throw up, and the mud
 // splashes of muddy ground: 12 fixed pools of 600.

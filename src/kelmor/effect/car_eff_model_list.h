@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 class clDrawObject;
 class clDrawPrimitive;

@@ -3,7 +3,7 @@
 #include "carcore/grdcoll_def.h"
 #include "kelmor/effect/effect_pool_set.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // The puffs tyres raise by ground kind (dust, smoke, snow spray, mud) and
 // the herd's dust on the ice stage: 16 fixed pools, one primitive each.

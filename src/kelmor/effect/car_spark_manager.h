@@ -7,7 +7,7 @@
 #include "carcore/mmath.h"
 #include "carcore/obb.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 class clCarSpark;
 class clDrawPrimitive;

@@ -7,7 +7,7 @@
 #include "kelmor/effect/car_effector.h"
 #include "kelmor/effect/fgl_eff_model.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "nn/nntypes.h"
 
 class clDrawObject;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // The water effects of the players' cars: droplets where the body or a
 // wheel meets water, bow waves beside a car ploughing through a river,

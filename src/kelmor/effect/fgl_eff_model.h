@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 class clDrawObject;
 class clDrawPrimitive;

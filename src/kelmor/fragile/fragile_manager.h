@@ -10,7 +10,7 @@
 #include "carcore/vector3f.h"
 #include "kelmor/fragile/fragile_conf.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "nn/nncollision.h"
 
 class clFragileObject;

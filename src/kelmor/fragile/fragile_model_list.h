@@ -5,7 +5,7 @@
 
 #include "kelmor/fragile/fragile_conf.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "nn/nntypes.h"
 
 class clDrawObject;

@@ -4,7 +4,7 @@
 
 #include "kelmor/records/bookkeeping.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 #include "service/application.h"
 #include "kernel/sound_volume.h"
 #include "nn/nntypes.h"

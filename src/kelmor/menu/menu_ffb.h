@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kernel/clock.h"
-#include "kernel/singleton.h"
+#include "base/clock.h"
+#include "base/singleton.h"
 #include "service/application.h"
 
 // Powers the force-feedback wheels for the menus and parks them afterwards.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 
 class clNameEntryManager;
 

@@ -14,7 +14,7 @@
 #include "kelmor/menu/menu_seq.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "sprite/sprite_id.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "kelmor/race/game_io.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 
 using namespace nsKelmorGameDef;
 

@@ -3,7 +3,7 @@
 #include "carcore/grdcoll_def.h"
 #include "base/game_def-kelmor.h"
 #include "base/game_io_port.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 struct stJumpActionPlaneHeader;
 

@@ -12,7 +12,7 @@
 #include "kelmor/race/race_managers.h"
 #include "kelmor/race/sq_race_conf.h"
 #include "kelmor/sound/race_sound.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // Owns every manager of one race, built in a fixed order because several of
 // them reach the others through the service while they are built. A race

@@ -4,8 +4,8 @@
 
 #include "kelmor/records/game_backup.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/clock.h"
-#include "kernel/singleton.h"
+#include "base/clock.h"
+#include "base/singleton.h"
 #include "service/bookkeeping_viewer.h"
 
 // The play statistics the operator reads in the test mode. A working copy of

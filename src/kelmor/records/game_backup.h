@@ -5,7 +5,7 @@
 
 #include "base/backup_data.h"
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // The single owner of the cabinet's persistent state: one in-memory image of
 // the main and the small record, changed in place by every subsystem and

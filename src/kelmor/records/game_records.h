@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 
 // The records singletons in start-up's order: the backup image (unless one
 // exists), the bookkeeping, the ranking memory, the monthly team-ranking

@@ -2,7 +2,7 @@
 
 #include "kelmor/records/rank_grade_list.h"
 #include "kelmor/records/ranking_memory.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 struct stTeamWorkGradeTraits {
     typedef clTeamWorkParam Param;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kelmor/records/game_backup.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // One time-attack row as the race and the boards use it.
 class clTimeAttackParam {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/game_def-kelmor.h"
-#include "kernel/singleton.h"
+#include "base/singleton.h"
 
 // Loads the race cue sheets (slots 0 to 2) once, and builds and releases the
 // SE and stream objects of each race for the race sound.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "platform/arcade/tcl_item.h"
 #include "platform/arcade/tcl_test.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "kelmor/testmode/my_item.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "platform/arcade/tcl_item.h"
 #include "platform/arcade/tcl_test.h"
 

@@ -4,7 +4,7 @@
 
 #include "kelmor/records/game_backup.h"
 #include "kernel/kelmor_device-sheet.h"
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "service/sheet_init_mdx.h"
 
 bool SeatBoardInitialised()

@@ -4,7 +4,7 @@
 
 // The platform types come before Xlib's Bool macro (through the graphics header).
 #include "platform/arcade/tcl_type.h"
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "kernel/fiber.h"
 #include "kernel/graphics.h"
 #include "base/seqs.h"

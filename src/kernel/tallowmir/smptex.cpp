@@ -1,7 +1,7 @@
 #include "kernel/tallowmir/smptex.h"
 
 #include "kernel/file_load_manager.h"
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 #include "kernel/said_once.h"
 #include "kernel/tallowmir/glprocs_link.h"
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 
 #include <sys/time.h>
 
-#include "kernel/clock.h"
+#include "base/clock.h"
 #include "kernel/tallowmir/smptypes.h"
 
 // Development keyboard pad: keys of the window's keyboard as the button words

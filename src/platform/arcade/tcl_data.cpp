@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 #include "platform/amBackup.h"
 #include "platform/amCredit.h"
 #include "platform/am_osinfo.h"

@@ -1,4 +1,4 @@
-#include "kernel/regular_file.h"
+#include "base/regular_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "kernel/root_path.h"
+#include "base/root_path.h"
 
 #include <cstdlib>
 #include <mutex>
