@@ -17,13 +17,20 @@ namespace {
 
 using namespace nsSeqErrorDisp;
 
-// The point where the message card's middle is drawn.
-const int PROBE_X = 640;
+// Points of a message card's own colour, clear of its words: 8 pixels in
+// from the left edge of a card 512 wide and of one 1024 wide, both centred
+// at (640, 624).
+const int PROBE_X[] = {392, 136};
 const int PROBE_Y = 624;
 
 bool showsCard(int himage)
 {
-    return menurig::MenuRig::near(menurig::MenuRig::pixel(PROBE_X, PROBE_Y), demodata::spriteCardColor(himage));
+    for (int x : PROBE_X) {
+        if (menurig::MenuRig::near(menurig::MenuRig::pixel(x, PROBE_Y), demodata::spriteCardColor(himage))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class ErrorDispScreen : public menurig::RigSuite {};

@@ -398,8 +398,12 @@ std::vector<uint8_t> consoleUvSheetPixels(int global_id, int language, int width
         if (x1 <= x0 || y1 <= y0) {
             continue;
         }
-        // The card of the record number and what it stands for, coloured as the record.
-        std::vector<uint8_t> card = spriteCardPixels(rec, x1 - x0, y1 - y0, consoleUvCardLabel(rec));
+        // The card of the record number and what it stands for, coloured as
+        // the record; a record that stands for nothing (a frame, a plate)
+        // is its colour alone.
+        const char* label = consoleUvCardLabel(rec);
+        std::vector<uint8_t> card = label != nullptr ? spriteCardPixels(rec, x1 - x0, y1 - y0, label)
+                                                     : std::vector<uint8_t>(size_t(x1 - x0) * (y1 - y0) * 4, 255);
         const uint32_t c = consoleUvCardColor(rec);
         for (int y = y0; y < y1 && y < height; ++y) {
             for (int x = x0; x < x1 && x < width; ++x) {

@@ -259,8 +259,12 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 0.0f, 0.0f, 1280.0f, 768.0f, 0x102040));
             const float y = f < 60 ? 140.0f + float(60 - f) * 3.0f : 140.0f;
             r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 240.0f, y, 800.0f, 200.0f, 0xE0A020));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_ATR_LOGO_KELMOR), 240.0f, y, 800.0f / 1280.0f,
+                                  200.0f / 720.0f));
             if ((f / 30) % 2 == 0) {
                 r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 440.0f, 560.0f, 400.0f, 60.0f, 0xF0F0F0));
+                r.push_back(anmPlaced(region(language, IMAGE_ID_INSERT_PART_B), 440.0f, 566.0f, 400.0f / 512.0f,
+                                      48.0f / 32.0f));
             }
         });
         return true;
@@ -271,6 +275,7 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 200.0f, 220.0f, 380.0f, 300.0f, one ? 0x40C040 : 0x305030));
             r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 700.0f, 220.0f, 380.0f, 300.0f, one ? 0x305030 : 0x40C040));
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_2SEL_NUMBER_1P_DUMMY), 262.0f, 330.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_2P_SHAPE), 762.0f, 330.0f, 1.0f, 0.5f));
         });
         return true;
     case ANIME_ID_SEL_2SEL_NUMBER_SELECT_GASPEDAL_CUS:
@@ -288,6 +293,14 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 200.0f, 220.0f, 380.0f, 300.0f, left ? lit : 0x404040));
             r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 700.0f, 220.0f, 380.0f, 300.0f, right ? lit : 0x404040));
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_MODE_SELECT_DUMMY), 608.0f, 160.0f));
+            // The two choices: single race or time attack; for two players
+            // unison or driver change.
+            const bool two = anime_id == ANIME_ID_SEL_2SEL_MODE_SELECT_A_CUS;
+            r.push_back(anmPlaced(region(language, two ? IMAGE_ID_SEL_NAME_MODE_UNISON : IMAGE_ID_SEL_NAME_MODE_RACE),
+                                  262.0f, 338.0f));
+            r.push_back(two ? anmPlaced(region(language, IMAGE_ID_COS_DRIVERCHANGE_MESS1_CUS), 762.0f, 342.0f,
+                                        256.0f / 504.0f, 1.0f)
+                            : anmPlaced(region(language, IMAGE_ID_SEL_NAME_MODE_TA), 762.0f, 338.0f));
         });
         return true;
     case ANIME_ID_SEL_2SEL_MODE_SELECT_MASK:

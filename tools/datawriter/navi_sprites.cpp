@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 
+#include "datawriter/card_labels.h"
 #include "datawriter/course_map.h"
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
@@ -259,10 +260,10 @@ bool writeNaviData(const std::string& dir, std::string* error)
     for (const char* folder : {"navi", "CN_navi"}) {
         const std::string base = dir + "/data-kelmor/console/" + folder + "/";
         for (int i = 0; i < 14; ++i) {
-            // Plates are numbered cards; arrows are plain colours.
+            // Plates are cards that say whose marker they are; arrows are plain colours.
             std::vector<uint8_t> top;
             if (i < 10) {
-                top = spriteCardPixels(cards[i], 64, 32);
+                top = spriteCardPixels(cards[i], 64, 32, labelFromName(names[i]).c_str());
             } else {
                 const uint32_t c = naviArrowColor(i);
                 for (int p = 0; p < 64 * 32; ++p) {

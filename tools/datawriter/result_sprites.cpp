@@ -13,7 +13,7 @@ namespace demodata {
 
 namespace {
 
-// 5 x 7 capitals, digits, '+' and '/', one row a byte, bit 4 the leftmost column.
+// 5 x 7 capitals, digits and signs, one row a byte, bit 4 the leftmost column.
 const std::map<char, std::array<uint8_t, 7>> l_glyphs = {
     {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
     {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
@@ -33,6 +33,11 @@ const std::map<char, std::array<uint8_t, 7>> l_glyphs = {
     {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
     {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
     {'/', {0x01, 0x01, 0x02, 0x04, 0x08, 0x10, 0x10}}, {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
+    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}}, {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}}, {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
+    {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}}, {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},
+    {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}}, {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
     {' ', {0, 0, 0, 0, 0, 0, 0}},
 };
 
@@ -409,22 +414,84 @@ const char* resultCardLabel(int global_id)
     return nullptr;
 }
 
-void drawCardText(std::vector<uint8_t>& px, int width, int height, int top, const char* text)
+namespace {
+
+// The text broken at blanks and new lines into lines of at most cols
+// characters; empty when a word is longer than that.
+std::vector<std::string> wrapCardText(const std::string& text, int cols)
 {
-    const std::string t = text;
-    const int across = int(t.size()) * 6 - 1;
-    const int band = height - top;
-    const int cell = std::max(1, std::min(width * 8 / 10 / across, band * 6 / 10 / 7));
-    const int x0 = (width - across * cell) / 2, y0 = top + (band - 7 * cell) / 2;
-    for (int y = y0; y < y0 + 7 * cell && y < height; ++y) {
-        for (int x = std::max(x0, 0); x < x0 + across * cell && x < width; ++x) {
-            const int cx = (x - x0) / cell, cy = (y - y0) / cell;
-            auto g = l_glyphs.find(t[size_t(cx / 6)]);
-            if (cx % 6 == 5 || g == l_glyphs.end() || !((g->second[size_t(cy)] >> (4 - cx % 6)) & 1)) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line;
+        size_t at = from;
+        while (at < end) {
+            size_t space = text.find(' ', at);
+            if (space == std::string::npos || space > end) {
+                space = end;
+            }
+            const std::string word = text.substr(at, space - at);
+            at = space + 1;
+            if (word.empty()) {
                 continue;
             }
-            uint8_t* p = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
-            p[0] = p[1] = p[2] = 0;
+            if (int(word.size()) > cols) {
+                return {};
+            }
+            if (!line.empty() && int(line.size() + 1 + word.size()) > cols) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        lines.push_back(line);
+        from = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void drawCardText(std::vector<uint8_t>& px, int width, int height, int top, const char* text)
+{
+    // The largest letters at which the text, broken into lines, fits 80 %
+    // of the card's width and 60 % of the band (90 % for several lines); a
+    // line takes 9 cells.
+    const int band = height - top;
+    std::vector<std::string> lines;
+    int cell = std::max(1, band * 6 / 10 / 7);
+    for (; cell >= 1; --cell) {
+        lines = wrapCardText(text, (width * 8 / 10 / cell + 1) / 6);
+        const int rows = int(lines.size()) * 9 - 2;
+        const int room = band * (lines.size() > 1 ? 9 : 6) / 10;
+        if (!lines.empty() && (rows * cell <= room || cell == 1)) {
+            break;
+        }
+    }
+    if (lines.empty()) {
+        lines = {text};  // too long at any size: one line, cut at the card's edge
+        cell = 1;
+    }
+    const int rows = int(lines.size()) * 9 - 2;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string& t = lines[n];
+        const int across = int(t.size()) * 6 - 1;
+        const int x0 = (width - across * cell) / 2;
+        const int y0 = top + (band - rows * cell) / 2 + int(n) * 9 * cell;
+        for (int y = std::max(y0, 0); y < y0 + 7 * cell && y < height; ++y) {
+            for (int x = std::max(x0, 0); x < x0 + across * cell && x < width; ++x) {
+                const int cx = (x - x0) / cell, cy = (y - y0) / cell;
+                auto g = l_glyphs.find(t[size_t(cx / 6)]);
+                if (cx % 6 == 5 || g == l_glyphs.end() || !((g->second[size_t(cy)] >> (4 - cx % 6)) & 1)) {
+                    continue;
+                }
+                uint8_t* p = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                p[0] = p[1] = p[2] = 0;
+            }
         }
     }
 }

@@ -5,13 +5,13 @@
 #include <map>
 #include <set>
 
+#include "datawriter/card_labels.h"
 #include "datawriter/close_sprites.h"
 #include "datawriter/tips_sprites.h"
 #include "datawriter/coin_sprites.h"
 #include "datawriter/console_set.h"
 #include "datawriter/course_map.h"
 #include "datawriter/dds_writer.h"
-#include "datawriter/error_cards.h"
 #include "datawriter/navi_sprites.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/menu_sprites.h"
@@ -88,14 +88,17 @@ std::vector<uint8_t> speedLinePixels(int size)
 
 std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height)
 {
-    const char* label = resultCardLabel(global_id);
-    if (label == nullptr) {
-        label = errorCardLabel(global_id);
+    if (isPlainCard(global_id)) {
+        // A frame or plate: its colour only.
+        const uint32_t color = spriteCardColor(global_id);
+        std::vector<uint8_t> px;
+        px.reserve(size_t(width) * height * 4);
+        for (int p = 0; p < width * height; ++p) {
+            px.insert(px.end(), {uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), 255});
+        }
+        return px;
     }
-    if (label == nullptr) {
-        label = rankCardLabel(global_id);
-    }
-    return spriteCardPixels(global_id, width, height, label != nullptr ? label : consoleCardLabel(global_id));
+    return spriteCardPixels(global_id, width, height, cardLabel(global_id));
 }
 
 std::vector<uint8_t> spriteCardPixels(int number, int width, int height, const char* label)
@@ -136,6 +139,14 @@ std::vector<uint8_t> spriteCardPixels(int number, int width, int height, const c
         drawCardText(px, width, height, area, label);
     }
     return px;
+}
+
+bool isSpriteCard(int global_id)
+{
+    using namespace nsSpriteId;
+    return global_id != IMAGE_ID_BLACK_MASK && global_id != IMAGE_ID_WHITE_MASK && global_id != IMAGE_ID_EF_LINE_B &&
+           global_id != IMAGE_ID_SEL_RANK_NAME_S_2 && global_id != IMAGE_ID_FONT_BOARD_ID && !isRankFont(global_id) &&
+           !isConsoleUvSheet(global_id) && !isNaviMapPicture(global_id);
 }
 
 std::vector<uint8_t> spriteCard(int global_id, int width, int height)
@@ -193,7 +204,9 @@ namespace {
 bool imagePixels(int id, int language, int width, int height, std::vector<uint8_t>* px, std::string* error)
 {
     using namespace nsSpriteId;
-    if (id == IMAGE_ID_BLACK_MASK || id == IMAGE_ID_WHITE_MASK) {
+    if (isSpriteCard(id)) {
+        *px = spriteCardPixels(id, width, height);
+    } else if (id == IMAGE_ID_BLACK_MASK || id == IMAGE_ID_WHITE_MASK) {
         // The fader's masks are plain black and white, not cards.
         px->assign(size_t(width) * height * 4, id == IMAGE_ID_WHITE_MASK ? 255 : 0);
         for (size_t i = 3; i < px->size(); i += 4) {
@@ -216,8 +229,6 @@ bool imagePixels(int id, int language, int width, int height, std::vector<uint8_
             return false;
         }
         return naviMapPicturePixels(id, px, error);
-    } else {
-        *px = spriteCardPixels(id, width, height);
     }
     return true;
 }

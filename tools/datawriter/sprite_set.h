@@ -7,7 +7,8 @@
 #include "datawriter/anm_writer.h"
 
 // Our demo sprite set: a card for every registered image of every language
-// (its global id in black on a colour of its own, at its quad size), one
+// (its words and global id in black on a colour of its own, at its quad
+// size), one
 // placeholder image that every padding row of the catalogue names, and the
 // registered animations.
 namespace demodata {
@@ -15,11 +16,14 @@ namespace demodata {
 // The card colour of a global image id, 0xRRGGBB, away from black.
 uint32_t spriteCardColor(int global_id);
 // RGBA pixels of a card, and its DXT1 file.
-// A card shows its number, and in large letters under it what it stands
-// for (resultCardLabel, consoleCardLabel) when it stands for something.
+// A card shows in large letters what it stands for (cardLabel) under its
+// number in small; a card that only decorates is its colour alone.
 std::vector<uint8_t> spriteCardPixels(int global_id, int width, int height);
 std::vector<uint8_t> spriteCardPixels(int number, int width, int height, const char* label);
 std::vector<uint8_t> spriteCard(int global_id, int width, int height);
+// Whether a registered image is drawn as a card; the fader's masks, the speed
+// lines, the fonts, the console's sheets and the map pictures are not.
+bool isSpriteCard(int global_id);
 // A DXT1 sprite file of RGBA pixels given top row first.
 std::vector<uint8_t> spriteDds(const std::vector<uint8_t>& px, int width, int height);
 std::vector<uint8_t> spritePlaceholder(int width, int height);

@@ -1,0 +1,252 @@
+#include "datawriter/card_labels.h"
+
+#include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "datawriter/console_set.h"
+#include "datawriter/error_cards.h"
+#include "datawriter/rank_sprites.h"
+#include "datawriter/result_sprites.h"
+#include "sprite/sprite_id.h"
+
+namespace demodata {
+
+namespace {
+
+using namespace nsSpriteId;
+
+struct Label {
+    int id;
+    const char* text;
+};
+
+// Hand labels, one table a screen family, where the catalogue name does not
+// say what the picture says.
+const Label l_attract_labels[] = {
+    {IMAGE_ID_ATR_WARNING,
+     "WARNING\nTHE SEAT OF THIS GAME MOVES.\nFASTEN THE SEAT BELT AND HOLD THE WHEEL WITH BOTH HANDS.\n"
+     "DO NOT PLAY IF YOU ARE UNWELL, PREGNANT OR UNDER THE INFLUENCE OF ALCOHOL."},
+    {IMAGE_ID_ATR_LOGO_KELMOR, "KELMOR"},
+    {IMAGE_ID_INSERT_PART_A, "INSERT"},
+    {IMAGE_ID_INSERT_PART_B, "PRESS START"},
+    {IMAGE_ID_INSERT_PART_LANG2, "INSERT COIN"},
+    {IMAGE_ID_INSERT_MORE, "INSERT MORE COINS"},
+    {IMAGE_ID_CREDIT_SLASH, "/"},
+    {IMAGE_ID_LINK_AD_2, "2 CABINETS LINKED"},
+    {IMAGE_ID_LINK_AD_2_SUB, "UP TO 2 PLAYERS"},
+    {IMAGE_ID_LINK_AD_3, "3 CABINETS LINKED"},
+    {IMAGE_ID_LINK_AD_3_SUB, "UP TO 3 PLAYERS"},
+    {IMAGE_ID_LINK_AD_4, "4 CABINETS LINKED"},
+    {IMAGE_ID_LINK_AD_4_SUB, "UP TO 4 PLAYERS"},
+};
+
+const Label l_menu_labels[] = {
+    {IMAGE_ID_SEL_2SEL_NUMBER_1P_DUMMY, "1P"},
+    {IMAGE_ID_SEL_2SEL_NUMBER_1P_LEFT, "1P"},
+    {IMAGE_ID_SEL_MODE_SELECT_DUMMY, "MODE"},
+    {IMAGE_ID_SEL_STAGE_SELECT_A_DUMMY, "STAGE"},
+    {IMAGE_ID_SEL_CAR_ICON_DUMMY, "CAR"},
+    {IMAGE_ID_SEL_CAR_PART_NAME_DUMMY, "CAR"},
+    {IMAGE_ID_SEL_WAIT_MESS_A, "SINGLE PLAY"},
+    {IMAGE_ID_SEL_WAIT_MESS_C, "CANCELLED"},
+    {IMAGE_ID_SEL_WAIT_MESS_D2, "REMATCH 2 PLAYERS"},
+    {IMAGE_ID_SEL_WAIT_MESS_D3, "REMATCH 3 PLAYERS"},
+    {IMAGE_ID_SEL_WAIT_MESS_D4, "REMATCH 4 PLAYERS"},
+    {IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS, "CREDIT TO CONTINUE"},
+    {IMAGE_ID_SEL_CONTINUE_WIN, "WINS"},
+    {IMAGE_ID_SEL_STAGE_DATA_SUPERHARD, "SUPER HARD"},
+};
+
+const Label l_close_labels[] = {
+    {IMAGE_ID_SEL_CONTINUE_MES_A, "CONTINUE?"},
+    {IMAGE_ID_SEL_CONTINUE_MES_B, "CONTINUE?"},
+    {IMAGE_ID_SEL_CONTINUE_MES_C, "CONTINUE?"},
+    {IMAGE_ID_SEL_GO_BELT, "GAME OVER"},
+};
+
+const Label l_navi_labels[] = {
+    {IMAGE_ID_COS_DRIVERCHANGE_MESS1_CUS, "DRIVER CHANGE"},
+    {IMAGE_ID_COS_DRIVERCHANGE_MESS2_CUS, "CHANGE DRIVERS"},
+    {IMAGE_ID_COS_DRIVERCHANGE_MESS3_CUS, "CHANGE NOW"},
+};
+
+// Frames, plates and bars the name does not give away.
+const int l_plain[] = {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, IMAGE_ID_SEL_WAIT_GLAY_W_3};
+
+// Words that only say where a picture belongs (its screen, a variant, a
+// placeholder) and say nothing to a player.
+const std::set<std::string> l_quiet = {"atr", "sel", "cons", "cos", "ef",   "cus",   "add",   "wait",
+                                       "common", "shape", "dummy", "image", "data", "name", "mes", "mess",
+                                       "go", "2sel", "part", "l", "s", "kel", "stage", "result"};
+// Words after which a short last word is one glyph of a set of digits or
+// letters ("sel_common_time_3" is the countdown's 3).
+const std::set<std::string> l_glyph_sets = {"digit", "time", "credit", "win", "chem",    "num",  "place", "rank",
+                                            "position", "position2", "speed", "combo", "n", "n1", "n2", "n3",
+                                            "meter", "top", "eff", "pos"};
+// Words of a picture that only decorates.
+const std::set<std::string> l_decor = {"frame", "plate", "bar", "bg", "window", "window2", "panel", "slot",
+                                       "mask", "gra"};
+const std::map<std::string, std::string> l_words = {
+    {"can", "GRAND CANYON"}, {"jun", "JUNGLE MOUNTAIN"}, {"val", "ICE SNOW"}, {"hil", "FACTORY"},
+    {"teki", "RIVAL"},       {"glay", ""},           {"ta", "TIME ATTACK"}, {"vs", "VERSUS"},
+    {"uni", "UNISON"},       {"mdx", "TEAM"},
+};
+
+// One glyph of a set: a digit or two with perhaps a letter ("6a"), a
+// letter, or a place's ending.
+bool glyph(const std::string& w)
+{
+    if (w == "st" || w == "nd" || w == "rd" || w == "th" || (w.size() == 1 && std::isalnum(uint8_t(w[0])))) {
+        return true;
+    }
+    return w.size() == 2 && std::isdigit(uint8_t(w[0])) && std::isalnum(uint8_t(w[1]));
+}
+
+std::vector<std::string> words(const std::string& name)
+{
+    std::vector<std::string> w;
+    std::stringstream in(name);
+    for (std::string t; std::getline(in, t, '_');) {
+        w.push_back(t);
+    }
+    return w;
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s) {
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+std::map<int, std::string> names()
+{
+    std::map<int, std::string> m;
+#define KELMOR_CARD_NAME(sym, id, name) m[id] = name;
+    KELMOR_SPRITE_IMAGES(KELMOR_CARD_NAME)
+#undef KELMOR_CARD_NAME
+    return m;
+}
+
+const std::string* nameOf(int global_id)
+{
+    static const std::map<int, std::string> m = names();
+    auto at = m.find(global_id);
+    return at == m.end() ? nullptr : &at->second;
+}
+
+const char* handLabel(int global_id)
+{
+    static const std::map<int, const char*> m = [] {
+        std::map<int, const char*> t;
+        auto add = [&t](const auto& table) {
+            for (const Label& l : table) {
+                t[l.id] = l.text;
+            }
+        };
+        add(l_attract_labels);
+        add(l_menu_labels);
+        add(l_close_labels);
+        add(l_navi_labels);
+        return t;
+    }();
+    auto at = m.find(global_id);
+    return at == m.end() ? nullptr : at->second;
+}
+
+// The labels the screens' own tables give: the result panels, the error
+// display, the ranking boards and name entry, the race console.
+const char* tableLabel(int global_id)
+{
+    for (const char* l : {resultCardLabel(global_id), errorCardLabel(global_id), rankCardLabel(global_id),
+                          consoleCardLabel(global_id), handLabel(global_id)}) {
+        if (l != nullptr) {
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+bool decorName(const std::string& name)
+{
+    for (const std::string& w : words(name)) {
+        if (l_decor.count(w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string labelFromName(const std::string& name)
+{
+    std::vector<std::string> w = words(name);
+    while (!w.empty() && (w.back() == "cus" || w.back() == "add")) {
+        w.pop_back();
+    }
+    if (w.size() >= 2 && glyph(w.back()) && l_glyph_sets.count(w[w.size() - 2])) {
+        return upper(w.back());
+    }
+    // A car's pictures all stand for the car: its name is its code.
+    for (const std::string& t : w) {
+        if (t.size() == 3 && t[0] == 'q' && (t[1] >= '1' && t[1] <= '3') && (t[2] == 'a' || t[2] == 'b')) {
+            return upper(t);
+        }
+    }
+    std::string out, last;
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (l_quiet.count(w[i])) {
+            continue;
+        }
+        // An arrow's side is its picture; its frame number says nothing.
+        if (w[i] == "arrow" && i + 1 < w.size() && (w[i + 1] == "l" || w[i + 1] == "r")) {
+            return w[i + 1] == "l" ? "<" : ">";
+        }
+        auto word = l_words.find(w[i]);
+        const std::string t = word != l_words.end() ? word->second : upper(w[i]);
+        // A word said twice ("credit_credit") is said once.
+        if (!t.empty() && t != last) {
+            out += (out.empty() ? "" : " ") + t;
+            last = t;
+        }
+    }
+    return out;
+}
+
+bool isPlainCard(int global_id)
+{
+    if (tableLabel(global_id) != nullptr) {
+        return false;
+    }
+    for (int id : l_plain) {
+        if (id == global_id) {
+            return true;
+        }
+    }
+    const std::string* name = nameOf(global_id);
+    return name != nullptr && decorName(*name);
+}
+
+const char* cardLabel(int global_id)
+{
+    if (const char* l = tableLabel(global_id)) {
+        return l;
+    }
+    if (isPlainCard(global_id)) {
+        return nullptr;
+    }
+    static std::map<int, std::string> from_names;
+    auto at = from_names.find(global_id);
+    if (at == from_names.end()) {
+        const std::string* name = nameOf(global_id);
+        at = from_names.emplace(global_id, name != nullptr ? labelFromName(*name) : std::string()).first;
+    }
+    return at->second.empty() ? nullptr : at->second.c_str();
+}
+
+}  // namespace demodata
