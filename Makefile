@@ -5,19 +5,28 @@ CMAKE_GEN = -G Ninja
 # sanitizer report, and the build takes half the time.
 TEST_FLAGS = -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
-.PHONY: run test test-tsan soak bench fuzz data deps clean
+.PHONY: release run link test test-tsan soak bench fuzz data deps clean
 
 deps:
 	@scripts/install-deps
 
-# Release build, demo data tree in the build folder, the game started from there.
-run: deps
+# Release build and demo data tree in the build folder, for run and link.
+release: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DKELMOR_DEVELOPMENT=ON -DKELMOR_TESTS=OFF
 	cmake --build build/release -j $(JOBS) --target kelmor kelmor-data kelmor-backup
 	build/release/tools/kelmor-data build/release
+
+# The game started from the release build's folder.
+run: release
 	cd build/release && KELMOR_ROOT=$(CURDIR)/build/release/root \
 	  $(CURDIR)/scripts/with-display $(CURDIR)/scripts/kelmor-cabinet ./kelmor \
+	  tools/backupimage/kelmor-backup $(ARGS)
+
+# Linked cabinets on this machine (CABINETS = 2 to 4), each in its own window.
+CABINETS ?= 2
+link: release
+	cd build/release && $(CURDIR)/scripts/with-display $(CURDIR)/scripts/kelmor-link $(CABINETS) ./kelmor \
 	  tools/backupimage/kelmor-backup $(ARGS)
 
 data: deps
