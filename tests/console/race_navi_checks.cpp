@@ -66,25 +66,25 @@ bool project(const clView& v, const clVector3& p, float* x, float* y)
     return *x >= 0.0f && *y >= 0.0f && *x < kWidth && *y < kHeight;
 }
 
-// The middle and half size of a card's pixels within 40 of (x, y).
+// The middle and half size of a card's pixels within 40 of (x, y): the
+// middle of their bounds, which the words on the card do not move.
 bool card(const testsupport::Picture& p, int hglobal, float x, float y, float* cx, float* cy, float* half)
 {
     const uint32_t c = demodata::spriteCardColor(hglobal) & 0xFFFFFF;
-    double sx = 0, sy = 0;
-    int n = 0, left = kWidth, right = -1;
+    int n = 0, left = kWidth, right = -1, top = kHeight, bottom = -1;
     for (int py = int(y) - 40; py <= int(y) + 40; ++py) {
         for (int px = int(x) - 40; px <= int(x) + 40; ++px) {
             if (!near(at(p, float(px), float(py)), c, 12)) continue;
-            sx += px;
-            sy += py;
             ++n;
             left = std::min(left, px);
             right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
         }
     }
     if (n < 30) return false;
-    *cx = float(sx / n) + 0.5f;
-    *cy = float(sy / n) + 0.5f;
+    *cx = float(left + right + 1) / 2.0f;
+    *cy = float(top + bottom + 1) / 2.0f;
     *half = float(right - left + 1) / 2.0f;
     return true;
 }

@@ -58,8 +58,10 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
         const char* name;
     };
     const Shot shots[] = {
+        {"clTitle", 8, "title_no_credit.png"},
         {"clTitle", 30, "title.png"},
         {"clPlayersSelect", 110, "players_select.png"},
+        {"clModeSelectBase", 150, "mode_select.png"},
         {"cCarSelect_", 310, "car_select_3.png"},
         {"clStageSelect", 135, "stage_select_mirror.png"},
     };
@@ -127,6 +129,12 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
         }
         return true;
     };
+    // Before the coin the title asks for one, after it the start prompt
+    // shows; the mode select shows its two choices in their boxes.
+    EXPECT_TRUE(shows("title_no_credit.png", 392, 604, 2720)) << "INSERT COIN";
+    EXPECT_TRUE(shows("title.png", 392, 604, 2046)) << "PRESS START";
+    EXPECT_TRUE(shows("mode_select.png", 268, 342, 1927)) << "RACE";
+    EXPECT_TRUE(shows("mode_select.png", 768, 342, 1708)) << "TIME ATTACK";
     EXPECT_TRUE(shows("car_select_3.png", 64, 144, 2585)) << "name of car 3";
     EXPECT_TRUE(shows("stage_select_mirror.png", 1124, 484, 2699)) << "three laps";
     EXPECT_TRUE(shows("stage_select_mirror.png", 590, 575, 1788)) << "mirror badge";

@@ -115,6 +115,36 @@ TEST_F(MenuEdges, ModeSelectTimeOutTakesTheCursorsMode)
     EXPECT_EQ(clGameIo::getInstance().getGameMode(), GAME_MODE_TIMEATTACK);
 }
 
+// Two players on one cabinet choose unison or driver change: both choices
+// stand in their boxes in words.
+TEST_F(MenuEdges, TwoPlayerModeSelectShowsItsChoicesInWords)
+{
+    clGameIo::getInstance().begin();
+    clGameIo::getInstance().setPlayMember(2);
+    const int from = s_rig->frame();
+    s_rig->key(from + 120, XK_Up);
+    testsupport::Picture shot;
+    s_rig->onFrame = [&](int frame) {
+        if (frame == from + 100) {
+            shot = testsupport::readBackBuffer(1280, 768);
+        }
+    };
+    std::string said;
+    EXPECT_EQ(menuflowtest::runMenuScreen(GAME_MODE_VERSUS, SeqModeSelect2P, &said), SEQ_ID_CAR_SELECT);
+    s_rig->onFrame = nullptr;
+    ASSERT_FALSE(shot.rgb.empty());
+    // UNISON (896) in the left box, DRIVER CHANGE (1465) in the right one.
+    EXPECT_GT(testsupport::pixelsNear(shot, 200, 220, 580, 520, demodata::spriteCardColor(896)), 256 * 64 / 2);
+    EXPECT_GT(testsupport::pixelsNear(shot, 700, 220, 1080, 520, demodata::spriteCardColor(1465)), 256 * 56 / 2);
+    EXPECT_GT(testsupport::pixelsNear(shot, 262, 354, 518, 402, 0), 100) << "UNISON's words";
+    EXPECT_GT(testsupport::pixelsNear(shot, 762, 356, 1018, 398, 0), 100) << "DRIVER CHANGE's words";
+    std::string message;
+    EXPECT_TRUE(testsupport::matchesReference(
+        shot, std::string(KELMOR_SOURCE_DIR) + "/tests/menuflow/reference/mode_select_2p.png",
+        s_rig->dir() + "/got_mode_select_2p.png", &message))
+        << message;
+}
+
 // A returning player whose last stage was the canyon: the camera swings in
 // from position 3 to position 0 in one move of 20 frames, never by way of
 // positions 1 or 2.

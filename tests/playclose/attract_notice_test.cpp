@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "datawriter/sprite_set.h"
 #include "kelmor/device/coin.h"
 #include "kelmor/menu/rating.h"
 #include "kelmor/menu/warning.h"
@@ -19,6 +20,7 @@
 #include "service/application.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -90,6 +92,28 @@ TEST_F(AttractNotice, WarningCountsOnlyARegularFileAsItsMarkerAndLeavesNoneWhenC
     };
     EXPECT_EQ(SeqWarning(), SEQ_ID_TEST_MODE);
     EXPECT_FALSE(fs::exists(fs::symlink_status(m_marker)));
+}
+
+// The warning's picture, once faded in: its card over the screen, its words
+// (WARNING and its lines) under the card's small number.
+TEST_F(AttractNotice, WarningPictureShowsItsWords)
+{
+    menurig::MenuRig& rig = *s_rig;
+    const int from = rig.frame();
+    testsupport::Picture shot;
+    rig.onFrame = [&](int frame) {
+        if (frame == from + 150) {
+            shot = testsupport::readBackBuffer(1280, 768);
+        }
+    };
+    EXPECT_EQ(SeqWarning(), SEQ_ID_EXIT);
+    rig.onFrame = nullptr;
+    ASSERT_FALSE(shot.rgb.empty());
+    EXPECT_TRUE(testsupport::showsCardWithWords(shot, 0, 0, 1280, 720, demodata::spriteCardColor(2187)));
+    std::string message;
+    EXPECT_TRUE(testsupport::matchesReference(shot, std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/warning.png",
+                                              rig.dir() + "/got_warning.png", &message))
+        << message;
 }
 
 TEST_F(AttractNotice, RatingRunsOneHundredFiftyFramesOrToACoinAtTwentyThreeCreditsOrLess)

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "datawriter/close_sprites.h"
+#include "datawriter/sprite_set.h"
 #include "kelmor/device/coin.h"
 #include "kelmor/menu/continue_single.h"
 #include "kelmor/race/game_io.h"
@@ -78,6 +80,33 @@ TEST_F(Continue, StartOnTheCreditPaysTheContinuePriceAndCountsIt)
     EXPECT_EQ(b.id, SEQ_ID_CONTINUE_SINGLE_GAME_YES);
     EXPECT_EQ(coin.getCredit(), 0);
     EXPECT_EQ(clGameIo::getInstance().getContinueCount(), continues + 2);
+}
+
+// The prompt while it counts down: CONTINUE? and the seconds left in words.
+TEST_F(Continue, ThePromptSaysContinueWithItsCount)
+{
+    creditRules(false, 2, 3);
+    menurig::MenuRig& rig = *s_rig;
+    const int from = rig.frame();
+    testsupport::Picture shot;
+    rig.onFrame = [&](int frame) {
+        if (frame == from + 120) {
+            shot = testsupport::readBackBuffer(1280, 768);
+        }
+    };
+    clGameIo::getInstance().setPlayMember(1);
+    rig.key(from + 150, XK_space);
+    EXPECT_EQ(SeqContinue(), SEQ_ID_CONTINUE_SINGLE_GAME_YES);
+    rig.onFrame = nullptr;
+    ASSERT_FALSE(shot.rgb.empty());
+    // The shown message card (436, CONTINUE?) with words in its lower band.
+    EXPECT_TRUE(testsupport::showsCardWithWords(shot, int(demodata::CLOSE_MESSAGE_X),
+                                                int(demodata::CLOSE_MESSAGE_Y) + 20, 512, 128,
+                                                demodata::spriteCardColor(436)));
+    std::string message;
+    EXPECT_TRUE(testsupport::matchesReference(shot, std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/continue.png",
+                                              rig.dir() + "/got_continue.png", &message))
+        << message;
 }
 
 // Its own suite, so its own process: it starts from the credit rules and coin

@@ -27,6 +27,7 @@
 #include "kernel/graphics.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
+#include "support/picture.h"
 #include "support/versus_link.h"
 
 namespace {
@@ -101,6 +102,35 @@ TEST_F(GameOver, TheBeltPictureStaysWhileABeltInUseIsFastened)
         EXPECT_EQ(clCoin::getInstance().getNeedCredit(), clCoin::getInstance().getCostNeed(0));
         clKelmorSheetDevice::destroy();
     }
+}
+
+// The belt reads GAME OVER while the player's belt is fastened.
+TEST_F(GameOver, TheBeltSaysGameOver)
+{
+    menurig::MenuRig& rig = *s_rig;
+    clGameIo& io = clGameIo::getInstance();
+    io.begin();
+    io.setPlayMember(1);
+    io.setMainPlayer(0);
+    BeltSeat::install(KSSB_LEFT);
+    clBookkeeping::getInstance().startPlay(false);
+    clGraphics::getInstance().setClearBufferFlag(true);
+    const int from = rig.frame();
+    testsupport::Picture shot;
+    rig.onFrame = [&](int frame) {
+        if (frame == from + 60) {
+            shot = testsupport::readBackBuffer(1280, 768);
+        }
+    };
+    EXPECT_EQ(SeqGameOver(), SEQ_ID_EXIT);
+    rig.onFrame = nullptr;
+    ASSERT_FALSE(shot.rgb.empty());
+    EXPECT_TRUE(testsupport::showsCardWithWords(shot, int(demodata::CLOSE_BELT_X), int(demodata::CLOSE_BELT_Y), 512,
+                                                128, demodata::spriteCardColor(524)));
+    std::string message;
+    EXPECT_TRUE(testsupport::matchesReference(shot, std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/game_over.png",
+                                              rig.dir() + "/got_game_over.png", &message))
+        << message;
 }
 
 TEST_F(GameOver, WithoutTheLinkTheGoodbyeEndsInItsFirstFrame)

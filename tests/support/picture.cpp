@@ -59,6 +59,27 @@ bool rgbNear(const int got[3], uint32_t rgb)
     return true;
 }
 
+int pixelsNear(const Picture& p, int x0, int y0, int x1, int y1, uint32_t rgb)
+{
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, p.h); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, p.w); ++x) {
+            const uint8_t* px = &p.rgb[(size_t(y) * size_t(p.w) + size_t(x)) * 3];
+            const int got[3] = {px[0], px[1], px[2]};
+            n += rgbNear(got, rgb) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+bool showsCardWithWords(const Picture& p, int x, int y, int w, int h, uint32_t rgb)
+{
+    // Clear of the card's black rim, a 32nd of its shorter side.
+    const int in = std::min(w, h) / 32 + 4;
+    return pixelsNear(p, x, y, x + w, y + h, rgb) > w * h / 2 &&
+           pixelsNear(p, x + in, y + h / 4, x + w - in, y + h - in, 0) > w * h / 200;
+}
+
 bool matchesReference(const Picture& shot, const std::string& reference, const std::string& got_path,
                       std::string* message)
 {

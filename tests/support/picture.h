@@ -23,6 +23,12 @@ bool writePng(const std::string& path, const Picture& p);
 // message says how far off it was.
 // Whether an RGB triple is within 8 of each channel of a 0xRRGGBB colour.
 bool rgbNear(const int got[3], uint32_t rgb);
+// Pixels of the rectangle [x0, x1) x [y0, y1) within 8 of a 0xRRGGBB colour
+// (0: black, the ink of a demo card's words).
+int pixelsNear(const Picture& p, int x0, int y0, int x1, int y1, uint32_t rgb);
+// Whether a w x h demo card drawn at (x, y) shows: its colour over half of
+// it at least, and black words in its lower three quarters.
+bool showsCardWithWords(const Picture& p, int x, int y, int w, int h, uint32_t rgb);
 
 bool matchesReference(const Picture& shot, const std::string& reference, const std::string& got_path,
                       std::string* message);

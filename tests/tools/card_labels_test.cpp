@@ -62,6 +62,7 @@ TEST(CardLabels, TheCatalogueNameSaysWhatTheCardIs)
         {"sel_car_arrow_l_3", "<"},
         {"sel_stage_data_lap_4", "LAP 4"},       // not a glyph set: a word and its number
         {"sel_continue_win_7_cus", "7"},
+        {"cons_time_part_1245", "TIME"},         // the sheet's numbering of its parts says nothing
     };
     for (const Case& c : cases) {
         EXPECT_EQ(demodata::labelFromName(c.name), c.label) << c.name;

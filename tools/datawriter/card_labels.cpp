@@ -200,7 +200,10 @@ std::string labelFromName(const std::string& name)
     }
     std::string out, last;
     for (size_t i = 0; i < w.size(); ++i) {
-        if (l_quiet.count(w[i])) {
+        // A number of three digits or more is the sheet's own numbering of
+        // its parts ("cons_time_part_224"), not a word of the picture.
+        const bool numbering = w[i].size() >= 3 && w[i].find_first_not_of("0123456789") == std::string::npos;
+        if (l_quiet.count(w[i]) || numbering) {
             continue;
         }
         // An arrow's side is its picture; its frame number says nothing.

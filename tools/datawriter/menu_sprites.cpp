@@ -263,8 +263,6 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
                                   200.0f / 720.0f));
             if ((f / 30) % 2 == 0) {
                 r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 440.0f, 560.0f, 400.0f, 60.0f, 0xF0F0F0));
-                r.push_back(anmPlaced(region(language, IMAGE_ID_INSERT_PART_B), 440.0f, 566.0f, 400.0f / 512.0f,
-                                      48.0f / 32.0f));
             }
         });
         return true;

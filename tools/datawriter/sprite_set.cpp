@@ -112,6 +112,9 @@ std::vector<uint8_t> spriteCardPixels(int number, int width, int height, const c
     const int area = label != nullptr ? height / 4 : height;
     int cellsAcross = int(digits.size()) * 6 - 1;
     int cell = std::max(1, std::min(width * 8 / 10 / cellsAcross, area * 6 / 10 / 7));
+    if (label != nullptr) {
+        cell = std::min(cell, 2);  // over words the id is a small number, for a developer
+    }
     int x0 = (width - cellsAcross * cell) / 2, y0 = (area - 7 * cell) / 2;
     int frame = std::max(1, std::min(width, height) / 32);
     // Over its label, an id too wide for the card is left out: the label
