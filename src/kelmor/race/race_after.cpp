@@ -36,7 +36,6 @@ const int RESULT_END_SYNC_LIMIT = 900;
 // A peer that never reports its end ends the wait as a lost link would.
 const int END_COUNT_LIMIT = 900;
 const int NAME_ENTRY_LIMIT = 3000;
-const int RESULT_HOLD = 360;
 // A result screen that never closes (its pictures missing) must not hold the
 // cabinet for ever: a minute, then the race goes on.
 const int RESULT_WAIT_LIMIT = 3600;
@@ -361,7 +360,7 @@ void clRace::afterRace()
         }
     }
 
-    for (int f = frames(RESULT_HOLD); f > 0; --f) {
+    for (int f = frames(clRace::RESULT_HOLD); f > 0; --f) {
         updateAll();
         yield();
         if (!versus && skipPressed()) {
