@@ -21,6 +21,7 @@
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/device/cabinet_lamps.h"
 #include "kelmor/effect/effect_manager.h"
+#include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/stage_param.h"
 #include "kelmor/race/seq_race.h"
@@ -524,6 +525,18 @@ TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_EQ(race.back().status, RACE_STATUS_GOAL);
     EXPECT_TRUE(std::filesystem::exists(nsGameReplay::GhostCar_SavedFile(s.stage)));
+    // Its frames hold the countdown and the result held after the goal as
+    // well as the run: the next race still takes it as a time a run can have.
+    clCarDriveLog4GhostCar saved;
+    const std::string path = nsGameReplay::GhostCar_SavedFile(s.stage);
+    ASSERT_TRUE(saved.LoadLogFile(clCarDriveLog4GhostCar::VERSION, path.c_str()));
+    RecordProperty("ghost_frames", static_cast<int>(saved.getFrame()));
+    RecordProperty("ghost_ms", static_cast<int>(saved.m_fTotalTime * 1000.0f));
+    nsGameReplay::GhostCar_Initialize(nsGameReplay::GHOST_REC_FRAME_MAX);
+    float t = 0.0f;
+    EXPECT_TRUE(nsGameReplay::GhostCar_GetReplayTotalTime(&t));
+    EXPECT_EQ(t, saved.m_fTotalTime);
+    nsGameReplay::GhostCar_Finalize(false);
     SetRootPath("/");
 }
 
