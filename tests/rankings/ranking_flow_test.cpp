@@ -274,12 +274,13 @@ TEST_F(RankingFlow, ARowEnteredWithTheEndMarkSurvivesAKillInTheNextFrame)
         std::getline(in, sram);
     }
     ASSERT_FALSE(sram.empty()) << "the game did not say where it ran";
-    const std::string dump = *notes / "dump.txt";
+    const std::string dump = note + "-dump.txt";
     const std::string cmd = std::string(testsupport::backupToolPath()) + " dump " + sram + " > " + dump;
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(dump);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(rig_dir);
+    // The killed child left its rig's folder behind.
+    if (!rig_dir.empty()) std::filesystem::remove_all(rig_dir);
     EXPECT_NE(text.find("main copy 0 at 0xC000: good"), std::string::npos) << text;
     EXPECT_NE(text.find("main copy 1 at 0xD0DC: good"), std::string::npos) << text;
     const std::regex stage0(R"(stage 0: plays 0/0, best ([0-9]+) ms AB   car [0-9]+, record run 1)");
