@@ -20,6 +20,7 @@
 #include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/device/cabinet_lamps.h"
+#include "support/seat_lamp_board.h"
 #include "kelmor/effect/effect_manager.h"
 #include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/race.h"
@@ -543,9 +544,12 @@ TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)
 TEST_F(RaceRun, AttractReplayWithoutItsLogIsSkipped)
 {
     RaceSetupParam s;
+    testsupport::SeatLampBoard lamp;
+    ASSERT_TRUE(lamp.ok());
     World w(s, false);
     nsGameReplay::GameReplayFinal();
-    clHeadLed::init(LED_GAME_OVER, 0);
+    clHeadLed::init(LED_OUT, 0);
+    ASSERT_FALSE(lamp.frame());
     if (!clEffectManager::isLive()) {
         clEffectManager::create(false);
     }
@@ -557,7 +561,8 @@ TEST_F(RaceRun, AttractReplayWithoutItsLogIsSkipped)
     EXPECT_FALSE(clRaceService::isLive());
     EXPECT_FALSE(clEffectManager::isLive());
     EXPECT_FALSE(l_demo);
-    EXPECT_EQ(clHeadLed::sm_last_pattern, LED_LOGO);
+    // The logo's lamp, lit and sent.
+    EXPECT_TRUE(lamp.frame());
 }
 
 namespace {
@@ -625,11 +630,17 @@ TEST_F(RaceRun, ARaceUsesWhatTheTipsScreenLoaded)
 TEST_F(RaceRun, AutomaticDriveCountsDownTenTimesAsFast)
 {
     RaceSetupParam s;
+    testsupport::SeatLampBoard lamp;
+    ASSERT_TRUE(lamp.ok());
+    lamp.light();
     World w(s);
     clRace* race = SeqAutoDrive();
     ASSERT_NE(race, nullptr);
     EXPECT_FALSE(race->isTimeSubtract());
-    EXPECT_EQ(clHeadLed::sm_last_pattern, LED_NO_ACTION);
+    // The automatic drive leaves the seat lamp alone: standing with the
+    // pedal up, a single race's lamp would go dark.
+    clHeadLed::setStop(true);
+    EXPECT_TRUE(lamp.frame());
     EXPECT_FALSE(w.sound().isEnable());
     std::vector<int> counts;
     w.pad(0).on_frame = [&]() {
