@@ -41,7 +41,6 @@ class MotionCabinet : public devicetest::SeatRig {
 protected:
     void TearDown() override
     {
-        STEERING_FORCE_FEEDBACK_MENU::SetClock(nullptr);
         clSteerDualDevice::destroy();
         m_units.reset();
         SteerDeviceTrqSet(SDTL_NORMAL);
@@ -56,8 +55,6 @@ protected:
         for (int h = 0; h < 2; ++h) {
             clInputJVS::setDefaultCenter(h, 0x8000, 0x5000);
         }
-        // The page's waits on the units run the cabinet a cycle a pause.
-        STEERING_FORCE_FEEDBACK_MENU::SetClock(&m_cycle);
     }
     // One exchange on every line; what the units were sent is kept.
     void Cycle()
@@ -82,6 +79,8 @@ protected:
 
 class MotionPages : public PagesRigOn<MotionCabinet> {
 protected:
+    // The page's waits on the units run the cabinet a cycle a pause.
+    clClock& PageClock() override { return m_cycle; }
     // The commands one unit was sent (code and 14-bit value), dummies left out.
     std::vector<std::pair<int, int>> Sent(int unit) const
     {
@@ -326,12 +325,17 @@ TEST_F(MotionPages, ForceFeedbackWithoutTheIoNodeEndsIncomplete)
     m_prepare_bus = [](JvsBus& bus) { bus.board(0).setSilent(true); };
     Open({});
     ASSERT_FALSE(clJVS::foundNode());
-    STEERING_FORCE_FEEDBACK_MENU page;
+    STEERING_FORCE_FEEDBACK_MENU page(m_cycle);
     m_root->AddMenu(&page);
     Step();
     page.SetCursor(1);  // INITIALIZE
-    Step();
-    m_root->OnTick(TclPress(TCL_EVENT_SELECT));
+    // Without the node no switch reaches the menus: TEST pressed at the root.
+    m_root->OnTick(TCL_EVENT_SELECT);
+    m_root->OnTick(0);
+    clearPrint();
+    m_root->OnRender(TCL_LOCATOR(11, 2));
+    m_grid = Grid();
+    EXPECT_EQ(Value(kInitRow, kInit), "INITIALIZING");
     ASSERT_TRUE(StepUntil([&] { return Value(kInitRow, kInit) == "INCOMPLETE"; }, 600));
     EXPECT_EQ(Value(kLeftLeftRow, "LEFT             "), "--");
     EXPECT_FALSE(m_units->servo(0)) << "no power without the node";

@@ -136,9 +136,7 @@ void MY_GAME_ASSIGNMENTS_MENU::OnEnter()
 
 void MY_GAME_ASSIGNMENTS_MENU::OnTick(TCL_EVENT Event)
 {
-    auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(GetItem(m_Cursor));
-    if ((Event & TclPress(TCL_EVENT_SELECT)) && line != nullptr) {
-        line->OnDecide();
+    if (TCL_CURSOR_ITEM* line = TestModeDecideCursor(*this, Event)) {
         const bool link_known = m_LinkId >= 0 && m_LinkId < l_links;
         switch (line == &tcli_MenuExit ? 0 : m_Cursor) {
         case LINE_DIFFICULTY:

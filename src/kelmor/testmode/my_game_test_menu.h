@@ -16,7 +16,8 @@
 // member, built with the menu whether or not its line is offered.
 class MY_GAME_TEST_MENU : public TCL_MENU {
 public:
-    MY_GAME_TEST_MENU();
+    // clock: what the pages that wait or date pace themselves by.
+    explicit MY_GAME_TEST_MENU(clClock& clock = clClock::system());
     void OnTick(TCL_EVENT Event) override;
     void OnEnter() override {}
     void OnCoExit() override {}

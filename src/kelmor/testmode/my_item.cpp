@@ -160,13 +160,16 @@ MY_LINK_ITEM::MY_LINK_ITEM(const char* strCaption, TCL_MENU* pNextMenu) : CURSOR
 
 void MY_LINK_ITEM::OnDecide() { TclLinkDecide(m_pMenu, m_pNextMenu); }
 
-void TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event)
+TCL_CURSOR_ITEM* TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event)
 {
-    if (Event & TclPress(TCL_EVENT_SELECT)) {
-        if (auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(menu.GetItem(menu.GetCursor()))) {
-            line->OnDecide();
-        }
+    if (!(Event & TclPress(TCL_EVENT_SELECT))) {
+        return nullptr;
     }
+    auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(menu.GetItem(menu.GetCursor()));
+    if (line != nullptr) {
+        line->OnDecide();
+    }
+    return line;
 }
 
 void TestModeCopyText(char (&text)[32], const char* from) { std::snprintf(text, sizeof text, "%s", from); }

@@ -57,8 +57,9 @@ bool waitUnits(clClock& hclock, bool hpause_first)
 
 }  // namespace
 
-STEERING_FORCE_FEEDBACK_MENU::STEERING_FORCE_FEEDBACK_MENU()
-    : m_InitStatus(2),
+STEERING_FORCE_FEEDBACK_MENU::STEERING_FORCE_FEEDBACK_MENU(clClock& clock)
+    : m_clock(clock),
+      m_InitStatus(2),
       m_BeforInitStatus(-1),
       m_SwitchCount(0),
       m_SteeringMotorError{false, false},
@@ -262,9 +263,7 @@ void STEERING_FORCE_FEEDBACK_MENU::OnTick(TCL_EVENT Event)
                 m_RightPlayerSteer = 0;
             }
         } else {
-            if (auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(GetItem(index))) {
-                line->OnDecide();
-            }
+            TestModeDecideCursor(*this, Event);
             switch (index) {
             case 1:
                 m_ForceLevel = m_ForceLevel % 2 + 1;
