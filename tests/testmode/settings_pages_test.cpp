@@ -197,6 +197,42 @@ TEST_F(TestModeSettings, AStoredValueOutsideItsTableShowsNoneAndIsKept)
     EXPECT_EQ(b.getGameIo().m_cabinet_color, 7);
 }
 
+// TEST and SERVICE in one frame: the line under the cursor steps, the cursor
+// moves on, and the exit notice stores every value and asks for a write
+// while the page stays; on EXIT the pair leaves.
+TEST_F(TestModeSettings, TestAndServiceTogetherStepStoreAndStayOpen)
+{
+    Open({"difficulty=1", "machines=2", "link=0"});
+    Choose(kAssignRow);
+    Step();
+    struct Case {
+        int row;
+        const char* shown;  // the row's value after the pair
+        int difficulty, total;  // stored by the pair's exit notice
+    };
+    const Case cases[] = {
+        {kDifficulty, "  NORMAL", 2, 2},
+        {kTotal, "  3", 2, 3},
+    };
+    clBackup& b = clBackup::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        CursorTo(c.row);
+        b.update();
+        ASSERT_FALSE(b.isWriteRequest());
+        Press(true, true);
+        EXPECT_EQ(m_grid.row(2), sp(18) + "GAME ASSIGNMENTS") << "the page stays";
+        EXPECT_EQ(Value(c.row), c.shown);
+        EXPECT_EQ(CursorRow(), c.row + 1);
+        EXPECT_EQ(b.getGameIo().m_difficulty, c.difficulty);
+        EXPECT_EQ(b.getHardSetting().m_total_machine, c.total);
+        EXPECT_TRUE(b.isWriteRequest());
+    }
+    CursorTo(kExitJp);
+    Press(true, true);
+    EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+}
+
 namespace {
 
 // Calibration rows: the menu's lines, then a page's value and choice rows.

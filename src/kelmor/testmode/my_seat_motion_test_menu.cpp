@@ -197,9 +197,21 @@ void SEAT_MOTION_TEST_MENU::OnEnter()
 
 void SEAT_MOTION_TEST_MENU::OnExit()
 {
-    if (TestModeSeat() != nullptr) {
-        TestModeSeat()->exitTestMode();
+    clKelmorSheetDevice* seat = TestModeSeat();
+    if (seat != nullptr) {
+        if (m_InitStatus == 2) {
+            // The board's start-up is abandoned: back to the test status, so
+            // the next INITIALIZE starts it afresh.
+            seat->setGameStatus(KSGS_ENTER_TEST_MODE, true);
+        }
+        seat->exitTestMode();
     }
     delete m_SeatInit;
     m_SeatInit = nullptr;
+    // An exit notice (TEST and SERVICE together) leaves the page open with the
+    // seat out of its test mode: it starts over from INCOMPLETE, so EXIT and
+    // INITIALIZE work again.
+    m_InitStatus = 1;
+    m_BeforeInitStatus = 0;
+    m_SeatState = 0;
 }

@@ -345,7 +345,14 @@ void STEERING_FORCE_FEEDBACK_MENU::OnExit()
     delete m_pimpl->m_Steer;
     m_pimpl->m_Steer = nullptr;
     m_pimpl->m_cj.reset();
-    if (m_InitStatus == 0 && !m_SteeringMotorError[0] && !m_SteeringMotorError[1]) {
+    if (m_InitStatus == 1) {
+        // An exit notice (TEST and SERVICE together) stopped the jobs while the
+        // page stays: unpowered and INCOMPLETE, so EXIT and INITIALIZE work
+        // again and the next INITIALIZE starts from the units' reset.
+        m_InitStatus = 2;
+        m_SwitchCount = 0;
+        SteerPower(false);
+    } else if (m_InitStatus == 0 && !m_SteeringMotorError[0] && !m_SteeringMotorError[1]) {
         SteerPower(false);
     }
 }
