@@ -1,4 +1,5 @@
 #include "kernel/input_jvs.h"
+#include "standin/baseboard/baseboard_standin.h"
 #include "testmode/test_pages_fixture.h"
 
 using namespace testmodetest;
@@ -231,6 +232,49 @@ TEST_F(TestModeSettings, TestAndServiceTogetherStepStoreAndStayOpen)
     CursorTo(kExitJp);
     Press(true, true);
     EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+}
+
+TEST_F(TestModeSettings, AFailedSaveShowsWriteErrorUntilAWriteSucceeds)
+{
+    auto showsWriteError = [this] {
+        for (int r = 0; r < Grid::H; ++r) {
+            if (m_grid.row(r).find("WRITE ERROR") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    Open({});
+    Choose(kAssignRow);
+    Step();
+    EXPECT_FALSE(showsWriteError());
+    // The device takes its settings when it opens: opened again, every write fails.
+    bcLibExit();
+    bbStandinConfig().SramFailFromWrite = 0;
+    ASSERT_EQ(1, bcLibInit());
+    CursorTo(kSpeed);
+    m_quiet = false;
+    testing::internal::CaptureStderr();
+    Press(true, true);  // stores while the page stays
+    clBackup::getInstance().update();  // the frame loop's write
+    Step();
+    EXPECT_TRUE(showsWriteError()) << "on the page that saved";
+    CursorTo(kExitJp);
+    Test();
+    clBackup::getInstance().update();
+    Step();
+    testing::internal::GetCapturedStderr();
+    m_quiet = true;
+    EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+    EXPECT_TRUE(showsWriteError()) << "on the menu the page returns to";
+
+    bcLibExit();
+    bbStandinConfig().SramFailFromWrite = -1;
+    ASSERT_EQ(1, bcLibInit());
+    clBackup::getInstance().update();
+    Step();
+    EXPECT_FALSE(showsWriteError());
+    EXPECT_EQ(StoredMain().m_game_io.m_speed_meter_mark, nsKelmorGameDef::SPEED_METER_MARK_MILE);
 }
 
 namespace {

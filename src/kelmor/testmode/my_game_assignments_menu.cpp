@@ -69,6 +69,7 @@ MY_GAME_ASSIGNMENTS_MENU::MY_GAME_ASSIGNMENTS_MENU()
     AddItem(&tcli_MenuExit);
     AddItem(&tcli_MenuGuide1);
     AddItem(&tcli_MenuGuide2);
+    AddItem(&tcli_WriteError);
     SetCursor(-1);
 }
 

@@ -43,6 +43,7 @@ MY_GAME_TEST_MENU::MY_GAME_TEST_MENU(clClock& clock)
     AddItem(&tcli_MenuExit);
     AddItem(&tcli_MenuGuide1);
     AddItem(&tcli_MenuGuide2);
+    AddItem(&tcli_WriteError);
     SetCursor(-1);
 }
 

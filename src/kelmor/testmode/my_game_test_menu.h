@@ -5,6 +5,7 @@
 #include "kelmor/testmode/my_calibration_setting_menu.h"
 #include "kelmor/testmode/my_game_assignments_menu.h"
 #include "kelmor/testmode/my_input_test_menu.h"
+#include "kelmor/testmode/my_item.h"
 #include "kelmor/testmode/my_output_test_menu.h"
 #include "kelmor/testmode/my_seat_motion_test_menu.h"
 #include "kelmor/testmode/my_steering_force_feedback_menu.h"
@@ -52,5 +53,6 @@ private:
     TCL_LINK_ITEM tcli_MenuExit;
     TCL_GUIDE_ITEM tcli_MenuGuide1;
     TCL_GUIDE_ITEM tcli_MenuGuide2;
+    WRITE_ERROR_ITEM tcli_WriteError;
     bool m_bBaseboard;
 };

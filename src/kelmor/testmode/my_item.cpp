@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kelmor/records/game_backup.h"
 #include "platform/arcade/tcl_draw.h"
 #include "platform/arcade/tcl_test.h"
 
@@ -159,6 +160,11 @@ TCL_LOCATOR MY_STRING_ITEM::OnRender(const TCL_LOCATOR& Locator)
 MY_LINK_ITEM::MY_LINK_ITEM(const char* strCaption, TCL_MENU* pNextMenu) : CURSOR_ITEM("", strCaption), m_pNextMenu(pNextMenu) {}
 
 void MY_LINK_ITEM::OnDecide() { TclLinkDecide(m_pMenu, m_pNextMenu); }
+
+const char* WRITE_ERROR_ITEM::GetCaption()
+{
+    return clBackup::isLive() && clBackup::getInstance().isWriteError() ? "WRITE ERROR" : "";
+}
 
 TCL_CURSOR_ITEM* TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event)
 {

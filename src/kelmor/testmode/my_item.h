@@ -99,6 +99,14 @@ protected:
     TCL_MENU* m_pNextMenu;
 };
 
+// "WRITE ERROR" while the backup image's last write failed, else nothing:
+// where settings are saved the operator sees whether they were stored.
+class WRITE_ERROR_ITEM : public TCL_GUIDE_ITEM {
+public:
+    WRITE_ERROR_ITEM() : TCL_GUIDE_ITEM("", 0) {}
+    const char* GetCaption() override;
+};
+
 // TEST chooses the line under the cursor: the framework's own decide press
 // never comes, so the game's menus call the line themselves. The line
 // decided, or null without a new press or a cursor line.

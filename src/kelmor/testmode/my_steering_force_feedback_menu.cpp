@@ -101,7 +101,8 @@ STEERING_FORCE_FEEDBACK_MENU::STEERING_FORCE_FEEDBACK_MENU(clClock& clock)
     for (TCL_ITEM* item : std::initializer_list<TCL_ITEM*>{
              &tcli_MenuTitle, &tcls_Force, &tcls_Initialize, &tclsSpace, &tclsLeftPlayerIcon, &tcls_StLeft_lp,
              &tcls_StCenter_lp, &tcls_StRight_lp, &tclsSpace, &tclsRightPlayerIcon, &tcls_StLeft_rp,
-             &tcls_StCenter_rp, &tcls_StRight_rp, &tclsSpace, &tcli_MenuExit, &tcli_MenuGuide1, &tcli_MenuGuide2}) {
+             &tcls_StCenter_rp, &tcls_StRight_rp, &tclsSpace, &tcli_MenuExit, &tcli_MenuGuide1, &tcli_MenuGuide2,
+             &tcli_WriteError}) {
         AddItem(item);
     }
     SetCursor(-1);

@@ -66,6 +66,7 @@ private:
     TCL_LINK_ITEM tcli_MenuExit;
     TCL_GUIDE_ITEM tcli_MenuGuide1;
     TCL_GUIDE_ITEM tcli_MenuGuide2;
+    WRITE_ERROR_ITEM tcli_WriteError;
 
     class clPimpl;
     std::unique_ptr<clPimpl> m_pimpl;
