@@ -209,12 +209,12 @@ private:
     Clock::time_point m_begin = Clock::now();
 };
 
-// A test-mode cursor ("->") left of a menu line: rows are 16 pixels apart
-// from y = 71; the game test menu's arrow starts at x = 178, the
-// calibration menu's at x = 512.
+// A test-mode cursor ("->") left of a menu line, on cells of 12 x 20 pixels:
+// line hrow is on row 4 + hrow; the game test menu's arrow starts in column
+// 11, the calibration menu's (its lines centred on 53 columns) in column 18.
 bool arrowAt(const Picture& p, int hx, int hrow)
 {
-    const int y = 71 + 16 * hrow;
+    const int y = (4 + hrow) * 20 + 9;
     for (int dy = -5; dy <= 5; ++dy) {
         for (int dx = 0; dx < 24; ++dx) {
             if ((p.at(hx + dx, y + dy) & 0xFFFFFF) > 0x808080) {
@@ -224,7 +224,7 @@ bool arrowAt(const Picture& p, int hx, int hrow)
     }
     return false;
 }
-const int kTopArrowX = 178, kCalibrationArrowX = 512;
+const int kTopArrowX = 11 * 12, kCalibrationArrowX = 18 * 12;
 const int kTopCalibrationRow = 5, kTopExitRow = 8, kCalibrationExitRow = 6;
 
 // An error that holds the boot until the test switch (a passing one, such as
