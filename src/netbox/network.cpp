@@ -164,7 +164,13 @@ clNetwork::emIPCheck clNetwork::checkIPConflict(clClock& clock)
         m_check_pid = -1;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? IP_CHECK_FREE : IP_CHECK_CONFLICT;
     }
-    if (r < 0 || clock.monotonicUs() >= m_check_deadline_us) {
+    if (r < 0) {
+        // Reaped elsewhere: its word is lost.
+        m_check_pid = -1;
+        std::fprintf(stderr, "link: the address check's answer was lost\n");
+        return IP_CHECK_CONFLICT;
+    }
+    if (clock.monotonicUs() >= m_check_deadline_us) {
         cancelIPCheck();
         std::fprintf(stderr, "link: the address check gave no answer in time\n");
         return IP_CHECK_CONFLICT;
