@@ -46,7 +46,8 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     testsupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoTree(dir.path(), &error)) << error;
-    prepareCabinet(dir.path(), "127.0.0.1\n127.0.0.2\n127.0.0.3\n127.0.0.4\n");
+    // No link list: a single cabinet plays without one.
+    prepareCabinet(dir.path(), "");
     PrivateServer server;
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 
@@ -151,6 +152,8 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/root/tmp/orvaboot/test"))
         << "no test-mode marker for the boot loader";
     EXPECT_NE(game.log().find("race: ended with sequence id"), std::string::npos) << game.log();
+    EXPECT_FALSE(linkErrorShown(game.log())) << game.log();
+    EXPECT_EQ(game.logCount("a single cabinet plays without it"), 1u) << game.log();
 }
 
 TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)
