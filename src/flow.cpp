@@ -179,8 +179,8 @@ void deleteMenuObjects()
 
 void addRunTime()
 {
-    if (clAppSystem::isLive() && clBackup::isLive()) {
-        clAppSystem::getInstance().addRunTime(clBackup::getInstance().getGameIo().m_total_time);
+    if (clBackup::isLive()) {
+        clBackup::getInstance().addRunTime();
         clBackup::getInstance().requestWrite();
     }
 }

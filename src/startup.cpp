@@ -125,13 +125,6 @@ bool markerDir(const std::string& hpath)
     return ::lstat(hpath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void addRunTime()
-{
-    clBackup& backup = clBackup::getInstance();
-    clAppSystem::getInstance().addRunTime(backup.getGameIo().m_total_time);
-    backup.write();
-}
-
 template <class T>
 void destroy(const char* hname)
 {
@@ -515,7 +508,8 @@ namespace {
     ParkSeat();
     destroy<clFileLoadManager>("file load manager");
     if (!l_test_mode && clBackup::isLive() && clAppSystem::isLive()) {
-        addRunTime();
+        clBackup::getInstance().addRunTime();
+        clBackup::getInstance().write();
     }
     clHDR::freeClass();
     trace("-HDR");

@@ -1,5 +1,7 @@
 #include "kernel/error_disp.h"
 
+#include <cstdio>
+
 #include "base/backup_data.h"
 #include "base/game_io_port.h"
 #include "kernel/kelmor_device-sheet.h"
@@ -393,6 +395,12 @@ void clErrorDisp::update_()
         if (id != ERROR_ID_NO) {
             m_appears[id] = true;
             if (l_error_params[id].m_add_error >= m_error_level) {
+                // The engineer reads in the log what the screen may show over the game.
+                if (id != m_error_id) {
+                    std::printf("error display: %s %d \"%s\" is current\n", l_prefixs[l_string_messages[id].m_prefix_id],
+                                l_error_params[id].m_error_code, l_string_messages[id].m_mes2);
+                    std::fflush(stdout);
+                }
                 m_error_id = id;
                 m_error_level = l_error_params[id].m_add_error;
             }

@@ -134,6 +134,7 @@ void clSheetMotorDevice::startInitialize()
     _bInitTimeout = false;
     _bHasError = false;
     _bInitialized = false;
+    _bStatusHeard = false;
     nNoDataCtr = 0;
 }
 
@@ -165,6 +166,7 @@ bool clSheetMotorDevice::initPolling()
             motorPower(true);
             _nInitMode = 1;
             t = 1;
+            _bStatusHeard = false;
             return false;
         }
         _nInitMode = 10;
@@ -187,6 +189,7 @@ bool clSheetMotorDevice::initPolling()
         }
         dummy();
         const uint32_t r = checkResponse();
+        _bStatusHeard = _bStatusHeard || r != kNoReply;
         if (r == 0) {
             if (++nNoDataCtr > 10) {
                 endHandshake(true, true);
@@ -194,6 +197,12 @@ bool clSheetMotorDevice::initPolling()
             }
         } else if ((r & 7) == 2 || (r & 7) == 3) {
             _nInitMode = 10;
+        }
+        // A board that has not answered one of a second's status requests is
+        // not on the line: waiting out the whole time limit tells no more.
+        if (_nInitMode == 4 && !_bStatusHeard) {
+            endHandshake(true, true);
+            return true;
         }
         break;
     }

@@ -74,6 +74,8 @@ private:
     bool _bHasError = false;
     bool _bServoOn = false;
     bool _bInitialized = false;
+    // A status reply arrived during this attempt's first status requests.
+    bool _bStatusHeard = false;
     std::unique_ptr<clSerialInterface> _serial;
 
     unsigned char mbs[4] = {};

@@ -146,6 +146,18 @@ float clSQObject::get<float>(const char* hsymbol, const char* key)
     return value;
 }
 
+bool clSQObject::findFloat(const char* hsymbol, float* hvalue)
+{
+    SQFloat value = 0.0f;
+    SQInteger top = m_object != nullptr ? sq_gettop(m_object) : 0;
+    const bool found = pushSlot(hsymbol, nullptr) && SQ_SUCCEEDED(sq_getfloat(m_object, -1, &value));
+    if (m_object != nullptr) {
+        sq_settop(m_object, top);
+    }
+    *hvalue = found ? value : 0.0f;
+    return found;
+}
+
 template <>
 const char* clSQObject::get<const char*>(const char* hsymbol, const char* key)
 {

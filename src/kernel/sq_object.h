@@ -24,6 +24,9 @@ public:
     // A string stays valid until the next string read on this object.
     template <class T>
     T get(const char* hsymbol, const char* key = nullptr);
+    // True, with its value, when root-table slot hsymbol holds a number: a
+    // value the script set, told apart from the 0 of a missing slot.
+    bool findFloat(const char* hsymbol, float* hvalue);
 
     bool selectFunction(const char* hname);
     bool pushInt(int hvalue);

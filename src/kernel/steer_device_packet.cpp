@@ -63,6 +63,11 @@ unsigned char SteerDeviceCheckByte(const unsigned char* data, int count)
     return static_cast<unsigned char>(c & 0x7F);
 }
 
+bool SteerDeviceReplyWellFormed(unsigned char reply)
+{
+    return (reply & 0x07) == ((reply >> 4) & 0x07);
+}
+
 void clSteerDeviceSendPacket::set(unsigned char code, unsigned char p1, unsigned char p2)
 {
     m_code = code;
@@ -166,7 +171,7 @@ emSteerDeviceResultCode clSteerDeviceReceivePacket::set(char reply, bool drop)
         return SDRC_RESEND;
     }
     m_receive = static_cast<unsigned char>(reply);
-    if ((m_receive & 0x07) != ((m_receive >> 4) & 0x07)) {
+    if (!SteerDeviceReplyWellFormed(m_receive)) {
         return SDRC_NG;
     }
     switch (m_receive) {

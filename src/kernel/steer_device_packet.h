@@ -85,3 +85,5 @@ private:
 
 // The check byte of a steering frame: XOR of the bytes before it, 7 bits.
 unsigned char SteerDeviceCheckByte(const unsigned char* data, int count);
+// A unit's reply byte passes its check: both nibbles carry the same low three bits.
+bool SteerDeviceReplyWellFormed(unsigned char reply);

@@ -68,6 +68,16 @@ public:
             clSignalService::getInstance().unlockFromKey(m_signal);
         }
     }
+    // Every byte of the reply passes its check (a one-unit reply leaves byte 1 at 0).
+    bool replyWellFormed() const
+    {
+        for (int i = 0; i < m_recv_data_size; ++i) {
+            if (!SteerDeviceReplyWellFormed(m_recv_buff[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
     emSteerDeviceResultCode unitResult(int i) const
     {
         switch (m_list[i].m_status) {
@@ -181,7 +191,21 @@ void clSteerDualDevice::clPimpl::receiveStep()
         n = 0;
     }
     m_recv_remain -= n;
-    if (m_recv_remain <= 0) {
+    if (m_recv_remain <= 0 && !replyWellFormed()) {
+        // Noise on the line is the line's fault: a damaged reply says nothing
+        // about a motor, and its other byte cannot be trusted either.
+        if (!m_error) {
+            std::fprintf(stderr, "steering: a damaged reply (%02X %02X) on the line: communication error\n",
+                         m_recv_buff[0], m_recv_buff[1]);
+        }
+        m_error = true;
+        m_list[0].m_status = SDRC_NG;
+        m_list[1].m_status = SDRC_NG;
+        m_mode = 0;
+        m_recv_remain = m_recv_data_size;
+        m_drop = false;
+        m_ack = true;
+    } else if (m_recv_remain <= 0) {
         for (int i = 0; i < kUnits; ++i) {
             clMotorControler& u = m_list[i];
             u.m_status = u.m_recv.set(static_cast<char>(m_recv_buff[i]), m_drop);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/conf.h"
+#include "base/saturate.h"
 #include "nn/nnlight.h"
 #include "nn/nnmath.h"
 #include "nn/nnsystem.h"
@@ -68,8 +69,9 @@ void clView::setCameraMatrix(const NNS_MATRIX& m, const NNS_MATRIX& inv)
 void clView::make()
 {
     // Angle32: 65,536 a turn, truncated (45 degrees is 0x1FFF).
+    const Angle32 angle = saturateToInt32(m_fov * 182.04443f, m_fov_angle);
     NNS_MATRIX44 perspective;
-    nnMakePerspectiveMatrix(&perspective, Angle32(m_fov * 182.04443f), m_aspect, m_near, m_far);
+    nnMakePerspectiveMatrix(&perspective, angle, m_aspect, m_near, m_far);
     NNS_MATRIX44 projection;
     nnMultiplyTranslationMatrix44(&projection, m_center_x, m_center_y, 0.0f, &perspective);
     m_make = true;
@@ -84,6 +86,7 @@ void clView::make()
             return;
         }
     }
+    m_fov_angle = angle;
     m_projection_matrix = projection;
 }
 

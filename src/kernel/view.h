@@ -82,4 +82,9 @@ public:
     NNS_CAMERA_TARGET_ROLL _sCameraTargetRoll;
     NNS_CAMERA_TARGET_UPVECTOR _sCameraTargetUpVec;
     bool m_setup_pending = false;
+
+private:
+    // The angle of the last projection made: a field of view that is not a
+    // number keeps it.
+    Angle32 m_fov_angle = 0x1FFF;
 };

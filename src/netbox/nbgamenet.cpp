@@ -27,10 +27,10 @@ clNBGameNet* clNBGameNet::create(const stNBConfig& config, clNBPacketSink* recei
     return sm_instance;
 }
 
-void clNBGameNet::run()
+bool clNBGameNet::run()
 {
     m_server.run();
-    m_server.addReceiveSockets();
+    return m_server.addReceiveSockets();
 }
 
 std::vector<char> clNBGameNet::write_(clNBGPHeader& packet)

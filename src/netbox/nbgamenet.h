@@ -24,8 +24,9 @@ public:
     // Makes an object its owner keeps the process-wide one.
     static void setInstance(clNBGameNet* net) { sm_instance = net; }
 
-    // Starts the link thread, then opens the receive sockets.
-    void run();
+    // Starts the link thread, then opens the receive sockets; false when
+    // this cabinet's own port cannot be bound.
+    bool run();
     // Opens the receive sockets without a thread; tests then call tick().
     void runStepped() { m_server.addReceiveSockets(); }
     void tick() { m_server.tick(); }

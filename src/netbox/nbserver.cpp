@@ -52,8 +52,9 @@ void clNBServer::run()
     m_thread = std::thread(&clNBServer::threadMain_, this);
 }
 
-void clNBServer::addReceiveSockets()
+bool clNBServer::addReceiveSockets()
 {
+    bool bound = true;
     for (int m = 0; m < MEMBER; ++m) {
         if (!m_listed[m]) {
             break;
@@ -70,10 +71,12 @@ void clNBServer::addReceiveSockets()
             if (m == m_config.m_machine_id && !r.m_bound) {
                 std::fprintf(stderr, "link: cannot bind %s:%d (%s)\n", m_config.m_ip_list[m].c_str(),
                              m_config.m_port, std::strerror(errno));
+                bound = false;
             }
         }
         m_receiver.inconnect(m);
     }
+    return bound;
 }
 
 void clNBServer::threadMain_()

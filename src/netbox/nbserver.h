@@ -63,8 +63,9 @@ public:
 
     // Starts the link thread (120 ticks a second on the clock).
     void run();
-    // Opens and binds the receive sockets.
-    void addReceiveSockets();
+    // Opens and binds the receive sockets; false when the own address's port
+    // cannot be bound (taken, or not this host's).
+    bool addReceiveSockets();
     // One tick of the link thread; tests step it by hand.
     void tick();
     // Ends the link thread (when it runs) and closes the line.

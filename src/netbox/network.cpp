@@ -92,8 +92,7 @@ clNetwork::clNetwork(emPlayerId machine_id, int total, const stNBConfig* config,
     c.m_machine_id = machine_id;
     c.m_total_machine = total;
     if (!listed || machine_id < PLAYER_ID_1 || machine_id > PLAYER_ID_4) {
-        std::fprintf(stderr, "link: this cabinet has no link\n");
-        m_disp_error = true;
+        noLink_("this cabinet has no link");
         return;
     }
     m_own_address = c.m_ip_list[machine_id];
@@ -103,7 +102,7 @@ clNetwork::clNetwork(emPlayerId machine_id, int total, const stNBConfig* config,
     property.IpAddress = address(m_own_address.c_str());
     property.SubnetMask = address("255.255.255.0");
     if (amOsinfoModifyNetworkProperty(&property, clock) != 0) {
-        m_disp_error = true;
+        noLink_("the cabinet's address is not set");
     }
     m_game_net = std::make_unique<clNBGameNet>(c, &m_client_receiver, clock);
     m_client_receiver.setGameNet(m_game_net.get());
@@ -113,8 +112,21 @@ clNetwork::clNetwork(emPlayerId machine_id, int total, const stNBConfig* config,
     std::snprintf(m_check_conflict_ip, sizeof m_check_conflict_ip, "./check_ip.sh %s", m_own_address.c_str());
 }
 
+void clNetwork::noLink_(const char* what)
+{
+    // A cabinet set up to play alone never uses the link: its absence is no
+    // fault to show over the game.
+    if (m_total_machine <= 1) {
+        std::fprintf(stderr, "link: %s; a single cabinet plays without it\n", what);
+        return;
+    }
+    std::fprintf(stderr, "link: %s\n", what);
+    m_disp_error = true;
+}
+
 clNetwork::~clNetwork()
 {
+    cancelIPCheck();
     if (m_game_net == nullptr) {
         return;
     }
@@ -122,44 +134,59 @@ clNetwork::~clNetwork()
     amOsinfoModifyNetworkAdr(address("0.0.0.0"), address("255.255.255.255"), m_clock);
 }
 
-void clNetwork::run()
+bool clNetwork::run()
 {
-    if (m_game_net != nullptr) {
-        m_game_net->run();
-    }
+    return m_game_net != nullptr && m_game_net->run();
 }
 
-bool clNetwork::checkIPConflict(clClock& clock)
+clNetwork::emIPCheck clNetwork::checkIPConflict(clClock& clock)
 {
     if (m_own_address.empty()) {
-        return false;
+        return IP_CHECK_FREE;
     }
-    // A fixed program and argument vector, no shell: the address is data. A
-    // spawn, not a fork: the boot runs it every half second, and copying a
-    // big process each time would cost frames.
-    char* const argv[] = {const_cast<char*>(m_check_program.c_str()), const_cast<char*>(m_own_address.c_str()),
-                          nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
-        std::fprintf(stderr, "link: cannot start the address check %s\n", m_check_program.c_str());
-        return true;
+    if (m_check_pid < 0) {
+        // A fixed program and argument vector, no shell: the address is data.
+        // A spawn, not a fork: copying a big process every half second would
+        // cost frames.
+        char* const argv[] = {const_cast<char*>(m_check_program.c_str()), const_cast<char*>(m_own_address.c_str()),
+                              nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+            std::fprintf(stderr, "link: cannot start the address check %s\n", m_check_program.c_str());
+            return IP_CHECK_CONFLICT;
+        }
+        m_check_pid = pid;
+        m_check_deadline_us = clock.monotonicUs() + CHECK_IP_SECONDS * 1000000LL;
     }
-    const int64_t deadline = clock.monotonicUs() + CHECK_IP_SECONDS * 1000000LL;
     int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            break;
-        }
-        if (r < 0 || clock.monotonicUs() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            std::fprintf(stderr, "link: the address check gave no answer in time\n");
-            return true;
-        }
-        clock.sleepUs(10000);
+    const pid_t r = waitpid(m_check_pid, &status, WNOHANG);
+    if (r == m_check_pid) {
+        m_check_pid = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? IP_CHECK_FREE : IP_CHECK_CONFLICT;
     }
-    return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    if (r < 0) {
+        // Reaped elsewhere: its word is lost.
+        m_check_pid = -1;
+        std::fprintf(stderr, "link: the address check's answer was lost\n");
+        return IP_CHECK_CONFLICT;
+    }
+    if (clock.monotonicUs() >= m_check_deadline_us) {
+        cancelIPCheck();
+        std::fprintf(stderr, "link: the address check gave no answer in time\n");
+        return IP_CHECK_CONFLICT;
+    }
+    return IP_CHECK_RUNNING;
+}
+
+void clNetwork::cancelIPCheck()
+{
+    if (m_check_pid < 0) {
+        return;
+    }
+    // A killed child is gone at once: this wait is short.
+    kill(m_check_pid, SIGKILL);
+    waitpid(m_check_pid, nullptr, 0);
+    m_check_pid = -1;
 }
 
 float clNetwork::framePeriod_() const

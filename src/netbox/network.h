@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -26,7 +28,7 @@ public:
     static clNetwork* create(nsKelmorGameDef::emPlayerId machine_id, int total);
 
     // config null: the site's address list. A missing or bad list leaves the
-    // cabinet without a link and m_disp_error set.
+    // cabinet without a link, and m_disp_error set when total is above 1.
     clNetwork(nsKelmorGameDef::emPlayerId machine_id, int total, const stNBConfig* config,
               clClock& clock = clClock::system());
     ~clNetwork() override;
@@ -34,10 +36,16 @@ public:
     // Reads the address list: four IPv4 addresses, hosts 1 to 4 of one /24.
     static bool readIpList(const std::string& path, std::array<std::string, 4>* list);
 
-    void run();
-    // Runs the checker on the own address; any status but 0 (or no answer in
-    // time) is a conflict.
-    bool checkIPConflict(clClock& clock = clClock::system());
+    // Starts the link; false without one, or when the own port is taken.
+    bool run();
+    enum emIPCheck { IP_CHECK_RUNNING, IP_CHECK_FREE, IP_CHECK_CONFLICT };
+    // The address-conflict check, polled once a frame: starts the checker on
+    // the own address when none runs and answers what it has said, never
+    // waiting for it. Any status but 0, or no answer within CHECK_IP_SECONDS
+    // on clock, is a conflict.
+    emIPCheck checkIPConflict(clClock& clock = clClock::system());
+    // Ends a check nobody waits for any more.
+    void cancelIPCheck();
     void setCheckProgram(const std::string& program) { m_check_program = program; }
     void setIPConflict() { m_conflict = true; }
     bool isIPConflict() const { return m_conflict; }
@@ -135,6 +143,8 @@ public:
     const char* getCheckConflictCommand() const { return m_check_conflict_ip; }
 
 private:
+    // Says why the link is missing; a fault only where cabinets are linked.
+    void noLink_(const char* what);
     bool sendRoomRequest_(emNBGPROOMId request);
     bool sendFlow_(emGNFlowStatus flow, bool skip);
     float framePeriod_() const;
@@ -152,4 +162,6 @@ private:
     bool m_match_entry_member[MEMBER] = {};
     char m_check_conflict_ip[256] = {};
     std::string m_check_program = "./check_ip.sh";
+    pid_t m_check_pid = -1;
+    int64_t m_check_deadline_us = 0;
 };

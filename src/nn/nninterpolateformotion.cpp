@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "base/saturate.h"
 #include "nn/nnmath.h"
 #include "nn/nnmotion.h"
 
@@ -8,13 +9,7 @@ Float nngNodeUserMotionTriggerTime = 1.0f;
 
 Sint32 nnTruncateToSint32(Float f)
 {
-    if (!(f > -2147483648.0f)) {
-        return f != f ? 0 : INT32_MIN;
-    }
-    if (f >= 2147483648.0f) {
-        return INT32_MAX;
-    }
-    return Sint32(f);
+    return saturateToInt32(f);
 }
 
 Uint32 nnTruncateToUint32(Float f)

@@ -1,25 +1,9 @@
 #include <cmath>
-#include <limits>
 
+#include "base/saturate.h"
 #include "nn/nnmath.h"
 
 namespace {
-
-// Truncates toward zero to an angle; values no Angle32 holds (only non-unit
-// input reaches them) saturate instead of overflowing.
-Angle32 truncAngle(double v)
-{
-    if (!(v == v)) {
-        return 0;
-    }
-    if (v >= 2147483647.0) {
-        return std::numeric_limits<Angle32>::max();
-    }
-    if (v <= -2147483648.0) {
-        return std::numeric_limits<Angle32>::min();
-    }
-    return static_cast<Angle32>(v);
-}
 
 // acos in double, clamped so a component a hair above 1 does not give NaN.
 double acosClamped(Float v)
@@ -204,7 +188,7 @@ void nnExpQuaternion(NNS_QUATERNION* dst, const NNS_QUATERNION* src)
     Float x = src->x, y = src->y, z = src->z;
     Float theta = nnSqrt(x * x + y * y + z * z);
     Float s, c;
-    nnSinCos(truncAngle(theta * NN_RAD_TO_ANGLE), &s, &c);
+    nnSinCos(saturateToInt32(theta * NN_RAD_TO_ANGLE), &s, &c);
     if (theta > 0.0f) {
         Float inv = 1.0f / theta;
         dst->x = x * s * inv;
@@ -218,7 +202,7 @@ void nnExpQuaternion(NNS_QUATERNION* dst, const NNS_QUATERNION* src)
 
 void nnLogQuaternion(NNS_QUATERNION* dst, const NNS_QUATERNION* src)
 {
-    Angle32 theta = truncAngle(acosClamped(src->w) * 10430.3779296875);
+    Angle32 theta = saturateToInt32(acosClamped(src->w) * 10430.3779296875);
     Float s = nnSin(theta);
     if (s > 0.0f) {
         Float k = static_cast<Float>(theta) * NN_ANGLE_TO_RAD;
@@ -262,11 +246,11 @@ void nnSlerpNoInvQuaternion(NNS_QUATERNION* dst, const NNS_QUATERNION* q1,
     Float cos = dot4(q1, q2);
     Float w1, w2;
     if (cos >= -0.98f && cos <= 0.98f) {
-        Angle32 theta = truncAngle(acosClamped(cos) * 10430.3779296875);
+        Angle32 theta = saturateToInt32(acosClamped(cos) * 10430.3779296875);
         Float th = static_cast<Float>(theta);
         Float r = 1.0f / nnSin(theta);
-        w1 = nnSin(truncAngle((1.0f - t) * th)) * r;
-        w2 = nnSin(truncAngle(t * th)) * r;
+        w1 = nnSin(saturateToInt32((1.0f - t) * th)) * r;
+        w2 = nnSin(saturateToInt32(t * th)) * r;
     } else {
         w1 = 1.0f - t;
         w2 = t;

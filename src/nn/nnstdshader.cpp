@@ -792,11 +792,16 @@ GLint status(GLhandleARB object, GLenum which)
 Sint32 nnBuildShaderGL(void* workbuffer, const char* vertexshader, Uint32 vtxshadersize, const char* fragmentshader,
                        Uint32 fragshadersize)
 {
+    // An empty text may come without a buffer, which memcpy must not see.
     char* vtx = static_cast<char*>(workbuffer);
-    std::memcpy(vtx + NND_SHADER_HEADER_SIZE, vertexshader, vtxshadersize);
+    if (vtxshadersize > 0) {
+        std::memcpy(vtx + NND_SHADER_HEADER_SIZE, vertexshader, vtxshadersize);
+    }
     vtx[NND_SHADER_HEADER_SIZE + vtxshadersize] = '\0';
     char* frag = vtx + NND_SHADER_HEADER_SIZE + vtxshadersize + 1;
-    std::memcpy(frag + NND_SHADER_HEADER_SIZE, fragmentshader, fragshadersize);
+    if (fragshadersize > 0) {
+        std::memcpy(frag + NND_SHADER_HEADER_SIZE, fragmentshader, fragshadersize);
+    }
     frag[NND_SHADER_HEADER_SIZE + fragshadersize] = '\0';
     nnsShaderError = {0, 0, 0, vtx, frag};
 

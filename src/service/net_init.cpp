@@ -76,6 +76,9 @@ bool clNetInit::pause_(clWakeupInit& hboot, int hframes)
 
 bool clNetInit::holdError_(clWakeupInit& hboot, emErrorId herror_id, bool hstop_link)
 {
+    if (clNetwork::isLive()) {
+        clNetwork::getInstance().cancelIPCheck();
+    }
     if (hstop_link && clNetwork::isLive() && clNetwork::getInstance().getGameNet() != nullptr) {
         clNetwork::getInstance().getGameNet()->stop();
     }
@@ -138,7 +141,12 @@ bool clNetInit::run(clWakeupInit& hboot)
     packet.setInfo(region, version, total, -1, link_id, difficulty, winner_continue, GNF_WAKEUP);
     packet.setServerId(-1);
 
-    net.run();
+    if (!net.run()) {
+        // No address list, or another program holds the link's port: no
+        // cabinet could ever answer, so the operator learns it now.
+        std::fprintf(stderr, "boot: linked play is set but the link cannot start\n");
+        return holdError_(hboot, ERROR_ID_1301, true);
+    }
     // Rows for the cabinets a site can have.
     const int n = total < 0 ? 0 : (total > MEMBER ? MEMBER : total);
     const int own = clSqAppConf::isLive() ? int(clSqAppConf::getInstance().m_machine_id) : 0;
@@ -149,18 +157,26 @@ bool clNetInit::run(clWakeupInit& hboot)
     int sync_countdown = 60;
     bool all_communicate = false;
     const char* rows[MEMBER] = {};
+    // The address check runs beside the frames, which go on while it does;
+    // the stage ends only between checks, once each started one has answered.
+    clClock& clock = clGraphics::isLive() ? clGraphics::getInstance().getClock() : clClock::system();
     for (;;) {
+        bool checking = false;
         if (check_countdown <= 0) {
-            if (net.checkIPConflict()) {
+            const clNetwork::emIPCheck check = net.checkIPConflict(clock);
+            if (check == clNetwork::IP_CHECK_CONFLICT) {
                 net.setIPConflict();
                 return holdError_(hboot, ERROR_ID_1303, true);
             }
-            check_countdown = 30;
+            checking = check == clNetwork::IP_CHECK_RUNNING;
+            if (!checking) {
+                check_countdown = 30;
+            }
         } else {
             --check_countdown;
         }
         if (net.syncWakeup(packet)) {
-            if (sync_countdown <= 0 && all_communicate) {
+            if (sync_countdown <= 0 && all_communicate && !checking) {
                 break;
             }
             --sync_countdown;

@@ -9,6 +9,7 @@
 
 #include "kernel/graphics.h"
 #include "base/regular_file.h"
+#include "base/saturate.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_entry.h"
@@ -22,20 +23,6 @@ int l_frame_count = 1;
 const float K = 0.0039216317f;
 
 const int IMAGE_ID_MAX = 2728;
-
-int trunc_(float v)
-{
-    if (!(v == v)) {
-        return 0;
-    }
-    if (v >= 2147483647.0f) {
-        return INT_MAX;
-    }
-    if (v <= -2147483648.0f) {
-        return INT_MIN;
-    }
-    return static_cast<int>(v);
-}
 
 int add_(int a, int b)
 {
@@ -313,14 +300,15 @@ void clSpriteAnime::draw(nsSprite::emBlendMode blend_mode, float alpha_scale)
             a.affine20_ * m00 + a.affine21_ * m10 + tx,   a.affine20_ * m01 + a.affine21_ * m11 + ty,
         };
         // mat: ax.x = c00, ax.y = c10, ay.x = c01, ay.y = c11, t = (c20, c21)
-        const int fr = trunc_(float(fac_r_) * (float(a.factor_red_) * K));
-        const int fg = trunc_(float(fac_g_) * (float(a.factor_green_) * K));
-        const int fb = trunc_(float(fac_b_) * (float(a.factor_blue_) * K));
-        const int fa = trunc_(float(trunc_(float(a.factor_alpha_) * alpha_scale)) * (float(fac_a_) * K));
+        const int fr = saturateToInt32(float(fac_r_) * (float(a.factor_red_) * K));
+        const int fg = saturateToInt32(float(fac_g_) * (float(a.factor_green_) * K));
+        const int fb = saturateToInt32(float(fac_b_) * (float(a.factor_blue_) * K));
+        const int fa =
+            saturateToInt32(float(saturateToInt32(float(a.factor_alpha_) * alpha_scale)) * (float(fac_a_) * K));
         const int orr = add_(a.offset_red_, off_r_);
         const int og = add_(a.offset_green_, off_g_);
         const int ob = add_(a.offset_blue_, off_b_);
-        const int oa = add_(trunc_(float(a.offset_alpha_) * alpha_scale), off_a_);
+        const int oa = add_(saturateToInt32(float(a.offset_alpha_) * alpha_scale), off_a_);
         if (id < 0) {
             int u = id == INT_MIN ? 0 : -id;
             if (u < 2 || u >= nsSpriteData::UV_MAX) {

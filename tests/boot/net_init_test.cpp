@@ -2,9 +2,12 @@
 // made of the link alone, each announcing its own settings every frame.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -173,6 +176,57 @@ TEST_F(BootLink, NoPeerIsError1301AtTheFrameLimit)
     ASSERT_NE(first, m_shown.end());
     EXPECT_EQ(first - m_shown.begin(), clNetInit::FRAME_LIMIT);
     EXPECT_TRUE(boot->jumpTestMode());
+}
+
+TEST_F(BootLink, ATakenLinkPortIsError1301AtOnce)
+{
+    StartLink(69, 0, 2);
+    // Another program holds the own address's port.
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(10001);
+    inet_pton(AF_INET, linkrig::host(69, 1).c_str(), &a.sin_addr);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    m_watch = [&] {
+        if (m_press_at < 0 && Shown(ERROR_ID_1301) >= 30) {
+            m_press_at = m_frames + 1;
+        }
+    };
+    auto boot = MakeBoot(true, false, false);
+    boot->run();
+    close(fd);
+    const auto first = std::find(m_shown.begin(), m_shown.end(), ERROR_ID_1301);
+    ASSERT_NE(first, m_shown.end());
+    EXPECT_LT(first - m_shown.begin(), 5) << "the operator waited for the frame limit";
+    EXPECT_EQ(std::count(m_shown.begin(), m_shown.end(), ERROR_ID_NO), first - m_shown.begin())
+        << "another error before it";
+    EXPECT_TRUE(boot->jumpTestMode());
+}
+
+// The boot goes on drawing while the address checker takes its time; its
+// answer, when it comes, decides.
+TEST_F(BootLink, FramesGoOnWhileTheAddressCheckRuns)
+{
+    StartLink(70, 0, 1);
+    const std::string checker = m_dir / "check_ip.sh";
+    const std::string go = m_dir / "GO";
+    std::ofstream(checker) << "#!/bin/sh\nwhile [ ! -e '" << go << "' ]; do sleep 0.01; done\nexit 0\n";
+    chmod(checker.c_str(), 0755);
+    int answered_at = -1;
+    m_watch = [&] {
+        if (m_frames == 200) {
+            std::ofstream(go) << "0";
+            answered_at = m_frames;
+        }
+    };
+    auto boot = MakeBoot(true, false, false);
+    boot->run();
+    EXPECT_FALSE(boot->jumpTestMode());
+    EXPECT_EQ(Shown(ERROR_ID_NO), int(m_shown.size())) << "an error screen";
+    ASSERT_EQ(answered_at, 200) << "the boot ended before the checker answered";
+    EXPECT_GT(m_frames, 200);
 }
 
 TEST_F(BootLink, CabinetsTakeOverCabinetOnesSettings)

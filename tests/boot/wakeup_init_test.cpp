@@ -134,6 +134,8 @@ TEST_F(Boot, FaultsShowTheirNumberedScreen)
          [this] { SetCalibration(0x8000, 0, 0xFD00); }, nullptr, {}, nullptr},
         {"the seat motor board failing its bring-up", ERROR_ID_1111, true, true, [this] { m_sim->setOverCurrent(true); }, nullptr,
          {}, nullptr},
+        // Within the rig's frame limit: not after the handshake's minute.
+        {"a dead seat line", ERROR_ID_1111, true, true, [this] { m_sim->setSilent(true); }, nullptr, {}, nullptr},
         {"a silent steering board", ERROR_ID_1201, false, false, [this] { m_units->setSilent(true); },
          nullptr, {}, nullptr},
         {"the left wheel stuck off its centre", ERROR_ID_1212, true, false, nullptr,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "platform/amEeprom.h"
 #include "platform/am_sysdata.h"
 #include "service/application.h"
+#include "sim/sim_pty.h"
 #include "sim/steer_units.h"
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
@@ -808,4 +810,45 @@ TEST_F(ErrorDispSteer, SilentUnitsRaise1201AndMotionOffSkipsTheWheels)
     EXPECT_FALSE(Disp().isAppear(ERROR_ID_1202)) << "no steering check in the Caution's frame";
     Check();
     EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1202) << "the next frame asks the wheels";
+}
+
+// Noise on the wheel line in place of the units: the damaged replies are the
+// line's communication error, and no stray byte that happens to read as a
+// fault code names a motor fault, whatever the noise.
+TEST_F(ErrorDispSteer, RandomBytesOnTheLineAreItsCommunicationErrorNeverAMotorFault)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Configure("STEER_MOTOR <- true\n", 2);
+        SimPty line;
+        ASSERT_TRUE(line.open("/dev/tts/0"));
+        StartService();
+        clSteerDualDevice::create();
+        Steer().setUseFlag(true, true);
+        Centred();
+        ASSERT_TRUE(clErrorDisp::create());
+        Disp().setUpdateFlag(true);
+        std::mt19937 noise(seed);
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 40 && !Disp().isAppear(ERROR_ID_1201); ++frame) {
+            m_step->tick();
+            line.readAll();
+            std::vector<uint8_t> bytes(1 + noise() % 3);
+            for (uint8_t& b : bytes) {
+                b = uint8_t(noise());
+            }
+            line.write(bytes);
+            Disp().update();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Steer().isError());
+        EXPECT_EQ(Disp().getErrorId(), ERROR_ID_1201);
+        for (emErrorId id : {ERROR_ID_1213, ERROR_ID_1214, ERROR_ID_1215, ERROR_ID_1223, ERROR_ID_1224,
+                             ERROR_ID_1225}) {
+            EXPECT_FALSE(Disp().isAppear(id)) << id;
+        }
+        EXPECT_NE(said.find("steering: a damaged reply"), std::string::npos) << said;
+        TearDown();
+        SetUp();
+    }
 }

@@ -8,7 +8,9 @@
 #include "support/race_harness.h"
 #include "kelmor/device/cabinet_lamps.h"
 #include "kernel/kelmor_device-sheet.h"
+#include "netbox/network.h"
 #include "service/application.h"
+#include "support/versus_link.h"
 
 namespace {
 
@@ -183,13 +185,31 @@ TEST_F(Lamps, ViewLampBlinks14Off16OnAndDestructionClearsTheRaceLamps)
 
 TEST_F(Lamps, WithoutABoardTheRaceLampsChangeNothing)
 {
-    ASSERT_TRUE(Start(0) || true);
+    // A bus with no I/O board: the manager starts and finds no node.
+    Configure("", 2);
+    Start(0);
+    ASSERT_TRUE(clJVS::isLive());
+    ASSERT_FALSE(clJVS::foundNode());
+    raceharness::Setup s;
+    m_race = std::make_unique<raceharness::RaceHarness>(s);
+    m_own = m_race->ownSlot();
+    // Every pattern that would light or clear a bit: the driver lamps, the
+    // ready blink with the boost lock, boosting, the view lamp; then the
+    // destruction that clears all five.
     GeneralOutput0 = 0x5A;
     {
         clgameLED led;
+        Rule().setBoostPower(m_own, 1.0f);
         for (int f = 0; f < 40; ++f) {
-            led.run(nsKelmorGameDef::PLAYER_ID_1, true);
+            led.run(m_own, false);
+            led.run(m_own, true);
         }
+        ASSERT_TRUE(Rule().startBoost(m_own));
+        Rule().setBoostPower(m_own, 0.5f);
+        for (int f = 0; f < 5; ++f) {
+            led.run(m_own, false);
+        }
+        EXPECT_EQ(GeneralOutput0, 0x5A);
     }
     EXPECT_EQ(GeneralOutput0, 0x5A);
 }
@@ -212,6 +232,63 @@ TEST_F(Lamps, SingleRaceSeatLamp)
     Rule().setBoostPower(m_own, 1.0f);
     ASSERT_TRUE(Rule().startBoost(m_own));
     EXPECT_EQ(SeatTrace(20), "0" + Run('1', 6) + Run('0', 7) + Run('1', 6));
+}
+
+// The seat lamp of a linked race and of the result, by the cabinets in this
+// cabinet's match room: the leader's slow blink (30 on, 31 off), the boost's
+// blink in the race (10 on, 11 off), on behind the leader; a cabinet alone in
+// its room or in none leaves the race's lamp as it is and lights the
+// result's. The single race's pattern works only without a linked match.
+TEST_F(Lamps, LinkedRaceAndResultSeatLampByTheMatchRoom)
+{
+    StartRace(2);
+    ASSERT_TRUE(clHeadLed::create());
+    const std::string lead = "0" + Run('1', 30) + Run('0', 31) + "1";
+    const std::string boost = "0" + Run('1', 10) + Run('0', 11) + "1";
+    struct Case {
+        int members;  // -1: in no match room
+        emLedCheck led;
+        bool lit_before;
+        int rank;  // among the players, 0 leading
+        bool boosting;
+        std::string trace;
+    };
+    const Case cases[] = {
+        {2, LED_NOT_SINGLE_RACE, true, 0, false, lead},
+        {2, LED_NOT_SINGLE_RACE, false, 1, false, Run('1', 4)},
+        {2, LED_NOT_SINGLE_RACE, true, 1, true, boost},
+        {2, LED_RESULT, true, 0, false, lead},
+        {2, LED_RESULT, true, 0, true, lead},
+        {2, LED_RESULT, false, 2, false, Run('1', 4)},
+        {1, LED_NOT_SINGLE_RACE, true, 0, true, Run('1', 4)},
+        {1, LED_NOT_SINGLE_RACE, false, 0, false, Run('0', 4)},
+        {-1, LED_NOT_SINGLE_RACE, true, 0, false, Run('1', 4)},
+        {1, LED_RESULT, false, 0, false, Run('1', 4)},
+        {-1, LED_RESULT, false, 0, false, Run('1', 4)},
+        // Moving, the single race would light the lamp: linked, it is left dark.
+        {2, LED_SINGLE_RACE, false, 0, false, Run('0', 4)},
+        {1, LED_SINGLE_RACE, false, 0, false, Run('1', 4)},
+    };
+    clHeadLed::setStop(false);
+    for (int members : {2, 1, -1}) {
+        std::unique_ptr<versuslink::Match> match;
+        if (members > 0) {
+            match = std::make_unique<versuslink::Match>(69 + members, members, 0);
+            ASSERT_TRUE(match->form());
+            ASSERT_EQ(clNetwork::getInstance().getMatchMember(), members);
+        }
+        for (const Case& c : cases) {
+            if (c.members != members) continue;
+            SCOPED_TRACE(testing::Message() << c.members << " in the room, mode " << c.led << ", rank " << c.rank
+                                            << (c.boosting ? ", boosting" : ""));
+            clHeadLed::init(c.lit_before ? LED_LOGO : LED_OUT, 0);
+            ASSERT_EQ(HeadTrace(1), c.lit_before ? "1" : "0");
+            Rule().mimp_car_list[m_own].m_players_rank = c.rank;
+            Rule().mimp_car_list[m_own].m_boost_now = c.boosting;
+            clHeadLed::init(c.led, 0);
+            EXPECT_EQ(SeatTrace(int(c.trace.size())), c.trace);
+        }
+    }
 }
 
 TEST_F(Lamps, BoostLampOneHandleBlinksReady11On9Off)

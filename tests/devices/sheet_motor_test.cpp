@@ -348,7 +348,8 @@ TEST_F(SeatHandshake, EndsAsStatedOnEveryFault)
         {"over-heat", 1, [](SimSeat& s) { s.setOverHeat(true); }, true, false, 125, 1},
         // The eleventh empty reply, read at timer 133, ends it.
         {"empty replies", 1, [](SimSeat& s) { s.setEmptyReplies(true); }, true, true, 134, 1},
-        {"silence", 1, [](SimSeat& s) { s.setSilent(true); }, false, true, 3601, 1},
+        // Not one reply to the status requests up to the set-up wait (timer 181).
+        {"silence", 1, [](SimSeat& s) { s.setSilent(true); }, true, true, 182, 1},
         // Every self check fails: four tries of 902 calls, then the end.
         {"encoder", 1, [](SimSeat& s) { s.setEncoderError(true); }, true, false, 4 * 902 + 1, 4},
     };

@@ -256,8 +256,9 @@ TEST_F(SteerDevice, UnitRepliesBecomeResultsAndErrors)
          true, false},
         {"resend", [](SimSteerUnits& s) { s.setReply(0, 0x44); }, SDRC_WAIT, SD_ERROR_ID_NO, SD_ERROR_ID_NO,
          false, false},
+        // A damaged reply is the line's fault, not a unit's.
         {"garbled", [](SimSteerUnits& s) { s.setGarbled(true); }, SDRC_NG, SD_ERROR_ID_NO, SD_ERROR_ID_NO, true,
-         false},
+         true},
         {"partial", [](SimSteerUnits& s) { s.setPartial(true); }, SDRC_WAIT, SD_ERROR_ID_NO, SD_ERROR_ID_NO,
          false, true},
         {"unit 1 absent", [](SimSteerUnits& s) { s.setAbsent(1, true); }, SDRC_WAIT, SD_ERROR_ID_NO,

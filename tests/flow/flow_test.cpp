@@ -7,7 +7,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/race/game_io.h"
 #include "kernel/app_system.h"
+#include "netbox/link_rig.h"
+#include "netbox/network.h"
 #include "base/root_path.h"
 #include "support/test_support.h"
 
@@ -33,9 +37,15 @@ std::map<std::string, std::deque<emSeqId>> g_script;
 // asks for the test mode would run for ever.
 size_t g_stop_at = 400;
 
+// Runs while a stand-in screen shows, as the other cabinets change meanwhile.
+std::function<void(const std::string&)> g_while_shown;
+
 emSeqId step(const std::string& hname, emSeqId hdefault)
 {
     g_calls.push_back(hname);
+    if (g_while_shown) {
+        g_while_shown(hname);
+    }
     if (g_calls.size() >= g_stop_at) {
         return SEQ_ID_TEST_MODE;
     }
@@ -109,6 +119,7 @@ protected:
         SetRootPath(m_dir.path());
         g_calls.clear();
         g_script.clear();
+        g_while_shown = nullptr;
         g_stop_at = 400;
         FlowSetSequences(&kStandIns);
         FlowSetClock(&m_clock);
@@ -324,3 +335,125 @@ TEST_F(Flow, TestModeRunsTheOperatorMenuOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// This cabinet (machine 0, the server) and three others on loopback: what the
+// others announce of their flow, server and room reaches this cabinet's
+// link as it does between cabinets.
+class FlowLinkNetwork : public clNetwork {
+public:
+    static clNetwork& install(int hnet, int htotal)
+    {
+        const stNBConfig c = linkrig::config(hnet, 0, htotal);
+        sm_instance = new FlowLinkNetwork(htotal, c);
+        return *sm_instance;
+    }
+
+private:
+    FlowLinkNetwork(int htotal, const stNBConfig& hc) : clNetwork(PLAYER_ID_1, htotal, &hc) {}
+};
+
+struct FlowPeer {
+    emGNFlowStatus flow = GNF_NO;
+    int server = 0;
+    bool in_room = false;
+};
+
+}  // namespace
+
+// When an attract step ends while other free cabinets on this cabinet's
+// server show a title, the cabinet jumps to the title most of them show (the
+// first on a tie) instead of going on; never from the logo or the movie, and
+// not when fewer than two free cabinets share the server. Each case's
+// cabinets are at another point of the cycle than this one.
+TEST_F(Flow, LinkedAttractStepJumpsToTheTitleTheOthersShow)
+{
+    struct Case {
+        const char* what;
+        const char* at;  // this cabinet's step that ends
+        int total;
+        FlowPeer peers[3];
+        const char* next;
+    };
+    const Case cases[] = {
+        {"two show the first title", "demo 0", 4, {{GNF_TITLE}, {GNF_TITLE}, {}}, "title 1"},
+        {"most show the second title", "demo 0", 4, {{GNF_TITLE_AFTER_ATR}, {GNF_TITLE_AFTER_ATR}, {GNF_TITLE}},
+         "title 4"},
+        {"a tie goes to the first", "ranking 0", 4, {{GNF_TITLE}, {GNF_TITLE_AFTER_ATR}, {}}, "title 1"},
+        {"one shows the second title", "ranking 0", 2, {{GNF_TITLE_AFTER_ATR}, {}, {}}, "title 4"},
+        // A jump would go to the second title, the cycle goes to the first.
+        {"not from the logo", "logo", 4, {{GNF_TITLE_AFTER_ATR}, {GNF_TITLE_AFTER_ATR}, {}}, "title 1"},
+        // A jump would go to the first title, the cycle goes to the second.
+        {"not from the movie", "movie", 4, {{GNF_TITLE}, {GNF_TITLE}, {}}, "title 4"},
+        {"the one showing a title is on another server", "demo 0", 2, {{GNF_TITLE, 2}, {}, {}}, "ranking 0"},
+        {"the one showing a title is in a match room", "demo 0", 4, {{GNF_TITLE, 0, true}, {}, {}}, "ranking 0"},
+        {"a single cabinet does not count the others", "demo 0", 1, {{GNF_TITLE}, {GNF_TITLE}, {}}, "ranking 0"},
+        {"nobody shows a title", "demo 0", 4, {{}, {}, {}}, "ranking 0"},
+    };
+    Region(REGION_CODE_JP);
+    int net = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clNetwork& own = FlowLinkNetwork::install(net, c.total);
+        std::vector<std::unique_ptr<clNetwork>> others;
+        for (int m = 1; m <= 3; ++m) {
+            const stNBConfig cfg = linkrig::config(net, m, 4);
+            others.push_back(std::make_unique<clNetwork>(emPlayerId(m), 4, &cfg));
+        }
+        ++net;
+        auto frames = [&](int hn) {
+            for (int f = 0; f < hn; ++f) {
+                own.getGameNet()->tick();
+                own.getGameNet()->tick();
+                for (auto& o : others) {
+                    o->getGameNet()->tick();
+                    o->getGameNet()->tick();
+                }
+                own.update();
+                for (auto& o : others) {
+                    o->update();
+                }
+            }
+        };
+        auto announce = [](clNetwork& hnet, emGNFlowStatus hflow, int hserver) {
+            hnet.setServerId(hserver);
+            clNBGPGNAppInfo info;
+            info.setInfo(0, 0, 4, hserver, 0, DIFFICULTY_NORMAL, false, hflow);
+            hnet.getGameNet()->sendAllways(info);
+        };
+        own.getGameNet()->runStepped();
+        for (auto& o : others) {
+            o->getGameNet()->runStepped();
+        }
+        // Every line has carried a keep-alive; this cabinet is the server.
+        frames(35);
+        announce(own, GNF_NO, 0);
+        for (auto& o : others) {
+            announce(*o, GNF_NO, 0);
+        }
+        frames(4);
+        g_while_shown = [&](const std::string& hname) {
+            if (hname != c.at) {
+                return;
+            }
+            for (int i = 0; i < 3; ++i) {
+                announce(*others[i], c.peers[i].flow, c.peers[i].server);
+                if (c.peers[i].in_room) {
+                    others[i]->matchingIn();
+                }
+            }
+            frames(6);
+        };
+        g_calls.clear();
+        g_stop_at = 12;
+        FlowResetAttractStage();
+        EXPECT_EQ(SeqFlowTitleLoop(false), SEQ_ID_TEST_MODE);
+        const auto at = std::find(g_calls.begin(), g_calls.end(), c.at);
+        ASSERT_TRUE(at != g_calls.end() && at + 1 != g_calls.end()) << testing::PrintToString(g_calls);
+        EXPECT_EQ(*(at + 1), c.next) << testing::PrintToString(g_calls);
+        g_while_shown = nullptr;
+        others.clear();
+        clNetwork::destroy();
+    }
+}

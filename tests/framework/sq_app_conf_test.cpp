@@ -40,10 +40,13 @@ TEST_F(FrameworkSqAppConf, MissingFileRunsOnTheDemoTreeValues)
         EXPECT_EQ(c->m_main_screen_ysize, 576);
         EXPECT_EQ(c->m_font_xsize, 16);
         EXPECT_EQ(c->m_font_ysize, 16);
-        EXPECT_EQ(c->m_test_mode_xsize, 1280);
-        EXPECT_EQ(c->m_test_mode_ysize, 768);
-        EXPECT_EQ(c->m_test_mode_font_xsize, 16);
-        EXPECT_EQ(c->m_test_mode_font_ysize, 16);
+        // The demo tree gives the test mode the 53 by 24 cells of 12 x 20
+        // pixels its pages are laid out for.
+        const bool demo_tree = c == &demo;
+        EXPECT_EQ(c->m_test_mode_xsize, demo_tree ? 640 : 1280);
+        EXPECT_EQ(c->m_test_mode_ysize, demo_tree ? 480 : 768);
+        EXPECT_EQ(c->m_test_mode_font_xsize, demo_tree ? 12 : 16);
+        EXPECT_EQ(c->m_test_mode_font_ysize, demo_tree ? 20 : 16);
         EXPECT_EQ(c->m_test_mode_cn_font_xsize, 16);
         EXPECT_EQ(c->m_test_mode_cn_font_ysize, 16);
         EXPECT_TRUE(c->m_use_steer_motor);

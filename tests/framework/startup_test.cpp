@@ -277,6 +277,54 @@ TEST_F(Startup, AnEndDuringStartUpTearsDownInOrderWithItsCode)
     }
 }
 
+// The game's start-up makes its objects in the cabinet's order, with the
+// network, the coin and the error display the test mode goes without; the
+// test switch pressed during the boot then ends it with code 0 and the marker.
+TEST_F(Startup, TheGameMakesItsObjectsInOrderUpToTheBoot)
+{
+    ASSERT_TRUE(testsupport::keepDisplayServer());
+    testsupport::TempDir data;
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoTree(data.path(), &error)) << error;
+    auto start = [&] {
+        static JvsBus* s_bus = new JvsBus(1);
+        StartupTracePath() = TracePath();
+        // The switch goes down once every object before the boot is made.
+        StartupSetTrace([](const char* hname) {
+            StartupTraceLine(hname);
+            if (std::string(hname) == "+error display") {
+                s_bus->board(0).setSystem(0x80);
+            }
+        });
+        if (chdir(data.path().c_str()) != 0) {
+            std::_Exit(3);
+        }
+        bbStandinSetJvsBus(s_bus);
+        l_test_mode = false;
+        if (!InitCall1(false, false)) {
+            ExitCall1(0);
+        }
+        std::_Exit(4);  // the boot went through
+    };
+    EXPECT_EXIT(start(), ::testing::ExitedWithCode(0), "");
+    std::vector<std::string> made;
+    for (const std::string& n : Trace()) {
+        if (n[0] == '+') {
+            made.push_back(n);
+        }
+    }
+    const std::vector<std::string> want = {
+        "+sound manager", "+configuration", "+file load manager", "+application system", "+service thread", "+JVS",
+        "+graphics", "+debug font", "+backup", "+input devices", "+input core", "+bookkeeping", "+ranking memory",
+        "+ranking grades", "+game state", "+frame-buffer objects", "+shadow map", "+texture controller",
+        "+image resources", "+system sound", "+race sound loader", "+application", "+network", "+seat device",
+        "+steering device", "+coin", "+head lamps", "+draw-object cache", "+car display container",
+        "+ground attributes", "+HDR", "+error display",
+    };
+    EXPECT_EQ(StartupJoin(made), StartupJoin(want));
+    EXPECT_TRUE(std::filesystem::exists(Marker()));
+}
+
 // A sequence's fiber, still running when Escape comes.
 class StartupEscapeFiber : public clFiber {
 public:

@@ -39,7 +39,10 @@ public:
     // hcalibrated: the backup image the launcher writes for a new root,
     // calibrated to the simulated board. hsmall: a small window and small
     // render targets, for a case that plays through whole screens.
-    explicit Cabinet(bool hcalibrated, bool hsmall = false) : m_server(hsmall ? "400x300x24" : "1280x1024x24")
+    // hlink_list: the link's address list as the site wrote it.
+    explicit Cabinet(bool hcalibrated, bool hsmall = false,
+                     const char* hlink_list = "127.0.0.1\n127.0.0.2\n127.0.0.3\n127.0.0.4\n")
+        : m_server(hsmall ? "400x300x24" : "1280x1024x24")
     {
         std::string error;
         m_ok = testsupport::copyDemoTree(m_dir.path(), &error);
@@ -54,7 +57,7 @@ public:
         const std::string standin = m_dir.path() + "/root/var/lib/kelmor/standin";
         std::filesystem::create_directories(standin);
         std::filesystem::create_directories(m_dir.path() + "/root/etc/kelmor");
-        std::ofstream(m_dir.path() + "/root/etc/kelmor/link_ip_list") << "127.0.0.1\n127.0.0.2\n127.0.0.3\n127.0.0.4\n";
+        std::ofstream(m_dir.path() + "/root/etc/kelmor/link_ip_list") << hlink_list;
         EXPECT_EQ(testsupport::runProgram({testsupport::backupToolPath(), "credit", standin + "/eeprom.bin", "service=0"}), 0);
         if (hcalibrated) {
             // A case that plays goes without the motion seat: on a loaded
@@ -209,12 +212,12 @@ private:
     Clock::time_point m_begin = Clock::now();
 };
 
-// A test-mode cursor ("->") left of a menu line: rows are 16 pixels apart
-// from y = 71; the game test menu's arrow starts at x = 178, the
-// calibration menu's at x = 512.
+// A test-mode cursor ("->") left of a menu line, on cells of 12 x 20 pixels:
+// line hrow is on row 4 + hrow; the game test menu's arrow starts in column
+// 11, the calibration menu's (its lines centred on 53 columns) in column 18.
 bool arrowAt(const Picture& p, int hx, int hrow)
 {
-    const int y = 71 + 16 * hrow;
+    const int y = (4 + hrow) * 20 + 9;
     for (int dy = -5; dy <= 5; ++dy) {
         for (int dx = 0; dx < 24; ++dx) {
             if ((p.at(hx + dx, y + dy) & 0xFFFFFF) > 0x808080) {
@@ -224,7 +227,7 @@ bool arrowAt(const Picture& p, int hx, int hrow)
     }
     return false;
 }
-const int kTopArrowX = 178, kCalibrationArrowX = 512;
+const int kTopArrowX = 11 * 12, kCalibrationArrowX = 18 * 12;
 const int kTopCalibrationRow = 5, kTopExitRow = 8, kCalibrationExitRow = 6;
 
 // An error that holds the boot until the test switch (a passing one, such as
@@ -433,7 +436,8 @@ size_t demoBeforeBoard(int hstage, int hfrom) { return size_t((hstage - hfrom + 
 // image stored, also once the game has been restarted.
 TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
 {
-    Cabinet cab(true, true);
+    // A garbled link list: a single cabinet plays on without a link error.
+    Cabinet cab(true, true, "127.0.0.1\n127.0.0.2\nlink three\n");
     ASSERT_TRUE(cab.ok());
     ASSERT_TRUE(cab.start("-im")) << cab.game().log();
     ASSERT_NO_FATAL_FAILURE(bootsIntoTheWarning(cab));
@@ -513,6 +517,8 @@ TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
     ASSERT_TRUE(cab.reaches("game over: ended with sequence id", 1, 300)) << game.log();
     ASSERT_TRUE(cab.reaches("logo: starts", logos + 1, 120)) << game.log();
     EXPECT_TRUE(cab.shows("play-logo", drawn));
+    EXPECT_FALSE(linkErrorShown(game.log())) << game.log();
+    EXPECT_EQ(game.logCount("a single cabinet plays without it"), 1u) << game.log();
 
     // The image holds the name typed with the wheel first on the stage's
     // board: not the name given when nothing is typed, and not only the

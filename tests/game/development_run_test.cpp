@@ -46,7 +46,8 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     testsupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoTree(dir.path(), &error)) << error;
-    prepareCabinet(dir.path(), "127.0.0.1\n127.0.0.2\n127.0.0.3\n127.0.0.4\n");
+    // No link list: a single cabinet plays without one.
+    prepareCabinet(dir.path(), "");
     PrivateServer server;
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 
@@ -151,6 +152,8 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/root/tmp/orvaboot/test"))
         << "no test-mode marker for the boot loader";
     EXPECT_NE(game.log().find("race: ended with sequence id"), std::string::npos) << game.log();
+    EXPECT_FALSE(linkErrorShown(game.log())) << game.log();
+    EXPECT_EQ(game.logCount("a single cabinet plays without it"), 1u) << game.log();
 }
 
 TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)
@@ -162,16 +165,29 @@ TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 
     Game game(dir.path(), server.name(), "-t");
+    // The shipped test-mode screen: 53 x 24 cells of 12 x 20 pixels. The
+    // title "GAME TEST MENU" is centred on row 2 (columns 19 to 32) and alone
+    // there; "INPUT TEST" starts row 4 after the cursor's two cells (column 13).
     Window w = 0;
     Picture menu;
+    auto lit = [&](int x0, int x1, int row) {
+        int n = 0;
+        for (int y = row * 20; y < row * 20 + 20; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                n += ((menu.at(x, y) >> 8) & 0xFF) > 0x80;
+            }
+        }
+        return n;
+    };
     const auto end = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < end && game.running()) {
         if (w == 0) {
             w = server.gameWindow();
         }
+        // Start-up's own frames come first.
         if (w != 0 && game.log().find("kelmor: test mode") != std::string::npos) {
             menu = grab(server.display(), w);
-            if (varied(menu) > 0.001) {
+            if (lit(19 * 12, 33 * 12, 2) > 50) {
                 break;
             }
         }
@@ -179,7 +195,12 @@ TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)
     }
     ASSERT_TRUE(game.running()) << "the game ended early:\n" << game.log();
     ASSERT_NE(w, 0u) << "no game window\n" << game.log();
-    EXPECT_GT(varied(menu), 0.001) << "no menu text on the screen";
+    EXPECT_EQ(menu.width, 640);
+    EXPECT_EQ(menu.height, 480);
+    EXPECT_GT(lit(19 * 12, 33 * 12, 2), 50) << "no title where the pages centre it";
+    EXPECT_EQ(lit(0, 19 * 12, 2) + lit(33 * 12, 640, 2), 0) << "text beside the title";
+    EXPECT_GT(lit(13 * 12, 23 * 12, 4), 50) << "no first line";
+    EXPECT_EQ(lit(0, 11 * 12, 4), 0) << "text left of the menu's column";
 
     // The cursor starts on EXIT: TEST chooses it and the run ends.
     sendKey(server.display(), w, XK_F1, true);

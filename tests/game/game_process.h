@@ -357,7 +357,8 @@ bool waitUntil(Game& hgame, std::chrono::seconds hlimit, F hdone)
 
 // The cabinet as the launcher leaves a new path root: a backup image with a
 // calibration the boot trusts (and hsettings, the backup tool's key=value
-// words), a common service switch and the link's address list.
+// words), a common service switch and the link's address list (none when
+// hlink_list is empty).
 inline void prepareCabinet(const std::string& hdir, const std::string& hlink_list, const std::string& hsettings = "")
 {
     const std::string standin = hdir + "/root/var/lib/kelmor/standin";
@@ -368,7 +369,15 @@ inline void prepareCabinet(const std::string& hdir, const std::string& hlink_lis
                            "/sram.bin center=0x8000 accel=0x1000:0xEF00 brake=0x1000:0xEF00 " + hsettings).c_str()),
               0);
     ASSERT_EQ(std::system((tool + " credit " + standin + "/eeprom.bin service=0").c_str()), 0);
-    std::ofstream(hdir + "/root/etc/kelmor/link_ip_list") << hlink_list;
+    if (!hlink_list.empty()) {
+        std::ofstream(hdir + "/root/etc/kelmor/link_ip_list") << hlink_list;
+    }
+}
+
+// A link error the error display made current ("Error 1301" to "1306").
+inline bool linkErrorShown(const std::string& hlog)
+{
+    return hlog.find("error display: Error 130") != std::string::npos;
 }
 
 }  // namespace gametest

@@ -141,6 +141,34 @@ TEST_F(GraphicsFrame, ViewsRebuildTheirProjectionOnlyWhenAProjectionSettingChang
     clView::setGlobalAspectScale(1.0f);
 }
 
+// A field of view past any angle saturates; one that is not a number keeps
+// the angle of the last projection made, with the aspect of now.
+TEST_F(GraphicsFrame, FieldsOfViewNoAngleHoldsStayDefined)
+{
+    clView v;
+    v.setFov(60.0f);
+    v.make();
+    v.setFov(NAN);
+    v.setAspect(2.0f);
+    v.make();
+    NNS_MATRIX44 want;
+    nnMakePerspectiveMatrix(&want, 10922, 2.0f, 1.0f, 1000000.0f);  // 60 x 182.04443, truncated
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(v.getProjectionMatrix().M[i], want.M[i]) << i;
+    }
+    for (float fov : {INFINITY, -INFINITY, 1e30f, -1e30f, 3e7f}) {
+        SCOPED_TRACE(fov);
+        clView x;
+        x.setFov(fov);
+        ::testing::internal::CaptureStderr();
+        x.make();
+        ::testing::internal::GetCapturedStderr();
+        for (float e : x.getProjectionMatrix().M) {
+            EXPECT_TRUE(std::isfinite(e));
+        }
+    }
+}
+
 TEST_F(GraphicsFrame, SetupAppliesViewportProjectionAndClipAndPopRestoresTheOuterView)
 {
     clGraphics& g = clGraphics::getInstance();

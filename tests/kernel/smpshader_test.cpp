@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -186,4 +187,64 @@ TEST_F(StdShaderBuild, AFailedBuildLeavesItsFilesAndResumes)
     p.UserProfileDrawobj = 1;
     smpMakeVertexShaderFileName(name, &p);
     EXPECT_STREQ(name, "./data-global/nncompiledshader//nnstdshader_0000000000000002036db6d800000000.vert");
+}
+
+// What nobody here wrote in place of a source: refused before the driver
+// sees it (a FIFO without blocking, an empty file without a null text), each
+// named once however many models build; mended, the build resumes.
+TEST_F(StdShaderBuild, ForeignSourcesAreRefusedByNameOnce)
+{
+    struct Kind {
+        testsupport::ForeignFile file;
+        const char* said;
+    };
+    const Kind kinds[] = {
+        {testsupport::FOREIGN_FILES[0], "not a regular file"},
+        {testsupport::FOREIGN_FILES[1], "not a regular file"},
+        {testsupport::FOREIGN_FILES[2], "empty"},
+        {testsupport::FOREIGN_FILES[3], "not shader text"},
+        {{"text that is no shader",
+          [](const std::string& p) { std::ofstream(p, std::ios::binary) << "Lorem ipsum dolor sit amet;\n"; }},
+         "Compile error"},
+    };
+    configure();
+    for (const Kind& k : kinds) {
+        for (const char* source :
+             {"data-global/nnstdshader/nnstdshader.vert", "data-global/nnstdshader/nnstdshader.frag"}) {
+            SCOPED_TRACE(std::string(k.file.what) + " as " + source);
+            // A folder of its own each time: a file is named once a while.
+            testsupport::TempDir dir;
+            std::string error;
+            ASSERT_TRUE(demodata::writeStandardShader(dir.path(), &error)) << error;
+            testsupport::WorkingFolder in(dir.path());
+            const std::string good = slurp(source);
+            std::remove(source);
+            k.file.make(source);
+            // Every profile waiting again.
+            nnReleaseShaderGL();
+            nnClearShaderProfilesGL();
+            configure();
+            ASSERT_GT(nnGetUnbuildShaderProfileNumberGL(), 0);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(smpBuildShader(), -1);
+            EXPECT_EQ(smpBuildShader(), -1) << "a second model's build";
+            EXPECT_EQ(smpBuildShaderGLSL(), -1);
+            const std::string said = testing::internal::GetCapturedStderr();
+            const std::string name = std::string("./") + source;
+            const size_t at = said.find(name);
+            ASSERT_NE(at, std::string::npos) << said;
+            EXPECT_EQ(said.find(name, at + 1), std::string::npos) << said;
+            EXPECT_NE(said.find(k.said), std::string::npos) << said;
+            EXPECT_NE(said.find("fixed-function"), std::string::npos) << said;
+            EXPECT_GT(nnGetUnbuildShaderProfileNumberGL(), 0);
+
+            std::filesystem::remove_all(source);
+            std::ofstream(source, std::ios::binary) << good;
+            EXPECT_EQ(smpBuildShader(), 1);
+            EXPECT_EQ(nnGetUnbuildShaderProfileNumberGL(), 0);
+        }
+    }
+    // The library's builder takes an empty text without a buffer.
+    std::vector<char> work(nnCalcBuildShaderWorkBufferSizeGL(0, 0));
+    EXPECT_EQ(nnBuildShaderGL(work.data(), nullptr, 0, nullptr, 0), 0);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -147,67 +148,99 @@ TEST_F(NetboxNetwork, SiteAddressListIsCheckedBeforeTheLinkStarts)
         {"hosts out of order", "127.39.31.2\n127.39.31.1\n127.39.31.3\n127.39.31.4\n", false},
         {"two networks", "127.39.31.1\n127.39.31.2\n127.39.32.3\n127.39.31.4\n", false},
     };
+    // A single cabinet plays without a list: its fault is said once in the
+    // log and never shown; linked cabinets show it.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(m_dir / "etc");
-        if (c.text != nullptr) {
-            writeList(c.text);
+        for (int total : {2, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << total << " cabinets");
+            std::filesystem::remove_all(m_dir / "etc");
+            if (c.text != nullptr) {
+                writeList(c.text);
+            }
+            m_host.addresses.clear();
+            testing::internal::CaptureStderr();
+            clNetwork::create(PLAYER_ID_2, total);
+            const std::string said = testing::internal::GetCapturedStderr();
+            clNetwork& net = clNetwork::getInstance();
+            EXPECT_EQ(net.isDispError(), !c.good && total > 1);
+            const bool alone = said.find("a single cabinet plays without it") != std::string::npos;
+            EXPECT_EQ(alone, !c.good && total == 1) << said;
+            EXPECT_EQ(said.find("single cabinet"), said.rfind("single cabinet")) << "said once: " << said;
+            EXPECT_EQ(net.getGameNet() != nullptr, c.good);
+            EXPECT_EQ(clNBGameNet::isLive(), c.good);
+            EXPECT_EQ(m_host.addresses.size(), c.good ? 1u : 0u);
+            // Without a link every call still answers.
+            clNBGPGNFlowStatus f;
+            f.set(GNF_ENTRY, false);
+            net.update();
+            net.sendMember(f);
+            EXPECT_FALSE(net.isConnect(1));
+            clNetwork::destroy();
+            EXPECT_FALSE(clNBGameNet::isLive());
         }
-        m_host.addresses.clear();
-        clNetwork::create(PLAYER_ID_2, 2);
-        clNetwork& net = clNetwork::getInstance();
-        EXPECT_EQ(net.isDispError(), !c.good);
-        EXPECT_EQ(net.getGameNet() != nullptr, c.good);
-        EXPECT_EQ(clNBGameNet::isLive(), c.good);
-        EXPECT_EQ(m_host.addresses.size(), c.good ? 1u : 0u);
-        // Without a link every call still answers.
-        clNBGPGNFlowStatus f;
-        f.set(GNF_ENTRY, false);
-        net.update();
-        net.sendMember(f);
-        EXPECT_FALSE(net.isConnect(1));
-        clNetwork::destroy();
-        EXPECT_FALSE(clNBGameNet::isLive());
     }
 }
 
-TEST_F(NetboxNetwork, AddressCheckRunsTheCheckerWithoutAShell)
+// The checker runs beside the frames: every poll answers at once, with the
+// checker's word once it has come; a word that never comes is a conflict
+// when the check's time is up.
+TEST_F(NetboxNetwork, AddressCheckRunsTheCheckerWithoutAShellAndNeverWaitsForIt)
 {
     struct Case {
         const char* name;
         const char* script;
-        bool conflict;
+        const char* word;  // written to GO after 20 polls; null: none
+        clNetwork::emIPCheck answer;
     };
+    const char* const waits = "#!/bin/sh\nwhile [ ! -e GO ]; do sleep 0.01; done\nexit $(cat GO)\n";
     const Case cases[] = {
-        {"free", "#!/bin/sh\n[ \"$1\" = ADDRESS ] && exit 0\nexit 3\n", false},
-        {"taken", "#!/bin/sh\nexit 1\n", true},
-        {"no answer", "#!/bin/sh\nexec sleep 60\n", true},
-        {"missing checker", nullptr, true},
+        {"free", "#!/bin/sh\n[ \"$1\" = ADDRESS ] && exit 0\nexit 3\n", nullptr, clNetwork::IP_CHECK_FREE},
+        {"taken", "#!/bin/sh\nexit 1\n", nullptr, clNetwork::IP_CHECK_CONFLICT},
+        {"free after a while", waits, "0", clNetwork::IP_CHECK_FREE},
+        {"taken after a while", waits, "1", clNetwork::IP_CHECK_CONFLICT},
+        {"no answer", "#!/bin/sh\nexec sleep 60\n", nullptr, clNetwork::IP_CHECK_CONFLICT},
+        {"missing checker", nullptr, nullptr, clNetwork::IP_CHECK_CONFLICT},
     };
-    // Real short waits for the child, counted on a clock that runs fast.
-    class FastClock : public testsupport::FakeClock {
-    public:
-        void sleepUs(int64_t us) override
-        {
-            timespec ts{0, 1000000};
-            nanosleep(&ts, nullptr);
-            FakeClock::sleepUs(us);
-        }
-    } clock;
     Link link(33, 1, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = m_dir / "check_ip.sh";
+        const std::string go = m_dir / "GO";
         std::filesystem::remove(path);
+        std::filesystem::remove(go);
         if (c.script != nullptr) {
             std::string script = c.script;
-            const size_t at = script.find("ADDRESS");
-            if (at != std::string::npos) script.replace(at, 7, linkrig::host(33, 1));
+            auto put = [&script](const std::string& hname, const std::string& hvalue) {
+                for (size_t at = script.find(hname); at != std::string::npos;
+                     at = script.find(hname, at + hvalue.size())) {
+                    script.replace(at, hname.size(), hvalue);
+                }
+            };
+            put("ADDRESS", linkrig::host(33, 1));
+            put("GO", "'" + go + "'");
             std::ofstream(path) << script;
             chmod(path.c_str(), 0755);
         }
         link[0].setCheckProgram(path);
-        EXPECT_EQ(link[0].checkIPConflict(clock), c.conflict);
+        // A frame's poll, then 5 ms on the check's clock and a real
+        // millisecond for the checker.
+        testsupport::FakeClock clock;
+        clNetwork::emIPCheck answer = clNetwork::IP_CHECK_RUNNING;
+        int polls = 0;
+        for (; polls < 4000 && answer == clNetwork::IP_CHECK_RUNNING; ++polls) {
+            answer = link[0].checkIPConflict(clock);
+            if (polls == 20 && c.word != nullptr) {
+                std::ofstream(go) << c.word;
+            }
+            clock.advance(5000);
+            timespec ts{0, 1000000};
+            nanosleep(&ts, nullptr);
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(clock.slept(), 0) << "a poll waited";
+        if (c.word != nullptr) {
+            EXPECT_GT(polls, 20) << "answered before its word";
+        }
     }
 }
 

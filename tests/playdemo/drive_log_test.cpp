@@ -284,3 +284,29 @@ TEST(DriveLog, AFileOverTheSizeBoundIsRefusedByName)
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(three.size())), 0);
     EXPECT_TRUE(log.LoadLogFile(clCarDriveLog2::VERSION, path.c_str()));
 }
+
+// A FIFO with no writer, a folder, an empty or a random file where a log is
+// read: both loaders refuse it at once, naming it once, and stay empty.
+TEST(DriveLog, ForeignFilesAreRefusedByName)
+{
+    for (const testsupport::ForeignFile& k : testsupport::FOREIGN_FILES) {
+        SCOPED_TRACE(k.what);
+        testsupport::TempDir dir;
+        const std::string path = dir / "foreign.log";
+        k.make(path);
+        clCarDriveLog2 replay;
+        clCarDriveLog4GhostCar ghost;
+        for (clCarDriveLog* log : {static_cast<clCarDriveLog*>(&replay), static_cast<clCarDriveLog*>(&ghost)}) {
+            testing::internal::CaptureStderr();
+            const bool loaded = log == &replay ? replay.LoadLogFile(clCarDriveLog2::VERSION, path.c_str())
+                                               : ghost.LoadLogFile(clCarDriveLog4GhostCar::VERSION, path.c_str());
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(log->getHeader(), nullptr);
+            EXPECT_EQ(log->getFrame(), 0u);
+            const size_t at = said.find(path);
+            ASSERT_NE(at, std::string::npos) << said;
+            EXPECT_EQ(said.find(path, at + 1), std::string::npos) << said;
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -118,6 +120,84 @@ TEST_F(GhostTest, SavedBeforeShippedAndDamagedFilesFallBack)
     }
 }
 
+// Whatever lies at a ghost's path, the race starts at once without that
+// ghost, and the file is named once.
+TEST_F(GhostTest, ForeignFilesAtTheGhostPathsAreRefusedByName)
+{
+    for (const testsupport::ForeignFile& k : testsupport::FOREIGN_FILES) {
+        for (const std::string& path : {saved(), shipped()}) {
+            SCOPED_TRACE(std::string(k.what) + " at " + path);
+            std::filesystem::remove_all(saved());
+            std::filesystem::remove_all(shipped());
+            k.make(path);
+            testing::internal::CaptureStderr();
+            GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+            const std::string said = testing::internal::GetCapturedStderr();
+            float t = 0.0f;
+            EXPECT_FALSE(GhostCar_GetReplayTotalTime(&t));
+            EXPECT_TRUE(GhostCar_IsEffective());
+            const std::string name = path == saved() ? saved() : GhostCar_ShippedFile(STAGE_ID_JUNGLE_MOUNTAIN);
+            size_t at = said.find(name);
+            ASSERT_NE(at, std::string::npos) << said;
+            EXPECT_EQ(said.find(name, at + 1), std::string::npos) << said;
+            GhostCar_Finalize(false);
+        }
+    }
+}
+
+// A bit flipped in a stored ghost time: a time no run could have is refused,
+// the race runs without that ghost, and the next finished run is saved.
+TEST_F(GhostTest, AGhostTimeNoRunCouldHaveIsRefused)
+{
+    // A 150 s run on the jungle: the 390 countdown frames, 9000 timed, and
+    // the 360 of the result held after the goal.
+    const int frames = 390 + 9000 + 360;
+    // At most 1 s less than its frames allow (9750 - 390 - 360 - 60 frames);
+    // at most the jungle's clock: 75 s, 6 more at the easiest setting, the
+    // second it starts over, (27 + 1) + (20 + 1) s of extensions in each of 3
+    // laps, and a frame of standing clock for each second added.
+    const float shortest = 149.0f;
+    const float longest = 75.0f + 6.0f + 1.0f + 147.0f + 147.0f / 60.0f;
+    const float honest = 150.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &honest, 4);
+    int refused = 0;
+    for (int b = 0; b < 32; ++b) {
+        const uint32_t flipped_bits = bits ^ (1u << b);
+        float t;
+        std::memcpy(&t, &flipped_bits, 4);
+        SCOPED_TRACE("bit " + std::to_string(b) + ": " + std::to_string(t) + " s");
+        const bool plausible = t > shortest + 0.01f && t < longest - 0.01f;
+        const bool implausible = !(t > shortest - 0.01f && t < longest + 0.01f);
+        writeGhost(saved(), CAR_ID_Q1_A, t, frames);
+        testing::internal::CaptureStderr();
+        GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+        const std::string said = testing::internal::GetCapturedStderr();
+        float got = 0.0f;
+        const bool shown = GhostCar_GetReplayTotalTime(&got);
+        if (plausible) {
+            EXPECT_TRUE(shown) << said;
+        }
+        if (implausible) {
+            ++refused;
+            EXPECT_FALSE(shown);
+            EXPECT_NE(said.find(saved()), std::string::npos) << said;
+        }
+        // An honest run just under the shortest plausible time beats any
+        // ghost shown, and is saved over a refused one.
+        for (int i = 0; i < 10; ++i) {
+            stDriveLogFrameData_ r = record(static_cast<float>(i));
+            GhostCar_SetRecFrame(r);
+        }
+        GhostCar_SetRecTotalTime(148.5f);
+        GhostCar_Finalize(false);
+        EXPECT_EQ(savedTime(), 148.5f);
+    }
+    // The sign, all eight exponent bits (9.375 s and 37.5 s among them), and
+    // the three mantissa bits that take 2, 4 or 16 s off.
+    EXPECT_EQ(refused, 12);
+}
+
 TEST_F(GhostTest, ARunPastTheCapacityKeepsItsFirstFramesAndItsTime)
 {
     GhostCar_Initialize(GHOST_REC_FRAME_MAX);
@@ -180,6 +260,9 @@ TEST_F(GhostTest, ASaveCutAtAnyMomentLeavesOneWholeGhost)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(ready[0]);
+            // A full 18000 frames in 150 s is no time a run could have: each
+            // such ghost is refused, by name, and the next run saved anyway.
+            fclose(stderr);
             // Saves over and over, 18000 frames each, every run faster than
             // any before it, so each one is written.
             for (int k = 0;; ++k) {

@@ -31,6 +31,7 @@
 #include "service/input_double_core.h"
 #include "support/versus_link.h"
 #include "kernel/jvs.h"
+#include "kernel/kelmor_device-sheet.h"
 #include "sim/jvs_board.h"
 #include "standin/baseboard/baseboard_standin.h"
 #include "support/test_support.h"
@@ -55,7 +56,7 @@ struct AfterSeen {
     clHDR::sHDRParam hdr_last{};
     bool hdr_after = false;
     std::vector<float> glare_gamma;  // the glare's threshold, each frame from the goal's blend on
-    bool led_result = false;
+    bool led_result = false;  // the seat lamp's result pattern chosen after the outcome
     int lap_max = 0;
     int goal_sounds = 0;
     int timeup_sounds = 0;
@@ -102,10 +103,11 @@ emSeqId runAfter(World& hw, const std::function<emSeqId()>& hseq, const std::fun
             hseen->entry_frames += race->m_entry_draw ? 1 : 0;
             hseen->led_gone = race->getRaceLed() == nullptr;
             hseen->camera_fixed = race->getCamera()->m_fixed && race->getCamera()->getCameraMode() == 0;
+            hseen->led_result =
+                hseen->led_result || (clHeadLed::isLive() && clHeadLed::getInstance().getLed() == LED_RESULT);
             hseen->hdr_last = race->_HDRParam;
             hseen->hdr_after = race->_bStartAfterRaceHDR;
             if (race->_bStartAfterRaceHDR) hseen->glare_gamma.push_back(race->m_hdr->getParam().m_gamma_threshold);
-            hseen->led_result = hseen->led_result || clHeadLed::sm_last_pattern == LED_RESULT;
             hseen->goal_sounds = hseen->timeup_sounds = 0;
             for (const std::string& call : clRaceService::getInstance().getRaceSound().callRecord().m_calls) {
                 hseen->goal_sounds += call == "goal" ? 1 : 0;
@@ -195,6 +197,9 @@ TEST_F(AfterGoal, SingleGoalShowsTheBannerHoldsAndClosesTheResult)
         JvsBus bus(1);
         bbStandinSetJvsBus(&bus);
         ASSERT_TRUE(clJVS::create(false, clock));
+        // The seat and its head lamp, as start-up makes them.
+        ASSERT_TRUE(clKelmorSheetDevice::create(KSGS_NO, false));
+        ASSERT_TRUE(clHeadLed::create());
         World w(s, true);
         AfterSeen seen;
         seen.board = [&bus] {
@@ -205,6 +210,8 @@ TEST_F(AfterGoal, SingleGoalShowsTheBannerHoldsAndClosesTheResult)
         const emSeqId id = runAfter(
             w, SeqSingleRace, [&](clRace& r) { finish(w.rule(), r.getActiveMachineId(), 20.0f); },
             walkResults(w, c.press_from, c.sw), &seen);
+        clHeadLed::destroy();
+        clKelmorSheetDevice::destroy();
         clJVS::destroy();
         bbStandinReset();
         EXPECT_NE(seen.lamps_in_race, 0) << "the race lit its lamps";

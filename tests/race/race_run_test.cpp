@@ -20,7 +20,9 @@
 #include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/device/cabinet_lamps.h"
+#include "support/seat_lamp_board.h"
 #include "kelmor/effect/effect_manager.h"
+#include "kelmor/playdemo/ghost_car_manager.h"
 #include "kelmor/race/race.h"
 #include "kelmor/race/stage_param.h"
 #include "kelmor/race/seq_race.h"
@@ -524,15 +526,30 @@ TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_EQ(race.back().status, RACE_STATUS_GOAL);
     EXPECT_TRUE(std::filesystem::exists(nsGameReplay::GhostCar_SavedFile(s.stage)));
+    // Its frames hold the countdown and the result held after the goal as
+    // well as the run: the next race still takes it as a time a run can have.
+    clCarDriveLog4GhostCar saved;
+    const std::string path = nsGameReplay::GhostCar_SavedFile(s.stage);
+    ASSERT_TRUE(saved.LoadLogFile(clCarDriveLog4GhostCar::VERSION, path.c_str()));
+    RecordProperty("ghost_frames", static_cast<int>(saved.getFrame()));
+    RecordProperty("ghost_ms", static_cast<int>(saved.m_fTotalTime * 1000.0f));
+    nsGameReplay::GhostCar_Initialize(nsGameReplay::GHOST_REC_FRAME_MAX);
+    float t = 0.0f;
+    EXPECT_TRUE(nsGameReplay::GhostCar_GetReplayTotalTime(&t));
+    EXPECT_EQ(t, saved.m_fTotalTime);
+    nsGameReplay::GhostCar_Finalize(false);
     SetRootPath("/");
 }
 
 TEST_F(RaceRun, AttractReplayWithoutItsLogIsSkipped)
 {
     RaceSetupParam s;
+    testsupport::SeatLampBoard lamp;
+    ASSERT_TRUE(lamp.ok());
     World w(s, false);
     nsGameReplay::GameReplayFinal();
-    clHeadLed::init(LED_GAME_OVER, 0);
+    clHeadLed::init(LED_OUT, 0);
+    ASSERT_FALSE(lamp.frame());
     if (!clEffectManager::isLive()) {
         clEffectManager::create(false);
     }
@@ -544,7 +561,8 @@ TEST_F(RaceRun, AttractReplayWithoutItsLogIsSkipped)
     EXPECT_FALSE(clRaceService::isLive());
     EXPECT_FALSE(clEffectManager::isLive());
     EXPECT_FALSE(l_demo);
-    EXPECT_EQ(clHeadLed::sm_last_pattern, LED_LOGO);
+    // The logo's lamp, lit and sent.
+    EXPECT_TRUE(lamp.frame());
 }
 
 namespace {
@@ -612,11 +630,17 @@ TEST_F(RaceRun, ARaceUsesWhatTheTipsScreenLoaded)
 TEST_F(RaceRun, AutomaticDriveCountsDownTenTimesAsFast)
 {
     RaceSetupParam s;
+    testsupport::SeatLampBoard lamp;
+    ASSERT_TRUE(lamp.ok());
+    lamp.light();
     World w(s);
     clRace* race = SeqAutoDrive();
     ASSERT_NE(race, nullptr);
     EXPECT_FALSE(race->isTimeSubtract());
-    EXPECT_EQ(clHeadLed::sm_last_pattern, LED_NO_ACTION);
+    // The automatic drive leaves the seat lamp alone: standing with the
+    // pedal up, a single race's lamp would go dark.
+    clHeadLed::setStop(true);
+    EXPECT_TRUE(lamp.frame());
     EXPECT_FALSE(w.sound().isEnable());
     std::vector<int> counts;
     w.pad(0).on_frame = [&]() {

@@ -23,6 +23,7 @@
 #include "kernel/draw_object.h"
 #include "netbox/network.h"
 #include "race/race_rig.h"
+#include "support/seat_lamp_board.h"
 
 using namespace nsKelmorGameDef;
 using racerig::RaceSetupParam;
@@ -170,6 +171,9 @@ TEST(RaceSetup, SingleRaceOwnCarOnThePlayerOnePlaceWhateverItsSlot)
 {
     RaceSetupParam s;
     s.own = PLAYER_ID_3;
+    testsupport::SeatLampBoard lamp;
+    ASSERT_TRUE(lamp.ok());
+    lamp.light();
     World w(s);
     clRace race;
     EXPECT_EQ(race.getActiveMachineId(), PLAYER_ID_3);
@@ -196,7 +200,12 @@ TEST(RaceSetup, SingleRaceOwnCarOnThePlayerOnePlaceWhateverItsSlot)
     // 19 computer cars and the own car.
     ASSERT_NE(race.getConsole()->position(), nullptr);
     EXPECT_EQ(race.getConsole()->position()->getNowPosition(), 20);
-    EXPECT_EQ(clHeadLed::sm_last_pattern, LED_SINGLE_RACE);
+    // The single race's seat lamp: dark while the car stands with the pedal
+    // up, lit once it moves.
+    clHeadLed::setStop(true);
+    EXPECT_FALSE(lamp.frame());
+    clHeadLed::setStop(false);
+    EXPECT_TRUE(lamp.frame());
 }
 
 TEST(RaceSetup, ComputerCarsAreHeldToTwenty)
@@ -215,6 +224,9 @@ TEST(RaceSetup, VersusCarsOfTheEnteredCabinets)
     s.mode = GAME_MODE_VERSUS;
     s.car = CAR_ID_Q3_A;  // 4
     s.versus_entered = 4;
+    testsupport::SeatLampBoard lamp;
+    ASSERT_TRUE(lamp.ok());
+    lamp.light();
     World w(s);
     clRace race;
     for (int i = 0; i < 4; ++i) ASSERT_NE(race.getCar(i), nullptr) << i;
@@ -222,7 +234,10 @@ TEST(RaceSetup, VersusCarsOfTheEnteredCabinets)
         static_cast<emPlayerId>(clGameIo::getInstance().getStartingGridTable(2)));
     EXPECT_EQ(race.getCar(2)->getCarParam_().m_x, g.m_x);
     EXPECT_EQ(race.getEnemyCars().size(), 10u);
-    EXPECT_EQ(clHeadLed::sm_last_pattern, LED_NOT_SINGLE_RACE);
+    // The linked race's seat lamp: with this cabinet in no match room it is
+    // left as it was, where the single race's would go dark.
+    clHeadLed::setStop(true);
+    EXPECT_TRUE(lamp.frame());
 }
 
 TEST(RaceSetup, TimeAttackGhostOnTheNextSlotButNotDuringAReplay)

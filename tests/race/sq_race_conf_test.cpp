@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "datawriter/car_tune.h"
 #include "datawriter/demo_tree.h"
 #include "datawriter/race_scripts.h"
+#include "kelmor/race/sq_race_camera_conf.h"
 #include "kelmor/race/sq_race_conf.h"
+#include "kernel/view.h"
 #include "support/test_support.h"
 
 TEST(RaceConf, KeysByType)
@@ -80,4 +85,86 @@ TEST(RaceConf, DemoTreeHasEveryKey)
     for (const char* key : {"TEAMWORK_NORMAL_LEVEL_MIN", "TEAMWORK_TABLE_HIGH_D", "TEAMWORK_VS_4PLAYERS_4TH"}) {
         EXPECT_NE(team.find(key), std::string::npos) << key;
     }
+}
+
+// A field of view the view cannot use is reported with its file and key and
+// replaced by 45 degrees; the projection made from what was read is sane.
+TEST(RaceConf, FieldsOfViewOutsideZeroTo180AreReplaced)
+{
+    struct Case {
+        const char* value;  // script text
+        float want;
+        bool said;
+    } cases[] = {
+        {"(1e30 * 1e30) - (1e30 * 1e30)", 45.0f, true},  // NaN
+        {"1e30 * 1e30", 45.0f, true},
+        {"-(1e30 * 1e30)", 45.0f, true},
+        {"1e30", 45.0f, true},
+        {"0", 45.0f, true},
+        {"0.0", 45.0f, true},
+        {"180", 45.0f, true},
+        {"360", 45.0f, true},
+        {"-10", 45.0f, true},
+        {"60", 60.0f, false},
+        {"179.5", 179.5f, false},
+        {"0.5", 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        testsupport::TempDir dir;
+        std::string error;
+        const std::string file = dir / "race_conf.nut";
+        ASSERT_TRUE(demodata::writeFile(file, std::string("RACE_CAMERA_FOV <- ") + c.value + "\n", &error)) << error;
+        testing::internal::CaptureStderr();
+        clSqRaceConf conf(file.c_str(), "/dev/null");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(conf.m_race_camera_fov, c.want);
+        EXPECT_EQ(said.find(file) != std::string::npos && said.find("RACE_CAMERA_FOV") != std::string::npos, c.said)
+            << said;
+
+        clView view;
+        view.setFov(conf.m_race_camera_fov);
+        view.setAspect(1.0f);
+        view.make();
+        // cot of half the angle: 45 degrees is 0x1FFF, half of it 22.49 degrees.
+        if (c.want == 45.0f) {
+            EXPECT_NEAR(view.getProjectionMatrix().M[5], 2.4149, 0.001);
+        }
+        for (float e : view.getProjectionMatrix().M) {
+            EXPECT_TRUE(std::isfinite(e));
+        }
+    }
+
+    // A missing key keeps the 0 of every missing key and says nothing here.
+    testsupport::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(demodata::writeFile(dir / "race_conf.nut", "BOOST_POWER_ADD <- 1\n", &error)) << error;
+    testing::internal::CaptureStderr();
+    clSqRaceConf conf((dir / "race_conf.nut").c_str(), "/dev/null");
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("RACE_CAMERA_FOV"), std::string::npos);
+    EXPECT_EQ(conf.m_race_camera_fov, 0.0f);
+}
+
+// The car cameras' fields of view are checked the same way, each key by name.
+TEST(RaceConf, CameraFieldsOfViewAreCheckedByKey)
+{
+    testsupport::TempDir dir;
+    testsupport::WorkingFolder in(dir.path());
+    std::string error;
+    ASSERT_TRUE(demodata::writeFile(dir / "data-kelmor/config/camera_q2r_conf.nut",
+                                    "JUMP_CAMERA_FOV <- 200\nRACE_CAMERA_FOV <- 50\n"
+                                    "RACE_BONNET_CAMERA_FOV <- -1\nRACE_COCKPIT_CAMERA_FOV <- 1e30 * 1e30\n",
+                                    &error))
+        << error;
+    testing::internal::CaptureStderr();
+    clSqRaceCameraConf c(nsKelmorGameDef::CAR_ID_Q2_A);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.m_jump_camera_fov, 45.0f);
+    EXPECT_EQ(c.m_race_camera_fov, 50.0f);
+    EXPECT_EQ(c.m_race_bonnet_camera_fov, 45.0f);
+    EXPECT_EQ(c.m_race_cockpit_camera_fov, 45.0f);
+    for (const char* key : {"JUMP_CAMERA_FOV", "RACE_BONNET_CAMERA_FOV", "RACE_COCKPIT_CAMERA_FOV"}) {
+        EXPECT_NE(said.find(std::string("camera_q2r_conf.nut\" ") + key), std::string::npos) << key << said;
+    }
+    EXPECT_EQ(said.find("RACE_CAMERA_FOV ="), std::string::npos) << said;
 }

@@ -5,7 +5,13 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <regex>
 #include <string>
 
 #include "carcore/grdcoll.h"
@@ -28,7 +34,9 @@
 #include "sim/jvs_pad.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
+#include "standin/baseboard/baseboard_standin.h"
 #include "support/race_harness.h"
+#include "support/test_programs.h"
 
 using namespace nsKelmorGameDef;
 
@@ -47,6 +55,7 @@ struct FlowSeen {
     int board_from = -1;   // first frame with the board shown
     int board_to = -1;
     int rank_in = -1;      // the place the race announced
+    int entry_closed = -1; // first frame with the entry over
     int board_rank = -1;   // the row the board marked
     bool flashed = false;  // the marked row flashed
     float row_y = 0.0f;    // where the marked row stood last
@@ -91,9 +100,11 @@ protected:
     // A race of hmode on stage 0 with hmembers on the car, its outcome set
     // after the countdown; hkeys(frame counted from the entry's first) taps
     // keys during the entry, Space every few frames takes the result screens
-    // by until the entry shows.
+    // by until the entry shows. hafter_entry, when given, is called every
+    // frame from the one in which the entry is over (1) on.
     static emSeqId race(emGameMode hmode, int hmembers, const std::function<void(int)>& hentry_keys,
-                        const std::function<void(int, clRace&)>& hboard, FlowSeen* hseen)
+                        const std::function<void(int, clRace&)>& hboard, FlowSeen* hseen,
+                        const std::function<void(int)>& hafter_entry = nullptr)
     {
         clGameIo& io = clGameIo::getInstance();
         io.setGameMode(hmode);
@@ -119,6 +130,10 @@ protected:
         s_rig->onFrame = [&](int frame) {
             clRace* r = flowRace();
             if (r == nullptr || !clRaceService::isLive()) return;
+            if (hseen->entry_from >= 0 && !r->m_entry_draw) {
+                if (hseen->entry_closed < 0) hseen->entry_closed = frame;
+                if (hafter_entry) hafter_entry(frame - hseen->entry_closed + 1);
+            }
             if (hseen->goal < 0) {
                 if (r->getCount() <= 0 && r->getCount() > -30) {
                     raceharness::finishGates(clRaceService::getInstance().getGameRule(), r->getActiveMachineId(), 2.0f);
@@ -205,6 +220,73 @@ TEST_F(RankingFlow, TimeAttackEntryTypedAtTheKeysIsOnTheBoardAndSurvivesARestart
     ASSERT_TRUE(RecordsCreate(s_rig->clock()));
     EXPECT_EQ(clTimeAttackGrade::getInstance().getGradeParam(STAGE_ID_GRAND_CANYON, 9).m_str, "AB  ");
     EXPECT_EQ(clTimeAttackGrade::getInstance().getGradeParam(STAGE_ID_GRAND_CANYON, 10).m_str, "SLOW");
+}
+
+namespace {
+
+// Where the killed game of the case below says which folder its rig ran in.
+const char* const kKilledRigNote = "KELMOR_TEST_KILLED_RIG_NOTE";
+
+}  // namespace
+
+// A time attack into place 1 whose name entry ends with the end mark: the
+// game is killed in the next frame. Backup memory, read by the backup tool,
+// already holds the new best row with its name and the stage's record run,
+// while the play itself (counted only at its end) is not there yet.
+TEST_F(RankingFlow, ARowEnteredWithTheEndMarkSurvivesAKillInTheNextFrame)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The game runs in a child that makes its own rig; the note names its
+    // folder to this process.
+    std::unique_ptr<testsupport::TempDir> notes;
+    if (std::getenv(kKilledRigNote) == nullptr) {
+        notes = std::make_unique<testsupport::TempDir>();
+        setenv(kKilledRigNote, (*notes / "rig").c_str(), 1);
+    }
+    const std::string note = std::getenv(kKilledRigNote);
+    const auto play = [&] {
+        std::ofstream(note) << s_rig->dir() << "\n" << bbStandinSramPath() << "\n";
+        seedRows(0);
+        FlowSeen seen;
+        const std::pair<int, KeySym> taps[] = {{100, XK_Up},   {115, XK_Right}, {130, XK_Up},
+                                              {145, XK_Left}, {160, XK_Left},  {175, XK_Up}};
+        race(
+            GAME_MODE_TIMEATTACK, 1,
+            [&](int n) {
+                for (const auto& t : taps) {
+                    if (n == t.first) s_rig->key(s_rig->frame() + 1, t.second, 3);
+                }
+            },
+            [&](int, clRace&) {}, &seen,
+            [](int n) {
+                if (n == 2) raise(SIGKILL);
+            });
+        std::fprintf(stderr, "the entry never closed\n");
+        std::exit(1);
+    };
+    EXPECT_EXIT(play(), ::testing::KilledBySignal(SIGKILL), "");
+    unsetenv(kKilledRigNote);
+
+    std::string rig_dir, sram;
+    {
+        std::ifstream in(note);
+        std::getline(in, rig_dir);
+        std::getline(in, sram);
+    }
+    ASSERT_FALSE(sram.empty()) << "the game did not say where it ran";
+    const std::string dump = note + "-dump.txt";
+    const std::string cmd = std::string(testsupport::backupToolPath()) + " dump " + sram + " > " + dump;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dump);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The killed child left its rig's folder behind.
+    if (!rig_dir.empty()) std::filesystem::remove_all(rig_dir);
+    EXPECT_NE(text.find("main copy 0 at 0xC000: good"), std::string::npos) << text;
+    EXPECT_NE(text.find("main copy 1 at 0xD0DC: good"), std::string::npos) << text;
+    const std::regex stage0(R"(stage 0: plays 0/0, best ([0-9]+) ms AB   car [0-9]+, record run 1)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, stage0)) << text;
+    EXPECT_LT(std::stoul(m[1]), 599999u) << "the race's time, not a seeded row's";
 }
 
 // A unison race: member 0 at the keys types AB and decides on the end mark,

@@ -240,9 +240,15 @@ TEST_F(Backup, ARecordThatCannotBeReadIsNeverOverwritten)
     b.getGameIo().m_difficulty = 0;
     EXPECT_FALSE(b.write());
     EXPECT_TRUE(b.isWriteError());
+    // A request writes the readable record once (its two copies) and is
+    // served: the held-back record does not make every frame write again.
+    b.getVolumeSetting(0).m_center = 0x7100;
     b.requestWrite();
-    b.update();
-    EXPECT_TRUE(b.isWriteRequest());
+    const int writes = bbStandinStats().SramWriteRequests;
+    for (int frame = 0; frame < 5; ++frame) b.update();
+    EXPECT_FALSE(b.isWriteRequest());
+    EXPECT_EQ(bbStandinStats().SramWriteRequests - writes, 2);
+    for (uint32_t at : kSmall) EXPECT_EQ(u32(copyAt(at, kSmallSize), 12), 0x7100u) << at;
     const std::vector<uint8_t> after = sram();
     EXPECT_TRUE(std::equal(before.begin() + kMain[0], before.begin() + kMain[1] + kMainSize, after.begin() + kMain[0]));
 
@@ -252,6 +258,7 @@ TEST_F(Backup, ARecordThatCannotBeReadIsNeverOverwritten)
     reopen();
     EXPECT_TRUE(b.read());
     EXPECT_EQ(b.getGameIo().m_difficulty, 4);
+    b.requestWrite();
     b.update();
     EXPECT_FALSE(b.isWriteRequest());
     EXPECT_FALSE(b.isWriteError());

@@ -1,14 +1,30 @@
 #include "support/test_support.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "base/root_path.h"
 
 namespace testsupport {
+
+const ForeignFile FOREIGN_FILES[4] = {
+    {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }},
+    {"an empty file", [](const std::string& p) { std::ofstream(p, std::ios::binary); }},
+    {"random bytes",
+     [](const std::string& p) {
+         std::mt19937 rng(84);
+         std::string bytes(3000, '\0');
+         for (char& c : bytes) c = static_cast<char>(rng());
+         std::ofstream(p, std::ios::binary) << bytes;
+     }},
+};
 
 int runProgram(std::vector<std::string> args)
 {

@@ -23,6 +23,14 @@ bool copyDemoTree(const std::string& hdir, std::string* herror);
 // writes: each language's sprite and animation folders) into hdir.
 bool copyDemoSpriteSet(const std::string& hdir, std::string* herror);
 
+// What nobody here wrote, at a path where data is read: a FIFO with no
+// writer, a folder, an empty file, random bytes (seeded).
+struct ForeignFile {
+    const char* what;
+    void (*make)(const std::string& hpath);
+};
+extern const ForeignFile FOREIGN_FILES[4];
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
 public:

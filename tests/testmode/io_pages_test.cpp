@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "kelmor/testmode/my_output_test_menu.h"
+#include "kernel/sq_app_conf.h"
 #include "standin/portio/portio_standin.h"
 #include "testmode/test_pages_fixture.h"
 
@@ -11,7 +12,7 @@ namespace {
 class TestModeIo : public PagesRig {};
 
 // Top menu rows.
-const int kInputRow = 4, kOutputRow = 5;
+const int kInputRow = 4, kOutputRow = 5, kSteeringLine = 7;
 
 // An input page state row: caption padded to 20, then its state.
 std::string stateRow(const char* caption, bool on)
@@ -177,4 +178,54 @@ TEST_F(TestModeIo, OutputTestWithoutABoardChangesOnlyTheShownStateAndTheLeds)
     root.OnRender(TCL_LOCATOR(11, 2));
     EXPECT_EQ(Grid().row(4), sp(11) + "->START LAMP            ON");
     clearPrint();
+}
+
+// The pages as the cabinet shows them: the screen and font the demo tree's
+// kernel.nut gives the test mode.
+TEST_F(TestModeIo, ShippedScreenKeepsHeadingsOverTheirValuesAndExitInItsColumn)
+{
+    const clSqAppConf shipped((std::string(KELMOR_BINARY_DIR) + "/demo-tree/data-kelmor/config/kernel.nut").c_str());
+    const int fx = shipped.m_test_mode_font_xsize, fy = shipped.m_test_mode_font_ysize;
+    ASSERT_TRUE(useScreen(shipped.m_test_mode_xsize, shipped.m_test_mode_ysize, fx, fy));
+    // The drawer counts 20-pixel rows; the print's rows are the font's.
+    EXPECT_EQ(fy, 20) << "rows drawn where the pages count them";
+    Open({});
+    Board().setAnalog(0, 0x0512);
+    Board().setAnalog(4, 0xAB00);
+    Choose(kInputRow);
+    Step();
+    EXPECT_EQ(m_grid.row(2).find("INPUT TEST"), 21u) << "the title centred on 53 cells";
+    const std::string heading = m_grid.row(4);
+    const size_t left = heading.find("LEFT"), right = heading.find("RIGHT");
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(right, std::string::npos);
+    // STEERING's two readings, each ending in "h", under LEFT and RIGHT.
+    const std::string steering = m_grid.row(5);
+    const size_t value_left = steering.find("5h") + 1, value_right = steering.find("abh") + 2;
+    EXPECT_TRUE(value_left >= left && value_left < left + 4) << heading << "\n" << steering;
+    EXPECT_TRUE(value_right >= right && value_right < right + 5) << heading << "\n" << steering;
+
+    // The force feedback page: EXIT stands in the column of the lines above.
+    OpenMenus();
+    Choose(kSteeringLine);
+    Step();
+    const int exit_row = 17;
+    const size_t exit_at = m_grid.row(exit_row).find("EXIT"), force_at = m_grid.row(4).find("FORCE");
+    ASSERT_NE(force_at, std::string::npos);
+    EXPECT_EQ(exit_at, force_at) << m_grid.row(4) << "\n" << m_grid.row(exit_row);
+    // And on the screen: EXIT's row lit from that column on, dark before the cursor.
+    clearPrint();
+    const testsupport::Picture shot = shoot(*m_root);
+    ASSERT_EQ(shot.w, shipped.m_test_mode_xsize);
+    auto lit = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = exit_row * fy; y < (exit_row + 1) * fy; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                n += shot.rgb[(size_t(y) * size_t(shot.w) + size_t(x)) * 3 + 1] > 0x80;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(lit(int(exit_at) * fx, int(exit_at + 4) * fx), 0);
+    EXPECT_EQ(lit(0, int(exit_at - 2) * fx), 0);
 }

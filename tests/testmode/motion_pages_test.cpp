@@ -31,7 +31,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const int kServo = 0, kInitCenter = 7, kHalfPoint = 113;
+const int kServo = 0, kInitCenter = 7, kHalfPoint = 113, kReset = 127;
 // The servo command's value: its first byte 1, the second on or off.
 const int kServoOn = (1 << 7) | 1, kServoOff = 1 << 7;
 
@@ -41,7 +41,6 @@ class MotionCabinet : public devicetest::SeatRig {
 protected:
     void TearDown() override
     {
-        STEERING_FORCE_FEEDBACK_MENU::SetClock(nullptr);
         clSteerDualDevice::destroy();
         m_units.reset();
         SteerDeviceTrqSet(SDTL_NORMAL);
@@ -56,8 +55,6 @@ protected:
         for (int h = 0; h < 2; ++h) {
             clInputJVS::setDefaultCenter(h, 0x8000, 0x5000);
         }
-        // The page's waits on the units run the cabinet a cycle a pause.
-        STEERING_FORCE_FEEDBACK_MENU::SetClock(&m_cycle);
     }
     // One exchange on every line; what the units were sent is kept.
     void Cycle()
@@ -82,6 +79,8 @@ protected:
 
 class MotionPages : public PagesRigOn<MotionCabinet> {
 protected:
+    // The page's waits on the units run the cabinet a cycle a pause.
+    clClock& PageClock() override { return m_cycle; }
     // The commands one unit was sent (code and 14-bit value), dummies left out.
     std::vector<std::pair<int, int>> Sent(int unit) const
     {
@@ -103,6 +102,22 @@ protected:
     {
         const auto s = Sent(unit);
         return std::find(s.begin(), s.end(), std::make_pair(code, value)) != s.end();
+    }
+    // A step of a page's INITIALIZE: the line chosen and frames run until
+    // reached holds (null: nothing chosen); then TEST and SERVICE in one frame.
+    struct JobStep {
+        const char* step;
+        std::function<bool()> reached;
+    };
+    void BothAt(int init_row, const JobStep& s)
+    {
+        CursorTo(init_row);
+        if (s.reached != nullptr) {
+            Test();
+            ASSERT_TRUE(StepUntil(s.reached, 4000));
+        }
+        Press(true, true);
+        Step();
     }
     // Frames until done() holds; false after limit.
     bool StepUntil(const std::function<bool()>& done, int limit)
@@ -321,21 +336,94 @@ TEST_F(MotionPages, SeatInitialisationErrorShowsErrorAndReturnsTheSeatToTestStat
     EXPECT_EQ(Value(kUpRow, kUp), "--");
 }
 
+// TEST and SERVICE pressed in one frame raise the exit notice while the page
+// stays; at whatever step of the seat's start-up that comes, the start-up
+// stops and the page is INCOMPLETE. Each case's INITIALIZE starts afresh
+// from the board check after the one before; the last runs whole.
+TEST_F(MotionPages, SeatTestAndServiceTogetherStopTheJobAtEveryStep)
+{
+    const JobStep cases[] = {
+        {"before INITIALIZE", nullptr},
+        {"board check", [this] { return Seat().getGameStatus() == KSGS_MOTIONBD_COMMUNICATION_CHECK; }},
+        {"neutral search", [this] { return Seat().getGameStatus() == KSGS_MOTIONBD_NEUTRAL_POSITION; }},
+        {"completed", [this] { return Value(kSeatInitRow, kSeatInit) == "COMPLETED"; }},
+    };
+    Open({"motion=3"});
+    Choose(kSeatRow);
+    for (const JobStep& c : cases) {
+        SCOPED_TRACE(c.step);
+        BothAt(kSeatInitRow, c);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(m_grid.row(2), sp(18) + "SEAT MOTION TEST") << "the page stays";
+        EXPECT_EQ(Value(kSeatInitRow, kSeatInit), "INCOMPLETE");
+        EXPECT_EQ(Value(kUpRow, kUp), "--");
+        EXPECT_FALSE(m_sim->servo()) << "the seat is out of its test mode";
+    }
+    Choose(kSeatInitRow);
+    ASSERT_TRUE(StepUntil([&] { return Value(kSeatInitRow, kSeatInit) == "COMPLETED"; }, 4000));
+    EXPECT_EQ(Value(kUpRow, kUp), "OFF");
+    Choose(kSeatExitRow);
+    Step();
+    EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+}
+
 TEST_F(MotionPages, ForceFeedbackWithoutTheIoNodeEndsIncomplete)
 {
     m_prepare_bus = [](JvsBus& bus) { bus.board(0).setSilent(true); };
     Open({});
     ASSERT_FALSE(clJVS::foundNode());
-    STEERING_FORCE_FEEDBACK_MENU page;
+    STEERING_FORCE_FEEDBACK_MENU page(m_cycle);
     m_root->AddMenu(&page);
     Step();
     page.SetCursor(1);  // INITIALIZE
-    Step();
-    m_root->OnTick(TclPress(TCL_EVENT_SELECT));
+    // Without the node no switch reaches the menus: TEST pressed at the root.
+    m_root->OnTick(TCL_EVENT_SELECT);
+    m_root->OnTick(0);
+    clearPrint();
+    m_root->OnRender(TCL_LOCATOR(11, 2));
+    m_grid = Grid();
+    EXPECT_EQ(Value(kInitRow, kInit), "INITIALIZING");
     ASSERT_TRUE(StepUntil([&] { return Value(kInitRow, kInit) == "INCOMPLETE"; }, 600));
     EXPECT_EQ(Value(kLeftLeftRow, "LEFT             "), "--");
     EXPECT_FALSE(m_units->servo(0)) << "no power without the node";
     m_root->DeleteMenuPost();
+}
+
+// TEST and SERVICE pressed in one frame raise the exit notice while the page
+// stays; at whatever step of its job that comes, the job stops, the page is
+// INCOMPLETE, a new INITIALIZE runs whole and EXIT leaves.
+TEST_F(MotionPages, ForceFeedbackTestAndServiceTogetherStopTheJobAtEveryStep)
+{
+    const JobStep cases[] = {
+        {"before INITIALIZE", nullptr},
+        {"units' reset and self check", [this] { return !m_units->servo(0); }},
+        {"centring under power", [this] { return m_units->servo(0); }},
+        {"completed", [this] { return Value(kInitRow, kInit) == "COMPLETED"; }},
+    };
+    Open({});
+    for (const JobStep& c : cases) {
+        SCOPED_TRACE(c.step);
+        Choose(kSteeringRow);
+        // A hand on the left wheel off its centre keeps the centring going.
+        m_units->setPosition(0, (0x7C * 256 + 128 - 32768) / 32767.0f);
+        m_units->setHeld(0, c.reached != nullptr && std::string(c.step) != "completed");
+        BothAt(kInitRow, c);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(m_grid.row(2), sp(15) + "STEERING FORCE FEEDBACK") << "the page stays";
+        EXPECT_EQ(Value(kInitRow, kInit), "INCOMPLETE");
+        EXPECT_FALSE(m_units->servo(0));
+        EXPECT_FALSE(m_units->servo(1));
+
+        m_units->setHeld(0, false);
+        m_frames.clear();
+        Choose(kInitRow);
+        ASSERT_TRUE(StepUntil([&] { return Value(kInitRow, kInit) == "COMPLETED"; }, 2000));
+        EXPECT_GT(Count(0, kReset), 0) << "INITIALIZE starts from the units' reset";
+        EXPECT_GT(Count(1, kReset), 0);
+        Choose(kExitRow);
+        Step();
+        EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+    }
 }
 
 namespace {

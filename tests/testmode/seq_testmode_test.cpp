@@ -63,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        clHeadLed::destroy();
         clKelmorSheetDevice::destroy();
         clApplication::destroy();
         JvsRig::TearDown();
@@ -256,7 +257,11 @@ TEST_F(TestModeRig, TestOnExitEndsTheTestModeAndTheSeatLeavesItsTestStatus)
     ASSERT_TRUE(Start(1));
     RecordingSeat& seat = RecordingSeat::install();
     clApplication::create();
-    clJVS::setGOut(GOUT0_BIT_SEAT_LAMP);
+    // The seat lamp lit by the head lamp, which the frame loop runs; the
+    // test mode takes it over.
+    ASSERT_TRUE(clHeadLed::create());
+    clHeadLed::init(LED_LOGO, 0);
+    clHeadLed::getInstance().run();
     Settle();
     ASSERT_EQ(Board().output(0) & GOUT0_BIT_SEAT_LAMP, GOUT0_BIT_SEAT_LAMP);
 
@@ -275,9 +280,10 @@ TEST_F(TestModeRig, TestOnExitEndsTheTestModeAndTheSeatLeavesItsTestStatus)
     EXPECT_EQ(countLines(err, "TCL_EVENT_DOWN"), 0);
     EXPECT_EQ(clGraphics::getInstance().getCallback(), nullptr);
     EXPECT_EQ(seat.statuses, (std::vector<int>{KSGS_ENTER_TEST_MODE, KSGS_EXIT_TEST_MODE}));
-    EXPECT_EQ(clHeadLed::sm_last_pattern, LED_NO_ACTION);
     EXPECT_EQ(int(KSGS_ENTER_TEST_MODE), 26);
     EXPECT_EQ(int(KSGS_EXIT_TEST_MODE), 27);
+    // The head lamp no longer lights it: the seat's leaving puts it out.
+    clHeadLed::getInstance().run();
     Settle();
     EXPECT_EQ(Board().output(0) & GOUT0_BIT_SEAT_LAMP, 0);
 }

@@ -1,4 +1,5 @@
 #include "kernel/input_jvs.h"
+#include "standin/baseboard/baseboard_standin.h"
 #include "testmode/test_pages_fixture.h"
 
 using namespace testmodetest;
@@ -195,6 +196,85 @@ TEST_F(TestModeSettings, AStoredValueOutsideItsTableShowsNoneAndIsKept)
     EXPECT_EQ(b.getGameIo().m_language_mode, -4);
     EXPECT_EQ(b.getHardSetting().m_link_id, 7);
     EXPECT_EQ(b.getGameIo().m_cabinet_color, 7);
+}
+
+// TEST and SERVICE in one frame: the line under the cursor steps, the cursor
+// moves on, and the exit notice stores every value and asks for a write
+// while the page stays; on EXIT the pair leaves.
+TEST_F(TestModeSettings, TestAndServiceTogetherStepStoreAndStayOpen)
+{
+    Open({"difficulty=1", "machines=2", "link=0"});
+    Choose(kAssignRow);
+    Step();
+    struct Case {
+        int row;
+        const char* shown;  // the row's value after the pair
+        int difficulty, total;  // stored by the pair's exit notice
+    };
+    const Case cases[] = {
+        {kDifficulty, "  NORMAL", 2, 2},
+        {kTotal, "  3", 2, 3},
+    };
+    clBackup& b = clBackup::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        CursorTo(c.row);
+        b.update();
+        ASSERT_FALSE(b.isWriteRequest());
+        Press(true, true);
+        EXPECT_EQ(m_grid.row(2), sp(18) + "GAME ASSIGNMENTS") << "the page stays";
+        EXPECT_EQ(Value(c.row), c.shown);
+        EXPECT_EQ(CursorRow(), c.row + 1);
+        EXPECT_EQ(b.getGameIo().m_difficulty, c.difficulty);
+        EXPECT_EQ(b.getHardSetting().m_total_machine, c.total);
+        EXPECT_TRUE(b.isWriteRequest());
+    }
+    CursorTo(kExitJp);
+    Press(true, true);
+    EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+}
+
+TEST_F(TestModeSettings, AFailedSaveShowsWriteErrorUntilAWriteSucceeds)
+{
+    auto showsWriteError = [this] {
+        for (int r = 0; r < Grid::H; ++r) {
+            if (m_grid.row(r).find("WRITE ERROR") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    Open({});
+    Choose(kAssignRow);
+    Step();
+    EXPECT_FALSE(showsWriteError());
+    // The device takes its settings when it opens: opened again, every write fails.
+    bcLibExit();
+    bbStandinConfig().SramFailFromWrite = 0;
+    ASSERT_EQ(1, bcLibInit());
+    CursorTo(kSpeed);
+    m_quiet = false;
+    testing::internal::CaptureStderr();
+    Press(true, true);  // stores while the page stays
+    clBackup::getInstance().update();  // the frame loop's write
+    Step();
+    EXPECT_TRUE(showsWriteError()) << "on the page that saved";
+    CursorTo(kExitJp);
+    Test();
+    clBackup::getInstance().update();
+    Step();
+    testing::internal::GetCapturedStderr();
+    m_quiet = true;
+    EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+    EXPECT_TRUE(showsWriteError()) << "on the menu the page returns to";
+
+    bcLibExit();
+    bbStandinConfig().SramFailFromWrite = -1;
+    ASSERT_EQ(1, bcLibInit());
+    clBackup::getInstance().update();
+    Step();
+    EXPECT_FALSE(showsWriteError());
+    EXPECT_EQ(StoredMain().m_game_io.m_speed_meter_mark, nsKelmorGameDef::SPEED_METER_MARK_MILE);
 }
 
 namespace {

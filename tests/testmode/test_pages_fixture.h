@@ -92,10 +92,13 @@ protected:
         m_draw.reset();
         m_draw = std::make_unique<DemoDraw>();
         m_root = std::make_unique<MY_TCL_TEST>();
-        m_menu = std::make_unique<MY_GAME_TEST_MENU>();
+        m_menu = std::make_unique<MY_GAME_TEST_MENU>(PageClock());
         m_root->AddMenu(m_menu.get());
         Step();
     }
+
+    // What the pages that wait pace themselves by.
+    virtual clClock& PageClock() { return clClock::system(); }
 
     // One test-mode frame: the boards polled, the menus ticked with the
     // switches' event word, then drawn. What the drawing printed.

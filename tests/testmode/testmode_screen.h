@@ -15,29 +15,42 @@
 
 namespace testmodetest {
 
-// The cabinet's 640 x 480 screen with a 12-pixel debug font, held for the
-// whole test program: 53 by 24 cells of 12 by 20 pixels.
-inline bool holdScreen()
+// A test-mode screen of w x h pixels with a debug font of fx x fy, held for
+// the rest of the test program unless another size is asked for.
+inline bool useScreen(int w, int h, int fx, int fy)
 {
     static testsupport::FakeClock* s_clock = new testsupport::FakeClock();
+    if (clGraphics::isLive() &&
+        (clGraphics::getInstance().getWidth() != w || clGraphics::getInstance().getHeight() != h)) {
+        clDebugFont::destroy();
+        clGraphics::destroy();
+    }
     if (!clGraphics::isLive()) {
         if (!testsupport::keepDisplayServer()) {
             return false;
         }
         testing::internal::CaptureStderr();
-        const bool made = clGraphics::create(clGraphicParam(640, 480, 60, true), *s_clock);
+        const bool made = clGraphics::create(clGraphicParam(w, h, 60, true), *s_clock);
         testing::internal::GetCapturedStderr();
         if (!made) {
             return false;
         }
     }
-    if (!clDebugFont::isLive() && !clDebugFont::create(12, 20)) {
+    if (clDebugFont::isLive() &&
+        (clDebugFont::getInstance().getFontXSize() != fx || clDebugFont::getInstance().getFontYSize() != fy)) {
+        clDebugFont::destroy();
+    }
+    if (!clDebugFont::isLive() && !clDebugFont::create(fx, fy)) {
         return false;
     }
     clDebugFont::getInstance().setDisp(true);
     clDebugFont::getInstance().setId(0);
     return true;
 }
+
+// The cabinet's 640 x 480 screen with a 12-pixel debug font: 53 by 24 cells
+// of 12 by 20 pixels.
+inline bool holdScreen() { return useScreen(640, 480, 12, 20); }
 
 // One printed cell: its character and colour.
 struct Cell {
@@ -47,17 +60,18 @@ struct Cell {
 };
 
 // The characters waiting in the debug print, laid out on the cell grid as
-// the print places them (12 x 20 pixels a cell).
+// the print places them (cells of the print's character size).
 class Grid {
 public:
-    // Rows past the 24 of the screen are kept too: long pages run below it.
-    static constexpr int W = 53, H = 32;
+    // Rows past the 24 of the screen are kept too: long pages run below it;
+    // columns up to those of a wide screen.
+    static constexpr int W = 96, H = 40;
     Grid()
     {
         m_cells.assign(W * H, Cell());
         for (int i = 0; i < nnsDebugNum; ++i) {
             const NNS_PRINT_VERTEX& v = nnsPrintBuf[i * 4];
-            const int col = int(v.x / 12.0f + 0.5f), row = int(v.y / 20.0f + 0.5f);
+            const int col = int(v.x / nnsCharSizeX + 0.5f), row = int(v.y / nnsCharSizeY + 0.5f);
             if (col < 0 || col >= W || row < 0 || row >= H) {
                 continue;
             }
@@ -118,7 +132,7 @@ inline testsupport::Picture shoot(TCL_TEST& root)
     g.draw();
     g.end();
     g.setCallback(nullptr);
-    return testsupport::readBackBuffer(640, 480);
+    return testsupport::readBackBuffer(g.getWidth(), g.getHeight());
 }
 
 // The shot against tests/testmode/reference/NAME.png.

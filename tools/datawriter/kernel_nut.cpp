@@ -5,6 +5,17 @@
 
 namespace demodata {
 
+namespace {
+
+// The operator pages are laid out on 53 by 24 cells, and the test mode counts
+// 20-pixel rows: a 640 x 480 screen of 12 x 20 characters.
+const int l_testmode_xsize = 640;
+const int l_testmode_ysize = 480;
+const int l_testmode_font_xsize = 12;
+const int l_testmode_font_ysize = 20;
+
+}  // namespace
+
 std::string kernelNutText()
 {
     auto n = [](int v) { return std::to_string(v); };
@@ -16,10 +27,10 @@ std::string kernelNutText()
     t += "MAIN_SCREEN_YSIZE <- " + n(clSqAppConf::DEFAULT_MAIN_SCREEN_YSIZE) + "\n";
     t += "FONT_XSIZE <- " + n(clSqAppConf::DEFAULT_FONT_SIZE) + "\n";
     t += "FONT_YSIZE <- " + n(clSqAppConf::DEFAULT_FONT_SIZE) + "\n";
-    t += "TESTMODE_SCREEN_XSIZE <- " + n(clSqAppConf::DEFAULT_SCREEN_XSIZE) + "\n";
-    t += "TESTMODE_SCREEN_YSIZE <- " + n(clSqAppConf::DEFAULT_SCREEN_YSIZE) + "\n";
-    t += "TESTMODE_FONT_XSIZE <- " + n(clSqAppConf::DEFAULT_FONT_SIZE) + "\n";
-    t += "TESTMODE_FONT_YSIZE <- " + n(clSqAppConf::DEFAULT_FONT_SIZE) + "\n";
+    t += "TESTMODE_SCREEN_XSIZE <- " + n(l_testmode_xsize) + "\n";
+    t += "TESTMODE_SCREEN_YSIZE <- " + n(l_testmode_ysize) + "\n";
+    t += "TESTMODE_FONT_XSIZE <- " + n(l_testmode_font_xsize) + "\n";
+    t += "TESTMODE_FONT_YSIZE <- " + n(l_testmode_font_ysize) + "\n";
     t += "TESTMODE_CN_FONT_XSIZE <- " + n(clSqAppConf::DEFAULT_FONT_SIZE) + "\n";
     t += "TESTMODE_CN_FONT_YSIZE <- " + n(clSqAppConf::DEFAULT_FONT_SIZE) + "\n";
     t += "DEBUG_DISP_ID <- 0\n";

@@ -8,8 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
+
+#include "base/regular_file.h"
 
 namespace {
 
@@ -178,29 +179,33 @@ int clCarDriveLog::loadLog_(const char* hfile, int hread_size, char* hbuffer)
     if (hfile == nullptr) {
         return 0;
     }
-    std::ifstream in(hfile, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return 0;
+    // A FIFO or a device would block an ordinary open, a folder would read
+    // as a huge length: only a regular file is opened.
+    long long length = 0;
+    bool not_regular = false;
+    int fd = openRegularFile(hfile, &length, &not_regular);
+    if (fd < 0) {
+        if (not_regular) {
+            std::fprintf(stderr, "drive log: \"%s\" is not a regular file; not read\n", hfile);
+        } else if (errno != ENOENT) {
+            std::fprintf(stderr, "drive log: \"%s\" cannot be opened: %s\n", hfile, std::strerror(errno));
+        }
+        return 0;  // no such file: a normal case, said nothing about
     }
-    std::streamoff length = in.tellg();
-    if (length < 0) {
-        return 0;
-    }
+    int len = 0;
     if (length > LOG_FILE_MAX) {
         std::fprintf(stderr, "drive log: \"%s\" is %lld bytes, over the %lld a log can hold; not read\n", hfile,
-                     static_cast<long long>(length), LOG_FILE_MAX);
-        return 0;
-    }
-    in.seekg(0);
-    int len = static_cast<int>(length);
-    if (len > 0 && hread_size > 0 && hbuffer != nullptr) {
-        if (len > hread_size) {
-            return 0;
+                     length, LOG_FILE_MAX);
+    } else if (length == 0) {
+        std::fprintf(stderr, "drive log: \"%s\" is empty; not read\n", hfile);
+    } else if (hread_size > 0 && hbuffer != nullptr) {
+        if (length <= hread_size && readFully(fd, hbuffer, static_cast<size_t>(length)) == length) {
+            len = static_cast<int>(length);
         }
-        if (!in.read(hbuffer, len)) {
-            return 0;
-        }
+    } else {
+        len = static_cast<int>(length);
     }
+    close(fd);
     return len;
 }
 
@@ -211,7 +216,7 @@ bool clCarDriveLog::load_(uint32_t hver, const char* hfile)
     }
     int length = loadLog_(hfile, 0, nullptr);
     if (length <= 0) {
-        return false;  // no such file: a normal case, said nothing about
+        return false;
     }
     std::vector<char> bytes(static_cast<size_t>(length));
     if (loadLog_(hfile, length, bytes.data()) != length) {

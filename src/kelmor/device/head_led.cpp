@@ -85,8 +85,6 @@ clHeadLed::~clHeadLed()
 
 void clHeadLed::init(emLedCheck led, int wait)
 {
-    ++sm_init_count;
-    sm_last_pattern = led;
     if (isLive()) {
         getInstance().init_(led, wait);
     }

@@ -39,10 +39,6 @@ public:
     void setAttrBGM(bool hflag);
     emLedCheck getLed() const;
 
-    // The last mode asked for, instance or not (the race's tests read it).
-    static inline int sm_init_count = 0;
-    static inline emLedCheck sm_last_pattern = LED_NO_ACTION;
-
     struct stPimpl;
 
 private:

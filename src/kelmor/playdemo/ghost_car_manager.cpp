@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "kelmor/race/game_io.h"
+#include "kelmor/race/race.h"
 #include "base/root_path.h"
 
 using namespace nsKelmorGameDef;
@@ -29,21 +31,31 @@ bool s_bGhostCarMode = false;
 
 const char* const GHOST_FOLDER = "/home/disk9/ghost";
 const float GHOST_FRAME_TIME = 1.0f / 60.0f;
+// Frames of a recording outside its timed run: the countdown before the
+// start, the result held after the goal, and a second for the frames at
+// either end.
+const int GHOST_UNTIMED_FRAMES = clRace::COUNT_START + clRace::RESULT_HOLD + 60;
 
 bool validStage(int hstage) { return hstage >= STAGE_ID_TOP && hstage <= STAGE_ID_END; }
 
-// A ghost without a usable time could never be beaten, and would keep every
-// later run from being saved: it counts as no ghost.
-bool loadGhost(const std::string& hfile)
+// A ghost time that no run could have is a damaged number: one too short
+// would never be beaten and keep every later run from being saved, so it
+// counts as no ghost. A run lasts its recorded frames, less those outside
+// its timing, and never longer than the race's clock allows.
+bool loadGhost(const std::string& hfile, int hstage)
 {
     if (hfile.empty() || !GhostCar_LoadReplayFile(hfile.c_str())) {
         return false;
     }
-    // A timed run lasts at least one of its recorded frames; anything
-    // shorter is a damaged number, not a record to beat.
-    float t = s_pGhostCarPlayData->m_fTotalTime;
-    if (!std::isfinite(t) || t < GHOST_FRAME_TIME) {
-        std::fprintf(stderr, "ghost: \"%s\" has no usable time (%g s); damaged, not used\n", hfile.c_str(), t);
+    const float t = s_pGhostCarPlayData->m_fTotalTime;
+    const int timed = static_cast<int>(s_pGhostCarPlayData->getFrame()) - GHOST_UNTIMED_FRAMES;
+    const float shortest = std::max(GHOST_FRAME_TIME, static_cast<float>(timed) * GHOST_FRAME_TIME);
+    const float longest = clGameIo::getTimeAttackLimit(static_cast<emStageId>(hstage));
+    if (!(t >= shortest && t <= longest)) {
+        std::fprintf(stderr,
+                     "ghost: \"%s\" has a time of %g s, outside the %g to %g s its %u frames and the race allow; "
+                     "damaged, not used\n",
+                     hfile.c_str(), double(t), double(shortest), double(longest), s_pGhostCarPlayData->getFrame());
         s_pGhostCarPlayData.reset();
         s_iGhostCarPlayFrameMax = 0;
         return false;
@@ -113,8 +125,8 @@ void GhostCar_Initialize(unsigned hframe_max)
     const clGameIo& io = clGameIo::getInstance();
     GhostCar_RecEntry(io.getCarId(io.getActiveMachineId()), hframe_max);
     int stage = io.getStageId();
-    if (!loadGhost(GhostCar_SavedFile(stage))) {
-        loadGhost(GhostCar_ShippedFile(stage));
+    if (!loadGhost(GhostCar_SavedFile(stage), stage)) {
+        loadGhost(GhostCar_ShippedFile(stage), stage);
     }
 }
 

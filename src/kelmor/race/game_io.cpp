@@ -1,5 +1,6 @@
 #include "kelmor/race/game_io.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kelmor/camera_coll/camera_collision_head.h"
@@ -280,6 +281,24 @@ stGridSetting clGameIo::getGridSettingParam(emPlayerId p) const
 }
 
 int clGameIo::getCourseLapMax(int hstage) { return numLaps[hstage]; }
+
+float clGameIo::getTimeAttackLimit(emStageId hstage)
+{
+    const stRaceTimeTableParam& t = timetbl_time_attack[hstage];
+    int start = 0;
+    int extend = 0;
+    for (int d = 0; d <= DIFFICULTY_NORMAL; ++d) {
+        start = std::max(start, startTimeAddition[d]);
+        extend = std::max(extend, extendTimeAddition[d]);
+    }
+    int added = 0;
+    for (int add : t.m_lap_add_time) {
+        added += add > 0 ? add + extend : 0;
+    }
+    added *= t.m_lap_max;
+    // The clock starts a second over its table value.
+    return static_cast<float>(t.m_first_time + start + 1 + added) + static_cast<float>(added) / 60.0f;
+}
 
 const char* clGameIo::getCarFileName(emCarId id) { return carNames().car[id].c_str(); }
 

@@ -118,6 +118,10 @@ public:
         return l_stage_param[s].m_difficulty;
     }
     static int getCourseLapMax(int hstage);
+    // The longest a time-attack race on hstage can run, in seconds: the clock
+    // at the start and every extension its laps can add, at the most generous
+    // difficulty, with the frames the clock stands while they are added.
+    static float getTimeAttackLimit(nsKelmorGameDef::emStageId hstage);
 
     static const char* getCarFileName(nsKelmorGameDef::emCarId id);
     static const char* getCarBodyFileName(nsKelmorGameDef::emCarId id);

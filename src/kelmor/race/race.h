@@ -103,6 +103,8 @@ struct stNetInfo {
 class clRace : public clFiber, public clGraphics::clCallback {
 public:
     static const int COUNT_START = 390;
+    // Frames the result stands after the goal while the race still runs.
+    static const int RESULT_HOLD = 360;
 
     clRace();
     ~clRace() override;

@@ -36,7 +36,6 @@ const int RESULT_END_SYNC_LIMIT = 900;
 // A peer that never reports its end ends the wait as a lost link would.
 const int END_COUNT_LIMIT = 900;
 const int NAME_ENTRY_LIMIT = 3000;
-const int RESULT_HOLD = 360;
 // A result screen that never closes (its pictures missing) must not hold the
 // cabinet for ever: a minute, then the race goes on.
 const int RESULT_WAIT_LIMIT = 3600;
@@ -361,7 +360,7 @@ void clRace::afterRace()
         }
     }
 
-    for (int f = frames(RESULT_HOLD); f > 0; --f) {
+    for (int f = frames(clRace::RESULT_HOLD); f > 0; --f) {
         updateAll();
         yield();
         if (!versus && skipPressed()) {
@@ -495,6 +494,8 @@ void clRace::afterRace()
     if (own.m_race_status == RACE_STATUS_GOAL && m_total_rank_in == 1 && clBackup::isLive()) {
         data.init_data = 1;
         clBackup::getInstance().getTARaceData(stage) = data;
+        // A new record is kept across a power cut from this frame on.
+        clBackup::getInstance().requestWrite();
     }
 }
 
@@ -533,7 +534,9 @@ void clRace::entryName()
     const bool motion_stop = m_device && m_device->m_motion_stop_once;
     // The new row goes into the spare entry; the sorted first twenty are stored.
     const bool stored = clRankingMemory::isLive();
+    bool rows = false;
     if (io.getGameMode() == GAME_MODE_TIMEATTACK && clTimeAttackGrade::isLive()) {
+        rows = stored;
         clTimeAttackGrade& grade = clTimeAttackGrade::getInstance();
         clTimeAttackParam e;
         e.m_str = m_name_entry->getName(0, true);
@@ -547,6 +550,7 @@ void clRace::entryName()
             clRankingMemory::getInstance().setTimeRanking(grade.getGradeParam(stage, i), stage, i);
         }
     } else if (io.getGameMode() == GAME_MODE_SINGLE && r->m_play_member == 2 && clTeamWorkGrade::isLive()) {
+        rows = stored;
         clTeamWorkGrade& grade = clTeamWorkGrade::getInstance();
         clTeamWorkParam e;
         e.m_point_score = 0;
@@ -562,6 +566,11 @@ void clRace::entryName()
         for (int i = 0; stored && i < stRankingMemory::RANK_MAX; ++i) {
             clRankingMemory::getInstance().setTeamRanking(grade.getGradeParam(stage, i), stage, i);
         }
+    }
+    // The entered name is kept across a power cut from this frame on, not
+    // only with the play's end.
+    if (rows && clBackup::isLive()) {
+        clBackup::getInstance().requestWrite();
     }
     m_entry_draw = false;
     m_go_rank = true;

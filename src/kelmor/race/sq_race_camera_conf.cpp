@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelmor/race/sq_race_conf.h"
 #include "kernel/sq_object.h"
 
 namespace nsRaceCameraConf {
@@ -21,18 +22,20 @@ const char* clSqRaceCameraConf::scriptName(int hcar_id)
 
 clSqRaceCameraConf::clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id)
 {
-    clSQObject sq(scriptName(hcar_id), 1024);
+    const char* file = scriptName(hcar_id);
+    clSQObject sq(file, 1024);
     auto f = [&](const char* key) { return sq.get<float>(key); };
+    auto fov = [&](const char* key) { return readRaceFov(sq, file, key); };
 
     m_jump_camera_xangle = f("JUMP_CAMERA_XANGLE");
-    m_jump_camera_fov = f("JUMP_CAMERA_FOV");
+    m_jump_camera_fov = fov("JUMP_CAMERA_FOV");
     m_jump_camera_pos_x = f("JUMP_CAMERA_POS_X");
     m_jump_camera_pos_y = f("JUMP_CAMERA_POS_Y");
     m_jump_camera_pos_z = f("JUMP_CAMERA_POS_Z");
     m_race_camera_pos_x = f("RACE_CAMERA_POS_X");
     m_race_camera_pos_y = f("RACE_CAMERA_POS_Y");
     m_race_camera_pos_z = f("RACE_CAMERA_POS_Z");
-    m_race_camera_fov = f("RACE_CAMERA_FOV");
+    m_race_camera_fov = fov("RACE_CAMERA_FOV");
     m_race_camera_rot_x = f("RACE_CAMERA_ROT_X");
     m_race_camera_delay = f("RACE_CAMERA_DELAY");
     m_race_camera_delay_min = f("RACE_CAMERA_DELAY_MIN");
@@ -40,7 +43,7 @@ clSqRaceCameraConf::clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id)
     m_race_bonnet_camera_pos_x = f("RACE_BONNET_CAMERA_POS_X");
     m_race_bonnet_camera_pos_y = f("RACE_BONNET_CAMERA_POS_Y");
     m_race_bonnet_camera_pos_z = f("RACE_BONNET_CAMERA_POS_Z");
-    m_race_bonnet_camera_fov = f("RACE_BONNET_CAMERA_FOV");
+    m_race_bonnet_camera_fov = fov("RACE_BONNET_CAMERA_FOV");
     m_race_bonnet_camera_rot_x = f("RACE_BONNET_CAMERA_ROT_X");
     m_race_bonnet_camera_delay = f("RACE_BONNET_CAMERA_DELAY");
     m_race_bonnet_camera_delay_min = f("RACE_BONNET_CAMERA_DELAY_MIN");
@@ -48,7 +51,7 @@ clSqRaceCameraConf::clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id)
     m_race_cockpit_camera_pos_x = f("RACE_COCKPIT_CAMERA_POS_X");
     m_race_cockpit_camera_pos_y = f("RACE_COCKPIT_CAMERA_POS_Y");
     m_race_cockpit_camera_pos_z = f("RACE_COCKPIT_CAMERA_POS_Z");
-    m_race_cockpit_camera_fov = f("RACE_COCKPIT_CAMERA_FOV");
+    m_race_cockpit_camera_fov = fov("RACE_COCKPIT_CAMERA_FOV");
     m_race_cockpit_camera_rot_x = f("RACE_COCKPIT_CAMERA_ROT_X");
     m_race_cockpit_camera_delay = f("RACE_COCKPIT_CAMERA_DELAY");
     m_race_cockpit_camera_delay_min = f("RACE_COCKPIT_CAMERA_DELAY_MIN");

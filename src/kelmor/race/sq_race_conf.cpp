@@ -19,7 +19,21 @@ bool opened(clSQObject& hsq, const char* hfile)
     return true;
 }
 
+// The field of view a view starts with.
+const float FOV_DEFAULT = 45.0f;
+
 }  // namespace
+
+float readRaceFov(clSQObject& hsq, const char* hfile, const char* hkey)
+{
+    float v = 0.0f;
+    if (!hsq.findFloat(hkey, &v) || (v > 0.0f && v < 180.0f)) {
+        return v;
+    }
+    std::fprintf(stderr, "race constants: \"%s\" %s = %g is no field of view between 0 and 180 degrees; %g is used\n",
+                 hfile, hkey, double(v), double(FOV_DEFAULT));
+    return FOV_DEFAULT;
+}
 
 clSqRaceConf::clSqRaceConf() : clSqRaceConf("data-kelmor/config/race_conf.nut", "data-kelmor/config/steer_ffb.nut") {}
 
@@ -43,7 +57,7 @@ void clSqRaceConf::readRaceConf(const char* hfile)
     m_jump_camera_up_interpolateCockpit = f("JUMP_CAMERA_UP_INTERPOLATE_COCKPIT");
     m_jump_camera_down_interpolateBird = f("JUMP_CAMERA_DOWN_INTERPOLATE_BIRD");
     m_jump_camera_down_interpolateCockpit = f("JUMP_CAMERA_DOWN_INTERPOLATE_COCKPIT");
-    m_race_camera_fov = f("RACE_CAMERA_FOV");
+    m_race_camera_fov = readRaceFov(sq, hfile, "RACE_CAMERA_FOV");
     m_race_cockpit_camera_delay = f("RACE_COCKPIT_CAMERA_DELAY");
     m_boost_power_add = f("BOOST_POWER_ADD");
     m_boost_power_sub = f("BOOST_POWER_SUB");

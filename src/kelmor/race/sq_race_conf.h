@@ -4,6 +4,14 @@
 // and the shock keys of "data-kelmor/config/steer_ffb.nut" when the race
 // service is built. A missing key, or a whole missing script, leaves 0 or
 // false: there are no compiled-in values.
+class clSQObject;
+
+// A field of view in degrees from root slot hkey of the script hfile. A
+// number outside (0, 180) would give no picture or a mirrored one: it is
+// reported, naming the file and key, and the view's 45 is used. A missing
+// key gives 0 like any other.
+float readRaceFov(clSQObject& hsq, const char* hfile, const char* hkey);
+
 class clSqRaceConf {
 public:
     clSqRaceConf();

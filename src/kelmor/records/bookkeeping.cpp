@@ -185,8 +185,8 @@ void clBookkeeping::endPlay()
         const int64_t seconds = (m_clock.monotonicUs() - m_play_time) / 1000000;
         play_time = seconds < 0 ? 0u : seconds > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(seconds);
     }
-    if (clBackup::isLive() && clAppSystem::isLive()) {
-        clAppSystem::getInstance().addRunTime(clBackup::getInstance().getGameIo().m_total_time);
+    if (clBackup::isLive()) {
+        clBackup::getInstance().addRunTime();
     }
     stBookkeeping& b = m_bookkeeping;
     b.m_total_play_time += play_time;  // wraps, unlike the counts

@@ -248,6 +248,12 @@ void clBackup::checkSettings_()
 
 bool clBackup::write()
 {
+    bool served;
+    return write_(&served);
+}
+
+bool clBackup::write_(bool* hserved)
+{
     std::memcpy(m_data2.m_steer_device, m_data.m_steer_device, sizeof m_data2.m_steer_device);
     std::vector<uint8_t> small(sizeof(stBackupData2), 0), main(sizeof(stBackupData), 0);
     std::memcpy(small.data(), &m_data2, sizeof m_data2);
@@ -263,6 +269,7 @@ bool clBackup::write()
         rc_main = amBackupRecordWriteDup(main.data(), l_backup_info);
     }
     const bool ok = rc_small == 0 && rc_main == 0;
+    *hserved = (m_small_unread || rc_small == 0) && (m_main_unread || rc_main == 0);
     reportWrite_(ok);
     return ok;
 }
@@ -286,8 +293,19 @@ void clBackup::update()
     if (!m_write_request) {
         return;
     }
-    if (write()) {
+    // A record held back because it could not be read is no failed write:
+    // the other one is written once, not again every frame.
+    bool served;
+    write_(&served);
+    if (served) {
         m_write_request = false;
+    }
+}
+
+void clBackup::addRunTime()
+{
+    if (clAppSystem::isLive()) {
+        clAppSystem::getInstance().addRunTime(m_data.m_game_io.m_total_time);
     }
 }
 

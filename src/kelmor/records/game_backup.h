@@ -36,8 +36,12 @@ public:
     bool isWriteRequest() const { return m_write_request; }
     // Both records written; a record that could not be read is not written.
     bool write() override;
-    // Serves a pending request; a failed write stays requested.
+    // Serves a pending request; a failed write stays requested, a record
+    // held back because it could not be read does not keep it pending.
     void update() override;
+    // Adds the seconds the application ran since it last counted them to
+    // the operating time.
+    void addRunTime();
     bool read();
     void init();
     int serialize(char* hdata, size_t hsize, bool hflag) const;
@@ -58,6 +62,8 @@ private:
     void load_();
     void readRecords_(emRead* hsmall, emRead* hmain);
     void checkSettings_();
+    // hserved: every record that may be written was.
+    bool write_(bool* hserved);
     void reportWrite_(bool hok);
 
     bool m_write_request = false;

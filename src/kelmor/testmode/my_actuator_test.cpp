@@ -10,8 +10,6 @@ namespace {
 
 const int EXIT_POSITION = 6;
 
-clKelmorSheetDevice* seat() { return clKelmorSheetDevice::isLive() ? &clKelmorSheetDevice::getInstance() : nullptr; }
-
 const char* const l_motion_texts[6] = {"ON                 ", "OFF                ", "COMMUNICATION ERROR",
                                        "SERVO ERROR        ", "CAN ERROR          ", "INITIALIZE ERROR   "};
 
@@ -83,12 +81,12 @@ void ACTUATOR_TEST_MENU::CommunicationCheck()
 
 bool ACTUATOR_TEST_MENU::AwayFromNeutral()
 {
-    return seat() != nullptr && seat()->getReceiveActuatorStatus() != KSAS_NEUTRAL_POSITION;
+    return TestModeSeat() != nullptr && TestModeSeat()->getReceiveActuatorStatus() != KSAS_NEUTRAL_POSITION;
 }
 
 void ACTUATOR_TEST_MENU::MotionControlCheck()
 {
-    clKelmorSheetDevice* s = seat();
+    clKelmorSheetDevice* s = TestModeSeat();
     if (s != nullptr && (s->isSendError() || s->isReceiveError())) {
         m_MotionControl = 2;
     } else if (s != nullptr && s->getReceiveServoError()) {
@@ -107,7 +105,7 @@ void ACTUATOR_TEST_MENU::MotionControlCheck()
 
 void ACTUATOR_TEST_MENU::TraceDate()
 {
-    clKelmorSheetDevice* s = seat();
+    clKelmorSheetDevice* s = TestModeSeat();
     const bool c = m_motion_communication && s != nullptr;
     if (!c) {
         m_SeatBelt = 0;
@@ -162,7 +160,7 @@ void ACTUATOR_TEST_MENU::TraceStrDate()
 
 void ACTUATOR_TEST_MENU::ActuatorSet()
 {
-    clKelmorSheetDevice* s = seat();
+    clKelmorSheetDevice* s = TestModeSeat();
     if (s == nullptr) {
         return;
     }
@@ -185,17 +183,15 @@ void ACTUATOR_TEST_MENU::OnTick(TCL_EVENT Event)
     if (Event & TclPress(TCL_EVENT_SELECT)) {
         // No leaving while the seat stands away from neutral.
         if (!(GetCursor() == EXIT_POSITION && m_motion_communication && AwayFromNeutral())) {
-            if (auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(GetItem(GetCursor()))) {
-                line->OnDecide();
-            }
+            TestModeDecideCursor(*this, Event);
             TraceStrDate();
         }
     }
     if (!(Event & TCL_EVENT_SELECT)) {
         m_LeftUp = m_LeftDown = m_RightUp = m_RightDown = m_MoveToNeutral = 2;
-        if (m_InputFlag && seat() != nullptr) {
-            seat()->setActuatorMovement(KSAM_STOP);
-            seat()->transData();
+        if (m_InputFlag && TestModeSeat() != nullptr) {
+            TestModeSeat()->setActuatorMovement(KSAM_STOP);
+            TestModeSeat()->transData();
         }
         m_InputFlag = false;
     } else if (m_motion_communication) {

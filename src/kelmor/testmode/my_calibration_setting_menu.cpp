@@ -208,6 +208,7 @@ MY_CALIBRATION_SETTING_MENU::MY_CALIBRATION_SETTING_MENU()
         item->SetCaptionAlign(TCL_TEXT_ALIGN_CENTER);
         AddItem(item);
     }
+    AddItem(&tcli_WriteError);
     SetCursor(-1);
 }
 

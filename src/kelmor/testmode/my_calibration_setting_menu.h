@@ -97,4 +97,5 @@ private:
     TCL_LINK_ITEM tcli_MenuExit;
     TCL_GUIDE_ITEM tcli_MenuGuide1;
     TCL_GUIDE_ITEM tcli_MenuGuide2;
+    WRITE_ERROR_ITEM tcli_WriteError;
 };

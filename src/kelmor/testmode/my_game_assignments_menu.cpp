@@ -69,6 +69,7 @@ MY_GAME_ASSIGNMENTS_MENU::MY_GAME_ASSIGNMENTS_MENU()
     AddItem(&tcli_MenuExit);
     AddItem(&tcli_MenuGuide1);
     AddItem(&tcli_MenuGuide2);
+    AddItem(&tcli_WriteError);
     SetCursor(-1);
 }
 
@@ -136,9 +137,7 @@ void MY_GAME_ASSIGNMENTS_MENU::OnEnter()
 
 void MY_GAME_ASSIGNMENTS_MENU::OnTick(TCL_EVENT Event)
 {
-    auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(GetItem(m_Cursor));
-    if ((Event & TclPress(TCL_EVENT_SELECT)) && line != nullptr) {
-        line->OnDecide();
+    if (TCL_CURSOR_ITEM* line = TestModeDecideCursor(*this, Event)) {
         const bool link_known = m_LinkId >= 0 && m_LinkId < l_links;
         switch (line == &tcli_MenuExit ? 0 : m_Cursor) {
         case LINE_DIFFICULTY:

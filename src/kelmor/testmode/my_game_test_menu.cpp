@@ -10,15 +10,17 @@
 #include "platform/amDevice.h"
 #endif
 
-MY_GAME_TEST_MENU::MY_GAME_TEST_MENU()
+MY_GAME_TEST_MENU::MY_GAME_TEST_MENU(clClock& clock)
     : tcli_MenuTitle("GAME TEST MENU"),
       tcli_InputTest("INPUT TEST", &tclm_InputTest),
       tcli_OutputTest("OUTPUT TEST", &tclm_OutputTest),
       tcli_GameAssignments("GAME ASSIGNMENTS", &tclm_GameAssignments),
+      tclm_SteeringForceFeedBack(clock),
       tcli_SteeringForceFeedBack("STEERING FORCE FEEDBACK", &tclm_SteeringForceFeedBack),
       tcli_SeatMotionTest("SEAT MOTION TEST", &tclm_SeatMotionTest),
       tcli_CalibrationSetting("CALIBRATION SETTING", &tclm_CalibrationSetting),
       tcli_Bookkeeping("BOOKKEEPING", &tclm_Bookkeeping),
+      tclm_BackupClear(clock),
       tcli_BackupClear("BACKUP DATA CLEAR", &tclm_BackupClear),
       tcli_MenuExit("EXIT", nullptr),
       tcli_MenuGuide1("SELECT WITH SERVICE BUTTON", 0),
@@ -41,6 +43,7 @@ MY_GAME_TEST_MENU::MY_GAME_TEST_MENU()
     AddItem(&tcli_MenuExit);
     AddItem(&tcli_MenuGuide1);
     AddItem(&tcli_MenuGuide2);
+    AddItem(&tcli_WriteError);
     SetCursor(-1);
 }
 

@@ -5,6 +5,7 @@
 #include "kelmor/testmode/my_calibration_setting_menu.h"
 #include "kelmor/testmode/my_game_assignments_menu.h"
 #include "kelmor/testmode/my_input_test_menu.h"
+#include "kelmor/testmode/my_item.h"
 #include "kelmor/testmode/my_output_test_menu.h"
 #include "kelmor/testmode/my_seat_motion_test_menu.h"
 #include "kelmor/testmode/my_steering_force_feedback_menu.h"
@@ -16,7 +17,8 @@
 // member, built with the menu whether or not its line is offered.
 class MY_GAME_TEST_MENU : public TCL_MENU {
 public:
-    MY_GAME_TEST_MENU();
+    // clock: what the pages that wait or date pace themselves by.
+    explicit MY_GAME_TEST_MENU(clClock& clock = clClock::system());
     void OnTick(TCL_EVENT Event) override;
     void OnEnter() override {}
     void OnCoExit() override {}
@@ -51,5 +53,6 @@ private:
     TCL_LINK_ITEM tcli_MenuExit;
     TCL_GUIDE_ITEM tcli_MenuGuide1;
     TCL_GUIDE_ITEM tcli_MenuGuide2;
+    WRITE_ERROR_ITEM tcli_WriteError;
     bool m_bBaseboard;
 };

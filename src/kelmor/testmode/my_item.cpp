@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kelmor/records/game_backup.h"
 #include "platform/arcade/tcl_draw.h"
 #include "platform/arcade/tcl_test.h"
 
@@ -160,13 +161,21 @@ MY_LINK_ITEM::MY_LINK_ITEM(const char* strCaption, TCL_MENU* pNextMenu) : CURSOR
 
 void MY_LINK_ITEM::OnDecide() { TclLinkDecide(m_pMenu, m_pNextMenu); }
 
-void TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event)
+const char* WRITE_ERROR_ITEM::GetCaption()
 {
-    if (Event & TclPress(TCL_EVENT_SELECT)) {
-        if (auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(menu.GetItem(menu.GetCursor()))) {
-            line->OnDecide();
-        }
+    return clBackup::isLive() && clBackup::getInstance().isWriteError() ? "WRITE ERROR" : "";
+}
+
+TCL_CURSOR_ITEM* TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event)
+{
+    if (!(Event & TclPress(TCL_EVENT_SELECT))) {
+        return nullptr;
     }
+    auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(menu.GetItem(menu.GetCursor()));
+    if (line != nullptr) {
+        line->OnDecide();
+    }
+    return line;
 }
 
 void TestModeCopyText(char (&text)[32], const char* from) { std::snprintf(text, sizeof text, "%s", from); }

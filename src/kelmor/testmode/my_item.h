@@ -99,9 +99,18 @@ protected:
     TCL_MENU* m_pNextMenu;
 };
 
+// "WRITE ERROR" while the backup image's last write failed, else nothing:
+// where settings are saved the operator sees whether they were stored.
+class WRITE_ERROR_ITEM : public TCL_GUIDE_ITEM {
+public:
+    WRITE_ERROR_ITEM() : TCL_GUIDE_ITEM("", 0) {}
+    const char* GetCaption() override;
+};
+
 // TEST chooses the line under the cursor: the framework's own decide press
-// never comes, so the game's menus call the line themselves.
-void TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event);
+// never comes, so the game's menus call the line themselves. The line
+// decided, or null without a new press or a cursor line.
+TCL_CURSOR_ITEM* TestModeDecideCursor(TCL_MENU& menu, TCL_EVENT Event);
 
 // A page's value text set from a literal (cut to its 32 bytes).
 void TestModeCopyText(char (&text)[32], const char* from);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "kelmor/testmode/my_item.h"
 #include "kernel/jvs.h"
 
 namespace {
@@ -75,12 +76,10 @@ void MY_OUTPUT_TEST_MENU::Reset()
 
 void MY_OUTPUT_TEST_MENU::OnTick(TCL_EVENT Event)
 {
-    auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(GetItem(m_Cursor));
-    if (!(Event & TclPress(TCL_EVENT_SELECT)) || line == nullptr) {
+    if (TestModeDecideCursor(*this, Event) == nullptr) {
         TCL_MENU::OnTick(Event);
         return;
     }
-    line->OnDecide();
     if (!boardFound()) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "kernel/kelmor_device-sheet.h"
+#include "kelmor/testmode/seat_board_state.h"
 #include "kelmor/testmode/testmode_input.h"
 #include "service/sheet_init_mdx.h"
 
@@ -13,8 +14,6 @@ namespace {
 const Uint8 l_up_limit_bit = 0x80;
 const Uint8 l_down_limit_bit = 0x04;
 const int l_slant_channel = 3;
-
-clKelmorSheetDevice* seat() { return clKelmorSheetDevice::isLive() ? &clKelmorSheetDevice::getInstance() : nullptr; }
 
 }  // namespace
 
@@ -108,12 +107,12 @@ void SEAT_MOTION_TEST_MENU::InitDateTrace()
         delete m_SeatInit;
         m_SeatInit = nullptr;
         m_InitStatus = 3;
-        if (seat() != nullptr) {
-            seat()->execTestMode(true);
+        if (TestModeSeat() != nullptr) {
+            TestModeSeat()->execTestMode(true);
         }
     } else if (m_SeatInit->getErrorId() != ERROR_ID_NO) {
-        if (seat() != nullptr) {
-            seat()->setGameStatus(KSGS_ENTER_TEST_MODE, true);
+        if (TestModeSeat() != nullptr) {
+            TestModeSeat()->setGameStatus(KSGS_ENTER_TEST_MODE, true);
         }
         m_BeforeInitStatus = 0;
         m_InitStatus = 1;
@@ -157,8 +156,8 @@ void SEAT_MOTION_TEST_MENU::OnTick(TCL_EVENT Event)
         default: break;
         }
     }
-    if (m_InitStatus == 3 && seat() != nullptr) {
-        clKelmorSheetDevice& s = *seat();
+    if (m_InitStatus == 3 && TestModeSeat() != nullptr) {
+        clKelmorSheetDevice& s = *TestModeSeat();
         switch (m_SeatState) {
         case 1:
         case 2:
@@ -198,9 +197,21 @@ void SEAT_MOTION_TEST_MENU::OnEnter()
 
 void SEAT_MOTION_TEST_MENU::OnExit()
 {
-    if (seat() != nullptr) {
-        seat()->exitTestMode();
+    clKelmorSheetDevice* seat = TestModeSeat();
+    if (seat != nullptr) {
+        if (m_InitStatus == 2) {
+            // The board's start-up is abandoned: back to the test status, so
+            // the next INITIALIZE starts it afresh.
+            seat->setGameStatus(KSGS_ENTER_TEST_MODE, true);
+        }
+        seat->exitTestMode();
     }
     delete m_SeatInit;
     m_SeatInit = nullptr;
+    // An exit notice (TEST and SERVICE together) leaves the page open with the
+    // seat out of its test mode: it starts over from INCOMPLETE, so EXIT and
+    // INITIALIZE work again.
+    m_InitStatus = 1;
+    m_BeforeInitStatus = 0;
+    m_SeatState = 0;
 }

@@ -57,8 +57,9 @@ bool waitUnits(clClock& hclock, bool hpause_first)
 
 }  // namespace
 
-STEERING_FORCE_FEEDBACK_MENU::STEERING_FORCE_FEEDBACK_MENU()
-    : m_InitStatus(2),
+STEERING_FORCE_FEEDBACK_MENU::STEERING_FORCE_FEEDBACK_MENU(clClock& clock)
+    : m_clock(clock),
+      m_InitStatus(2),
       m_BeforInitStatus(-1),
       m_SwitchCount(0),
       m_SteeringMotorError{false, false},
@@ -100,7 +101,8 @@ STEERING_FORCE_FEEDBACK_MENU::STEERING_FORCE_FEEDBACK_MENU()
     for (TCL_ITEM* item : std::initializer_list<TCL_ITEM*>{
              &tcli_MenuTitle, &tcls_Force, &tcls_Initialize, &tclsSpace, &tclsLeftPlayerIcon, &tcls_StLeft_lp,
              &tcls_StCenter_lp, &tcls_StRight_lp, &tclsSpace, &tclsRightPlayerIcon, &tcls_StLeft_rp,
-             &tcls_StCenter_rp, &tcls_StRight_rp, &tclsSpace, &tcli_MenuExit, &tcli_MenuGuide1, &tcli_MenuGuide2}) {
+             &tcls_StCenter_rp, &tcls_StRight_rp, &tclsSpace, &tcli_MenuExit, &tcli_MenuGuide1, &tcli_MenuGuide2,
+             &tcli_WriteError}) {
         AddItem(item);
     }
     SetCursor(-1);
@@ -262,9 +264,7 @@ void STEERING_FORCE_FEEDBACK_MENU::OnTick(TCL_EVENT Event)
                 m_RightPlayerSteer = 0;
             }
         } else {
-            if (auto* line = dynamic_cast<TCL_CURSOR_ITEM*>(GetItem(index))) {
-                line->OnDecide();
-            }
+            TestModeDecideCursor(*this, Event);
             switch (index) {
             case 1:
                 m_ForceLevel = m_ForceLevel % 2 + 1;
@@ -346,7 +346,14 @@ void STEERING_FORCE_FEEDBACK_MENU::OnExit()
     delete m_pimpl->m_Steer;
     m_pimpl->m_Steer = nullptr;
     m_pimpl->m_cj.reset();
-    if (m_InitStatus == 0 && !m_SteeringMotorError[0] && !m_SteeringMotorError[1]) {
+    if (m_InitStatus == 1) {
+        // An exit notice (TEST and SERVICE together) stopped the jobs while the
+        // page stays: unpowered and INCOMPLETE, so EXIT and INITIALIZE work
+        // again and the next INITIALIZE starts from the units' reset.
+        m_InitStatus = 2;
+        m_SwitchCount = 0;
+        SteerPower(false);
+    } else if (m_InitStatus == 0 && !m_SteeringMotorError[0] && !m_SteeringMotorError[1]) {
         SteerPower(false);
     }
 }

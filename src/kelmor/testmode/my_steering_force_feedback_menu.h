@@ -13,7 +13,8 @@
 // visit starts INCOMPLETE: the wheels move only after an INITIALIZE.
 class STEERING_FORCE_FEEDBACK_MENU : public TCL_MENU {
 public:
-    STEERING_FORCE_FEEDBACK_MENU();
+    // clock: what the page's waits on the units pause and time out on.
+    explicit STEERING_FORCE_FEEDBACK_MENU(clClock& clock = clClock::system());
     ~STEERING_FORCE_FEEDBACK_MENU() override;
     void OnTick(TCL_EVENT Event) override;
     void OnEnter() override;
@@ -27,12 +28,10 @@ public:
     void TraceStrDate();
     void InitDateTrace();
 
-    // The clock the page's waits on the units pause and time out on.
-    static void SetClock(clClock* hclock) { sm_clock = hclock; }
-
 private:
-    static inline clClock* sm_clock = nullptr;
-    static clClock& clock() { return sm_clock != nullptr ? *sm_clock : clClock::system(); }
+    clClock& clock() { return m_clock; }
+
+    clClock& m_clock;
 
     int m_InitStatus;
     int m_BeforInitStatus;
@@ -67,6 +66,7 @@ private:
     TCL_LINK_ITEM tcli_MenuExit;
     TCL_GUIDE_ITEM tcli_MenuGuide1;
     TCL_GUIDE_ITEM tcli_MenuGuide2;
+    WRITE_ERROR_ITEM tcli_WriteError;
 
     class clPimpl;
     std::unique_ptr<clPimpl> m_pimpl;

@@ -7,6 +7,11 @@
 #include "base/root_path.h"
 #include "service/sheet_init_mdx.h"
 
+clKelmorSheetDevice* TestModeSeat()
+{
+    return clKelmorSheetDevice::isLive() ? &clKelmorSheetDevice::getInstance() : nullptr;
+}
+
 bool SeatBoardInitialised()
 {
     struct stat st;

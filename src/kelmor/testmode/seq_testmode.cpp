@@ -9,21 +9,10 @@
 #include "kelmor/testmode/demodraw.h"
 #include "kelmor/testmode/my_game_test_menu.h"
 #include "kelmor/testmode/my_tcl_test.h"
+#include "kelmor/testmode/testmode_input.h"
 #include "kernel/jvs.h"
 #include "platform/arcade/tcl_data.h"
 #include "service/application.h"
-
-namespace {
-
-// Switch bits of the push switches and of a JVS node's switch bytes.
-const Uint8 l_pushsw_test = 0x01;
-const Uint8 l_pushsw_service = 0x02;
-const Uint8 l_jvs_test = 0x80;     // system byte
-const Uint8 l_jvs_start = 0x80;    // player 1, first byte
-const Uint8 l_jvs_service = 0x40;  // player 1, first byte
-const Uint8 l_jvs_down = 0x10;     // player 1, first byte
-
-}  // namespace
 
 struct clTestMode::clPimpl {
     DemoDraw m_draw;
@@ -67,16 +56,17 @@ void clTestMode::refreshContext_()
 
 TCL_EVENT clTestMode::MakeEvent(const ARCADE_CONTEXT& c)
 {
+    using namespace nsTestModeSwitch;
     const JVS_NODE& n0 = c.m_JvsNode[0];
     const JVS_NODE& n1 = c.m_JvsNode[1];
     TCL_EVENT event = 0;
-    if ((c.m_PushswData.Now & l_pushsw_service) || (n0.Digital[0][0].Now & l_jvs_service) ||
-        (n1.Digital[0][0].Now & l_jvs_service) || (n0.Digital[0][0].Now & l_jvs_down)) {
+    if ((c.m_PushswData.Now & PUSHSW_SERVICE) || (n0.Digital[0][0].Now & JVS_SERVICE) ||
+        (n1.Digital[0][0].Now & JVS_SERVICE) || (n0.Digital[0][0].Now & JVS_DOWN)) {
         event |= TCL_EVENT_DOWN;
         std::fprintf(stderr, "TCL_EVENT_DOWN\n");
     }
-    if ((c.m_PushswData.Now & l_pushsw_test) || (n0.System.Now & l_jvs_test) || (n1.System.Now & l_jvs_test) ||
-        (n0.Digital[0][0].Now & l_jvs_start)) {
+    if ((c.m_PushswData.Now & PUSHSW_TEST) || (n0.System.Now & JVS_TEST) || (n1.System.Now & JVS_TEST) ||
+        (n0.Digital[0][0].Now & JVS_START)) {
         event |= TCL_EVENT_SELECT;
         std::fprintf(stderr, "TCL_EVENT_SELECT\n");
     }

@@ -5,14 +5,7 @@
 
 #include "kernel/jvs.h"
 
-namespace {
-
-const Uint8 l_pushsw_test = 0x01;
-const Uint8 l_pushsw_service = 0x02;
-const Uint8 l_jvs_test = 0x80;     // system byte
-const Uint8 l_jvs_service = 0x40;  // player 0, first byte
-
-}  // namespace
+using namespace nsTestModeSwitch;
 
 const ARCADE_CONTEXT* TestModeSnapshot()
 {
@@ -57,9 +50,9 @@ bool TestModeReadInput(stTestModeInput* in)
     }
     const JVS_NODE& n1 = c.m_JvsNode[1];
     const bool second = c.m_JvsNodeCount >= 2;
-    in->m_test = (c.m_PushswData.Now & l_pushsw_test) || (n0.System.Now & l_jvs_test) ||
-                 (second && (n1.System.Now & l_jvs_test));
-    in->m_service = (c.m_PushswData.Now & l_pushsw_service) || (n0.Digital[0][0].Now & l_jvs_service) ||
-                    (second && (n1.Digital[0][0].Now & l_jvs_service));
+    in->m_test = (c.m_PushswData.Now & PUSHSW_TEST) || (n0.System.Now & JVS_TEST) ||
+                 (second && (n1.System.Now & JVS_TEST));
+    in->m_service = (c.m_PushswData.Now & PUSHSW_SERVICE) || (n0.Digital[0][0].Now & JVS_SERVICE) ||
+                    (second && (n1.Digital[0][0].Now & JVS_SERVICE));
     return true;
 }

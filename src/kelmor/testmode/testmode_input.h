@@ -5,6 +5,17 @@
 // What the test pages read of I/O node 0, decoded from one copy of the JVS
 // state taken under the JVS lock. A read that fails leaves its bytes as they
 // were, so a page keeps what it showed last.
+// Switch bits the test mode reads: the push switches, and a JVS node's
+// system byte and player 0's first switch byte.
+namespace nsTestModeSwitch {
+const Uint8 PUSHSW_TEST = 0x01;
+const Uint8 PUSHSW_SERVICE = 0x02;
+const Uint8 JVS_TEST = 0x80;     // system byte
+const Uint8 JVS_START = 0x80;    // player 0, first byte
+const Uint8 JVS_SERVICE = 0x40;  // player 0, first byte
+const Uint8 JVS_DOWN = 0x10;     // player 0, first byte
+}  // namespace nsTestModeSwitch
+
 struct stTestModeInput {
     int m_sw_result = -1;          // player 0's switch read: 0 or more when it succeeded
     Uint8 m_sw[2][8] = {};         // switch bytes of players 0 and 1

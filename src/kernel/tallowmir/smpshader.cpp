@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "kernel/said_once.h"
 #include "kernel/tallowmir/glprocs_link.h"
 
@@ -16,21 +17,19 @@ const char* const l_vertexSource = "./data-global/nnstdshader/nnstdshader.vert";
 const char* const l_fragmentSource = "./data-global/nnstdshader/nnstdshader.frag";
 const char* const l_compiledDir = "./data-global/nncompiledshader/";
 
-bool readWhole(const char* path, std::vector<char>* out)
+// A source longer than this is not one of ours.
+const long long SOURCE_MAX = 4 * 1024 * 1024;
+
+// Shader text holds no control characters but white space; anything else is
+// a damaged or foreign file, refused before the driver sees it.
+bool isShaderText(const std::string& htext)
 {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        return false;
+    for (unsigned char c : htext) {
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7F) {
+            return false;
+        }
     }
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out->resize(size_t(size));
-        ok = std::fread(out->data(), 1, out->size(), f) == out->size();
-    }
-    std::fclose(f);
-    return ok;
+    return true;
 }
 
 void writeFile(const char* path, const void* data, size_t size)
@@ -55,19 +54,29 @@ std::vector<char> infoLog(GLhandleARB object)
     return log;
 }
 
-// Every model's load builds shaders: a missing source is said once, not once
-// a model.
+// Every model's load builds shaders: a source that is refused or does not
+// compile is said once, not once a model.
 clSaidOnce l_said;
+
+const char* const l_plain = "models are drawn with the plain fixed-function pipeline";
 
 bool readSources(std::vector<char>* vert, std::vector<char>* frag)
 {
     for (auto [path, text] : {std::pair{l_vertexSource, vert}, std::pair{l_fragmentSource, frag}}) {
-        if (!readWhole(path, text)) {
+        std::string bytes, error;
+        const bool read = readRegularFile(path, SOURCE_MAX, &bytes, &error);
+        if (read && bytes.empty()) {
+            error = std::string(path) + ": the file is empty";
+        } else if (read && !isShaderText(bytes)) {
+            error = std::string(path) + ": not shader text";
+        }
+        if (!error.empty()) {
             if (l_said.firstFile(path)) {
-                std::fprintf(stderr, "%s: the standard shader source cannot be read; no shader is built\n", path);
+                std::fprintf(stderr, "%s; the standard shader is not built and %s\n", error.c_str(), l_plain);
             }
             return false;
         }
+        text->assign(bytes.begin(), bytes.end());
     }
     return true;
 }
@@ -109,7 +118,14 @@ Sint32 smpBuildShader()
     const char* fs = nnGetErrorFragmentShaderSourceGL();
     writeFile("error.vert", vs, std::strlen(vs));
     writeFile("error.frag", fs, std::strlen(fs));
-    std::fprintf(stderr, "%s", headline);
+    // The sources stay as they are until someone mends them: say it once.
+    const std::string source = r == -1   ? std::string(l_vertexSource)
+                               : r == -2 ? std::string(l_fragmentSource)
+                                         : std::string(l_vertexSource) + " with " + l_fragmentSource;
+    if (l_said.firstFile(source)) {
+        const std::string what(headline, std::strlen(headline) - 2);
+        std::fprintf(stderr, "%s: %s (details in error.log); %s\n", source.c_str(), what.c_str(), l_plain);
+    }
     return -1;
 }
 
