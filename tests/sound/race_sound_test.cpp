@@ -293,6 +293,19 @@ TEST_F(RaceSoundTest, VolumeCategoriesAndCarRecords)
     EXPECT_EQ(s.createCarSE(CAR_ID_DEFAULT, false), -1) << "the 22nd car";
 }
 
+TEST_F(RaceSoundTest, BrokenVolumeScriptCountsAsMissing)
+{
+    std::string error;
+    const std::string conf = "data-kelmor/sound/volume_conf_master.nut";
+    ASSERT_TRUE(demodata::writeFile(m_dir / conf, "MASTER_VOLUME_SE <- 0.5\nVOLUME_BGM <- * 0.5\n", &error));
+    testing::internal::CaptureStderr();
+    clRaceSound& s = make();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(s.getVolumeParam(i), 1.0f) << i;
+    EXPECT_NE(std::string::npos, err.find(conf + ":2")) << err;  // the script's line
+    EXPECT_NE(std::string::npos, err.find(conf + ": unreadable")) << err;
+}
+
 TEST_F(RaceSoundTest, MusicLoadsPerStage)
 {
     const char* want[4] = {"course1.adx", "course2.adx", "course3.adx", "time_attack.adx"};

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -182,16 +183,17 @@ TEST_F(SeManagerTest, SheetSlotsAndDamagedSheets)
     EXPECT_TRUE(se().loadCueSheet(m_sheet.c_str(), 1));
 }
 
-TEST_F(SeManagerTest, EmptySheetPausesOnTheInjectedClock)
+TEST_F(SeManagerTest, EmptySheetIsRefusedAtOnceByName)
 {
-    testsupport::FakeClock clock;
-    se().setClock(&clock);
     std::string error;
     const std::string empty = m_dir / "empty.csb";
     ASSERT_TRUE(demodata::writeFile(empty, std::string(), &error));
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(se().loadCueSheet(empty.c_str(), 1));
-    EXPECT_EQ(3000000, clock.slept());
-    se().setClock(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(empty + ": empty cue sheet refused"));
+    EXPECT_TRUE(se().loadCueSheet(m_sheet.c_str(), 1));  // the slot stays free
 }
 
 TEST_F(SeManagerTest, UnknownCueIsSilentWithOneMessage)
@@ -203,8 +205,10 @@ TEST_F(SeManagerTest, UnknownCueIsSilentWithOneMessage)
         EXPECT_LT(frame().peak(0), 1e-5f);
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("cue 99"));
+    // Once, naming the cue and the sheet; no bare kit code beside it.
+    EXPECT_NE(std::string::npos, err.find("cue 99 is not in its cue sheet " + m_sheet));
     EXPECT_EQ(err.find("cue 99"), err.rfind("cue 99"));
+    EXPECT_EQ(std::string::npos, err.find("audio kit error"));
     EXPECT_FALSE(se().isPlay(h, false));
 }
 
