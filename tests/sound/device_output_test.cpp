@@ -109,13 +109,21 @@ std::vector<std::vector<float>> soundingRuns(const WaveCapture& c)
     return levels;
 }
 
-TEST(DeviceOutput, PlacedSoundIsHeardInItsPlaceOnStereo)
+// The levels of the tone placed ahead, right, behind and left, in turn.
+std::vector<std::vector<float>> placedLevels(const char* layout, int channels)
 {
     testsupport::TempDir dir;
-    const WaveCapture c = capture(dir, "stereo", "place");
-    ASSERT_EQ(2, c.channels);
+    const WaveCapture c = capture(dir, layout, "place");
+    EXPECT_EQ(channels, c.channels);
     const auto runs = soundingRuns(c);
-    ASSERT_EQ(4u, runs.size()) << "ahead, right, behind, left";
+    EXPECT_EQ(4u, runs.size()) << "ahead, right, behind, left";
+    return runs.size() == 4 && c.channels == channels ? runs : std::vector<std::vector<float>>();
+}
+
+TEST(DeviceOutput, PlacedSoundIsHeardInItsPlaceOnStereo)
+{
+    const auto runs = placedLevels("stereo", 2);
+    ASSERT_FALSE(runs.empty());
     const auto &ahead = runs[0], &right = runs[1], &behind = runs[2], &left = runs[3];
     EXPECT_NEAR(0.0f, db(ahead[0], ahead[1]), 1.0f);
     EXPECT_GT(db(right[1], right[0]), 6.0f);
@@ -127,11 +135,8 @@ TEST(DeviceOutput, PlacedSoundIsHeardInItsPlaceOnStereo)
 
 TEST(DeviceOutput, PlacedSoundIsHeardInItsPlaceOnFourSpeakers)
 {
-    testsupport::TempDir dir;
-    const WaveCapture c = capture(dir, "quad", "place");
-    ASSERT_EQ(4, c.channels);
-    const auto runs = soundingRuns(c);
-    ASSERT_EQ(4u, runs.size()) << "ahead, right, behind, left";
+    const auto runs = placedLevels("quad", 4);
+    ASSERT_FALSE(runs.empty());
     // Speakers: front left, front right, rear left, rear right.
     auto pair = [](const std::vector<float>& r, int a, int b) { return std::hypot(r[size_t(a)], r[size_t(b)]); };
     EXPECT_GT(db(pair(runs[0], 0, 1), pair(runs[0], 2, 3)), 6.0f) << "ahead";
