@@ -33,7 +33,9 @@
 namespace {
 
 const int kSlots = CRIAU_EFFECT_SLOT_NUM;
-const int kDeviceDepth = 3;  // blocks queued ahead on a real device
+// Blocks queued ahead on a real device: deep enough that a feeder held off
+// the processor for a while on a busy machine still finds sound queued.
+const int kDeviceDepth = 5;
 const int kBuffersPerSource = 8;
 // How often the feeding thread looks at the device's queue: well inside one block.
 const auto kFeedPeriod = std::chrono::milliseconds(2);
