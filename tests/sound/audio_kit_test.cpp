@@ -54,6 +54,56 @@ TEST(AudioKit, DecodesAnAdxFileMadeByHand)
     EXPECT_FALSE(clAdxDecoder::decodeAll(bad.data(), bad.size(), &wave, &rate, &error));
 }
 
+// A version 4 header with a loop, laid out by hand: the loop fields at 0x24
+// (enabled, first sample, its byte, the sample after the end, its byte), the
+// data at 0x3c + 4. Four blocks of 32 samples, each its own; the loop is the
+// second half.
+std::vector<uint8_t> handMadeLoopedAdx()
+{
+    std::vector<uint8_t> f(0x40, 0);
+    const uint8_t head[] = {0x80, 0x00, 0x00, 0x3c, 0x03, 0x12, 0x04, 0x01, 0x00, 0x00,
+                            0x56, 0x22, 0x00, 0x00, 0x00, 0x80, 0x01, 0xf4, 0x04, 0x00};
+    std::memcpy(f.data(), head, sizeof head);
+    const uint8_t loop[] = {0, 0, 0, 1, 0, 0, 0, 64, 0, 0, 0, 0x40 + 36, 0, 0, 0, 128, 0, 0, 0, 0x40 + 72};
+    std::memcpy(&f[0x24], loop, sizeof loop);
+    std::memcpy(&f[0x3a], "(c)CRI", 6);
+    const uint8_t scale[4] = {0x01, 0x02, 0x00, 0x04};
+    const uint8_t nibbles[4] = {0x10, 0x72, 0x9f, 0x3c};
+    for (int b = 0; b < 4; ++b) {
+        f.push_back(scale[b]);
+        f.push_back(0x00);
+        for (int i = 0; i < 16; ++i) f.push_back(static_cast<uint8_t>(nibbles[b] + i));
+    }
+    return f;
+}
+
+TEST(AudioKit, StreamLoopsWhereItsHeaderSays)
+{
+    const std::vector<uint8_t> f = handMadeLoopedAdx();
+    std::string error;
+    clAdxDecoder d;
+    ASSERT_TRUE(d.openMemory(f.data(), f.size(), &error)) << error;
+    std::vector<float> s(320);
+    ASSERT_EQ(320, d.read(s.data(), 320)) << "a looped stream never runs out";
+    EXPECT_FALSE(d.atEnd());
+    // After sample 127 comes sample 64 again, decoded as the first time.
+    for (int k = 0; k < 64; ++k) {
+        ASSERT_EQ(s[size_t(64 + k)], s[size_t(128 + k)]) << k;
+        ASSERT_EQ(s[size_t(64 + k)], s[size_t(192 + k)]) << k;
+    }
+    EXPECT_NE(s[0], s[128]);
+    // A cue's wave is the file once through: its sheet says whether it loops.
+    std::vector<float> once;
+    int rate = 0;
+    ASSERT_TRUE(clAdxDecoder::decodeAll(f.data(), f.size(), &once, &rate, &error)) << error;
+    EXPECT_EQ(128u, once.size());
+    // A loop past the sound's end is no loop.
+    std::vector<uint8_t> bad = f;
+    bad[0x33] = 200;
+    ASSERT_TRUE(d.openMemory(bad.data(), bad.size(), &error)) << error;
+    EXPECT_EQ(128, d.read(s.data(), 320));
+}
+
 TEST(AudioKit, CueSheetReaderRefusesDamage)
 {
     const std::vector<uint8_t> good = soundtest::testSheetBytes();
