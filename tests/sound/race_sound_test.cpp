@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -291,6 +292,96 @@ TEST_F(RaceSoundTest, VolumeCategoriesAndCarRecords)
 
     for (int i = 0; i < 21; ++i) EXPECT_EQ(s.createCarSE(CAR_ID_DEFAULT, false), i);
     EXPECT_EQ(s.createCarSE(CAR_ID_DEFAULT, false), -1) << "the 22nd car";
+}
+
+TEST_F(RaceSoundTest, OneShotGuardLastsItsFramesOrItsSound)
+{
+    // Every demo cue has frame value 30. A looping cue plays on: asked every
+    // frame, it starts again each 30 frames. A 15-frame cue frees its record
+    // once it ends, and starts again long before 30 frames.
+    struct Case {
+        int cue, sheet;
+        std::vector<int> starts;  // frames; -1: any one between 15 and 17
+    } cases[] = {{14, 1, {0, 30, 60}}, {41, 0, {0, -1, -1}}};
+    for (const Case& c : cases) {
+        make();
+        std::vector<int> starts;
+        for (int f = 0; f < 70; ++f) {
+            m_log.clear();
+            m_sound->playOneShot(c.cue, c.sheet);
+            frame();
+            if (cueStarts(c.cue) > 0) starts.push_back(f);
+        }
+        ASSERT_GE(starts.size(), 2u) << c.cue;
+        if (c.starts[1] >= 0) {
+            EXPECT_EQ(starts, c.starts) << c.cue;
+        } else {
+            EXPECT_EQ(starts[0], 0);
+            EXPECT_GE(starts[1], 15) << "not while it sounds";
+            EXPECT_LE(starts[1], 17) << "as soon as its record is free";
+        }
+    }
+}
+
+TEST_F(RaceSoundTest, FifthVoiceCutsTheFourth)
+{
+    make();
+    // Voices of 15 frames each, far apart in pitch.
+    const int voices[5] = {0, 50, 100, 150, 200};
+    testsupport::AudioBlock heard;
+    for (int f = 0; f < 10; ++f) {
+        if (f < 5) m_sound->playStreamVoice_Global(voices[f], 1.0f);
+        m_sound->update();
+        se().update();
+        ADXM_ExecMain();
+        testsupport::AudioBlock b = m_audio.render();
+        if (f >= 7) heard += b;
+    }
+    auto level = [&](int v) {
+        float best = 0.0f;
+        const double hz = demodata::voiceFrequency(v);
+        for (double g = hz * 0.98; g <= hz * 1.02; g += hz * 0.002) best = std::max(best, heard.tone(0, g));
+        return best;
+    };
+    for (int k : {0, 1, 2, 4}) EXPECT_GT(level(voices[k]), 0.01f) << "voice " << voices[k];
+    EXPECT_LT(level(voices[3]), 0.2f * level(voices[2])) << "the fourth is cut";
+}
+
+TEST_F(RaceSoundTest, FinalLapVoiceFollows32FramesLater)
+{
+    make();
+    m_log.clear();
+    m_sound->playFinalLap();
+    se().update();
+    EXPECT_EQ(voiceStarts(84), 1);
+    EXPECT_EQ(cueStarts(97), 1);
+    int at = -1;
+    for (int f = 1; f <= 40 && at < 0; ++f) {
+        frame();
+        if (voiceStarts(35) > 0) at = f;
+    }
+    EXPECT_EQ(at, 32);
+}
+
+TEST_F(RaceSoundTest, PlayerCategoryAtZeroSilencesTheEngine)
+{
+    make();
+    const int car = player();
+    auto engine = [&]() {
+        m_sound->setCtrlEngine(car, 500, 1.0f, 0.0f, false, 40.0f, false, true);
+        m_sound->update();
+        se().update();
+        ADXM_ExecMain();
+        const testsupport::AudioBlock b = m_audio.render();
+        return b.tone(0, demodata::cueFrequency(0, 1)) + b.tone(0, demodata::cueFrequency(0, 21));
+    };
+    for (int f = 0; f < 20; ++f) engine();
+    const float heard = engine();
+    EXPECT_GT(heard, 0.01f) << "the engine is heard";
+    m_sound->setVolumeConfig(-1, -1, 0.0f, -1, -1, -1, -1, -1, -1);
+    for (int f = 0; f < 10; ++f) engine();
+    // Only the reverb's tail is left.
+    EXPECT_LT(engine(), 0.1f * heard) << "player category 0";
 }
 
 TEST_F(RaceSoundTest, BrokenVolumeScriptCountsAsMissing)
