@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -62,9 +63,11 @@ struct clSEManager::stPimpl {
     CriHeap m_heap = nullptr;
     char* m_ptr = nullptr;
     CriAuCueSheet m_cuesheet[CUE_SHEET_SLOT_NUM] = {};
-    // File of each loaded sheet, and the cues already reported missing from it.
+    // File of each sheet loaded or refused, the cues already reported missing
+    // from each slot, and the slot each SE was bound to.
     std::string m_sheet_name[CUE_SHEET_SLOT_NUM];
-    std::set<int> m_missing_told[CUE_SHEET_SLOT_NUM + 1];
+    std::set<int> m_missing_told[CUE_SHEET_SLOT_NUM];
+    std::map<const clSEObject*, int> m_bound_slot;
     tdSEList m_plylist;
     tdSEList m_locked_plylist;
     float m_master_volume = 1.0f;
@@ -87,26 +90,25 @@ struct clSEManager::stPimpl {
     // Says once per sheet and cue that a cue asked to play is silent.
     void tellMissing(const clSEObject& o)
     {
-        int slot = CUE_SHEET_SLOT_NUM;
-        for (int i = 0; i < CUE_SHEET_SLOT_NUM; ++i) {
-            slot = (o.m_cue_sheet != nullptr && m_cuesheet[i] == o.m_cue_sheet) ? i : slot;
-        }
-        if (!m_missing_told[slot].insert(o.m_cue_id).second) {
+        const auto bound = m_bound_slot.find(&o);
+        if (bound == m_bound_slot.end() || !m_missing_told[bound->second].insert(o.m_cue_id).second) {
             return;
         }
-        if (slot == CUE_SHEET_SLOT_NUM) {
-            std::fprintf(stderr, "se: cue %d asked of an empty cue-sheet slot: silent\n", o.m_cue_id);
+        const int slot = bound->second;
+        const char* file = m_sheet_name[slot].empty() ? "nothing loaded" : m_sheet_name[slot].c_str();
+        if (o.m_cue_sheet == nullptr) {
+            std::fprintf(stderr, "se: cue %d asked of empty cue-sheet slot %d (%s): silent\n", o.m_cue_id, slot, file);
         } else {
-            std::fprintf(stderr, "se: cue %d is not in its cue sheet %s (slot %d): silent\n", o.m_cue_id,
-                         m_sheet_name[slot].c_str(), slot);
+            std::fprintf(stderr, "se: cue %d is not in its cue sheet %s (slot %d): silent\n", o.m_cue_id, file, slot);
         }
     }
 
-    static void clearList(tdSEList& list, const char* which)
+    void clearList(tdSEList& list, const char* which)
     {
         int bound = 0;
         for (clSEObject* o : list) {
             bound += o->m_used ? 1 : 0;
+            m_bound_slot.erase(o);
             delete o;
         }
         if (bound > 0) {
@@ -216,14 +218,15 @@ bool clSEManager::loadCueSheetFromMemory(const char* filename, int slot, char* h
          ++i) {
         status = criAuCueSheet_GetStatusLoad(sheet);
     }
+    p.m_sheet_name[slot] = std::string(filename != nullptr ? filename : "(memory)");
+    p.m_missing_told[slot].clear();
     if (status != CRIAUCUESHEET_STATUS_COMPLETE) {
-        std::fprintf(stderr, "se: %s: cue sheet refused\n", filename != nullptr ? filename : "(memory)");
+        std::fprintf(stderr, "se: %s: cue sheet refused\n", p.m_sheet_name[slot].c_str());
+        p.m_sheet_name[slot] += ", refused";
         criAuCueSheet_Destroy(sheet);
         return false;
     }
     p.m_cuesheet[slot] = sheet;
-    p.m_sheet_name[slot] = filename != nullptr ? filename : "(memory)";
-    p.m_missing_told[slot].clear();
     criAuCueSheet_SetVolume(sheet, 1.0f);
     return true;
 }
@@ -255,9 +258,9 @@ bool clSEManager::createSEHandle(unsigned handle_num, bool hlock)
 bool clSEManager::destroySEHandle(bool hlock)
 {
     stPimpl& p = *m_pimpl;
-    stPimpl::clearList(p.m_plylist, "normal");
+    p.clearList(p.m_plylist, "normal");
     if (hlock) {
-        stPimpl::clearList(p.m_locked_plylist, "locked");
+        p.clearList(p.m_locked_plylist, "locked");
     }
     return true;
 }
@@ -293,6 +296,7 @@ int clSEManager::create(int cue_no, int slot, bool halways, bool hlock)
     }
     clSEObject* o = list[static_cast<size_t>(pick)];
     o->m_cue_sheet = p.m_cuesheet[slot];
+    p.m_bound_slot[o] = slot;
     o->m_cue_id = cue_no;
     o->m_priority = halways;
     o->m_play_request = 0;
