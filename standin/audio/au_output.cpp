@@ -381,6 +381,7 @@ bool auKitRenderLoopback(float* out, int n)
 
 void auKitSetTrace(AuKitTraceSink sink, void* user)
 {
+    aukit::KitLock lock;  // the device's feeder may be tracing
     l_trace = sink;
     l_trace_user = user;
 }

@@ -154,6 +154,7 @@ struct Hearing {
         if (goal && before_goal.frames() == 0) {
             for (const testsupport::AudioBlock& b : recent) before_goal += b;
         }
+        for (int c = 0; c < 4; ++c) peak = std::max(peak, hb.peak(c));
         recent.push_back(hb);
         if (recent.size() > 40) recent.pop_front();
         since_count += since_count >= 0 ? 1 : 0;
@@ -179,6 +180,7 @@ struct Hearing {
     testsupport::AudioBlock before_music, after_music, before_goal;
     std::deque<testsupport::AudioBlock> recent;
     float race_rms = 0.0f;
+    float peak = 0.0f;  // of every speaker over the whole race
 };
 
 // The kit's call trace of a race, read a frame at a time beside the race's
@@ -436,6 +438,7 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         // The count-down voice, then the engines and the music.
         EXPECT_GT(heard.countVoice(), 0.01f) << "count-down voice";
         EXPECT_GT(heard.race_rms, 0.02f) << "the race is heard";
+        EXPECT_LE(heard.peak, 1.0f) << "the mix never clips";
         // Each count has its own voice, started with the call and heard.
         const int voices[4] = {29, 30, 31, 32};
         for (int k = 0; k < 4; ++k) {
