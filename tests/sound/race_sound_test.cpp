@@ -196,11 +196,13 @@ TEST_F(RaceSoundTest, EngineFollowsTheGearCurve)
     writeConf("ENGINE_UP_FRAME <- 0;\nENGINE_UP_WAIT_FRAME <- 5;\nENGINE_UP_CROSS_FRAME <- 10;\n"
               "ENGINE_DOWN_CROSS_TIMING <- 400;\nREGIST_OFF_ENGINE_STD_VOLUME <- 1.0;\n");
     // X = S * 0.89 + 0.05 + 0.1, C = 1000 (0.4 X^2 + 0.6 X), limited to 150..998:
+    // First gear rises 0.02 a km/h: 10 km/h: S = 0.2, X = 0.328, C = 239.8;
+    // 20: S = 0.4, C = 406.0; 40: S = 0.8, C = 814.4.
     // 54 km/h: S = 1.08, C = 1160.6 -> 998; 55 km/h: S = 0.67273, C = 673.5 -> 673.
     struct Case {
         float speed;
         std::string control;
-    } cases[] = {{54.0f, "998"}, {55.0f, "673"}};
+    } cases[] = {{10.0f, "239"}, {20.0f, "406"}, {40.0f, "814"}, {54.0f, "998"}, {55.0f, "673"}};
     for (const Case& c : cases) {
         make();
         const int car = player();
@@ -219,6 +221,42 @@ TEST_F(RaceSoundTest, EngineFollowsTheGearCurve)
     se().update();
     EXPECT_EQ(lastControl(e2), "criAuPly_SetControlIcs(" + e2 + ", 332)");
     EXPECT_EQ(cueStarts(49), 1) << "the off-load cue on entering coasting";
+}
+
+TEST_F(RaceSoundTest, ThrottleCrossFadesFromTheLoadCue)
+{
+    // The engine steps on the previous step's throttle, so the first step
+    // coasts. From the second: five steps of the load cue alone, then ten over
+    // which the cross-fade cue takes its place, step n fading by (n - 7) / 10.
+    writeConf("ENGINE_UP_FRAME <- 0;\nENGINE_UP_WAIT_FRAME <- 5;\nENGINE_UP_CROSS_FRAME <- 10;\n"
+              "ENGINE_DOWN_CROSS_TIMING <- 400;\nREGIST_OFF_ENGINE_STD_VOLUME <- 1.0;\n");
+    make();
+    const int car = player();
+    const std::string e0 = ply(H_CAR + 0), e1 = ply(H_CAR + 1);
+    auto last = [&](const std::string& p) {
+        float v = -1.0f;
+        for (const std::string& l : m_log.matching("criAuPly_SetVolume(" + p + ", ")) {
+            v = std::stof(l.substr(l.find(", ") + 2));
+        }
+        return v;
+    };
+    for (int n = 1; n <= 19; ++n) {
+        m_sound->setCtrlEngine(car, 0, 1.0f, 0.0f, false, 40.0f, false, true);
+        se().update();
+        const float v0 = last(e0), v1 = last(e1);
+        if (n == 1) {
+            EXPECT_EQ(v1, 0.0f);
+        } else if (n <= 7) {
+            EXPECT_GT(v0, 0.0f) << n;
+            EXPECT_EQ(v1, 0.0f) << n;
+        } else if (n <= 16) {
+            // Same table volumes: the two share the load's level as 1 - F to F.
+            EXPECT_NEAR(v1 / (v0 + v1), (n - 7) / 10.0f, 0.01f) << n;
+        } else {
+            EXPECT_EQ(v0, 0.0f) << n;
+            EXPECT_GT(v1, 0.0f) << n;
+        }
+    }
 }
 
 TEST_F(RaceSoundTest, VoiceRepeatGuardAndTimeLimits)
