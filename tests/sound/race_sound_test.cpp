@@ -176,6 +176,27 @@ TEST_F(RaceSoundTest, LandingAndSplashFollowTheAirTime)
     }
 }
 
+TEST_F(RaceSoundTest, EngineTakesTheAirStateOnTheSixteenthAirborneCall)
+{
+    make();
+    const int car = player();
+    const std::string e0 = ply(H_CAR + 0);
+    auto step = [&](tdGroundAttribute g) {
+        m_log.clear();
+        m_sound->setGrdAttr(car, g, g, g, g);
+        m_sound->setCtrlEngine(car, 0, 1.0f, 0.0f, false, 40.0f, false, true);
+        se().update();
+        const std::vector<std::string> p = m_log.matching("criAuPly_Pause(" + e0 + ", ");
+        return !p.empty() && p.back() == "criAuPly_Pause(" + e0 + ", 1)";
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(step(ASPHALT1)) << "throttle on the ground";
+    int first = -1;
+    for (int n = 1; n <= 20 && first < 0; ++n) {
+        if (step(0)) first = n;
+    }
+    EXPECT_EQ(first, 16) << "the load cue pauses in the air";
+}
+
 TEST_F(RaceSoundTest, WallHitSoundsOncePer32Calls)
 {
     make();
