@@ -28,6 +28,9 @@ uint32_t be32(const uint8_t* p)
 const int kLoopFieldsV3 = 0x18;
 const int kLoopFieldsV4 = 0x24;
 const int kHeadBytes = kLoopFieldsV4 + 16;
+// Each pass of a loop starts the decoder again: a loop shorter than this is
+// damage, not music, and would stall the mixing.
+const int64_t kMinLoopFrames = 1024;
 }  // namespace
 
 clAdxDecoder::~clAdxDecoder()
@@ -154,7 +157,7 @@ bool clAdxDecoder::open_(std::string* error)
     const int fields = head[0x12] == 3 ? kLoopFieldsV3 : (head[0x12] == 4 ? kLoopFieldsV4 : 0);
     if (fields > 0 && header_end >= fields + 16 && got >= fields + 16 && be32(head + fields) != 0) {
         const int64_t start = be32(head + fields + 4), end = be32(head + fields + 12);
-        if (start < end && (m_total == 0 || end <= m_total)) {
+        if (start + kMinLoopFrames <= end && (m_total == 0 || end <= m_total)) {
             m_loop_start = start;
             m_loop_end = end;
         }

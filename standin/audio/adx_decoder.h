@@ -15,7 +15,7 @@ struct AVFrame;
 // holds, samples handed out as floats at the file's own rate. The header's
 // sample count ends the sound, so the padding of the last block never plays
 // and a loop meets itself without a gap. A header with a loop plays on from
-// the loop's end to its start, for ever.
+// the loop's end to its start, for ever (a loop under 1024 frames is ignored).
 class clAdxDecoder {
 public:
     clAdxDecoder() = default;
@@ -31,7 +31,11 @@ public:
     int channels() const { return m_channels; }
     // Up to n frames of interleaved samples; fewer only at the end.
     int read(float* out, int n);
-    bool atEnd() const { return m_loop_end == 0 && m_end && m_pending_pos >= m_pending.size(); }
+    // At the end once nothing is left to give and no loop can start again.
+    bool atEnd() const
+    {
+        return m_end && m_pending_pos >= m_pending.size() && !(m_loop_end > 0 && m_given >= m_loop_end);
+    }
     // Back to the first sample.
     bool rewind();
 
