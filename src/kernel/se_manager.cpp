@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 
-#include "base/clock.h"
 #include "base/regular_file.h"
 #include "kernel/se_object.h"
 #include "base/UtilDefs.h"
@@ -22,13 +24,18 @@ enum {
 
 // A kit load answers at once; the bound only keeps a broken kit from hanging us.
 const int kLoadPolls = 1000;
-const int64_t kEmptySheetPauseUs = 3000000;
 // The kit takes a sheet's size as an int.
 const long long kMaxSheetBytes = 0x7fffffff;
 
+// The kit's codes for a cue it cannot play; the manager names the cue and its
+// sheet itself, once, so the callback keeps quiet about them.
+enum { KIT_ERR_NO_CUE = 1, KIT_ERR_NO_SHEET = 2 };
+
 void CRIErrorCallback(int code)
 {
-    std::fprintf(stderr, "se: audio kit error %d\n", code);
+    if (code != KIT_ERR_NO_CUE && code != KIT_ERR_NO_SHEET) {
+        std::fprintf(stderr, "se: audio kit error %d\n", code);
+    }
 }
 
 // Clamped into lo..hi; a value that is not finite becomes silence.
@@ -56,6 +63,11 @@ struct clSEManager::stPimpl {
     CriHeap m_heap = nullptr;
     char* m_ptr = nullptr;
     CriAuCueSheet m_cuesheet[CUE_SHEET_SLOT_NUM] = {};
+    // File of each sheet loaded or refused, the cues already reported missing
+    // from each slot, and the slot each SE was bound to.
+    std::string m_sheet_name[CUE_SHEET_SLOT_NUM];
+    std::set<int> m_missing_told[CUE_SHEET_SLOT_NUM];
+    std::map<const clSEObject*, int> m_bound_slot;
     tdSEList m_plylist;
     tdSEList m_locked_plylist;
     float m_master_volume = 1.0f;
@@ -74,13 +86,29 @@ struct clSEManager::stPimpl {
     long m_request_command = 0;
     int m_request_num = 0;
     bool m_voice_cancel = false;
-    clClock* m_clock = nullptr;
 
-    static void clearList(tdSEList& list, const char* which)
+    // Says once per sheet and cue that a cue asked to play is silent.
+    void tellMissing(const clSEObject& o)
+    {
+        const auto bound = m_bound_slot.find(&o);
+        if (bound == m_bound_slot.end() || !m_missing_told[bound->second].insert(o.m_cue_id).second) {
+            return;
+        }
+        const int slot = bound->second;
+        const char* file = m_sheet_name[slot].empty() ? "nothing loaded" : m_sheet_name[slot].c_str();
+        if (o.m_cue_sheet == nullptr) {
+            std::fprintf(stderr, "se: cue %d asked of empty cue-sheet slot %d (%s): silent\n", o.m_cue_id, slot, file);
+        } else {
+            std::fprintf(stderr, "se: cue %d is not in its cue sheet %s (slot %d): silent\n", o.m_cue_id, file, slot);
+        }
+    }
+
+    void clearList(tdSEList& list, const char* which)
     {
         int bound = 0;
         for (clSEObject* o : list) {
             bound += o->m_used ? 1 : 0;
+            m_bound_slot.erase(o);
             delete o;
         }
         if (bound > 0) {
@@ -116,7 +144,6 @@ clSEManager::clSEManager(long heap_size) : b_init(true), m_pimpl(new stPimpl)
     criAu_SetMaxProcessingTime_TALLOWMIR(4000);
     criAu_SetProcessTimeMode_TALLOWMIR(nullptr);
     criAu_SetupErrCallback(CRIErrorCallback);
-    p.m_clock = &clClock::system();
 }
 
 clSEManager::~clSEManager()
@@ -136,11 +163,6 @@ clSEManager::~clSEManager()
     criHeap_Destroy(p.m_heap);
     delete[] p.m_ptr;
     delete m_pimpl;
-}
-
-void clSEManager::setClock(clClock* hclock)
-{
-    m_pimpl->m_clock = hclock != nullptr ? hclock : &clClock::system();
 }
 
 void clSEManager::reset()
@@ -172,13 +194,12 @@ bool clSEManager::loadCueSheet(const char* filename, int slot)
         std::fprintf(stderr, "se: %s\n", error.c_str());
         return false;
     }
-    bool ok = false;
+    // An empty file is refused at once: waiting would only stall the caller.
     if (bytes.empty()) {
-        p.m_clock->sleepUs(kEmptySheetPauseUs);
-    } else {
-        ok = loadCueSheetFromMemory(filename, slot, &bytes[0], static_cast<unsigned>(bytes.size()));
+        std::fprintf(stderr, "se: %s: empty cue sheet refused\n", filename);
+        return false;
     }
-    return ok;
+    return loadCueSheetFromMemory(filename, slot, &bytes[0], static_cast<unsigned>(bytes.size()));
 }
 
 bool clSEManager::loadCueSheetFromMemory(const char* filename, int slot, char* hbuff, unsigned hsize)
@@ -197,8 +218,11 @@ bool clSEManager::loadCueSheetFromMemory(const char* filename, int slot, char* h
          ++i) {
         status = criAuCueSheet_GetStatusLoad(sheet);
     }
+    p.m_sheet_name[slot] = std::string(filename != nullptr ? filename : "(memory)");
+    p.m_missing_told[slot].clear();
     if (status != CRIAUCUESHEET_STATUS_COMPLETE) {
-        std::fprintf(stderr, "se: %s: cue sheet refused\n", filename != nullptr ? filename : "(memory)");
+        std::fprintf(stderr, "se: %s: cue sheet refused\n", p.m_sheet_name[slot].c_str());
+        p.m_sheet_name[slot] += ", refused";
         criAuCueSheet_Destroy(sheet);
         return false;
     }
@@ -234,9 +258,9 @@ bool clSEManager::createSEHandle(unsigned handle_num, bool hlock)
 bool clSEManager::destroySEHandle(bool hlock)
 {
     stPimpl& p = *m_pimpl;
-    stPimpl::clearList(p.m_plylist, "normal");
+    p.clearList(p.m_plylist, "normal");
     if (hlock) {
-        stPimpl::clearList(p.m_locked_plylist, "locked");
+        p.clearList(p.m_locked_plylist, "locked");
     }
     return true;
 }
@@ -272,6 +296,7 @@ int clSEManager::create(int cue_no, int slot, bool halways, bool hlock)
     }
     clSEObject* o = list[static_cast<size_t>(pick)];
     o->m_cue_sheet = p.m_cuesheet[slot];
+    p.m_bound_slot[o] = slot;
     o->m_cue_id = cue_no;
     o->m_priority = halways;
     o->m_play_request = 0;
@@ -637,7 +662,12 @@ void clSEManager::update()
     for (tdSEList* list : {&p.m_plylist, &p.m_locked_plylist}) {
         for (clSEObject* o : *list) {
             if (o->m_used) {
+                const bool play = (o->m_request_command & clSEObject::REQ_PLAY) != 0 && !p.m_voice_cancel;
                 o->update(p.m_voice_cancel);
+                // A play the kit ended at once found no cue to start.
+                if (play && criAuPly_GetStatus(o->m_auply) == CRIAUPLY_STATUS_PLAYEND) {
+                    p.tellMissing(*o);
+                }
             }
         }
     }

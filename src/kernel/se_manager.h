@@ -4,7 +4,6 @@
 
 #include "standin/audio/criau.h"
 
-class clClock;
 class clSEObject;
 
 enum SEMGR_FX {
@@ -70,9 +69,6 @@ public:
     int getPlayingSE();
     void reportVoiceCancel();
     void update();
-
-    // The clock the empty-sheet pause waits on (the system clock by default).
-    void setClock(clClock* hclock);
 
     bool b_init;
 

@@ -160,6 +160,7 @@ void ADXT_Finish() {}
 
 int ADXM_SetupFramework(int, void*)
 {
+    aukit::KitLock lock;
     if (l_fw.users++ == 0) {
         l_fw.handles_made = 0;
         aukit::outputOpen();
@@ -169,6 +170,7 @@ int ADXM_SetupFramework(int, void*)
 
 void ADXM_ShutdownFramework()
 {
+    aukit::KitLock lock;
     if (l_fw.users > 0 && --l_fw.users == 0) {
         aukit::outputClose();
     }
@@ -176,6 +178,7 @@ void ADXM_ShutdownFramework()
 
 void ADXM_ExecMain()
 {
+    aukit::KitLock lock;
     // With the sound-effect kit up, its step drives the output.
     if (l_fw.users > 0 && !aukit::voicesLive()) {
         aukit::outputStep();
@@ -184,6 +187,7 @@ void ADXM_ExecMain()
 
 ADXT ADXT_Create(int maxnch, void* work, int worksize)
 {
+    aukit::KitLock lock;
     if (work == nullptr || worksize < ADXT_WORK_SIZE || maxnch < 1 || maxnch > 2) {
         return nullptr;
     }
@@ -195,6 +199,7 @@ ADXT ADXT_Create(int maxnch, void* work, int worksize)
 
 void ADXT_Destroy(ADXT adxt)
 {
+    aukit::KitLock lock;
     if (adxt != nullptr) {
         l_fw.handles.erase(adxt);
         delete adxt;
@@ -203,6 +208,7 @@ void ADXT_Destroy(ADXT adxt)
 
 void ADXT_StartFname(ADXT adxt, const char* fname)
 {
+    aukit::KitLock lock;
     aukit::trace("ADXT_StartFname(adxt%d, %s)", adxt ? adxt->id : 0, fname ? fname : "null");
     if (adxt == nullptr) {
         return;
@@ -214,6 +220,7 @@ void ADXT_StartFname(ADXT adxt, const char* fname)
 
 void ADXT_EntryFname(ADXT adxt, const char* fname)
 {
+    aukit::KitLock lock;
     aukit::trace("ADXT_EntryFname(adxt%d, %s)", adxt ? adxt->id : 0, fname ? fname : "null");
     if (adxt == nullptr || fname == nullptr) {
         return;
@@ -228,6 +235,7 @@ void ADXT_EntryFname(ADXT adxt, const char* fname)
 
 void ADXT_StartSeamless(ADXT adxt)
 {
+    aukit::KitLock lock;
     aukit::trace("ADXT_StartSeamless(adxt%d)", adxt ? adxt->id : 0);
     if (adxt != nullptr) {
         adxt->seamless = true;
@@ -237,6 +245,7 @@ void ADXT_StartSeamless(ADXT adxt)
 
 void ADXT_SetSeamlessLp(ADXT adxt, int flag)
 {
+    aukit::KitLock lock;
     aukit::trace("ADXT_SetSeamlessLp(adxt%d, %d)", adxt ? adxt->id : 0, flag);
     if (adxt != nullptr) {
         adxt->loop = flag != 0;
@@ -245,6 +254,7 @@ void ADXT_SetSeamlessLp(ADXT adxt, int flag)
 
 void ADXT_SetOutVol(ADXT adxt, int level)
 {
+    aukit::KitLock lock;
     aukit::trace("ADXT_SetOutVol(adxt%d, %d)", adxt ? adxt->id : 0, level);
     if (adxt != nullptr) {
         adxt->gain = level <= ADXT_OUTVOL_SILENT ? 0.0f : std::exp(std::min(level, 0) / 100.0f);
@@ -253,6 +263,7 @@ void ADXT_SetOutVol(ADXT adxt, int level)
 
 void ADXT_Stop(ADXT adxt)
 {
+    aukit::KitLock lock;
     aukit::trace("ADXT_Stop(adxt%d)", adxt ? adxt->id : 0);
     if (adxt != nullptr) {
         halt(adxt);
@@ -262,6 +273,7 @@ void ADXT_Stop(ADXT adxt)
 
 void ADXT_Pause(ADXT adxt, int paused)
 {
+    aukit::KitLock lock;
     aukit::trace("ADXT_Pause(adxt%d, %d)", adxt ? adxt->id : 0, paused);
     if (adxt != nullptr && adxt->playing) {
         adxt->paused = paused != 0;
@@ -270,16 +282,19 @@ void ADXT_Pause(ADXT adxt, int paused)
 
 int ADXT_GetStatPause(ADXT adxt)
 {
+    aukit::KitLock lock;
     return adxt != nullptr && adxt->paused ? 1 : 0;
 }
 
 int ADXT_IsCompleted(ADXT adxt)
 {
+    aukit::KitLock lock;
     return adxt == nullptr || !adxt->playing ? 1 : 0;
 }
 
 ADXF ADXF_Open(const char* fname, void*)
 {
+    aukit::KitLock lock;
     if (fname == nullptr) {
         return nullptr;
     }
@@ -298,11 +313,13 @@ ADXF ADXF_Open(const char* fname, void*)
 
 int ADXF_GetFsizeSct(ADXF adxf)
 {
+    aukit::KitLock lock;
     return adxf == nullptr ? 0 : static_cast<int>((adxf->size + ADXF_SECTOR_SIZE - 1) / ADXF_SECTOR_SIZE);
 }
 
 void ADXF_ReadNw(ADXF adxf, int nsct, void* buf)
 {
+    aukit::KitLock lock;
     if (adxf == nullptr) {
         return;
     }
@@ -317,11 +334,13 @@ void ADXF_ReadNw(ADXF adxf, int nsct, void* buf)
 
 int ADXF_GetStat(ADXF adxf)
 {
+    aukit::KitLock lock;
     return adxf == nullptr ? ADXF_STAT_ERROR : adxf->stat;
 }
 
 void ADXF_Close(ADXF adxf)
 {
+    aukit::KitLock lock;
     if (adxf != nullptr) {
         std::fclose(adxf->file);
         delete adxf;
@@ -330,6 +349,7 @@ void ADXF_Close(ADXF adxf)
 
 bool ADXF_EntryMemFile(const void* buf, int size, char* name, int name_size)
 {
+    aukit::KitLock lock;
     if (buf == nullptr || size <= 0 || name == nullptr) {
         return false;
     }
@@ -345,6 +365,7 @@ bool ADXF_EntryMemFile(const void* buf, int size, char* name, int name_size)
 
 void ADXF_ReleaseMemFile(const void* buf)
 {
+    aukit::KitLock lock;
     if (l_fw.mem.erase(buf) == 0) {
         return;
     }

@@ -21,6 +21,16 @@ uint32_t be32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
+
+// Where the loop fields of a version 3 and a version 4 header sit: the
+// enabled word, then the first sample of the loop, its byte, and the sample
+// after its end.
+const int kLoopFieldsV3 = 0x18;
+const int kLoopFieldsV4 = 0x24;
+const int kHeadBytes = kLoopFieldsV4 + 16;
+// Each pass of a loop starts the decoder again: a loop shorter than this is
+// damage, not music, and would stall the mixing.
+const int64_t kMinLoopFrames = 1024;
 }  // namespace
 
 clAdxDecoder::~clAdxDecoder()
@@ -50,6 +60,7 @@ void clAdxDecoder::close()
     m_stream = -1;
     m_rate = m_channels = 0;
     m_total = m_given = 0;
+    m_loop_start = m_loop_end = 0;
     m_end = false;
     m_pending.clear();
     m_pending_pos = 0;
@@ -127,8 +138,9 @@ bool clAdxDecoder::open_(std::string* error)
     // Damage is reported by us, once, naming the file; FFmpeg's own notes would repeat it.
     av_log_set_level(AV_LOG_QUIET);
     // The header's own fields first: they bound what FFmpeg is asked to do.
-    uint8_t head[16];
-    if (readPacket_(this, head, sizeof head) != static_cast<int>(sizeof head) || head[0] != 0x80 || head[1] != 0x00) {
+    uint8_t head[kHeadBytes] = {};
+    const int got = readPacket_(this, head, sizeof head);
+    if (got < 16 || head[0] != 0x80 || head[1] != 0x00) {
         *error = "not an ADX stream";
         return false;
     }
@@ -139,6 +151,17 @@ bool clAdxDecoder::open_(std::string* error)
         return false;
     }
     m_total = be32(head + 12);
+    // The loop, when the header holds one that lies inside the sound: the
+    // header ends where the audio starts, two bytes past the copyright offset.
+    const int header_end = ((head[2] << 8) | head[3]) + 4;
+    const int fields = head[0x12] == 3 ? kLoopFieldsV3 : (head[0x12] == 4 ? kLoopFieldsV4 : 0);
+    if (fields > 0 && header_end >= fields + 16 && got >= fields + 16 && be32(head + fields) != 0) {
+        const int64_t start = be32(head + fields + 4), end = be32(head + fields + 12);
+        if (start + kMinLoopFrames <= end && (m_total == 0 || end <= m_total)) {
+            m_loop_start = start;
+            m_loop_end = end;
+        }
+    }
     if (seek_(this, 0, SEEK_SET) != 0) {
         *error = "cannot rewind";
         return false;
@@ -199,8 +222,9 @@ bool clAdxDecoder::decodeMore_()
                 break;
             }
             int64_t keep = n;
-            if (m_total > 0) {
-                keep = std::max<int64_t>(0, std::min<int64_t>(n, m_total - m_given));
+            const int64_t stop = m_loop_end > 0 ? m_loop_end : m_total;
+            if (stop > 0) {
+                keep = std::max<int64_t>(0, std::min<int64_t>(n, stop - m_given));
             }
             m_pending.resize(static_cast<size_t>(keep) * m_channels);
             for (int64_t i = 0; i < keep; ++i) {
@@ -246,6 +270,9 @@ int clAdxDecoder::read(float* out, int n)
     }
     int done = 0;
     while (done < n) {
+        if (m_pending_pos >= m_pending.size() && m_loop_end > 0 && m_given >= m_loop_end && !loopBack_()) {
+            break;
+        }
         if (m_pending_pos >= m_pending.size() && !decodeMore_()) {
             break;
         }
@@ -284,6 +311,26 @@ bool clAdxDecoder::rewind()
     return true;
 }
 
+bool clAdxDecoder::loopBack_()
+{
+    if (!rewind()) {
+        return false;
+    }
+    // Decoded up to the loop's start, so the predictor carries on as it did.
+    const int64_t end = m_loop_end;
+    m_loop_end = 0;
+    float skip[2 * 1024];
+    for (int64_t left = m_loop_start; left > 0;) {
+        const int got = read(skip, static_cast<int>(std::min<int64_t>(left, 1024)));
+        if (got <= 0) {
+            return false;
+        }
+        left -= got;
+    }
+    m_loop_end = end;
+    return true;
+}
+
 bool clAdxDecoder::decodeAll(const uint8_t* data, size_t size, std::vector<float>* mono, int* rate,
                              std::string* error)
 {
@@ -291,6 +338,7 @@ bool clAdxDecoder::decodeAll(const uint8_t* data, size_t size, std::vector<float
     if (!d.openMemory(data, size, error)) {
         return false;
     }
+    d.m_loop_end = 0;  // a cue loops by its sheet's word, not its wave's
     mono->clear();
     float block[2 * 1024];
     for (;;) {

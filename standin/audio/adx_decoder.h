@@ -14,7 +14,8 @@ struct AVFrame;
 // One ADX file decoded by FFmpeg, read from a file or from memory the caller
 // holds, samples handed out as floats at the file's own rate. The header's
 // sample count ends the sound, so the padding of the last block never plays
-// and a loop meets itself without a gap.
+// and a loop meets itself without a gap. A header with a loop plays on from
+// the loop's end to its start, for ever (a loop under 1024 frames is ignored).
 class clAdxDecoder {
 public:
     clAdxDecoder() = default;
@@ -30,7 +31,11 @@ public:
     int channels() const { return m_channels; }
     // Up to n frames of interleaved samples; fewer only at the end.
     int read(float* out, int n);
-    bool atEnd() const { return m_end && m_pending_pos >= m_pending.size(); }
+    // At the end once nothing is left to give and no loop can start again.
+    bool atEnd() const
+    {
+        return m_end && m_pending_pos >= m_pending.size() && !(m_loop_end > 0 && m_given >= m_loop_end);
+    }
     // Back to the first sample.
     bool rewind();
 
@@ -40,6 +45,7 @@ public:
 private:
     bool open_(std::string* error);
     bool decodeMore_();
+    bool loopBack_();
 
     FILE* m_file = nullptr;
     const uint8_t* m_mem = nullptr;
@@ -56,6 +62,7 @@ private:
     int m_channels = 0;
     int64_t m_total = 0;  // frames in the file; 0 when the header does not say
     int64_t m_given = 0;  // frames handed out since the start
+    int64_t m_loop_start = 0, m_loop_end = 0;  // the header's loop; no loop when the end is 0
     bool m_end = false;
     std::vector<float> m_pending;
     size_t m_pending_pos = 0;

@@ -1,6 +1,13 @@
-// The kit's output: one block of mixed sound per step, handed to OpenAL Soft
-// (a device, or the loopback device a test renders), or dropped when there is
-// no device so that voices and streams still advance.
+// The kit's output: blocks of mixed sound handed to OpenAL Soft (a device, or
+// the loopback device a test renders), or dropped when there is no device so
+// that voices and streams still advance.
+//
+// A device is fed by a thread of the output's own, so a long frame never lets
+// it run dry. Its four speaker feeds go to OpenAL as a four-channel source
+// that OpenAL places at the speakers' angles (front 45 degrees either side,
+// rear 135 degrees) on whatever speakers the device has: on a stereo device a
+// sound behind is heard on both sides at nearly its front level, left and
+// right still apart. The loopback device renders the four feeds unchanged.
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -9,10 +16,14 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "standin/audio/audio_kit.h"
@@ -22,8 +33,16 @@
 namespace {
 
 const int kSlots = CRIAU_EFFECT_SLOT_NUM;
-const int kDeviceDepth = 3;  // blocks queued ahead on a real device
+// Blocks queued ahead on a real device: deep enough that a feeder held off
+// the processor for a while on a busy machine still finds sound queued.
+const int kDeviceDepth = 5;
 const int kBuffersPerSource = 8;
+// How often the feeding thread looks at the device's queue: well inside one block.
+const auto kFeedPeriod = std::chrono::milliseconds(2);
+// The mix never passes this peak (-1 dBFS), leaving room for the effect sends.
+const float kCeiling = 0.891f;
+// Gain recovery of the limiter per block: about 10 dB a second.
+const float kRelease = 1.02f;
 
 struct Output {
     int users = 0;
@@ -43,9 +62,12 @@ struct Output {
     std::vector<ALuint> all_buffers;
     std::vector<float> dry_block;
     std::vector<float> wet_block[kSlots];
+    float limit_gain = 1.0f;
+    std::thread feeder;
 };
 
 Output l_out;
+std::atomic<bool> l_feeding{false};
 AuKitTraceSink l_trace = nullptr;
 void* l_trace_user = nullptr;
 
@@ -112,7 +134,7 @@ bool openContext(bool loopback)
         return false;
     }
     alGenSources(1, &l_out.dry);
-    alSourcei(l_out.dry, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    alSourcei(l_out.dry, AL_DIRECT_CHANNELS_SOFT, loopback ? AL_TRUE : AL_FALSE);
     alSourcei(l_out.dry, AL_SOURCE_RELATIVE, AL_TRUE);
     std::vector<ALuint> buffers(kBuffersPerSource);
     alGenBuffers(kBuffersPerSource, buffers.data());
@@ -145,8 +167,11 @@ bool openContext(bool loopback)
     return true;
 }
 
+void stopFeeder();
+
 void closeContext()
 {
+    stopFeeder();
     if (l_out.context != nullptr) {
         alSourceStop(l_out.dry);
         alSourcei(l_out.dry, AL_BUFFER, 0);
@@ -199,6 +224,39 @@ void queue(ALuint source, std::vector<ALuint>* pool, ALenum format, const float*
     alSourceQueueBuffers(source, 1, &b);
 }
 
+int queuedBlocks()
+{
+    ALint queued = 0;
+    alGetSourcei(l_out.dry, AL_BUFFERS_QUEUED, &queued);
+    return queued;
+}
+
+// Stacked sounds must not clip: one gain for the whole block keeps its peak
+// under the ceiling, and recovers slowly once the stack is gone.
+void limit(float* const* wet, int n)
+{
+    float peak = 0.0f;
+    for (float v : l_out.dry_block) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    float g = std::min(1.0f, l_out.limit_gain * kRelease);
+    if (peak * g > kCeiling) {
+        g = kCeiling / peak;
+    }
+    l_out.limit_gain = g;
+    if (g >= 1.0f) {
+        return;
+    }
+    for (float& v : l_out.dry_block) {
+        v *= g;
+    }
+    for (int k = 0; k < kSlots; ++k) {
+        for (int j = 0; j < n; ++j) {
+            wet[k][j] *= g;
+        }
+    }
+}
+
 // Mixes one block and, with a context, queues it on every source.
 void mixBlock()
 {
@@ -211,6 +269,7 @@ void mixBlock()
     }
     aukit::mixVoices(l_out.dry_block.data(), wet, n);
     aukit::mixStreams(l_out.dry_block.data(), n);
+    limit(wet, n);
     if (l_out.context == nullptr) {
         return;
     }
@@ -222,11 +281,52 @@ void mixBlock()
     }
 }
 
-int queuedBlocks()
+// Queues one block, or (for a device, which keeps its own time) as many as
+// keep it a few blocks ahead; then (re)starts the sources together, so the
+// wet sound stays in step with the dry.
+void feed(bool to_depth)
 {
-    ALint queued = 0;
-    alGetSourcei(l_out.dry, AL_BUFFERS_QUEUED, &queued);
-    return queued;
+    reclaim(l_out.dry, &l_out.free_dry);
+    for (int k = 0; l_out.efx && k < kSlots; ++k) {
+        reclaim(l_out.wet[k], &l_out.free_wet[k]);
+    }
+    const int blocks = to_depth ? kDeviceDepth - queuedBlocks() : 1;
+    for (int i = 0; i < blocks; ++i) {
+        mixBlock();
+    }
+    ALint state = 0;
+    alGetSourcei(l_out.dry, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) {
+        ALuint all[1 + kSlots] = {l_out.dry};
+        int count = 1;
+        for (int k = 0; l_out.efx && k < kSlots; ++k) {
+            all[count++] = l_out.wet[k];
+        }
+        alSourcePlayv(count, all);
+    }
+}
+
+// The device's own feeder. It only tries the kit's lock, so whoever holds it
+// can stop and join the feeder.
+void feederLoop()
+{
+    while (l_feeding.load()) {
+        {
+            std::unique_lock<std::recursive_mutex> lock(aukit::kitMutex(), std::try_to_lock);
+            if (lock.owns_lock() && l_out.context != nullptr) {
+                feed(true);
+            }
+        }
+        std::this_thread::sleep_for(kFeedPeriod);
+    }
+}
+
+void stopFeeder()
+{
+    if (l_out.feeder.joinable()) {
+        l_feeding.store(false);
+        l_out.feeder.join();
+    }
 }
 
 float mbToGain(float mb)
@@ -281,11 +381,18 @@ bool auKitRenderLoopback(float* out, int n)
 
 void auKitSetTrace(AuKitTraceSink sink, void* user)
 {
+    aukit::KitLock lock;  // the device's feeder may be tracing
     l_trace = sink;
     l_trace_user = user;
 }
 
 namespace aukit {
+
+std::recursive_mutex& kitMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
 
 bool tracing()
 {
@@ -334,6 +441,10 @@ void outputOpen()
     if (l_out.mode != AUKIT_OUTPUT_SILENT) {
         effectSet(CRIAU_EFFECT_SLOT_FIRST, CRIAU_REVERB);
     }
+    if (l_out.mode == AUKIT_OUTPUT_DEVICE) {
+        l_feeding.store(true);
+        l_out.feeder = std::thread(feederLoop);
+    }
 }
 
 void outputClose()
@@ -352,31 +463,8 @@ void outputStep()
     }
     if (l_out.context == nullptr) {
         mixBlock();
-        return;
-    }
-    reclaim(l_out.dry, &l_out.free_dry);
-    for (int k = 0; l_out.efx && k < kSlots; ++k) {
-        reclaim(l_out.wet[k], &l_out.free_wet[k]);
-    }
-    if (l_out.mode == AUKIT_OUTPUT_LOOPBACK) {
-        mixBlock();
-    } else {
-        // A real device keeps its own time: keep a few blocks ahead of it.
-        for (int i = queuedBlocks(); i < kDeviceDepth; ++i) {
-            mixBlock();
-        }
-    }
-    ALint state = 0;
-    alGetSourcei(l_out.dry, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) {
-        // Started (or restarted after running dry) together, so the wet
-        // sound stays in step with the dry.
-        ALuint all[1 + kSlots] = {l_out.dry};
-        int count = 1;
-        for (int k = 0; l_out.efx && k < kSlots; ++k) {
-            all[count++] = l_out.wet[k];
-        }
-        alSourcePlayv(count, all);
+    } else if (l_out.mode == AUKIT_OUTPUT_LOOPBACK) {
+        feed(false);
     }
 }
 

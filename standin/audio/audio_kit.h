@@ -4,8 +4,11 @@
 // the sound goes, and a way for tests to hear it.
 //
 // The kit mixes every voice and stream itself at 48 kHz into four speakers and
-// hands each frame's block to OpenAL Soft. Speaker order, also the order of
-// the four levels of criAu_Calculate3DPanpot and criAuPly_SetDrySendLevel:
+// hands the blocks to OpenAL Soft: the loopback device one block a frame, a
+// real device from a thread of the kit's own that keeps it fed, its speaker
+// feeds placed by OpenAL on the speakers the device has. Speaker order, also
+// the order of the four levels of criAu_Calculate3DPanpot and
+// criAuPly_SetDrySendLevel:
 //   0 front left, 1 front right, 2 rear left, 3 rear right.
 // In the listener's frame the law's cosine points right and its sine ahead.
 // A voice out of 3-D output sounds at its volume, turned by its pan angle

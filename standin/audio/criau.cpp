@@ -21,7 +21,6 @@ struct CriAuCueSheetTag {
     int status = CRIAUCUESHEET_STATUS_STOP;
     std::vector<cuesheet::Cue> cues;
     std::map<int, size_t> index;
-    std::set<int> reported;
     float volume = 1.0f;
     size_t bytes = 0;
 };
@@ -65,7 +64,6 @@ struct Kit {
     uint64_t starts = 0;
     int players_made = 0;
     CriAuErrCbFunc err = nullptr;
-    bool reported_null_sheet = false;
 };
 
 Kit l_kit;
@@ -99,6 +97,7 @@ void criHeap_Initialize() {}
 
 CriHeap criHeap_Create(void* mem, int size)
 {
+    aukit::KitLock lock;
     if (mem == nullptr || size <= 0) {
         return nullptr;
     }
@@ -107,11 +106,13 @@ CriHeap criHeap_Create(void* mem, int size)
 
 void criHeap_Destroy(CriHeap heap)
 {
+    aukit::KitLock lock;
     delete heap;
 }
 
 int criHeap_DebugGetTotalAllocSize(CriHeap heap)
 {
+    aukit::KitLock lock;
     if (heap == nullptr) {
         return 0;
     }
@@ -125,6 +126,7 @@ int criHeap_DebugGetTotalAllocSize(CriHeap heap)
 
 int criAu_SetupInitializeParameter_TALLOWMIR(const tdCriInitParamTMW* iprm)
 {
+    aukit::KitLock lock;
     if (iprm == nullptr || iprm->heap == nullptr || iprm->voicenum < 1 || iprm->voicenum > 256) {
         return -1;
     }
@@ -135,6 +137,7 @@ int criAu_SetupInitializeParameter_TALLOWMIR(const tdCriInitParamTMW* iprm)
 
 int criAu_Initialize()
 {
+    aukit::KitLock lock;
     if (!l_kit.set_up || l_kit.live) {
         return -1;
     }
@@ -148,6 +151,7 @@ int criAu_Initialize()
 
 void criAu_Finalize()
 {
+    aukit::KitLock lock;
     if (!l_kit.live) {
         return;
     }
@@ -165,11 +169,13 @@ void criAu_SetProcessTimeMode_TALLOWMIR(void*) {}
 
 void criAu_SetupErrCallback(CriAuErrCbFunc func)
 {
+    aukit::KitLock lock;
     l_kit.err = func;
 }
 
 void criAu_ExecuteMain()
 {
+    aukit::KitLock lock;
     if (l_kit.live) {
         aukit::outputStep();
     }
@@ -177,12 +183,14 @@ void criAu_ExecuteMain()
 
 void criAu_SetMasterVolume(float volume)
 {
+    aukit::KitLock lock;
     aukit::trace("criAu_SetMasterVolume(%g)", volume);
     l_kit.master = aukit::finiteOr0(volume);
 }
 
 int criAu_GetNumPlayingVoice_TALLOWMIR()
 {
+    aukit::KitLock lock;
     int n = 0;
     for (const Voice& v : l_kit.voices) {
         n += v.cue != nullptr ? 1 : 0;
@@ -205,21 +213,25 @@ void criAu_Calculate3DPanpot(float c, float s, float* l0, float* l1, float* l2, 
 
 void criAu_SetEffect_TALLOWMIR(int slot, int type)
 {
+    aukit::KitLock lock;
     aukit::effectSet(slot, type);
 }
 
 void criAu_SetEffectParameter_TALLOWMIR(int slot, int property, const void* data, int size)
 {
+    aukit::KitLock lock;
     aukit::effectParameter(slot, property, data, size);
 }
 
 void criAu_SetEffectVolume_TALLOWMIR(int slot, int volume)
 {
+    aukit::KitLock lock;
     aukit::effectVolume(slot, volume);
 }
 
 CriAuCueSheet criAuCueSheet_Create(void*)
 {
+    aukit::KitLock lock;
     CriAuCueSheetTag* s = new CriAuCueSheetTag();
     l_kit.sheets.insert(s);
     return s;
@@ -227,6 +239,7 @@ CriAuCueSheet criAuCueSheet_Create(void*)
 
 void criAuCueSheet_StartLoadMemory(CriAuCueSheet sheet, const void* buf, int size)
 {
+    aukit::KitLock lock;
     if (sheet == nullptr) {
         return;
     }
@@ -249,11 +262,13 @@ void criAuCueSheet_StartLoadMemory(CriAuCueSheet sheet, const void* buf, int siz
 
 int criAuCueSheet_GetStatusLoad(CriAuCueSheet sheet)
 {
+    aukit::KitLock lock;
     return sheet != nullptr ? sheet->status : CRIAUCUESHEET_STATUS_ERROR;
 }
 
 void criAuCueSheet_SetVolume(CriAuCueSheet sheet, float volume)
 {
+    aukit::KitLock lock;
     if (sheet != nullptr) {
         sheet->volume = aukit::finiteOr0(volume);
     }
@@ -261,6 +276,7 @@ void criAuCueSheet_SetVolume(CriAuCueSheet sheet, float volume)
 
 void criAuCueSheet_Destroy(CriAuCueSheet sheet)
 {
+    aukit::KitLock lock;
     if (sheet == nullptr) {
         return;
     }
@@ -275,6 +291,7 @@ void criAuCueSheet_Destroy(CriAuCueSheet sheet)
 
 CriAuPly criAuPly_Create(void*)
 {
+    aukit::KitLock lock;
     CriAuPlyTag* p = new CriAuPlyTag();
     p->id = ++l_kit.players_made;
     l_kit.players.insert(p);
@@ -283,6 +300,7 @@ CriAuPly criAuPly_Create(void*)
 
 void criAuPly_Destroy(CriAuPly ply)
 {
+    aukit::KitLock lock;
     if (ply == nullptr) {
         return;
     }
@@ -297,6 +315,7 @@ void criAuPly_SetPriorityMode(CriAuPly, int) {}
 
 void criAuPly_PlayCue(CriAuPly ply, CriAuCueSheet sheet, int cue_no)
 {
+    aukit::KitLock lock;
     aukit::trace("criAuPly_PlayCue(ply%d, %d)", ply ? ply->id : 0, cue_no);
     if (ply == nullptr) {
         return;
@@ -309,19 +328,12 @@ void criAuPly_PlayCue(CriAuPly ply, CriAuCueSheet sheet, int cue_no)
         return;
     }
     if (sheet == nullptr || sheet->status != CRIAUCUESHEET_STATUS_COMPLETE) {
-        if (!l_kit.reported_null_sheet) {
-            l_kit.reported_null_sheet = true;
-            aukit::report("cue %d asked of an empty cue-sheet slot: silent", cue_no);
-        }
         kitError(ERR_NO_SHEET);
         ply->status = CRIAUPLY_STATUS_PLAYEND;
         return;
     }
     auto it = sheet->index.find(cue_no);
     if (it == sheet->index.end()) {
-        if (sheet->reported.insert(cue_no).second) {
-            aukit::report("cue %d is not in its cue sheet: silent", cue_no);
-        }
         kitError(ERR_NO_CUE);
         ply->status = CRIAUPLY_STATUS_PLAYEND;
         return;
@@ -354,6 +366,7 @@ void criAuPly_PlayCue(CriAuPly ply, CriAuCueSheet sheet, int cue_no)
 
 void criAuPly_Stop(CriAuPly ply)
 {
+    aukit::KitLock lock;
     if (ply == nullptr) {
         return;
     }
@@ -366,6 +379,7 @@ void criAuPly_Stop(CriAuPly ply)
 
 void criAuPly_Pause(CriAuPly ply, int paused)
 {
+    aukit::KitLock lock;
     aukit::trace("criAuPly_Pause(ply%d, %d)", ply ? ply->id : 0, paused);
     if (ply != nullptr) {
         ply->paused = paused != 0;
@@ -374,6 +388,7 @@ void criAuPly_Pause(CriAuPly ply, int paused)
 
 void criAuPly_SetPitch(CriAuPly ply, int pitch)
 {
+    aukit::KitLock lock;
     aukit::trace("criAuPly_SetPitch(ply%d, %d)", ply ? ply->id : 0, pitch);
     if (ply != nullptr) {
         ply->pitch = std::max(-2400, std::min(2400, pitch));
@@ -382,6 +397,7 @@ void criAuPly_SetPitch(CriAuPly ply, int pitch)
 
 void criAuPly_SetVolume(CriAuPly ply, float volume)
 {
+    aukit::KitLock lock;
     aukit::trace("criAuPly_SetVolume(ply%d, %g)", ply ? ply->id : 0, volume);
     if (ply != nullptr) {
         ply->volume = aukit::finiteOr0(volume);
@@ -390,6 +406,7 @@ void criAuPly_SetVolume(CriAuPly ply, float volume)
 
 void criAuPly_SetControlIcs(CriAuPly ply, int control)
 {
+    aukit::KitLock lock;
     aukit::trace("criAuPly_SetControlIcs(ply%d, %d)", ply ? ply->id : 0, control);
     if (ply != nullptr) {
         ply->control = std::max(0, std::min(1000, control));
@@ -398,6 +415,7 @@ void criAuPly_SetControlIcs(CriAuPly ply, int control)
 
 void criAuPly_SetWetSendLevel(CriAuPly ply, float l0, float, float, float, float, float, float, float)
 {
+    aukit::KitLock lock;
     aukit::trace("criAuPly_SetWetSendLevel(ply%d, %g)", ply ? ply->id : 0, l0);
     // One send per voice: the first level stands for all eight.
     if (ply != nullptr) {
@@ -407,6 +425,7 @@ void criAuPly_SetWetSendLevel(CriAuPly ply, float l0, float, float, float, float
 
 void criAuPly_SetEffectPatch_TALLOWMIR(CriAuPly ply, int slot)
 {
+    aukit::KitLock lock;
     aukit::trace("criAuPly_SetEffectPatch_TALLOWMIR(ply%d, %d)", ply ? ply->id : 0, slot);
     if (ply == nullptr) {
         return;
@@ -417,6 +436,7 @@ void criAuPly_SetEffectPatch_TALLOWMIR(CriAuPly ply, int slot)
 
 void criAuPly_SetDrySendLevel(CriAuPly ply, const float* levels)
 {
+    aukit::KitLock lock;
     if (levels != nullptr) {
         aukit::trace("criAuPly_SetDrySendLevel(ply%d, %g, %g, %g, %g)", ply ? ply->id : 0, levels[0], levels[1],
                      levels[2], levels[3]);
@@ -434,6 +454,7 @@ void criAuPly_SetDrySendLevel(CriAuPly ply, const float* levels)
 
 void criAuPly_SetPan3dAngleOffset(CriAuPly ply, float degrees)
 {
+    aukit::KitLock lock;
     aukit::trace("criAuPly_SetPan3dAngleOffset(ply%d, %g)", ply ? ply->id : 0, degrees);
     if (ply != nullptr) {
         ply->pan_degrees = aukit::finiteOr0(degrees);
@@ -442,6 +463,7 @@ void criAuPly_SetPan3dAngleOffset(CriAuPly ply, float degrees)
 
 int criAuPly_GetStatus(CriAuPly ply)
 {
+    aukit::KitLock lock;
     return ply != nullptr ? ply->status : CRIAUPLY_STATUS_STOP;
 }
 

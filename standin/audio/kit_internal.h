@@ -1,16 +1,24 @@
 #pragma once
 
 #include <cmath>
+#include <mutex>
 
 // Shared inside the kit: the output drives the mixing of voices and streams.
 
 namespace aukit {
 
+// Every kit call holds the kit's lock: on a real device the output's own
+// thread mixes while the frame loop changes what plays.
+std::recursive_mutex& kitMutex();
+struct KitLock {
+    std::lock_guard<std::recursive_mutex> guard{kitMutex()};
+};
+
 // Opens the output chosen with auKitSetOutput; each open needs one close.
 void outputOpen();
 void outputClose();
-// Mixes and hands over what the output needs now (one frame's block, or more
-// to refill a real device's queue).
+// Mixes and hands over what the output needs now: one frame's block for the
+// loopback and silent outputs; a real device is fed by the output's thread.
 void outputStep();
 // The kit's own messages (to stderr), prefixed with the kit's name.
 void report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -74,9 +74,10 @@ TEST_F(EffectHerd, EachFrameMakesTwentyTwoCallsAndElevenPositions)
     r.setTrans(m3[3][300][1], m3[4][300][1], m3[5][300][1]);
     clVector3 want;
     r.calcVector(&want, 0.0f, 10.0f, 0.0f);
-    EXPECT_NEAR(sound.callRecord().m_carivou[3].x, want.x + 3.0f, 1e-3f);
+    // The race sound takes (z, y, x) of the world.
+    EXPECT_NEAR(sound.callRecord().m_carivou[3].z, want.x + 3.0f, 1e-3f);
     EXPECT_NEAR(sound.callRecord().m_carivou[3].y, want.y, 1e-3f);
-    EXPECT_NEAR(sound.callRecord().m_carivou[3].z, want.z, 1e-3f);
+    EXPECT_NEAR(sound.callRecord().m_carivou[3].x, want.z, 1e-3f);
     // Area 2 takes its offsets: (30, -15, 0) on 1.25 x (0, 8, 0), turned by
     // a further (0.39, 89, 0) degrees.
     const tdHerdMotion& m2 = *fr_date_list[2];
@@ -87,8 +88,8 @@ TEST_F(EffectHerd, EachFrameMakesTwentyTwoCallsAndElevenPositions)
     r2.rotateAZ(m2[2][300][1] * d);
     r2.setTrans(m2[3][300][1], m2[4][300][1], m2[5][300][1]);
     r2.calcVector(&want, 30.0f, -5.0f, 0.0f);
-    EXPECT_NEAR(sound.callRecord().m_carivou[2].x, want.x + 2.0f, 1e-2f);
-    EXPECT_NEAR(sound.callRecord().m_carivou[2].z, want.z, 1e-2f);
+    EXPECT_NEAR(sound.callRecord().m_carivou[2].z, want.x + 2.0f, 1e-2f);
+    EXPECT_NEAR(sound.callRecord().m_carivou[2].x, want.z, 1e-2f);
     // A full pool still sends the positions.
     for (int k = 0; k < 20; ++k) herd.Create();
     EXPECT_EQ(clCarSmokeManager::getInstance().pool(13).liveNum(), 400);
@@ -139,14 +140,15 @@ TEST_F(EffectHerd, TheIceBackgroundOfTheDemoTreeRunsTheHerd)
     EXPECT_GT(clCarSmokeManager::getInstance().pool(13).liveNum(), 0);
     // Each area's animals (boxes on its herd nodes) run with its dust: the
     // herd node's place, out of the palette and the scene's camera 6 back,
-    // is by the area's dust as the race sound hears it.
+    // is by the area's dust as the race sound hears it: (z, y, x), the way
+    // the race sets its listener from the camera.
     static const char* const herd_a[clAnimalEffector::AREA_NUM] = {
         "c_21b14", "c_21a15", "c_21a16", "c_21a17", "c_21a18", "c_21a21", "c_21a22", "c_21a19", "c_21a20", "c_21a23", "c_21a24"};
     for (int a = 0; a < clAnimalEffector::AREA_NUM; ++a) {
         const NNS_MATRIX* m = bkg.getNodeMatrix(bkg.getNodeIndex(herd_a[a]));
         ASSERT_NE(m, nullptr) << herd_a[a];
         const clVector3& dust = sound.callRecord().m_carivou[a];
-        const float dx = m->M[12] - dust.x, dy = m->M[13] - dust.y, dz = m->M[14] + 6.0f - dust.z;
+        const float dx = m->M[12] - dust.z, dy = m->M[13] - dust.y, dz = m->M[14] + 6.0f - dust.x;
         EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 40.0f) << "area " << a;
     }
 }

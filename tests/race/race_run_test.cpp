@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -149,6 +150,15 @@ struct Hearing {
         if (since_go >= 120 && since_go < 240) race_rms = std::max(race_rms, hb.rms(0) + hb.rms(1));
         if (since_go >= 0 && since_go < 40) before_music += hb;
         if (since_go >= 50 && since_go < 90) after_music += hb;
+        // The last 40 frames before the goal: the end of the last lap.
+        bool goal = false;
+        for (const std::string& c : hf.calls) goal = goal || c == "goal";
+        if (goal && before_goal.frames() == 0) {
+            for (const testsupport::AudioBlock& b : recent) before_goal += b;
+        }
+        for (int c = 0; c < 4; ++c) peak = std::max(peak, hb.peak(c));
+        recent.push_back(hb);
+        if (recent.size() > 40) recent.pop_front();
         since_count += since_count >= 0 ? 1 : 0;
         since_go += since_go >= 0 ? 1 : 0;
     }
@@ -169,8 +179,10 @@ struct Hearing {
     int since_each[4] = {-1, -1, -1, -1};
     testsupport::AudioBlock count;
     testsupport::AudioBlock each[4];  // the first third of a second after each call
-    testsupport::AudioBlock before_music, after_music;
+    testsupport::AudioBlock before_music, after_music, before_goal;
+    std::deque<testsupport::AudioBlock> recent;
     float race_rms = 0.0f;
+    float peak = 0.0f;  // of every speaker over the whole race
 };
 
 // The kit's call trace of a race, read a frame at a time beside the race's
@@ -404,6 +416,7 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
             w.pad(0).on_frame = [&]() { w.audio()->render(); };
             testsupport::RaceLoad load;
             ASSERT_EQ(load.id(), SEQ_ID_EXIT);
+            testing::internal::CaptureStderr();
             id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace, [&](const Frame& f) {
                 heard.frame(f, w.audio()->render());
                 trace.frame(f, kit.lines(), clRaceService::isLive() ? w.sound().callRecord().m_grd_attr : nullptr);
@@ -411,6 +424,11 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
                 // A one-shot asked for after the goal.
                 if (trace.goal >= 0 && trace.n == trace.goal + 2) w.sound().playOneShot(40, 0);
             });
+            const std::string err = testing::internal::GetCapturedStderr();
+            std::fputs(err.c_str(), stderr);
+            // Every cue the race plays is in the demo sound data.
+            EXPECT_EQ(err.find("not in its cue sheet"), std::string::npos) << err;
+            EXPECT_EQ(err.find("empty cue-sheet slot"), std::string::npos) << err;
         }
         EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
         ASSERT_FALSE(race.empty());
@@ -422,6 +440,7 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         // The count-down voice, then the engines and the music.
         EXPECT_GT(heard.countVoice(), 0.01f) << "count-down voice";
         EXPECT_GT(heard.race_rms, 0.02f) << "the race is heard";
+        EXPECT_LE(heard.peak, 1.0f) << "the mix never clips";
         // Each count has its own voice, started with the call and heard.
         const int voices[4] = {29, 30, 31, 32};
         for (int k = 0; k < 4; ++k) {
@@ -439,6 +458,8 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
         EXPECT_EQ(trace.music_start, go + 44);
         const double root = demodata::musicFrequency(nsRaceSound::l_BgmFileId[stage]);
         EXPECT_GT(heard.after_music.tone(0, root), 3.0f * heard.before_music.tone(0, root) + 0.005f) << "music";
+        // The music loops: still heard as the last lap ends.
+        EXPECT_GT(heard.before_goal.tone(0, root), 0.5f * heard.after_music.tone(0, root)) << "music in the last lap";
         // In a special jump the music ducks and comes back after it.
         for (const KitTrace::Duck& d : trace.ducks) {
             EXPECT_LT(d.lowest, d.before) << "ducked in the air";

@@ -54,6 +54,58 @@ TEST(AudioKit, DecodesAnAdxFileMadeByHand)
     EXPECT_FALSE(clAdxDecoder::decodeAll(bad.data(), bad.size(), &wave, &rate, &error));
 }
 
+// A version 4 header with a loop, laid out by hand: the loop fields at 0x24
+// (enabled, first sample, its byte, the sample after the end, its byte), the
+// data at 0x3c + 4. 2048 samples in 64 blocks of 32, each its own; the loop
+// is the second half.
+std::vector<uint8_t> handMadeLoopedAdx()
+{
+    std::vector<uint8_t> f(0x40, 0);
+    const uint8_t head[] = {0x80, 0x00, 0x00, 0x3c, 0x03, 0x12, 0x04, 0x01, 0x00, 0x00,
+                            0x56, 0x22, 0x00, 0x00, 0x08, 0x00, 0x01, 0xf4, 0x04, 0x00};
+    std::memcpy(f.data(), head, sizeof head);
+    // 1024 to 2048, bytes 0x40 + 32 x 18 and 0x40 + 64 x 18.
+    const uint8_t loop[] = {0, 0, 0, 1, 0, 0, 4, 0, 0, 0, 0x02, 0x80, 0, 0, 8, 0, 0, 0, 0x04, 0xc0};
+    std::memcpy(&f[0x24], loop, sizeof loop);
+    std::memcpy(&f[0x3a], "(c)CRI", 6);
+    for (int b = 0; b < 64; ++b) {
+        f.push_back(static_cast<uint8_t>(1 + b % 5));  // scales 256 to 1280
+        f.push_back(0x00);
+        for (int i = 0; i < 16; ++i) f.push_back(static_cast<uint8_t>(0x1f * b + 7 * i));
+    }
+    return f;
+}
+
+TEST(AudioKit, StreamLoopsWhereItsHeaderSays)
+{
+    const std::vector<uint8_t> f = handMadeLoopedAdx();
+    std::string error;
+    clAdxDecoder d;
+    ASSERT_TRUE(d.openMemory(f.data(), f.size(), &error)) << error;
+    std::vector<float> s(5000);
+    ASSERT_EQ(5000, d.read(s.data(), 5000)) << "a looped stream never runs out";
+    EXPECT_FALSE(d.atEnd());
+    // After sample 2047 comes sample 1024 again, decoded as the first time.
+    for (size_t k = 0; k < 1024; ++k) {
+        ASSERT_EQ(s[1024 + k], s[2048 + k]) << k;
+        ASSERT_EQ(s[1024 + k], s[3072 + k]) << k;
+    }
+    EXPECT_NE(s[0], s[2048]);
+    // A cue's wave is the file once through: its sheet says whether it loops.
+    std::vector<float> once;
+    int rate = 0;
+    ASSERT_TRUE(clAdxDecoder::decodeAll(f.data(), f.size(), &once, &rate, &error)) << error;
+    EXPECT_EQ(2048u, once.size());
+    // No loop: one past the sound's end, or one too short to be music.
+    for (auto patch : {std::make_pair(0x32, 0x10), std::make_pair(0x2a, 0x07)}) {
+        std::vector<uint8_t> bad = f;
+        bad[size_t(patch.first)] = static_cast<uint8_t>(patch.second);
+        ASSERT_TRUE(d.openMemory(bad.data(), bad.size(), &error)) << error;
+        EXPECT_EQ(2048, d.read(s.data(), 5000)) << std::hex << patch.first;
+        EXPECT_TRUE(d.atEnd());
+    }
+}
+
 TEST(AudioKit, CueSheetReaderRefusesDamage)
 {
     const std::vector<uint8_t> good = soundtest::testSheetBytes();

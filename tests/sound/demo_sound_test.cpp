@@ -69,7 +69,8 @@ protected:
         delete s_dir;
         s_dir = nullptr;
     }
-    static std::vector<float> decode(const std::string& rel, int* channels, int* rate)
+    // At most limit frames: a looping stream never ends.
+    static std::vector<float> decode(const std::string& rel, int* channels, int* rate, size_t limit = 1u << 24)
     {
         clAdxDecoder d;
         std::string error;
@@ -78,7 +79,7 @@ protected:
         *channels = d.channels();
         *rate = d.rate();
         std::vector<float> block(2 * 4096);
-        for (int got; (got = d.read(block.data(), 4096)) > 0;) {
+        for (int got; all.size() < limit * size_t(d.channels()) && (got = d.read(block.data(), 4096)) > 0;) {
             all.insert(all.end(), block.begin(), block.begin() + got * d.channels());
         }
         return all;
@@ -175,9 +176,18 @@ TEST_F(DemoSound, EveryStreamDecodesToItsSignatureAndLength)
 {
     for (int i = 0; i < nsRaceSound::nsSoundList::StreamNameNum; ++i) {
         int ch, rate;
-        const std::vector<float> s = decode(l_StreamName[i], &ch, &rate);
+        const bool race = demodata::isRaceMusic(i);
+        const size_t length = size_t(demodata::kMusicRate * (race ? demodata::kRaceMusicSeconds : demodata::kMusicSeconds));
+        const std::vector<float> s = decode(l_StreamName[i], &ch, &rate, 2 * length);
         ASSERT_EQ(2, ch) << l_StreamName[i];
-        EXPECT_EQ(size_t(demodata::kMusicRate * demodata::kMusicSeconds) * 2, s.size()) << l_StreamName[i];
+        if (race) {
+            // The race music goes on from its loop's start after its end.
+            ASSERT_GE(s.size(), 4 * length) << l_StreamName[i];
+            const size_t start = size_t(demodata::kMusicRate * demodata::kRaceMusicLoopStart);
+            for (size_t k = 0; k < 2 * 4096; ++k) ASSERT_EQ(s[2 * start + k], s[2 * length + k]) << l_StreamName[i];
+        } else {
+            EXPECT_EQ(length * 2, s.size()) << l_StreamName[i];
+        }
         EXPECT_GT(goertzel(s, 2, rate, demodata::musicFrequency(i)), 0.15f) << l_StreamName[i];
         // Neighbouring tunes are 20 Hz apart: the root alone, sharp.
         EXPECT_LT(goertzel(s, 2, rate, demodata::musicFrequency(i) + 10.0), 0.02f) << l_StreamName[i];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -175,6 +176,27 @@ TEST_F(RaceSoundTest, LandingAndSplashFollowTheAirTime)
     }
 }
 
+TEST_F(RaceSoundTest, EngineTakesTheAirStateOnTheSixteenthAirborneCall)
+{
+    make();
+    const int car = player();
+    const std::string e0 = ply(H_CAR + 0);
+    auto step = [&](tdGroundAttribute g) {
+        m_log.clear();
+        m_sound->setGrdAttr(car, g, g, g, g);
+        m_sound->setCtrlEngine(car, 0, 1.0f, 0.0f, false, 40.0f, false, true);
+        se().update();
+        const std::vector<std::string> p = m_log.matching("criAuPly_Pause(" + e0 + ", ");
+        return !p.empty() && p.back() == "criAuPly_Pause(" + e0 + ", 1)";
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(step(ASPHALT1)) << "throttle on the ground";
+    int first = -1;
+    for (int n = 1; n <= 20 && first < 0; ++n) {
+        if (step(0)) first = n;
+    }
+    EXPECT_EQ(first, 16) << "the load cue pauses in the air";
+}
+
 TEST_F(RaceSoundTest, WallHitSoundsOncePer32Calls)
 {
     make();
@@ -195,11 +217,13 @@ TEST_F(RaceSoundTest, EngineFollowsTheGearCurve)
     writeConf("ENGINE_UP_FRAME <- 0;\nENGINE_UP_WAIT_FRAME <- 5;\nENGINE_UP_CROSS_FRAME <- 10;\n"
               "ENGINE_DOWN_CROSS_TIMING <- 400;\nREGIST_OFF_ENGINE_STD_VOLUME <- 1.0;\n");
     // X = S * 0.89 + 0.05 + 0.1, C = 1000 (0.4 X^2 + 0.6 X), limited to 150..998:
+    // First gear rises 0.02 a km/h: 10 km/h: S = 0.2, X = 0.328, C = 239.8;
+    // 20: S = 0.4, C = 406.0; 40: S = 0.8, C = 814.4.
     // 54 km/h: S = 1.08, C = 1160.6 -> 998; 55 km/h: S = 0.67273, C = 673.5 -> 673.
     struct Case {
         float speed;
         std::string control;
-    } cases[] = {{54.0f, "998"}, {55.0f, "673"}};
+    } cases[] = {{10.0f, "239"}, {20.0f, "406"}, {40.0f, "814"}, {54.0f, "998"}, {55.0f, "673"}};
     for (const Case& c : cases) {
         make();
         const int car = player();
@@ -218,6 +242,42 @@ TEST_F(RaceSoundTest, EngineFollowsTheGearCurve)
     se().update();
     EXPECT_EQ(lastControl(e2), "criAuPly_SetControlIcs(" + e2 + ", 332)");
     EXPECT_EQ(cueStarts(49), 1) << "the off-load cue on entering coasting";
+}
+
+TEST_F(RaceSoundTest, ThrottleCrossFadesFromTheLoadCue)
+{
+    // The engine steps on the previous step's throttle, so the first step
+    // coasts. From the second: five steps of the load cue alone, then ten over
+    // which the cross-fade cue takes its place, step n fading by (n - 7) / 10.
+    writeConf("ENGINE_UP_FRAME <- 0;\nENGINE_UP_WAIT_FRAME <- 5;\nENGINE_UP_CROSS_FRAME <- 10;\n"
+              "ENGINE_DOWN_CROSS_TIMING <- 400;\nREGIST_OFF_ENGINE_STD_VOLUME <- 1.0;\n");
+    make();
+    const int car = player();
+    const std::string e0 = ply(H_CAR + 0), e1 = ply(H_CAR + 1);
+    auto last = [&](const std::string& p) {
+        float v = -1.0f;
+        for (const std::string& l : m_log.matching("criAuPly_SetVolume(" + p + ", ")) {
+            v = std::stof(l.substr(l.find(", ") + 2));
+        }
+        return v;
+    };
+    for (int n = 1; n <= 19; ++n) {
+        m_sound->setCtrlEngine(car, 0, 1.0f, 0.0f, false, 40.0f, false, true);
+        se().update();
+        const float v0 = last(e0), v1 = last(e1);
+        if (n == 1) {
+            EXPECT_EQ(v1, 0.0f);
+        } else if (n <= 7) {
+            EXPECT_GT(v0, 0.0f) << n;
+            EXPECT_EQ(v1, 0.0f) << n;
+        } else if (n <= 16) {
+            // Same table volumes: the two share the load's level as 1 - F to F.
+            EXPECT_NEAR(v1 / (v0 + v1), (n - 7) / 10.0f, 0.01f) << n;
+        } else {
+            EXPECT_EQ(v0, 0.0f) << n;
+            EXPECT_GT(v1, 0.0f) << n;
+        }
+    }
 }
 
 TEST_F(RaceSoundTest, VoiceRepeatGuardAndTimeLimits)
@@ -291,6 +351,109 @@ TEST_F(RaceSoundTest, VolumeCategoriesAndCarRecords)
 
     for (int i = 0; i < 21; ++i) EXPECT_EQ(s.createCarSE(CAR_ID_DEFAULT, false), i);
     EXPECT_EQ(s.createCarSE(CAR_ID_DEFAULT, false), -1) << "the 22nd car";
+}
+
+TEST_F(RaceSoundTest, OneShotGuardLastsItsFramesOrItsSound)
+{
+    // Every demo cue has frame value 30. A looping cue plays on: asked every
+    // frame, it starts again each 30 frames. A 15-frame cue frees its record
+    // once it ends, and starts again long before 30 frames.
+    struct Case {
+        int cue, sheet;
+        std::vector<int> starts;  // frames; -1: any one between 15 and 17
+    } cases[] = {{14, 1, {0, 30, 60}}, {41, 0, {0, -1, -1}}};
+    for (const Case& c : cases) {
+        make();
+        std::vector<int> starts;
+        for (int f = 0; f < 70; ++f) {
+            m_log.clear();
+            m_sound->playOneShot(c.cue, c.sheet);
+            frame();
+            if (cueStarts(c.cue) > 0) starts.push_back(f);
+        }
+        ASSERT_GE(starts.size(), 2u) << c.cue;
+        if (c.starts[1] >= 0) {
+            EXPECT_EQ(starts, c.starts) << c.cue;
+        } else {
+            EXPECT_EQ(starts[0], 0);
+            EXPECT_GE(starts[1], 15) << "not while it sounds";
+            EXPECT_LE(starts[1], 17) << "as soon as its record is free";
+        }
+    }
+}
+
+TEST_F(RaceSoundTest, FifthVoiceCutsTheFourth)
+{
+    make();
+    // Voices of 15 frames each, far apart in pitch.
+    const int voices[5] = {0, 50, 100, 150, 200};
+    testsupport::AudioBlock heard;
+    for (int f = 0; f < 10; ++f) {
+        if (f < 5) m_sound->playStreamVoice_Global(voices[f], 1.0f);
+        m_sound->update();
+        se().update();
+        ADXM_ExecMain();
+        testsupport::AudioBlock b = m_audio.render();
+        if (f >= 7) heard += b;
+    }
+    auto level = [&](int v) {
+        float best = 0.0f;
+        const double hz = demodata::voiceFrequency(v);
+        for (double g = hz * 0.98; g <= hz * 1.02; g += hz * 0.002) best = std::max(best, heard.tone(0, g));
+        return best;
+    };
+    for (int k : {0, 1, 2, 4}) EXPECT_GT(level(voices[k]), 0.01f) << "voice " << voices[k];
+    EXPECT_LT(level(voices[3]), 0.2f * level(voices[2])) << "the fourth is cut";
+}
+
+TEST_F(RaceSoundTest, FinalLapVoiceFollows32FramesLater)
+{
+    make();
+    m_log.clear();
+    m_sound->playFinalLap();
+    se().update();
+    EXPECT_EQ(voiceStarts(84), 1);
+    EXPECT_EQ(cueStarts(97), 1);
+    int at = -1;
+    for (int f = 1; f <= 40 && at < 0; ++f) {
+        frame();
+        if (voiceStarts(35) > 0) at = f;
+    }
+    EXPECT_EQ(at, 32);
+}
+
+TEST_F(RaceSoundTest, PlayerCategoryAtZeroSilencesTheEngine)
+{
+    make();
+    const int car = player();
+    auto engine = [&]() {
+        m_sound->setCtrlEngine(car, 500, 1.0f, 0.0f, false, 40.0f, false, true);
+        m_sound->update();
+        se().update();
+        ADXM_ExecMain();
+        const testsupport::AudioBlock b = m_audio.render();
+        return b.tone(0, demodata::cueFrequency(0, 1)) + b.tone(0, demodata::cueFrequency(0, 21));
+    };
+    for (int f = 0; f < 20; ++f) engine();
+    const float heard = engine();
+    EXPECT_GT(heard, 0.01f) << "the engine is heard";
+    m_sound->setVolumeConfig(-1, -1, 0.0f, -1, -1, -1, -1, -1, -1);
+    for (int f = 0; f < 10; ++f) engine();
+    // Only the reverb's tail is left.
+    EXPECT_LT(engine(), 0.1f * heard) << "player category 0";
+}
+
+TEST_F(RaceSoundTest, BrokenVolumeScriptCountsAsMissing)
+{
+    std::string error;
+    const std::string conf = "data-kelmor/sound/volume_conf_master.nut";
+    ASSERT_TRUE(demodata::writeFile(m_dir / conf, "MASTER_VOLUME_SE <- 0.5\nVOLUME_BGM <- * 0.5\n", &error));
+    testing::internal::CaptureStderr();
+    clRaceSound& s = make();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(s.getVolumeParam(i), 1.0f) << i;
+    EXPECT_NE(std::string::npos, err.find(conf + ":2")) << err;  // the script's line
+    EXPECT_NE(std::string::npos, err.find(conf + ": unreadable")) << err;
 }
 
 TEST_F(RaceSoundTest, MusicLoadsPerStage)

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -182,16 +184,17 @@ TEST_F(SeManagerTest, SheetSlotsAndDamagedSheets)
     EXPECT_TRUE(se().loadCueSheet(m_sheet.c_str(), 1));
 }
 
-TEST_F(SeManagerTest, EmptySheetPausesOnTheInjectedClock)
+TEST_F(SeManagerTest, EmptySheetIsRefusedAtOnceByName)
 {
-    testsupport::FakeClock clock;
-    se().setClock(&clock);
     std::string error;
     const std::string empty = m_dir / "empty.csb";
     ASSERT_TRUE(demodata::writeFile(empty, std::string(), &error));
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(se().loadCueSheet(empty.c_str(), 1));
-    EXPECT_EQ(3000000, clock.slept());
-    se().setClock(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(empty + ": empty cue sheet refused"));
+    EXPECT_TRUE(se().loadCueSheet(m_sheet.c_str(), 1));  // the slot stays free
 }
 
 TEST_F(SeManagerTest, UnknownCueIsSilentWithOneMessage)
@@ -203,12 +206,52 @@ TEST_F(SeManagerTest, UnknownCueIsSilentWithOneMessage)
         EXPECT_LT(frame().peak(0), 1e-5f);
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, err.find("cue 99"));
+    // Once, naming the cue and the sheet; no bare kit code beside it.
+    EXPECT_NE(std::string::npos, err.find("cue 99 is not in its cue sheet " + m_sheet));
     EXPECT_EQ(err.find("cue 99"), err.rfind("cue 99"));
+    EXPECT_EQ(std::string::npos, err.find("audio kit error"));
     EXPECT_FALSE(se().isPlay(h, false));
+
+    // A cue of a slot whose sheet was refused: named with the slot and its file, once.
+    std::string error;
+    const std::string damaged = m_dir / "damaged.csb";
+    ASSERT_TRUE(demodata::writeFile(damaged, std::string("CSB?"), &error));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(se().loadCueSheet(damaged.c_str(), 2));
+    const int d = se().create(soundtest::CUE_TONE, 2, false, false);
+    for (int i = 0; i < 3; ++i) {
+        se().play(d, false);
+        frame();
+    }
+    const std::string err2 = testing::internal::GetCapturedStderr();
+    const std::string told = "cue 1 asked of empty cue-sheet slot 2 (" + damaged + ", refused)";
+    EXPECT_NE(std::string::npos, err2.find(told)) << err2;
+    EXPECT_EQ(err2.find("cue 1 asked"), err2.rfind("cue 1 asked")) << err2;
+    EXPECT_EQ(std::string::npos, err2.find("audio kit error")) << err2;
 }
 
 // What comes out of the speakers.
+
+TEST_F(SeManagerTest, StackedSoundsNeverClip)
+{
+    // Eight copies of one tone in step would reach 8 x 0.35 on each front speaker.
+    se().createSEHandle(8, false);
+    std::vector<int> h;
+    for (int i = 0; i < 8; ++i) h.push_back(bind(soundtest::CUE_LOOP));
+    for (int i : h) se().play(i, false);
+    float peak = 0.0f;
+    AudioBlock b;
+    for (int f = 0; f < 30; ++f) {
+        b = frame();
+        for (int c = 0; c < 4; ++c) peak = std::max(peak, b.peak(c));
+    }
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(b.tone(0, 500), 0.5f) << "still loud, only held under full scale";
+    // One tone alone keeps its level: the limiter lets go.
+    for (size_t i = 1; i < h.size(); ++i) se().stop(h[i], false);
+    for (int f = 0; f < 240; ++f) b = frame();
+    EXPECT_NEAR(kFront, b.tone(0, 500), 0.01f);
+}
 
 TEST_F(SeManagerTest, HeardCueStartsFollowsItsVolumeAndStops)
 {

@@ -11,4 +11,5 @@ const char* linkbenchPath();   // one linked cabinet per process
 const char* linkracePath();    // the same cabinet racing a versus race
 const char* linkmenuPath();    // the same cabinet with a player in the menus
 const char* linkbootPath();    // the same cabinet through the boot
+const char* wavecapturePath(); // a tone through the audio kit onto a wave file
 }  // namespace testsupport

@@ -81,7 +81,11 @@ bool writeStreams(const std::string& dir, std::string* error)
 {
     std::vector<uint8_t> adx;
     for (int i = 0; i < StreamNameNum; ++i) {
-        if (!encodeAdx(chordLoop(musicFrequency(i), kMusicSeconds, kMusicRate), 2, kMusicRate, &adx, error) ||
+        const bool race = isRaceMusic(i);
+        const double seconds = race ? kRaceMusicSeconds : kMusicSeconds;
+        if (!encodeAdx(chordLoop(musicFrequency(i), seconds, kMusicRate), 2, kMusicRate, &adx, error) ||
+            (race && !setAdxLoop(&adx, uint32_t(kRaceMusicLoopStart * kMusicRate), uint32_t(seconds * kMusicRate),
+                                 error)) ||
             !writeFile(dir + "/" + l_StreamName[i], adx, error)) {
             return false;
         }
@@ -211,6 +215,17 @@ double cueFrequency(int sheet, int cue)
 double musicFrequency(int stream)
 {
     return 110.0 + 20.0 * stream;
+}
+
+bool isRaceMusic(int stream)
+{
+    // The race's music files; the last of them is the result screen's.
+    for (int i = 0; i < nsRaceSound::StreamName_Num - 1; ++i) {
+        if (nsRaceSound::l_BgmFileId[i] == stream) {
+            return true;
+        }
+    }
+    return false;
 }
 
 double voiceFrequency(int voice)

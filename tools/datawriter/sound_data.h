@@ -11,6 +11,10 @@ namespace demodata {
 const int kCueRate = 24000;
 const int kMusicRate = 24000;
 const double kMusicSeconds = 1.0;
+// The race music is longer and loops after its first second.
+const double kRaceMusicSeconds = 4.0;
+const double kRaceMusicLoopStart = 1.0;
+bool isRaceMusic(int stream);
 const int kVoiceRate = 16000;
 const double kVoiceSeconds = 0.25;
 const double kLoopCueSeconds = 0.5;

@@ -112,6 +112,36 @@ bool encodeAdx(const std::vector<float>& samples, int channels, int rate, std::v
     return ok;
 }
 
+bool setAdxLoop(std::vector<uint8_t>* adx, uint32_t begin, uint32_t end, std::string* error)
+{
+    // FFmpeg writes a 36-byte header with no room for the loop fields.
+    const size_t old_end = 36, new_end = 0x34;
+    if (adx->size() < old_end || (*adx)[0] != 0x80 || (*adx)[2] != 0 || (*adx)[3] != old_end - 4 || begin >= end) {
+        *error = "not an ADX file to give a loop";
+        return false;
+    }
+    const uint32_t channels = (*adx)[7];
+    std::vector<uint8_t> head(adx->begin(), adx->begin() + 0x14);
+    head.resize(new_end, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) head[at + size_t(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    // Samples come 32 to an 18-byte block per channel.
+    auto byteOf = [&](uint32_t sample) { return uint32_t(new_end) + sample / 32 * 18 * channels; };
+    head[3] = static_cast<uint8_t>(new_end - 4);  // the copyright offset
+    head[0x12] = 3;                               // version
+    head[0x17] = 1;                               // loop enabled (16-bit)
+    put32(0x18, 1);                               // loop enabled
+    put32(0x1c, begin);
+    put32(0x20, byteOf(begin));
+    put32(0x24, end);
+    put32(0x28, byteOf(end));
+    std::memcpy(&head[new_end - 6], "(c)CRI", 6);
+    head.insert(head.end(), adx->begin() + long(old_end), adx->end());
+    adx->swap(head);
+    return true;
+}
+
 std::vector<uint8_t> cueSheetBytes(const std::vector<SoundCue>& cues)
 {
     std::vector<uint8_t> tail;

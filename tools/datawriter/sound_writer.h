@@ -12,6 +12,10 @@ namespace demodata {
 bool encodeAdx(const std::vector<float>& samples, int channels, int rate, std::vector<uint8_t>* out,
                std::string* error);
 
+// Gives an ADX file from encodeAdx a version 3 header with a loop from sample
+// begin up to sample end; false when the file is not one encodeAdx made.
+bool setAdxLoop(std::vector<uint8_t>* adx, uint32_t begin, uint32_t end, std::string* error);
+
 struct SoundCurvePoint {
     int control;
     int pitch;

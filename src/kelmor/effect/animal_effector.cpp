@@ -108,7 +108,7 @@ void clAnimalEffector::Create()
             clCarSmokeManager::getInstance().createCaribouSmoke(&pa);
         }
         if (sound != nullptr) {
-            sound->setCarivouPosition(pa);
+            sound->setCarivouPosition(clVector3(pa.z, pa.y, pa.x));
         }
         if (clCarSmokeManager::isLive()) {
             clCarSmokeManager::getInstance().createCaribouSmoke(&pb);

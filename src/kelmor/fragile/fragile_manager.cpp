@@ -246,10 +246,10 @@ void clFragileManager::playHitSound_(const clFragileObject& hobj, const NNS_VECT
     if (k.m_sound >= 0 && k.m_sound < nsRaceSound::FGL_SOUND_TERMINATE) {
         const nsRaceSound::stFragileSoundCue& s = nsRaceSound::l_FragileSound[k.m_sound];
         if (checkSEQueue(s.m_cue, s.m_sheet)) {
-            sound.playOneShot(s.m_cue, s.m_sheet, htrs.x, htrs.y, htrs.z);
+            sound.playOneShot(s.m_cue, s.m_sheet, htrs.z, htrs.y, htrs.x);
             if (k.m_fragile_name == nsFragile::FRAGILE_ID_S52 || k.m_fragile_name == nsFragile::FRAGILE_ID_S53 ||
                 k.m_fragile_name == nsFragile::FRAGILE_ID_S54) {
-                sound.playOneShot(COMMON_EXTRA_CUE, nsRaceSound::RACESHEET_NAME_COMMON, htrs.x, htrs.y, htrs.z);
+                sound.playOneShot(COMMON_EXTRA_CUE, nsRaceSound::RACESHEET_NAME_COMMON, htrs.z, htrs.y, htrs.x);
             }
         }
     }

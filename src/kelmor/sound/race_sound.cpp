@@ -190,9 +190,15 @@ clRaceSound::clRaceSound(emGameMode hgame_mode, emStageId hstage_id, emPlayerId 
 
     // 5. Category volumes.
     if (is_race) {
+        std::fill(m_volume_param, m_volume_param + 9, 1.0f);
         if (boost::filesystem::exists(VolumeConfMasterFile)) {
             clSQObject sq(VolumeConfMasterFile, 1024);
-            for (int i = 0; i < 9; ++i) {
+            // A script that does not run counts as missing: a typo must not silence the race.
+            if (sq.isError()) {
+                std::fprintf(stderr, "%s: unreadable (see the script message above); every volume at 1.0\n",
+                             VolumeConfMasterFile);
+            }
+            for (int i = 0; i < 9 && !sq.isError(); ++i) {
                 const float v = sq.get<float>(l_VolumeKey[i]);
                 m_volume_param[i] = clamp01(v);
                 if (m_volume_param[i] != v) {
@@ -200,8 +206,6 @@ clRaceSound::clRaceSound(emGameMode hgame_mode, emStageId hstage_id, emPlayerId 
                                  l_VolumeKey[i], v, m_volume_param[i]);
                 }
             }
-        } else {
-            std::fill(m_volume_param, m_volume_param + 9, 1.0f);
         }
     } else {
         m_volume_param[VOL_SE] = m_volume_param[VOL_STREAM] = 1.0f;

@@ -146,6 +146,8 @@ public:
     // Voices, music and jingles.
     void playStreamVoice_Global(int voice_id, float vol_ratio);
     void playOneShot(int cue_no, int sheet_no);
+    // Positions here, like the listener's and the cars', are the world's
+    // (z, y, x): a caller with a world position passes its z first.
     void playOneShot(int cue_no, int sheet_no, float x, float y, float z);
     void playCount321(int count);
     void playCountGo();
@@ -176,6 +178,7 @@ public:
     void updateBGM();
 
     // Ambient, reverb and herd.
+    // One animal of the herd, as (z, y, x) of the world like every position here.
     void setCarivouPosition(const clVector3& hpos);
 
     bool isEnable() const { return m_enable; }
