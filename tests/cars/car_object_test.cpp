@@ -531,6 +531,56 @@ TEST(CarObject, OneFrameOfTiltTurnsTheTruckByTwiceItsHalfAngle)
     }
 }
 
+namespace {
+
+// A truck on a stage, set down before one jump panel at a time.
+struct PanelRig {
+    explicit PanelRig(int hstage) : stage(hstage), race(hstage)
+    {
+        loaded = racerig::loadStageCourse(hstage, &c, &b);
+        race.m_clock = false;
+        race.frame();
+        // The truck standing on its grid place: placing starts from it.
+        on_grid = race.car().getCarLogic_()->m_posture;
+    }
+    // On the road a little before the panel, hoffset across, standing for
+    // two frames so no crossing spans the move.
+    void place(const course::Panel& hpanel, float hoffset)
+    {
+        clCarObject& car = race.car();
+        clMatrix grid = on_grid;
+        car.getCarLogic_()->setPostureWithTranslate(&grid);
+        racerig::placeTruck(car, static_cast<emStageId>(stage), hpanel.u - 0.2f, hoffset, hpanel.u, hoffset);
+        setSpeed(car, 0.0f);
+        race.frame();
+        race.frame();
+    }
+    // Where along the course the jump started.
+    float startU()
+    {
+        const clVector3& at = race.car().getPosition_();
+        return b.stations[size_t(course::nearestStation(b, at.x, at.z, -1))].u;
+    }
+    // Lets the truck settle before the next run.
+    void settle()
+    {
+        race.rule().setSpecialJumpStatus(PLAYER_ID_1, SPECIAL_JUMP_STATUS_NOTHING);
+        for (int f = 0;
+             f < 600 && race.car().getCarCrash_().getMode() != clCarObject::tdCrash::CRASH_MODE_NOTHING; ++f) {
+            race.frame();
+        }
+    }
+
+    int stage;
+    course::Course c;
+    course::Built b;
+    bool loaded = false;
+    ActorRace race;
+    clMatrix on_grid;
+};
+
+}  // namespace
+
 // Each jump panel of each stage is crossed at a held speed, once with the
 // controls left alone in the air and once by a driver who pitches the truck
 // to the ground it will land on. No flight ends against a wall, the driver
@@ -542,30 +592,18 @@ TEST(CarObject, EveryJumpPanelLandsAndEveryGradeOccurs)
     std::set<int> grades;
     for (int stage = STAGE_ID_TOP; stage <= STAGE_ID_END; ++stage) {
         SCOPED_TRACE(names[stage]);
-        course::Course c;
-        course::Built b;
-        ASSERT_TRUE(racerig::loadStageCourse(stage, &c, &b));
-        ASSERT_EQ(int(c.panels.size()), course::panelCount(stage));
-        ActorRace race(stage);
-        race.m_clock = false;
+        PanelRig rig(stage);
+        ASSERT_TRUE(rig.loaded);
+        ASSERT_EQ(int(rig.c.panels.size()), course::panelCount(stage));
+        ActorRace& race = rig.race;
         clCarObject& car = race.car();
         clGameRule& r = race.rule();
-        race.frame();
-        // The truck standing on its grid place: placing starts from it.
-        const clMatrix on_grid = car.getCarLogic_()->m_posture;
-        for (const course::Panel& panel : c.panels) {
+        for (const course::Panel& panel : rig.c.panels) {
             for (float kmh : {150.0f, 260.0f}) {
                 for (bool level : {false, true}) {
                     SCOPED_TRACE(testing::Message() << "panel at " << panel.u << ", " << kmh << " km/h"
                                                     << (level ? ", levelled" : ", hands off"));
-                    // Set on the road a little before the panel, standing
-                    // for two frames so no crossing spans the move.
-                    clMatrix grid = on_grid;
-                    car.getCarLogic_()->setPostureWithTranslate(&grid);
-                    racerig::placeTruck(car, static_cast<emStageId>(stage), panel.u - 0.2f, 0.0f, panel.u, 0.0f);
-                    setSpeed(car, 0.0f);
-                    race.frame();
-                    race.frame();
+                    rig.place(panel, 0.0f);
                     int station = -1;
                     int f = 0;
                     for (; f < 600 && !car.isJumpAction_(); ++f) {
@@ -573,9 +611,7 @@ TEST(CarObject, EveryJumpPanelLandsAndEveryGradeOccurs)
                         race.frame(race.driver(0, &station));
                     }
                     ASSERT_TRUE(car.isJumpAction_()) << "no jump";
-                    const clVector3& at = car.getPosition_();
-                    const float start_u = b.stations[size_t(course::nearestStation(b, at.x, at.z, -1))].u;
-                    ASSERT_NEAR(start_u, panel.u, 0.1f) << "the jump started elsewhere";
+                    ASSERT_NEAR(rig.startU(), panel.u, 0.1f) << "the jump started elsewhere";
                     for (f = 0; f < 600 && car.isJumpAction_(); ++f) {
                         In in;
                         if (level) {
@@ -593,11 +629,7 @@ TEST(CarObject, EveryJumpPanelLandsAndEveryGradeOccurs)
                         EXPECT_GE(s, SPECIAL_JUMP_STATUS_SUCCESS_LV1) << "landed without a grade";
                     }
                     grades.insert(s);
-                    // Let the truck settle before the next run.
-                    r.setSpecialJumpStatus(PLAYER_ID_1, SPECIAL_JUMP_STATUS_NOTHING);
-                    for (f = 0; f < 600 && car.getCarCrash_().getMode() != clCarObject::tdCrash::CRASH_MODE_NOTHING; ++f) {
-                        race.frame();
-                    }
+                    rig.settle();
                 }
             }
         }
@@ -606,6 +638,110 @@ TEST(CarObject, EveryJumpPanelLandsAndEveryGradeOccurs)
         EXPECT_EQ(grades.count(g), 1u) << "grade LV" << g - SPECIAL_JUMP_STATUS_SUCCESS_LV1 + 1 << " never reached";
     }
 }
+
+namespace {
+
+// The point 13 ahead of the truck along its forward axis, the one whose
+// path crosses the jump panels.
+clVector3 frontPoint(const clPlayerCar& hcar)
+{
+    const float* m = hcar.m_posture.list;
+    return clVector3(hcar.m_tns.x + 13.0f * m[8], hcar.m_tns.y + 13.0f * m[9], hcar.m_tns.z + 13.0f * m[10]);
+}
+
+// Holds the truck's speed along its own travel, so that on a ramp it keeps
+// the climb the ramp gave it; from standing, along its heading.
+void holdSpeed(clCarObject& hcar, float hkmh)
+{
+    clPlayerCar& p = *hcar.getCarLogic_();
+    clVector3 f = p.m_force;
+    const float len = f.length();
+    if (len < 1.0f) {
+        setSpeed(hcar, hkmh);
+        return;
+    }
+    f *= hkmh / 3.6f / len;
+    p.setForce(&f);
+}
+
+}  // namespace
+
+// Every jump panel of a stage crossed at every entry speed from 110 to 260
+// km/h, on the centre line and 100 to either side of it: the truck's speed
+// is held until it takes off, then the driver lets go of the wheel, once
+// hands off and once with the accelerator held. No flight ends against a
+// wall. A truck that the ramp slows to 100 km/h or less before the panel gets
+// no jump: a jump starts only above 100 km/h.
+class CarObjectJumps : public ::testing::TestWithParam<int> {};
+
+TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
+{
+    PanelRig rig(GetParam());
+    ASSERT_TRUE(rig.loaded);
+    ActorRace& race = rig.race;
+    clCarObject& car = race.car();
+    const course::Built& b = rig.b;
+    int flights = 0;
+    for (const course::Panel& panel : rig.c.panels) {
+        for (float offset : {0.0f, -100.0f, 100.0f}) {
+            for (int run = 0; run < 16 * 2; ++run) {
+                const int kmh = 110 + 10 * (run / 2);
+                const bool accel = run % 2 == 1;
+                SCOPED_TRACE(testing::Message() << "panel at " << panel.u << ", " << offset << " off the centre line, "
+                                                << kmh << " km/h" << (accel ? ", accelerator held" : ", hands off"));
+                rig.place(panel, offset);
+                int station = -1;
+                // The speed the start was judged on, as the truck's front
+                // crossed the panel: the crossing's kick of 10 x (the panel's
+                // normal + the travel's direction) comes after the judgement,
+                // so it is taken off again.
+                float judged = -1.0f;
+                for (int f = 0; f < 600 && !car.isJumpAction_(); ++f) {
+                    holdSpeed(car, static_cast<float>(kmh));
+                    const clPlayerCar& p = *car.getCarLogic_();
+                    const clVector3 before = frontPoint(p);
+                    driveharness::Inputs d =
+                        race.m_race->drive().driverInputs(p.m_tns, p.m_dir, p.m_speed, &station, offset);
+                    race.frame(In{d.steer, d.accel, d.brake, false});
+                    stVector3 hit, normal;
+                    float distance = 0.0f;
+                    if (judged < 0.0f && clRaceService::getInstance().getJumpActionAreaManager().chkCarFrontPoint(
+                                             frontPoint(p), before, hit, normal, &distance)) {
+                        clVector3 v = p.m_force;
+                        clVector3 kick(normal.x * 10.0f, normal.y * 10.0f, normal.z * 10.0f);
+                        v.sub(&kick);
+                        judged = (v.length() - 10.0f) * 3.6f;
+                    }
+                    if (b.stations[size_t(station)].u > panel.u + 0.2f) break;
+                }
+                if (!car.isJumpAction_()) {
+                    ASSERT_GE(judged, 0.0f) << "the panel was never crossed";
+                    EXPECT_LE(judged, 100.0f) << "no jump above 100 km/h";
+                    continue;
+                }
+                ++flights;
+                ASSERT_NEAR(rig.startU(), panel.u, 0.1f) << "the jump started elsewhere";
+                for (int f = 0; f < 600 && car.isJumpAction_(); ++f) {
+                    In in;
+                    in.accel = accel ? 1.0f : 0.0f;
+                    race.frame(in);
+                }
+                ASSERT_FALSE(car.isJumpAction_()) << "still in the air";
+                EXPECT_NE(race.rule().getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_CRASH)
+                    << "a wall in the air";
+                rig.settle();
+            }
+        }
+    }
+    // Nearly every crossing flies: only the slowest may stay below the start speed.
+    EXPECT_GE(flights, int(rig.c.panels.size()) * 3 * 15 * 2);
+}
+
+// The factory's first panel still sends a truck off the road's right side
+// above 200 km/h, where the road turns hard after the landing.
+INSTANTIATE_TEST_SUITE_P(Stages, CarObjectJumps,
+                         ::testing::Values(STAGE_ID_GRAND_CANYON, STAGE_ID_JUNGLE_MOUNTAIN, STAGE_ID_ICE_SNOW),
+                         [](const ::testing::TestParamInfo<int>& i) { return driveharness::stageName(i.param); });
 
 namespace {
 

@@ -102,11 +102,12 @@ TEST_P(RaceHeadless, PlayerCountsEveryGateAndFinishes)
 INSTANTIATE_TEST_SUITE_P(Stages, RaceHeadless, ::testing::Range(0, driveharness::STAGE_COUNT),
                          [](const ::testing::TestParamInfo<int>& i) { return driveharness::stageName(i.param); });
 
-// Twenty trucks, each kept at its own distance across the road, for four
-// minutes with the clock held: between two frames no truck's mileage moves
-// by more than its travel allows (also where the jungle's course passes over
-// itself), and on every frame the ranks are a permutation with the cars in
-// the race ranked in mileage order.
+// Twenty trucks weaving across the whole road, each on its own phase, for
+// four minutes with the clock held: no truck leaves the road its mileage
+// follows (where the jungle's course passes over itself a wheel past one
+// road's edge must not find the other road), between two frames no truck's
+// mileage moves by more than its travel allows, and on every frame the ranks
+// are a permutation with the cars in the race ranked in mileage order.
 class RaceMileage : public ::testing::TestWithParam<int> {};
 
 TEST_P(RaceMileage, TwentyTrucksAcrossTheRoadKeepMileageAndRanks)
@@ -117,9 +118,14 @@ TEST_P(RaceMileage, TwentyTrucksAcrossTheRoadKeepMileageAndRanks)
     clGameRule& r = race.rule();
     driveharness::DriveHarness& drive = race.drive();
     ASSERT_EQ(drive.enemies(), 19);
-    // From 150 right of the centre line to 150 left, the player in the middle.
-    drive.setOffset(-1, 0.0f);
-    for (int i = 0; i < 19; ++i) drive.setOffset(i, -150.0f + 300.0f * static_cast<float>(i) / 18.0f);
+    // From 190 right of the centre line to 190 left and back, past both
+    // edges of the road, over eight seconds; the player is car -1.
+    auto weave = [&](int f) {
+        for (int i = -1; i < 19; ++i) {
+            const float phase = 6.2831853f * (static_cast<float>(f) / 480.0f + static_cast<float>(i + 1) / 20.0f);
+            drive.setOffset(i, 190.0f * std::sin(phase));
+        }
+    };
 
     std::vector<int> slots = {race.ownSlot()};
     for (int i = 0; i < 19; ++i) slots.push_back(PLAYER_COM_TOP + i);
@@ -136,6 +142,7 @@ TEST_P(RaceMileage, TwentyTrucksAcrossTheRoadKeepMileageAndRanks)
     int bad_steps = 0, bad_ranks = 0, lifts = 0;
     const int frames = 60 * 60 * 4;
     for (int f = 0; f < frames; ++f) {
+        weave(f);
         race.frame(false);
         for (int id : slots) {
             const clGameRule::clCarWork& w = r.mimp_car_list[id];
@@ -144,17 +151,17 @@ TEST_P(RaceMileage, TwentyTrucksAcrossTheRoadKeepMileageAndRanks)
             const float travel = std::hypot(nx - x[id], nz - z[id]);
             // Inside a bend a truck off the centre line gains more mileage
             // than it travels; a lap is tens of thousands.
-            // The ground may lift a truck passing under the jungle's bridge
-            // onto its deck: a truck far above or below the road its mileage
-            // followed (gates stand from 50 below the road) is on the other
-            // road, where it reads that road.
+            // A truck far above or below the road its mileage followed
+            // (gates stand from 50 below the road) is on the other road.
             const clDriveMileage& dm = clRaceService::getInstance().getDriveMileage();
             const int plane = planes[id];
             planes[id] = w.m_mileage_plane;
-            const bool lifted =
-                plane >= 0 && std::fabs(w.m_tns.m_y - (dm.getPlane(plane).center_lo.m_y + 50.0f)) > 200.0f;
-            lifts += lifted ? 1 : 0;
-            if (w.isAction() && !lifted && std::fabs(w.m_mileage - mileage[id]) > 3.0f * travel + 5.0f &&
+            const bool lifted = w.isAction() && plane >= 0 && std::fabs(w.m_tns.m_y - (dm.getPlane(plane).center_lo.m_y + 50.0f)) > 200.0f;
+            if (lifted && lifts++ < 5) {
+                ADD_FAILURE() << "frame " << f << ", car " << id << " at (" << nx << ", " << w.m_tns.m_y << ", " << nz
+                              << ") is off the road of its mileage plane " << plane;
+            }
+            if (w.isAction() && std::fabs(w.m_mileage - mileage[id]) > 3.0f * travel + 5.0f &&
                 bad_steps++ < 5) {
                 ADD_FAILURE() << "frame " << f << ", car " << id << " at (" << nx << ", " << w.m_tns.m_y << ", " << nz
                               << "): mileage " << mileage[id] << " -> " << w.m_mileage << " for a travel of " << travel
@@ -180,7 +187,7 @@ TEST_P(RaceMileage, TwentyTrucksAcrossTheRoadKeepMileageAndRanks)
         if (!ok && bad_ranks++ < 5) ADD_FAILURE() << "frame " << f << ": ranks out of mileage order";
     }
     EXPECT_EQ(bad_steps, 0);
-    RecordProperty("lifts", lifts);
+    EXPECT_EQ(lifts, 0);
     EXPECT_EQ(bad_ranks, 0);
     EXPECT_EQ(drive.report().nan_hits, 0);
     // The trucks raced: the player has passed the start line and gone on.
