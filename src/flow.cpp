@@ -8,7 +8,6 @@
 
 #include <cstdio>
 
-#include "flow_pending.h"
 #include "kelmor/records/bookkeeping.h"
 #include "kelmor/device/coin.h"
 #include "kelmor/records/game_backup.h"
@@ -81,7 +80,7 @@ emSeqId lTestMode() { return SeqTestMode(); }
 const stFlowSequences l_game_sequences = {
     lTestMode,       SeqWarning,        SeqLogo,         SeqTitle,           SeqRating,
     SeqAdvertiseMovie, SeqReplayDemoRace, SeqRanking,    SeqWaitEntry,       SeqPlayersSelect,
-    SeqNavigatorSelect, SeqModeSelect,  SeqModeSelect2P, SeqCarSelect2,      SeqStageSelect,
+    SeqModeSelect,   SeqModeSelect2P,   SeqCarSelect2,   SeqStageSelect,
     lCancelVersus,   SeqAllTips,        SeqLoading,      SeqSingleRace,      SeqTimeAttackRace,
     SeqVersusRace,   SeqEnding,         SeqContinue,     SeqVersusContinue,  SeqGameOver,
     SeqDisconnectNetwork,
@@ -596,7 +595,6 @@ int SeqFlowMenu(int hseq_id)
         const bool in_versus = clMenuCore::getInstance().getMode() == GAME_MODE_VERSUS;
         switch (id) {
         case SEQ_ID_PLAYER_MEMBER_SELECT: id = l_seqs->players_select(); break;
-        case SEQ_ID_NAVIGATOR_SELECT: id = l_seqs->navigator_select(); break;
         case SEQ_ID_MODE_SELECT: id = l_seqs->mode_select(); break;
         case SEQ_ID_MODE_SELECT_2P: id = l_seqs->mode_select_2p(); break;
         case SEQ_ID_CAR_SELECT:

@@ -43,7 +43,6 @@ struct stFlowSequences {
     emSeqId (*ranking)(nsKelmorGameDef::emStageId hstage);
     emSeqId (*wait_entry)(bool henter_game);
     emSeqId (*players_select)();
-    emSeqId (*navigator_select)();
     emSeqId (*mode_select)();
     emSeqId (*mode_select_2p)();
     emSeqId (*car_select)();

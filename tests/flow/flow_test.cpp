@@ -72,7 +72,6 @@ const stFlowSequences kStandIns = {
     [](emStageId hstage) { return step("ranking " + std::to_string(int(hstage)), SEQ_ID_EXIT); },
     [](bool) { return step("wait entry", SEQ_ID_PLAYER_MEMBER_SELECT); },
     [] { return step("players", SEQ_ID_MODE_SELECT); },
-    [] { return step("navigator", SEQ_ID_MODE_SELECT); },
     [] { return step("mode", SEQ_ID_CAR_SELECT); },
     [] { return step("mode 2p", SEQ_ID_CAR_SELECT); },
     [] { return step("car", SEQ_ID_STAGE_SELECT); },
@@ -320,12 +319,18 @@ TEST_F(Flow, ParkingWaitsForTheSeatButGivesUpOnOneThatNeverArrives)
     EXPECT_LT(m_clock.slept(), 60 * 1000000) << "a seat that never arrives holds the flow";
 }
 
+// The navigator select has no screen: its id is as unknown as any other.
 TEST_F(Flow, AMenuIdTheChainDoesNotKnowReturnsToTheAttractLoop)
 {
     Region(REGION_CODE_EX);
-    Script("players", {SEQ_ID_RANKING});
-    EXPECT_EQ(SeqFlowMenu(SEQ_ID_ENTER_GAME), SEQ_ID_TITLE);
-    EXPECT_FALSE(clMenuCore::isLive());
+    for (emSeqId id : {SEQ_ID_RANKING, SEQ_ID_NAVIGATOR_SELECT}) {
+        SCOPED_TRACE(int(id));
+        g_calls.clear();
+        Script("players", {id});
+        EXPECT_EQ(SeqFlowMenu(SEQ_ID_ENTER_GAME), SEQ_ID_TITLE);
+        EXPECT_EQ(g_calls, (V{"players"}));
+        EXPECT_FALSE(clMenuCore::isLive());
+    }
 }
 
 TEST_F(Flow, TestModeRunsTheOperatorMenuOnly)

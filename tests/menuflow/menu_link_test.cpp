@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "datawriter/sprite_set.h"
 #include "kelmor/records/game_backup.h"
 #include "kelmor/menu/car_select2.h"
 #include "kelmor/menu/stage_select.h"
@@ -24,7 +23,6 @@
 #include "netbox/nbgp_packet.h"
 #include "netbox/network.h"
 #include "service/application.h"
-#include "sprite/sprite_id.h"
 #include "support/menu_rig.h"
 #include "support/picture.h"
 #include "support/versus_link.h"
@@ -117,39 +115,6 @@ protected:
 
     std::unique_ptr<versuslink::Match> m_match;
 };
-
-// The countdown a picture shows, read from the digit cards of the demo
-// sprites by where they lie, the left one the tens, in the band at the top of
-// the screen where the wait entry has it. -1 when none shows.
-int shownCountdown(const testsupport::Picture& hp)
-{
-    const int digit_image[10] = {
-        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_0, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_1,
-        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_2, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_3,
-        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_4, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_5,
-        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_6, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_7,
-        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_8, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_9};
-    std::vector<std::pair<double, int>> shown;  // mean x, digit
-    for (int d = 0; d < 10; ++d) {
-        const uint32_t want = demodata::spriteCardColor(digit_image[d]);
-        long long n = 0, sum_x = 0;
-        for (int i = 0; i < hp.w * std::min(hp.h, 160); ++i) {
-            const int got[3] = {hp.rgb[size_t(i) * 3], hp.rgb[size_t(i) * 3 + 1], hp.rgb[size_t(i) * 3 + 2]};
-            if (testsupport::rgbNear(got, want)) {
-                ++n;
-                sum_x += i % hp.w;
-            }
-        }
-        if (n > 50) {
-            shown.push_back({double(sum_x) / double(n), d});
-        }
-    }
-    std::sort(shown.begin(), shown.end());
-    if (shown.size() == 1) {
-        return shown[0].second * 11;
-    }
-    return shown.size() == 2 ? shown[0].second * 10 + shown[1].second : -1;
-}
 
 // A peer's stage select: its vote every frame, once the own cabinet has
 // reached its vote.
@@ -358,7 +323,7 @@ void MenuLink::waitEntry(const WaitCase& c, int hnet)
             // What this cabinet's countdown shows, every fifth frame: a
             // 21 would stand for a whole second.
             if (!c.entered && at % 5 == 0) {
-                shown[at] = shownCountdown(testsupport::readBackBuffer(1280, 768));
+                shown[at] = menurig::shownCountdown(testsupport::readBackBuffer(1280, 768));
             }
         }
     };

@@ -4,6 +4,8 @@
 
 #include <X11/keysym.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +13,11 @@
 #include "datawriter/close_sprites.h"
 #include "datawriter/sprite_set.h"
 #include "kelmor/device/coin.h"
+#include "kelmor/menu/menu_core.h"
 #include "kelmor/menu/continue_single.h"
 #include "kelmor/race/game_io.h"
 #include "service/application.h"
+#include "sprite/sprite_id.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
 #include "support/picture.h"
@@ -46,6 +50,24 @@ protected:
         Answer a;
         a.frame = answerFrame(SeqContinue, &a.id);
         return a;
+    }
+
+    // The screen ends at frame hend; what it drew at frame hat is in hshot.
+    static emSeqId endAt(int hat, int hend, testsupport::Picture* hshot)
+    {
+        menurig::MenuRig& rig = *s_rig;
+        const int from = rig.frame();
+        rig.onFrame = [&](int frame) {
+            if (frame - from == hat && hshot != nullptr) {
+                *hshot = testsupport::readBackBuffer(1280, 768);
+            }
+            if (frame - from == hend) {
+                clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_TEST_MODE, false);
+            }
+        };
+        const emSeqId id = SeqContinue();
+        rig.onFrame = nullptr;
+        return id;
     }
 };
 
@@ -117,8 +139,7 @@ TEST_F(ContinueFresh, TimeOutKeepsTheCreditAndTheViewSwitchCutsTheTimeOnlyFromSe
 {
     clCoin& coin = clCoin::getInstance();
     // A coin in the intro; Z taps with more than 17 s left change nothing,
-    // each later tap ends the second on show (taps may come bunched when a
-    // frame runs long, so only the sum is looked at).
+    // each later tap ends the second on show.
     std::vector<std::pair<int, KeySym>> keys = {{5, XK_F2}};
     for (const auto& t : taps(XK_z, 60, 12, 10)) {
         keys.push_back(t);
@@ -128,12 +149,66 @@ TEST_F(ContinueFresh, TimeOutKeepsTheCreditAndTheViewSwitchCutsTheTimeOnlyFromSe
     }
     const Answer a = run(keys);
     EXPECT_EQ(a.id, SEQ_ID_CONTINUE_NO);
-    // Left alone the screen answers after its 39-frame intro, 21 s of
-    // countdown, the 49-frame closing message and the 30-frame fade (1378
-    // frames); the taps from frame 300 take at least 15 s off.
-    EXPECT_GT(a.frame, 300);
-    EXPECT_LT(a.frame, 1378 - 15 * 60);
+    // The countdown starts after the 39-frame intro at 20.999 s, each whole
+    // second lasting 60 frames: frame 300 is in 16. The taps from there take
+    // one second each, the 17th (frame 460) the last; then come the 49-frame
+    // closing message and the 30-frame fade. Left alone it would answer at
+    // frame 1378.
+    EXPECT_NEAR(a.frame, 460 + 49 + 30, 5);
     EXPECT_EQ(coin.getCredit(), 1);
+}
+
+// However long VIEW is held, it is one press: the countdown goes to the end
+// of the second before, once. START held over from before the screen is no
+// press; START pressed anew continues on one credit.
+TEST_F(Continue, ViewAndStartCountOnlyNewPresses)
+{
+    // With a credit the countdown starts after the 39-frame intro at 20.999 s,
+    // each whole second lasting 60 frames: frame 230 shows 17. A press ends
+    // the second on show, and the next 60 frames show the one below it.
+    struct Hold {
+        int from, frames;  // VIEW held
+        int at, shown;     // the countdown shown at frame at
+    };
+    const Hold holds[] = {
+        {240, 1, 330, 15},   // in 17: 16 from 241, 15 from 301
+        {340, 12, 430, 13},  // in 15: 14 from 341, 13 from 401
+        {440, 60, 530, 11},  // in 13: 12 from 441, 11 from 501
+    };
+    const int again = 550;  // START pressed anew
+    creditRules(false, 2, 3);
+    clGameIo::getInstance().setPlayMember(1);
+    menurig::MenuRig& rig = *s_rig;
+    const int from = rig.frame();
+    // START down from the screen's fourth frame until long after the intro.
+    rig.key(from + 3, XK_space, 200);
+    std::map<int, int> shown;
+    for (const Hold& h : holds) {
+        rig.key(from + h.from, XK_z, h.frames);
+        shown[h.at] = -1;
+    }
+    shown[230] = -1;
+    rig.key(from + again, XK_space);
+    int asked = 0;
+    rig.onFrame = [&](int hframe) {
+        const int f = hframe - from;
+        if (shown.count(f)) {
+            shown[f] = menurig::shownCountdown(testsupport::readBackBuffer(1280, 768));
+        }
+        if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
+            asked = f;
+        }
+    };
+    EXPECT_EQ(SeqContinue(), SEQ_ID_CONTINUE_SINGLE_GAME_YES);
+    rig.onFrame = nullptr;
+    EXPECT_EQ(shown[230], 17);
+    for (const Hold& h : holds) {
+        EXPECT_EQ(shown[h.at], h.shown) << "VIEW held " << h.frames << " frames";
+    }
+    // The 22-frame answer and the 30-frame fade after the new press.
+    EXPECT_GT(asked, again);
+    EXPECT_LT(asked, again + 60);
+    EXPECT_EQ(clCoin::getInstance().getCredit(), 2);
 }
 
 TEST_F(Continue, FreePlayOpensOnTheStartPromptAndTakesNoCredit)
@@ -145,6 +220,55 @@ TEST_F(Continue, FreePlayOpensOnTheStartPromptAndTakesNoCredit)
     creditRules(false, 2);
     EXPECT_EQ(a.id, SEQ_ID_CONTINUE_SINGLE_GAME_YES);
     EXPECT_LT(a.frame, 42 + 60);
+}
+
+// With a credit the prompt under the message asks for START in its continue
+// form: the demo card of that text, 256 x 64 at (400, 600).
+TEST_F(Continue, TheCreditPromptIsDrawn)
+{
+    creditRules(false, 2, 3);
+    testsupport::Picture shot;
+    EXPECT_EQ(endAt(30, 31, &shot), SEQ_ID_TEST_MODE);
+    ASSERT_EQ(shot.w, 1280);
+    const uint32_t card = demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS);
+    int hits = 0;
+    for (int y = 604; y < 660; y += 4) {
+        for (int x = 404; x < 652; x += 4) {
+            const size_t i = (size_t(y) * 1280 + size_t(x)) * 3;
+            const int got[3] = {shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]};
+            hits += testsupport::rgbNear(got, card) ? 1 : 0;
+        }
+    }
+    // Most of the card's ground: its frame and lettering take the rest.
+    EXPECT_GT(hits, 14 * 62 / 2);
+}
+
+// The screen's voice plays beside the menu core's music and goes with the
+// screen; the music plays on into the menus.
+TEST_F(Continue, TheMenuMusicPlaysOnPastTheScreen)
+{
+    creditRules(false, 2, 3);
+    clMenuCore::create();
+    clMenuCore& core = clMenuCore::getInstance();
+    testsupport::AudioCallLog& log = s_rig->sound();
+    log.clear();
+    core.playBGM(clMenuCore::BGM_CONTINUE);
+    // "ADXT_StartFname(adxtN, file)": the player of each start.
+    auto player = [](const std::string& hline) {
+        return hline.substr(std::strlen("ADXT_StartFname("), hline.find(',') - std::strlen("ADXT_StartFname("));
+    };
+    ASSERT_EQ(log.count("ADXT_StartFname("), 1);
+    const std::string music = player(log.matching("ADXT_StartFname(")[0]);
+    EXPECT_EQ(endAt(0, 20, nullptr), SEQ_ID_TEST_MODE);
+    const std::vector<std::string> starts = log.matching("ADXT_StartFname(");
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NE(starts[1].find("data-global/sound/voice/klrv_244.adx"), std::string::npos) << starts[1];
+    const std::string voice = player(starts[1]);
+    EXPECT_NE(voice, music);
+    EXPECT_GE(log.count("ADXT_Stop(" + voice + ")"), 1);
+    EXPECT_EQ(log.count("ADXT_Stop(" + music + ")"), 0);
+    EXPECT_TRUE(core.isPlayBGM(clMenuCore::BGM_CONTINUE));
+    clMenuCore::destroy();
 }
 
 TEST_F(Continue, AnIdAskedForFirstWinsAndTheRaceIsFreedAllTheSame)

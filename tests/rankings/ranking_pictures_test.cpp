@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -99,7 +100,8 @@ protected:
     // its stored picture and shows more than the cleared screen. The other
     // frames draw into one pixel, which keeps them cheap under the software
     // renderer.
-    static void picture(const Shots& hshots, std::function<bool()> hstep, std::function<void()> hdraw)
+    static std::map<std::string, testsupport::Picture> picture(const Shots& hshots, std::function<bool()> hstep,
+                                                               std::function<void()> hdraw)
     {
         const int first = s_rig->frame() + 1;
         const int last = hshots.at.rbegin()->first;
@@ -120,7 +122,7 @@ protected:
         runPictureScreen([&]() { return hstep() || ++steps >= last; }, std::move(hdraw));
         glDisable(GL_SCISSOR_TEST);
         s_rig->onFrame = nullptr;
-        ASSERT_EQ(got.size(), hshots.at.size()) << "the screen ended before its last picture";
+        EXPECT_EQ(got.size(), hshots.at.size()) << "the screen ended before its last picture";
         for (const auto& [name, shot] : got) {
             int lit = 0;
             for (size_t i = 0; i < shot.rgb.size(); i += 3) lit += shot.rgb[i] + shot.rgb[i + 1] + shot.rgb[i + 2] > 60;
@@ -131,6 +133,7 @@ protected:
                 s_rig->dir() + "/got_" + name + ".png", &message))
                 << message;
         }
+        return got;
     }
 
     // A race of hmode in progress with hmembers on the car: what the entry
@@ -179,10 +182,35 @@ TEST_F(RankingPictures, AfterRaceBoard)
     }
 }
 
+// Whether the dial cell of the box at (hx, hy) drawn at scale hs shows the
+// glyph of hrows (5 x 7 dots, bit 4 the leftmost): the demo font's 64 x 72
+// cells hold dots of 8 pixels from (12, 8), and a cell is drawn from the
+// box's position less (32, 36.5). Lit dots near hink, the others dark.
+bool dialShows(const testsupport::Picture& hp, const uint8_t (&hrows)[7], float hx, float hy, float hs, int hink)
+{
+    for (int r = 0; r < 7; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            const int x = int(hx - 32.0f + hs * float(16 + 8 * c));
+            const int y = int(hy - 36.5f + hs * float(12 + 8 * r));
+            const uint8_t* p = &hp.rgb[(size_t(y) * size_t(hp.w) + size_t(x)) * 3];
+            const bool lit = (hrows[r] >> (4 - c)) & 1;
+            for (int k = 0; k < 3; ++k) {
+                if (lit ? std::abs(p[k] - hink) > 16 : p[k] > 60) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // The name entry of one and of two members: opening, typing (A, then B),
 // complete (four letters) and closing.
 TEST_F(RankingPictures, NameEntry)
 {
+    const uint8_t glyph_a[7] = {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
+    const uint8_t glyph_b[7] = {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E};
+    const uint8_t glyph_end[7] = {0, 0, 0, 0, 0, 0, 0x1F};
     for (int members : {1, 2}) {
         SCOPED_TRACE(members);
         raceOf(members == 1 ? GAME_MODE_TIMEATTACK : GAME_MODE_SINGLE, members);
@@ -195,9 +223,21 @@ TEST_F(RankingPictures, NameEntry)
                   {160, XK_Up, 3},  {175, XK_Up, 3},    {200, XK_space, 70}};
         clNameEntry e(0);
         e.setRank(members == 1 ? 2 : 14);
-        picture(
+        const auto shots = picture(
             s, [&]() { return e.run(); }, [&]() { e.draw(); });
         clRaceService::destroy();
+        // In the opening every dial rests on A, its selected cell (cell 3 of
+        // the demo dial's boxes, 64 apart from x + 32 at y 624) whole and
+        // white, the end mark before it and B after it in grey at 0.75.
+        ASSERT_TRUE(shots.count(tag + "opening"));
+        const testsupport::Picture& opening = shots.at(tag + "opening");
+        for (int d = 0; d < members; ++d) {
+            SCOPED_TRACE(d);
+            const float x = (d == 0 ? 96.0f : 704.0f) + 32.0f;
+            EXPECT_TRUE(dialShows(opening, glyph_a, x + 3 * 64.0f, 624.0f, 1.0f, 254));
+            EXPECT_TRUE(dialShows(opening, glyph_end, x + 2 * 64.0f, 624.0f, 0.75f, 191));
+            EXPECT_TRUE(dialShows(opening, glyph_b, x + 4 * 64.0f, 624.0f, 0.75f, 191));
+        }
     }
 }
 

@@ -6,8 +6,12 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <vector>
+#include <utility>
+#include <algorithm>
 #include <typeinfo>
 
+#include "datawriter/sprite_set.h"
 #include "fbo_param_list.h"
 #include "kelmor/records/bookkeeping.h"
 #include "kelmor/device/coin.h"
@@ -41,11 +45,42 @@
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
+#include "sprite/sprite_id.h"
 #include "standin/baseboard/baseboard_standin.h"
 #include "standin/i2c/eeprom_standin.h"
 #include "support/gl_window.h"
 
 namespace menurig {
+
+int shownCountdown(const testsupport::Picture& hp)
+{
+    const int digit_image[10] = {
+        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_0, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_1,
+        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_2, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_3,
+        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_4, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_5,
+        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_6, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_7,
+        nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_8, nsSpriteId::IMAGE_ID_SEL_WAIT_TIME_9};
+    std::vector<std::pair<double, int>> shown;  // mean x, digit
+    for (int d = 0; d < 10; ++d) {
+        const uint32_t want = demodata::spriteCardColor(digit_image[d]);
+        long long n = 0, sum_x = 0;
+        for (int i = 0; i < hp.w * std::min(hp.h, 160); ++i) {
+            const int got[3] = {hp.rgb[size_t(i) * 3], hp.rgb[size_t(i) * 3 + 1], hp.rgb[size_t(i) * 3 + 2]};
+            if (testsupport::rgbNear(got, want)) {
+                ++n;
+                sum_x += i % hp.w;
+            }
+        }
+        if (n > 50) {
+            shown.push_back({double(sum_x) / double(n), d});
+        }
+    }
+    std::sort(shown.begin(), shown.end());
+    if (shown.size() == 1) {
+        return shown[0].second * 11;
+    }
+    return shown.size() == 2 ? shown[0].second * 10 + shown[1].second : -1;
+}
 
 void creditRules(bool hfree_play, int hcost2p, int hcredit)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/audio_capture.h"
+#include "support/picture.h"
 #include "support/test_support.h"
 
 class JvsBus;
@@ -28,6 +29,12 @@ namespace menurig {
 
 // The class name of the screen whose draw callback the frame has.
 std::string currentScreen();
+
+// The countdown a picture shows, read from the digit cards of the demo
+// sprites by where they lie, the left one the tens, in the band at the top of
+// the screen where the wait entry and the continue screens have it. -1 when
+// none shows.
+int shownCountdown(const testsupport::Picture& hp);
 
 // The credit rules the platform counts with: one credit a single continue,
 // hcost2p for two players sharing the cabinet; hcredit credits to start with.

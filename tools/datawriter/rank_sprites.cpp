@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "datawriter/dds_writer.h"
 #include "datawriter/menu_sprites.h"
+#include "datawriter/sprite_set.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
 
@@ -224,8 +226,10 @@ void dialFrames(int anime_id, int language, std::vector<AnmFrame>* frames)
         case ANIME_ID_SEL_NAME_DIAL_R:
             r.push_back(at(language, IMAGE_ID_SEL_NAME_DIAL, x0, DIAL_Y, 1.0f, 1.0f, alpha));
             for (int i = 0; i < 8; ++i) {
-                r.push_back(at(language, cells[i], x0 + 32.0f + 64.0f * float(i) + slide, DIAL_Y + 64.0f, 1.0f, 1.0f,
-                               alpha));
+                // The end cells wait under the mask's rim; a cell that a step
+                // slides further stays there, never beside the dial.
+                const float x = std::clamp(32.0f + 64.0f * float(i) + slide, 32.0f, 480.0f);
+                r.push_back(at(language, cells[i], x0 + x, DIAL_Y + 64.0f, 1.0f, 1.0f, alpha));
             }
             break;
         case ANIME_ID_SEL_NAME_DIAL_L_ARROW:
@@ -310,6 +314,59 @@ bool rankAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     default:
         return false;
     }
+}
+
+bool isDialWindow(int global_id)
+{
+    return global_id == IMAGE_ID_SEL_NAME_DIAL_MASK || global_id == IMAGE_ID_SEL_NAME_DIAL_GRA;
+}
+
+std::vector<uint8_t> dialWindowPixels(int global_id, int width, int height)
+{
+    const bool mask = global_id == IMAGE_ID_SEL_NAME_DIAL_MASK;
+    const uint32_t rim = spriteCardColor(global_id);
+    std::vector<uint8_t> px(size_t(width) * height * 4, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool window = x >= DIAL_WINDOW_LEFT && x < width - DIAL_WINDOW_LEFT && y >= DIAL_WINDOW_TOP &&
+                                y < height - DIAL_WINDOW_TOP;
+            uint8_t* p = &px[(size_t(y) * width + x) * 4];
+            if (mask) {
+                // The rim over the glyphs' surroundings; the window lets them through.
+                p[0] = window ? 0 : uint8_t(rim >> 16);
+                p[1] = window ? 0 : uint8_t(rim >> 8);
+                p[2] = window ? 0 : uint8_t(rim);
+                p[3] = window ? 0 : 255;
+                continue;
+            }
+            // Only its alpha counts: whole keeps what is there, less fades
+            // the window's two ends.
+            const int from_end = std::min(x - DIAL_WINDOW_LEFT, width - DIAL_WINDOW_LEFT - 1 - x);
+            const int fade = window ? std::clamp(from_end * 255 / DIAL_WINDOW_FADE, 0, 255) : 255;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(fade);
+        }
+    }
+    return px;
+}
+
+std::vector<uint8_t> dialWindowDds(int global_id, int width, int height)
+{
+    // Uncompressed: DXT1 keeps one bit of alpha, and the gradient needs more.
+    const std::vector<uint8_t> px = dialWindowPixels(global_id, width, height);
+    std::vector<uint8_t> bgra(px.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Bottom row first, as the sprite batcher reads its images.
+            const uint8_t* p = &px[(size_t(y) * width + x) * 4];
+            uint8_t* q = &bgra[(size_t(height - 1 - y) * width + x) * 4];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+            q[3] = p[3];
+        }
+    }
+    return writeDds(uint32_t(width), uint32_t(height), DdsFormat(), {bgra});
 }
 
 const char* rankCardLabel(int global_id)

@@ -20,6 +20,20 @@ const char* rankCardLabel(int global_id);
 bool isRankFont(int global_id);
 std::vector<uint8_t> rankFontPixels(int global_id, int width, int height);
 
+// The name dial's window mask and its gradient (RGBA, top row first): the
+// mask a rim round a clear window, the gradient an alpha that fades the
+// window's two ends.
+bool isDialWindow(int global_id);
+std::vector<uint8_t> dialWindowPixels(int global_id, int width, int height);
+// Their file: a DDS with the alpha whole.
+std::vector<uint8_t> dialWindowDds(int global_id, int width, int height);
+// The window in the dial's 512 x 128 quad: from this far in from the left
+// and right (the end cells wait under the rim), and from the top and bottom;
+// the ends fade over this width.
+constexpr int DIAL_WINDOW_LEFT = 64;
+constexpr int DIAL_WINDOW_TOP = 16;
+constexpr int DIAL_WINDOW_FADE = 64;
+
 // Where the demo rows put a row's first name anchor, relative to the row.
 constexpr float RANK_NAME_X = 240.0f;
 constexpr float RANK_NAME_TOP_Y = 10.0f;

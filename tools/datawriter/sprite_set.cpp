@@ -221,6 +221,8 @@ bool imagePixels(int id, int language, int width, int height, std::vector<uint8_
         *px = menuFontPixels();
     } else if (id == IMAGE_ID_FONT_BOARD_ID) {
         *px = boardIdFontPixels();
+    } else if (isDialWindow(id)) {
+        *px = dialWindowPixels(id, width, height);
     } else if (isRankFont(id)) {
         *px = rankFontPixels(id, width, height);
     } else if (isConsoleUvSheet(id)) {
@@ -321,8 +323,10 @@ bool writeSpriteSet(const std::string& dir, std::string* error)
             }
             // The speed lines are square, whatever the quad.
             const int ph = id == nsSpriteId::IMAGE_ID_EF_LINE_B ? w : h;
-            if (!writeFile(dir + "/" + row.m_file_name, mask ? checkerDds(uint32_t(w), ink, ink) : spriteDds(px, w, ph),
-                           error)) {
+            const std::vector<uint8_t> file = mask                 ? checkerDds(uint32_t(w), ink, ink)
+                                              : isDialWindow(id) ? dialWindowDds(id, w, h)
+                                                                 : spriteDds(px, w, ph);
+            if (!writeFile(dir + "/" + row.m_file_name, file, error)) {
                 return false;
             }
         }

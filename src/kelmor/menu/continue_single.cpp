@@ -12,7 +12,6 @@
 #include "kernel/error_disp.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
-#include "kernel/input_interface.h"
 #include "kernel/jvs.h"
 #include "kernel/sound_manager.h"
 #include "kernel/stream_manager.h"
@@ -59,21 +58,32 @@ void setViewLamp(bool hon)
     }
 }
 
-void startVoice(const char* hfile)
+stVoice startVoice(const char* hfile)
 {
+    stVoice v;
     if (!clSoundManager::isLive()) {
-        return;
+        return v;
     }
     clStreamManager& st = clSoundManager::getInstance().getStreamManager();
-    st.createStreamObj(1);
-    const int voice = st.load(hfile, false);
-    if (voice >= 0) {
-        st.setVolume(voice, 0.8);
-        st.play(voice);
+    if (st.plylist.empty()) {
+        st.createStreamObj(1);
+        v.own_set = true;
     }
+    v.id = st.load(hfile, false);
+    if (v.id >= 0) {
+        st.setVolume(v.id, 0.8);
+        st.play(v.id);
+    }
+    return v;
 }
 
-void endScreen(clGraphics::clCallback* hscreen)
+int newPresses()
+{
+    const clMenuInput* in = menuInput(0);
+    return in != nullptr ? in->getButton() : clMenuInput::NOP;
+}
+
+void endScreen(clGraphics::clCallback* hscreen, const stVoice& hvoice)
 {
     setViewLamp(false);
     if (clGraphics::isLive() && clGraphics::getInstance().getCallback() == hscreen) {
@@ -81,8 +91,13 @@ void endScreen(clGraphics::clCallback* hscreen)
     }
     if (clSoundManager::isLive()) {
         clStreamManager& st = clSoundManager::getInstance().getStreamManager();
-        st.all_destroy();
-        st.destroyStreamObj();
+        if (hvoice.id >= 0) {
+            st.stop(hvoice.id);
+            st.destroy(hvoice.id);
+        }
+        if (hvoice.own_set) {
+            st.destroyStreamObj();
+        }
     }
 }
 
@@ -136,7 +151,7 @@ clScreen::clScreen() : m_spr_mng(std::make_unique<clSpriteManager>(100))
 
 clScreen::~clScreen()
 {
-    endScreen(this);
+    endScreen(this, m_voice);
     for (auto& a : m_anim) {
         a->freeSprite();
     }
@@ -227,11 +242,11 @@ void clScreen::drawBack_()
     m_spr_mng->begin();
     m_anim[0]->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
     m_anim[1]->draw(nsSprite::BLEND_MODE_NONE, 1.0f);
-    m_spr_mng->end();
-    m_spr_mng->draw();
     if (_bDispCreditMessage) {
         m_anim_cresit->draw();
     }
+    m_spr_mng->end();
+    m_spr_mng->draw();
 }
 
 void clScreen::drawFront_()
@@ -261,8 +276,8 @@ private:
         return m_choice_continue ? SEQ_ID_CONTINUE_SINGLE_GAME_YES : SEQ_ID_CONTINUE_NO;
     }
     void checkCredit_();
-    // The view-change switch takes the time to the end of the second before.
-    void speedUp_(clInputInterface* hdev);
+    // A view press takes the time to the end of the second before.
+    void speedUp_(bool hview);
     void draw() override;
 };
 
@@ -294,7 +309,7 @@ clContinueSingle::clPimpl::clPimpl()
     makeBackground_();
     m_anim_time->setPosition(0.0f, 50.0f);
     setMenuInputs(false);
-    startVoice(CONTINUE_VOICE);
+    m_voice = startVoice(CONTINUE_VOICE);
 }
 
 void clContinueSingle::clPimpl::checkCredit_()
@@ -304,16 +319,17 @@ void clContinueSingle::clPimpl::checkCredit_()
     }
 }
 
-void clContinueSingle::clPimpl::speedUp_(clInputInterface* hdev)
+void clContinueSingle::clPimpl::speedUp_(bool hview)
 {
-    if (hdev != nullptr && hdev->chkOnSW(SW_VIEW) && m_timer.time() <= 17) {
+    if (hview && m_timer.time() <= 17) {
         m_timer.setFloat(float(m_timer.time() - 1) + 0.999f);
     }
 }
 
 void clContinueSingle::clPimpl::update_()
 {
-    clInputInterface* dev = inputDevice(0);
+    const int presses = newPresses();
+    const bool view = (presses & clMenuInput::VIEW_CHANGE) != 0;
     if (m_in_coin_count != 0) {
         --m_in_coin_count;
         m_timer.reset(TIME_COUNT);
@@ -331,7 +347,7 @@ void clContinueSingle::clPimpl::update_()
         break;
     case 18:
         checkCredit_();
-        speedUp_(dev);
+        speedUp_(view);
         m_anim_time->setTime(m_timer.time());
         if (m_use_continue) {
             m_state = 19;
@@ -355,11 +371,11 @@ void clContinueSingle::clPimpl::update_()
         break;
     case 22:
         checkCredit_();
-        speedUp_(dev);
+        speedUp_(view);
         m_anim_time->setTime(m_timer.time());
         if (m_timer.isTimeout()) {
             closePrompt_(24);
-        } else if (dev != nullptr && dev->chkOnSW(SW_START)) {
+        } else if (presses & clMenuInput::CHOICE_S) {
             // A price that cannot be taken keeps the prompt up.
             clCoin* c = coin();
             if (isFreePlay() || freeStartWithoutBoard() || (c != nullptr && c->spendCredit())) {

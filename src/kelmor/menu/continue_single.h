@@ -24,12 +24,22 @@ extern const stAnimData ANIM_DATA[ANIM_ROWS];
 clCoin* coin();
 bool isFreePlay();
 void setMenuInputs(bool hon);
+// The buttons newly pressed on menu input 0 this frame (clMenuInput::emButton
+// bits): a button already held when the input was enabled is no press.
+int newPresses();
 void setViewLamp(bool hon);
-// The screen's voice, on a stream object of its own, at volume 0.8.
-void startVoice(const char* hfile);
+// A screen's voice: its stream, and whether the screen made the stream
+// objects it plays on.
+struct stVoice {
+    int id = -1;
+    bool own_set = false;
+};
+// The voice at volume 0.8 on a free stream object of the menu core's set, or
+// on a set of its own when there is none.
+stVoice startVoice(const char* hfile);
 // What a continue screen undoes when it goes: the view lamp, its draw
-// callback, its streams.
-void endScreen(clGraphics::clCallback* hscreen);
+// callback, its voice; the menu core's music plays on.
+void endScreen(clGraphics::clCallback* hscreen, const stVoice& hvoice);
 // After a continue screen: the continue counted when hcontinued, then the
 // race's resources freed (only its breakable objects after the ending's no).
 void closeContinue(emSeqId hid, bool hcontinued);
@@ -86,6 +96,7 @@ protected:
     float m_fade = 0.0f;
     int m_cursor = 0;
     int m_in_coin_count = 0;
+    stVoice m_voice;
 };
 }  // namespace nsContinue
 

@@ -17,7 +17,6 @@
 #include "kernel/error_disp.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
-#include "kernel/input_interface.h"
 #include "netbox/nbgp_packet.h"
 #include "netbox/network.h"
 #include "service/application.h"
@@ -73,8 +72,8 @@ private:
                : m_no_vs          ? SEQ_ID_CONTINUE_VERSUS_GAME_ENTER_SINGLE_GAME
                                   : SEQ_ID_CONTINUE_VERSUS_GAME_YES;
     }
-    void updateTimer_(clInputInterface* hdev);
-    void updateState_(clInputInterface* hdev);
+    void updateTimer_(bool hview);
+    void updateState_(bool hstart);
     void updateMachine_();
     void checkCredit_();
     // The link's owner names itself as the owner: false once it is lost.
@@ -176,7 +175,7 @@ clContinueVersus::clPimpl::clPimpl() : m_total_machine(totalMachine("versus cont
         m_timer.setFloat(std::clamp(net.getContinueTimer(), 0.0f, LINK_TIMER_MAX));
     }
     setMenuInputs(false);
-    startVoice(VERSUS_VOICE);
+    m_voice = startVoice(VERSUS_VOICE);
 }
 
 void clContinueVersus::clPimpl::checkCredit_()
@@ -274,6 +273,10 @@ void clContinueVersus::clPimpl::startAlone_()
     if (clCoin* c = coin()) {
         c->setStartLed(true);
     }
+    // START from here on is read as a new press.
+    if (clMenuInput* in = menuInput(0)) {
+        in->setEnable(true);
+    }
     m_state = 25;
 }
 
@@ -292,15 +295,14 @@ void clContinueVersus::clPimpl::showResult_(clMenuContinueMsg::emMsg hmsg, int h
     playSE(clMenuCore::SE_CHOICE1);
 }
 
-void clContinueVersus::clPimpl::updateTimer_(clInputInterface* hdev)
+void clContinueVersus::clPimpl::updateTimer_(bool hview)
 {
-    const bool view = hdev != nullptr && hdev->chkOnSW(SW_VIEW);
     const float cut = VIEW_CUT_FRAMES * menuFramePeriod();
     clNetwork* net = network();
     if (net == nullptr || _bUseLocalTimer) {
         m_timer.update();
         const float t = m_timer.getFloat() - cut;
-        if (view && t > 0.0f && t <= 7.0f) {
+        if (hview && t > 0.0f && t <= 7.0f) {
             m_timer.setFloat(t);
         }
     } else {
@@ -313,7 +315,7 @@ void clContinueVersus::clPimpl::updateTimer_(clInputInterface* hdev)
         if (m_in_coin_count != 0) {
             sendTimer_(owner, COIN_RESET_TIME);
             --m_in_coin_count;
-        } else if (view) {
+        } else if (hview) {
             const float t = m_timer.getFloat() - cut;
             if (t > 0.0f && t <= 17.0f) {
                 sendTimer_(owner, t);
@@ -323,7 +325,7 @@ void clContinueVersus::clPimpl::updateTimer_(clInputInterface* hdev)
     m_anim_time->setTime(m_timer.time());
 }
 
-void clContinueVersus::clPimpl::updateState_(clInputInterface* hdev)
+void clContinueVersus::clPimpl::updateState_(bool hstart)
 {
     const bool at_end = m_anim[1]->isBound();
     clNetwork* net = network();
@@ -416,7 +418,7 @@ void clContinueVersus::clPimpl::updateState_(clInputInterface* hdev)
             closePrompt_(24);
         } else if (m_timer.isTimeout()) {
             closePrompt_(24);
-        } else if (hdev != nullptr && hdev->chkOnSW(SW_START)) {
+        } else if (hstart) {
             // A price that cannot be taken keeps the prompt up.
             clCoin* c = coin();
             if (isFreePlay() || freeStartWithoutBoard() || (c != nullptr && c->spendCredit())) {
@@ -465,10 +467,12 @@ void clContinueVersus::clPimpl::updateState_(clInputInterface* hdev)
         break;
     case 26:
         if (m_timer.isTimeout()) {
+            setMenuInputs(false);
             m_choice_continue = false;
             m_no_vs = false;
             m_phase = 1;
-        } else if (hdev != nullptr && hdev->chkOnSW(SW_START)) {
+        } else if (hstart) {
+            setMenuInputs(false);
             playVoice(VOICE_SINGLE);
             m_timer.stop();
             m_state = 27;
@@ -529,15 +533,15 @@ void clContinueVersus::clPimpl::updateMachine_()
 
 void clContinueVersus::clPimpl::update_()
 {
-    clInputInterface* dev = inputDevice(0);
+    const int presses = newPresses();
     if (m_reset_timer) {
         m_reset_timer = false;
         m_in_coin_count = COIN_PACKET_COUNT;
     }
     m_anim_cresit->update();
-    updateTimer_(dev);
+    updateTimer_((presses & clMenuInput::VIEW_CHANGE) != 0);
     const int prev = m_state;
-    updateState_(dev);
+    updateState_((presses & clMenuInput::CHOICE_S) != 0);
     updateMachine_();
     updateAnimations_(prev);
     for (int j = 0; j < m_total_machine; ++j) {

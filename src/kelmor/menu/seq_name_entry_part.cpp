@@ -27,6 +27,7 @@ namespace {
 
 const int ENTRY_DIAL_TBL[8] = {2133, 2132, 2135, 2134, 2129, 2128, 2131, 2130};
 const int GAME_MODE_TBL[3] = {1927, 1708, 1927};
+const int GLYPH_ALPHA = 255;
 const int FRAME_BOXES[8] = {1508, 1507, 1506, 1513, 1512, 1511, 1510, 1517};
 
 struct stDialSet {
@@ -166,12 +167,15 @@ void clNameEntryDial::dialDraw(bool hstart, bool hblank)
         g.setIndex(unsigned(c - 32));
         g.setScale(i == selected ? 1.0f : 0.75f, i == selected ? 1.0f : 0.75f);
         g.setPosition(box.getPosX() - 32.0f, box.getPosY() - 36.5f, 0.0f);
+        // The boxes are placed by a draw at alpha 0, so their alpha is no
+        // glyph's: the glyphs go in whole, and the gradient pass fades them
+        // with the dial.
         if (i == selected) {
-            g.setColorTransform(box.getFactorRed(), box.getFactorGreen(), box.getFactorBlue(), box.getFactorAlpha(),
+            g.setColorTransform(box.getFactorRed(), box.getFactorGreen(), box.getFactorBlue(), GLYPH_ALPHA,
                                 box.getOffsetRed(), box.getOffsetGreen(), box.getOffsetBlue(), box.getOffsetAlpha());
             m_entry_end.setPosition(box.getPosX(), box.getPosY(), 0.0f);
         } else {
-            g.setColorTransform(192, 192, 192, box.getFactorAlpha(), box.getOffsetRed(), box.getOffsetGreen(),
+            g.setColorTransform(192, 192, 192, GLYPH_ALPHA, box.getOffsetRed(), box.getOffsetGreen(),
                                 box.getOffsetBlue(), box.getOffsetAlpha());
         }
         m_sprite_manager->entry(g);
