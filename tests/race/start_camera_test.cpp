@@ -350,11 +350,16 @@ TEST_F(StartCamera, DemoPointCamerasSeeTheCarOverTheGround)
 
         int looked = 0, blocked = 0, unsupported = 0;
         std::string first;
+        // Each lane's forward plane is followed from the last as the race does,
+        // so a car under the jungle's deck keeps to its own road's planes.
+        int forward[3] = {-1, -1, -1};
         for (float s = 0.0f; s < b.length; s += 15.0f) {
             const course::Station at = course::stationAt(b, s);
-            for (float side : {0.0f, 0.25f, -0.25f}) {
+            for (int lane = 0; lane < 3; ++lane) {
+                const float side = lane == 0 ? 0.0f : (lane == 1 ? 0.25f : -0.25f);
                 const clVector3 car(at.x + at.tz * side * at.width, at.y + 6.0f, at.z - at.tx * side * at.width);
-                const int entry = m.findEntry(mileage.getForwardPlaneIndex_(clDriveMileage::clVector3f(car.x, car.y, car.z)));
+                forward[lane] = mileage.getForwardPlaneIndexFrom(forward[lane], clDriveMileage::clVector3f(car.x, car.y, car.z));
+                const int entry = m.findEntry(forward[lane]);
                 if (entry < 0 || m.m_camera_date[entry].camera_kind != 0) continue;
                 const stVector3& eye = m.m_camera_date[entry].point_pos;
                 ++looked;
