@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 TEST(CarcoreCourse, BadDescriptionsAreRefusedWithFileAndLine)
 {
     const std::string ok = "stage 0 grd \"G\"\nkinds 0x1\n";
+    // The canyon's slope line, wherever comments have put it.
+    const std::string grd = courseText("grd");
+    const std::string slopeLine =
+        "x.course:" + std::to_string(1 + std::count(grd.begin(), grd.begin() + grd.find("slope 5 6.5"), '\n')) + ": slope";
     struct Case {
         std::string text;
         const char* message;
@@ -52,7 +57,7 @@ TEST(CarcoreCourse, BadDescriptionsAreRefusedWithFileAndLine)
         {replaced(courseText("grd"), "jump 8.45 8.6 80", "jump 8.45 8.6 inf"), "jump <from> <to> <rise>"},
         {replaced(courseText("grd"), "jump 8.45 8.6 80", "jump 8.45 86 80"), "jump 8.45 to 86 is off the course"},
         {replaced(courseText("grd"), "slope 5 6.5", "slope -5 6.5"), "slope, shoulder or patch -5 to 6.5 is off"},
-        {replaced(courseText("grd"), "slope 5 6.5", "slope 5 nan"), "x.course:37: slope"},
+        {replaced(courseText("grd"), "slope 5 6.5", "slope 5 nan"), slopeLine.c_str()},
         {replaced(courseText("grd"), "width 360", "width 1e30"), "width beyond the stage"},
         {replaced(courseText("grd"), "step 50", "step inf"), "step wants one positive number"},
         {replaced(courseText("grd"), "point   300  1436   0", "point 300 1e9 0"), "point beyond the stage"},
