@@ -737,10 +737,7 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
     EXPECT_GE(flights, int(rig.c.panels.size()) * 3 * 15 * 2);
 }
 
-// The factory's first panel still sends a truck off the road's right side
-// above 200 km/h, where the road turns hard after the landing.
-INSTANTIATE_TEST_SUITE_P(Stages, CarObjectJumps,
-                         ::testing::Values(STAGE_ID_GRAND_CANYON, STAGE_ID_JUNGLE_MOUNTAIN, STAGE_ID_ICE_SNOW),
+INSTANTIATE_TEST_SUITE_P(Stages, CarObjectJumps, ::testing::Range(int(STAGE_ID_TOP), int(STAGE_ID_END) + 1),
                          [](const ::testing::TestParamInfo<int>& i) { return driveharness::stageName(i.param); });
 
 namespace {
