@@ -391,15 +391,17 @@ bool drawn(const Picture& hp)
     return varied(hp) > 0.05 && (c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF) >= 0x60;
 }
 
-// The title: its card (orange in the demo data) in the middle.
+// The title: its logo card (purple in the demo data), probed in its margin
+// left of the name.
 bool titleCard(const Picture& hp)
 {
-    const uint32_t c = probe(hp, 0.5, 0.5);
-    return (c >> 16) > 0xB0 && (c & 0xFF) < 0x60;
+    const uint32_t c = probe(hp, 0.22, 0.45);
+    return (c >> 16) > 0x70 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) > 0x80;
 }
 
-// The credit count's card on the credit line, bottom right.
-const double kCreditX = 0.8375, kCreditY = 0.953;
+// The credit count's card on the credit line, bottom right: its ground above
+// and left of the digit, whose colour changes with the count.
+const double kCreditX = 0.835, kCreditY = 0.94;
 
 // The stage whose time-attack board gained a first row, and its name, from
 // the backup tool's dump ("stage S: plays A/B, best T ms NAME car C, record
