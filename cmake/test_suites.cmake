@@ -13,6 +13,9 @@
 # that must keep its frames and its link in real time: their tests claim four
 # processors, so that a parallel run does not starve them, and start early.
 #
+# A program whose cases passed except some that skipped themselves ends with
+# 77 (tests/test_main.cpp): ctest lists its test as skipped, not passed.
+#
 # The suites named in LONG run the whole game through several minutes of
 # frames a case: their cases get three times the time limit.
 #
@@ -77,7 +80,7 @@ function(kelmor_write_suites)
         string(APPEND script
           "add_test([==[${suite}.${case}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
           "set_tests_properties([==[${suite}.${case}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] "
-          "TIMEOUT ${timeout} COST 1000${processors} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
+          "TIMEOUT ${timeout} COST 1000${processors} SKIP_RETURN_CODE 77)\n")
         if(suite MATCHES "^DISABLED_" OR case MATCHES "^DISABLED_")
           string(APPEND script "set_tests_properties([==[${suite}.${case}]==] PROPERTIES DISABLED TRUE)\n")
         endif()
@@ -90,12 +93,8 @@ function(kelmor_write_suites)
     endif()
     string(APPEND script
       "add_test([==[${suite}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] TIMEOUT ${timeout}${processors})\n")
-    # A skipped case marks the ctest test skipped whatever else failed, so
-    # only a suite of one case may be reported skipped.
-    if(count EQUAL 1)
-      string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
-    endif()
+      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] TIMEOUT ${timeout}${processors} "
+      "SKIP_RETURN_CODE 77)\n")
     if(suite MATCHES "^DISABLED_")
       string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES DISABLED TRUE)\n")
     endif()
