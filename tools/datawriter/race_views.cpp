@@ -1,7 +1,12 @@
 #include "datawriter/race_views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -102,21 +107,52 @@ void carsAt(const course::Built& b, float hs, clVector3 hout[3])
     }
 }
 
-// The cars a fixed point camera at heye cannot see along hs0 to hs1: lines
-// that meet a car wall (from either side: a wall stops what meets its face).
-int blockedAlong(const clPlaneHitManager& hwalls, const course::Built& b, const clVector3& heye, float hs0, float hs1)
+// Where the cars stand along hs0 to hs1, a little past both ends: the race
+// takes the gate with the nearest centre, so a car near a gate may count to
+// either stretch.
+std::vector<clVector3> carsAlong(const course::Built& b, float hs0, float hs1)
+{
+    std::vector<clVector3> cars;
+    for (float s = hs0 - 40.0f; s <= hs1 + 40.0f; s += 20.0f) {
+        clVector3 at[3];
+        carsAt(b, s, at);
+        cars.insert(cars.end(), at, at + 3);
+    }
+    return cars;
+}
+
+// The walls whose extent on the ground meets [hx0, hx1] x [hz0, hz1]. A
+// segment with both ends in that box meets no other wall (a wall's test
+// starts by comparing the same extents), so a stretch's lines of sight need
+// only these: the same answers, without visiting every wall of the course.
+std::unique_ptr<clPlaneHitManager> wallsWithin(const std::vector<stPlane>& hwalls, float hx0, float hx1, float hz0,
+                                               float hz1)
+{
+    auto within = std::make_unique<clPlaneHitManager>(0);
+    for (const stPlane& w : hwalls) {
+        float left = w.m_p[0].x, right = left, top = w.m_p[0].z, bottom = top;
+        for (int i = 1; i < w.m_v_member; ++i) {
+            left = std::min(left, w.m_p[i].x);
+            right = std::max(right, w.m_p[i].x);
+            top = std::min(top, w.m_p[i].z);
+            bottom = std::max(bottom, w.m_p[i].z);
+        }
+        if (right >= hx0 && left <= hx1 && bottom >= hz0 && top <= hz1) {
+            within->addPlane(w);
+        }
+    }
+    return within;
+}
+
+// The cars a fixed point camera at heye cannot see: lines that meet a car
+// wall (from either side: a wall stops what meets its face).
+int blockedAlong(const clPlaneHitManager& hwalls, const clVector3& heye, const std::vector<clVector3>& hcars)
 {
     int blocked = 0;
-    // A little past both ends: the race takes the gate with the nearest
-    // centre, so a car near a gate may count to either stretch.
-    for (float s = hs0 - 40.0f; s <= hs1 + 40.0f; s += 20.0f) {
-        clVector3 cars[3];
-        carsAt(b, s, cars);
-        for (const clVector3& car : cars) {
-            stVector3 hit, normal;
-            if (hwalls.chkLoop(heye, car, hit, normal) || hwalls.chkLoop(car, heye, hit, normal)) {
-                ++blocked;
-            }
+    for (const clVector3& car : hcars) {
+        stVector3 hit, normal;
+        if (hwalls.chkLoop(heye, car, hit, normal) || hwalls.chkLoop(car, heye, hit, normal)) {
+            ++blocked;
         }
     }
     return blocked;
@@ -126,36 +162,52 @@ int blockedAlong(const clPlaneHitManager& hwalls, const course::Built& b, const 
 // point over the road near the middle of the stretch, raised, that sees the
 // whole stretch; a stretch that no point sees whole is halved, hdepth more
 // times at most, and then takes the point that sees most.
-void fixedPoints(const clPlaneHitManager& hwalls, const course::Built& b, int hfrom, int hto, float hs0, float hs1,
+void fixedPoints(const std::vector<stPlane>& hwalls, const course::Built& b, int hfrom, int hto, float hs0, float hs1,
                  const std::vector<float>& hgate_s, int hdepth, std::ostringstream* hout)
 {
     const float heights[3] = {90.0f, 150.0f, 240.0f};
     const float sides[4] = {0.42f, -0.42f, 0.3f, -0.3f};
     const float alongs[3] = {0.5f, 0.3f, 0.7f};
-    clVector3 best;
-    int best_blocked = -1;
+    // The eyes on the ground in the order they are tried, and the box round
+    // them and the cars.
+    struct Eye {
+        float x, z, ground;
+    };
+    std::vector<Eye> eyes;
     for (float along : alongs) {
         course::Station st = course::stationAt(b, hs0 + (hs1 - hs0) * along);
         float lx, lz;
         leftOf(st, &lx, &lz);
         for (float side : sides) {
-            float x = st.x + lx * side * st.width, z = st.z + lz * side * st.width;
-            float ground;
-            if (!groundUnder(b, x, z, &ground)) {
-                continue;
+            Eye e;
+            e.x = st.x + lx * side * st.width;
+            e.z = st.z + lz * side * st.width;
+            if (groundUnder(b, e.x, e.z, &e.ground)) {
+                eyes.push_back(e);
             }
-            for (float h : heights) {
-                clVector3 eye(x, ground + h, z);
-                int blocked = blockedAlong(hwalls, b, eye, hs0, hs1);
-                if (best_blocked < 0 || blocked < best_blocked) {
-                    best = eye;
-                    best_blocked = blocked;
-                }
-                if (blocked == 0) {
-                    break;
-                }
+        }
+    }
+    const std::vector<clVector3> cars = carsAlong(b, hs0, hs1);
+    float x0 = cars[0].x, x1 = x0, z0 = cars[0].z, z1 = z0;
+    for (const clVector3& c : cars) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), z0 = std::min(z0, c.z), z1 = std::max(z1, c.z);
+    }
+    for (const Eye& e : eyes) {
+        x0 = std::min(x0, e.x), x1 = std::max(x1, e.x), z0 = std::min(z0, e.z), z1 = std::max(z1, e.z);
+    }
+    const std::unique_ptr<clPlaneHitManager> walls = wallsWithin(hwalls, x0, x1, z0, z1);
+
+    clVector3 best;
+    int best_blocked = -1;
+    for (const Eye& e : eyes) {
+        for (float h : heights) {
+            clVector3 eye(e.x, e.ground + h, e.z);
+            int blocked = blockedAlong(*walls, eye, cars);
+            if (best_blocked < 0 || blocked < best_blocked) {
+                best = eye;
+                best_blocked = blocked;
             }
-            if (best_blocked == 0) {
+            if (blocked == 0) {
                 break;
             }
         }
@@ -180,10 +232,6 @@ void fixedPoints(const clPlaneHitManager& hwalls, const course::Built& b, int hf
 std::string afterTable(const course::Course& c, const course::Built& b)
 {
     std::vector<course::MileageGate> gates = course::mileageGates(c, b);
-    clPlaneHitManager walls(static_cast<int>(b.walls.size()));
-    for (const stPlane& w : b.walls) {
-        walls.addPlane(w);
-    }
     // Each gate's distance along the lap from the start line's side.
     std::vector<float> gate_s;
     for (const course::MileageGate& g : gates) {
@@ -202,7 +250,7 @@ std::string afterTable(const course::Course& c, const course::Built& b)
             float s0 = from == 0 ? gate_s[static_cast<size_t>(n - 1)] - b.length : gate_s[static_cast<size_t>(from - 1)];
             // Six stretches of up to eight entries, and the two riding ones,
             // stay within the table's eighty.
-            fixedPoints(walls, b, from, to, s0, gate_s[static_cast<size_t>(to)], gate_s, 3, &o);
+            fixedPoints(b.walls, b, from, to, s0, gate_s[static_cast<size_t>(to)], gate_s, 3, &o);
         } else if (kind == 1) {
             o << from << "," << to << ",1,45.000,28.000,90.000\n";
         } else {
@@ -368,6 +416,42 @@ std::string cameraConfNutText(int hcar)
     return o.str();
 }
 
+namespace {
+
+struct StageViews {
+    std::string zones, before, after;
+};
+
+// A stage's zones and camera tables, worked out once per course text: the
+// test rigs write the race data for every case, and the lines of sight of
+// the point cameras are most of that work. The text is the whole input, so
+// a changed course is worked out anew.
+const StageViews* stageViews(const std::string& hpath, std::string* error)
+{
+    static std::mutex l_lock;
+    static std::map<std::string, StageViews> l_done;
+    std::ifstream in(hpath, std::ios::binary);
+    if (!in) {
+        *error = hpath + ": cannot open";
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::lock_guard<std::mutex> hold(l_lock);
+    auto found = l_done.find(text.str());
+    if (found != l_done.end()) {
+        return &found->second;
+    }
+    course::Course c;
+    if (!course::parseCourse(text.str(), hpath, &c, error)) {
+        return nullptr;
+    }
+    const course::Built b = course::buildCourse(c);
+    return &(l_done[text.str()] = StageViews{stageZones(b), beforeTable(c, b), afterTable(c, b)});
+}
+
+}  // namespace
+
 bool writeRaceViewData(const std::string& dir, std::string* error)
 {
     const std::string config = dir + "/data-kelmor/config/";
@@ -380,15 +464,15 @@ bool writeRaceViewData(const std::string& dir, std::string* error)
         return false;
     }
     for (int st = 0; st < 4; ++st) {
-        course::Course c;
-        if (!course::loadCourse(std::string(courseDir()) + "/" + kUnits[st] + ".course", &c, error)) return false;
-        course::Built b = course::buildCourse(c);
+        const std::string path = std::string(courseDir()) + "/" + kUnits[st] + ".course";
+        const StageViews* views = stageViews(path, error);
+        if (views == nullptr) return false;
         char zone_name[64];
         std::snprintf(zone_name, sizeof zone_name, "race_event_st%02d.nut", st + 1);
         const std::string camera = dir + "/data-kelmor/camera/";
-        if (!writeFile(config + zone_name, stageZones(b), error) ||
-            !writeFile(camera + "race_before_camera_" + kTableNames[st] + ".csv", beforeTable(c, b), error) ||
-            !writeFile(camera + "race_after_camera_" + kTableNames[st] + ".csv", afterTable(c, b), error)) {
+        if (!writeFile(config + zone_name, views->zones, error) ||
+            !writeFile(camera + "race_before_camera_" + kTableNames[st] + ".csv", views->before, error) ||
+            !writeFile(camera + "race_after_camera_" + kTableNames[st] + ".csv", views->after, error)) {
             return false;
         }
     }
