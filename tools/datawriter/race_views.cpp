@@ -145,14 +145,18 @@ std::unique_ptr<clPlaneHitManager> wallsWithin(const std::vector<stPlane>& hwall
 }
 
 // The cars a fixed point camera at heye cannot see: lines that meet a car
-// wall (from either side: a wall stops what meets its face).
-int blockedAlong(const clPlaneHitManager& hwalls, const clVector3& heye, const std::vector<clVector3>& hcars)
+// wall (from either side: a wall stops what meets its face). Counting stops
+// at hlimit (when not negative): an eye that hides that many is not chosen.
+int blockedAlong(const clPlaneHitManager& hwalls, const clVector3& heye, const std::vector<clVector3>& hcars,
+                 int hlimit)
 {
     int blocked = 0;
     for (const clVector3& car : hcars) {
         stVector3 hit, normal;
         if (hwalls.chkLoop(heye, car, hit, normal) || hwalls.chkLoop(car, heye, hit, normal)) {
-            ++blocked;
+            if (++blocked == hlimit) {
+                break;
+            }
         }
     }
     return blocked;
@@ -202,7 +206,7 @@ void fixedPoints(const std::vector<stPlane>& hwalls, const course::Built& b, int
     for (const Eye& e : eyes) {
         for (float h : heights) {
             clVector3 eye(e.x, e.ground + h, e.z);
-            int blocked = blockedAlong(*walls, eye, cars);
+            int blocked = blockedAlong(*walls, eye, cars, best_blocked);
             if (best_blocked < 0 || blocked < best_blocked) {
                 best = eye;
                 best_blocked = blocked;
