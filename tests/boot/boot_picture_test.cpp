@@ -50,9 +50,10 @@ protected:
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         BootRig::TearDown();
     }
-    // The drawing half of a boot frame, left in the back buffer.
+    // The drawing half of a boot frame, whole, left in the back buffer.
     testsupport::Picture Draw(const std::function<void()>& hdraw)
     {
+        glDisable(GL_SCISSOR_TEST);
         clGraphics& g = clGraphics::getInstance();
         g.clearGraphicBuffer();
         g.begin();

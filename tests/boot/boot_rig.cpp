@@ -1,5 +1,7 @@
 #include "boot/boot_rig.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 
 #include "kernel/kelmor_device-sheet.h"
@@ -41,6 +43,9 @@ bool holdScreen()
 
 void BootRig::TearDown()
 {
+    if (clGraphics::isLive()) {
+        glDisable(GL_SCISSOR_TEST);
+    }
     frameClock().m_cycle = nullptr;
     clApplication::destroy();
     clGameIo::destroy();
@@ -64,6 +69,10 @@ void BootRig::StartCabinet(const char* kernel_nut, const int* cost)
 {
     StoreSettings(0, 1, cost);
     ASSERT_TRUE(holdScreen()) << "needs an X display (scripts/with-display)";
+    // The boot's frames are followed, not looked at: they are drawn into one
+    // pixel, every GL call still made. The game never scissors.
+    glScissor(0, 0, 1, 1);
+    glEnable(GL_SCISSOR_TEST);
     StartSeat(kernel_nut);
     m_units = std::make_unique<SimSteerUnits>(2, &Board());
     ASSERT_TRUE(m_units->open("/dev/tts/0"));

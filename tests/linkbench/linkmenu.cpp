@@ -32,7 +32,6 @@
 // "room_after" with the match room id it left the cabinet in, plus one);
 // "match_error" when the link's match error was raised; "coin" in a frame
 // whose coin display saw a coin (or a credit spent).
-#include <GL/gl.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
@@ -228,9 +227,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "linkmenu: %s\n", rig.error().c_str());
         return 1;
     }
-    // Drawn into one pixel, so the software renderer does not set the pace.
-    glScissor(0, 0, 1, 1);
-    glEnable(GL_SCISSOR_TEST);
     // The rig works in a folder of its own: the link's address list goes there.
     std::error_code ec;
     std::filesystem::create_directories(rig.dir() + "/etc/kelmor", ec);

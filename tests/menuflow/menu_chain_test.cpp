@@ -70,16 +70,16 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     std::string last;
     rig.onFrame = [&](int frame) {
         const std::string s = menurig::currentScreen();
-        for (const Shot& shot : shots) {
-            if (s == shot.screen && started.count(s) && frame - started[s] == shot.frame) {
-                pictures[shot.name] = testsupport::readBackBuffer(1280, 768);
-            }
-        }
         if (s.empty() || s == last) {
             return;
         }
         last = s;
         started[s] = frame;
+        for (const Shot& shot : shots) {
+            if (s == shot.screen) {
+                rig.shootAt(frame + shot.frame, &pictures[shot.name]);
+            }
+        }
         auto it = script.find(s);
         if (it == script.end()) {
             return;
@@ -139,7 +139,7 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     EXPECT_TRUE(shows("stage_select_mirror.png", 1124, 484, 2699)) << "three laps";
     EXPECT_TRUE(shows("stage_select_mirror.png", 590, 575, 1788)) << "mirror badge";
     for (const Shot& shot : shots) {
-        ASSERT_TRUE(pictures.count(shot.name)) << shot.name << " not taken";
+        ASSERT_FALSE(pictures[shot.name].rgb.empty()) << shot.name << " not taken";
         std::string message;
         EXPECT_TRUE(testsupport::matchesReference(pictures[shot.name],
                                                   std::string(KELMOR_SOURCE_DIR) + "/tests/menuflow/reference/" + shot.name,

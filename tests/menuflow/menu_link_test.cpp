@@ -323,10 +323,13 @@ void MenuLink::waitEntry(const WaitCase& c, int hnet)
             // What this cabinet's countdown shows, every fifth frame: a
             // 21 would stand for a whole second.
             if (!c.entered && at % 5 == 0) {
-                shown[at] = menurig::shownCountdown(testsupport::readBackBuffer(1280, 768));
+                shown[at] = menurig::shownCountdown(s_rig->shot());
             }
         }
     };
+    if (!c.entered) {
+        s_rig->drawWhole([from](int frame) { return (frame - from) % 5 == 0; });
+    }
     if (c.refuse) {
         s_rig->key(from + 30, XK_z, 200);
         s_rig->key(from + 30, XK_Down, 200);

@@ -85,11 +85,7 @@ TEST_F(MenuEdges, StageSelectByModeMirrorReturningPlayerAndMiles)
             s_rig->key(from + c.view_from, XK_z, c.view_frames);
         }
         testsupport::Picture shot;
-        s_rig->onFrame = [&](int frame) {
-            if (frame - from == 130) {
-                shot = testsupport::readBackBuffer(1280, 768);
-            }
-        };
+        s_rig->shootAt(from + 130, &shot);
         std::string said;
         const emSeqId got = menuflowtest::runMenuScreen(c.mode, SeqStageSelect, &said);
         EXPECT_EQ(got, c.id);
@@ -124,14 +120,9 @@ TEST_F(MenuEdges, TwoPlayerModeSelectShowsItsChoicesInWords)
     const int from = s_rig->frame();
     s_rig->key(from + 120, XK_Up);
     testsupport::Picture shot;
-    s_rig->onFrame = [&](int frame) {
-        if (frame == from + 100) {
-            shot = testsupport::readBackBuffer(1280, 768);
-        }
-    };
+    s_rig->shootAt(from + 100, &shot);
     std::string said;
     EXPECT_EQ(menuflowtest::runMenuScreen(GAME_MODE_VERSUS, SeqModeSelect2P, &said), SEQ_ID_CAR_SELECT);
-    s_rig->onFrame = nullptr;
     ASSERT_FALSE(shot.rgb.empty());
     // UNISON (896) in the left box, DRIVER CHANGE (1465) in the right one.
     EXPECT_GT(testsupport::pixelsNear(shot, 200, 220, 580, 520, demodata::spriteCardColor(896)), 256 * 64 / 2);

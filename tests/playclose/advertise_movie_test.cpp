@@ -64,6 +64,9 @@ TEST_F(AdvertiseMovie, PicturesFollowTheClockAndTheMoviesEndEndsTheScreen)
     int music_frame = 0;
     testsupport::Picture shot;
     int asked = 0;
+    // Every frame is probed.
+    rig.drawWhole([](int) { return true; });
+    rig.shootAt(from + 41, &shot);
     rig.onFrame = [&](int frame) {
         const int f = frame - from;
         if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
@@ -74,9 +77,6 @@ TEST_F(AdvertiseMovie, PicturesFollowTheClockAndTheMoviesEndEndsTheScreen)
         backgrounds.push_back(menurig::MenuRig::near(advMoviePixel(1240, 40), demodata::MOVIE_BACKGROUND, 40));
         if (music_frame == 0 && rig.soundCount(kMusicStart) > 0) {
             music_frame = f;
-        }
-        if (f == 41) {
-            shot = testsupport::readBackBuffer(1280, 768);
         }
     };
     EXPECT_EQ(SeqAdvertiseMovie(), SEQ_ID_EXIT);

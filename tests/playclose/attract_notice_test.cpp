@@ -101,13 +101,8 @@ TEST_F(AttractNotice, WarningPictureShowsItsWords)
     menurig::MenuRig& rig = *s_rig;
     const int from = rig.frame();
     testsupport::Picture shot;
-    rig.onFrame = [&](int frame) {
-        if (frame == from + 150) {
-            shot = testsupport::readBackBuffer(1280, 768);
-        }
-    };
+    rig.shootAt(from + 150, &shot);
     EXPECT_EQ(SeqWarning(), SEQ_ID_EXIT);
-    rig.onFrame = nullptr;
     ASSERT_FALSE(shot.rgb.empty());
     EXPECT_TRUE(testsupport::showsCardWithWords(shot, 0, 0, 1280, 720, demodata::spriteCardColor(2187)));
     std::string message;

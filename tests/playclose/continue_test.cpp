@@ -57,10 +57,10 @@ protected:
     {
         menurig::MenuRig& rig = *s_rig;
         const int from = rig.frame();
+        if (hshot != nullptr) {
+            rig.shootAt(from + hat, hshot);
+        }
         rig.onFrame = [&](int frame) {
-            if (frame - from == hat && hshot != nullptr) {
-                *hshot = testsupport::readBackBuffer(1280, 768);
-            }
             if (frame - from == hend) {
                 clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_TEST_MODE, false);
             }
@@ -111,15 +111,10 @@ TEST_F(Continue, ThePromptSaysContinueWithItsCount)
     menurig::MenuRig& rig = *s_rig;
     const int from = rig.frame();
     testsupport::Picture shot;
-    rig.onFrame = [&](int frame) {
-        if (frame == from + 120) {
-            shot = testsupport::readBackBuffer(1280, 768);
-        }
-    };
+    rig.shootAt(from + 120, &shot);
     clGameIo::getInstance().setPlayMember(1);
     rig.key(from + 150, XK_space);
     EXPECT_EQ(SeqContinue(), SEQ_ID_CONTINUE_SINGLE_GAME_YES);
-    rig.onFrame = nullptr;
     ASSERT_FALSE(shot.rgb.empty());
     // The shown message card (436, CONTINUE?) with words in its lower band.
     EXPECT_TRUE(testsupport::showsCardWithWords(shot, int(demodata::CLOSE_MESSAGE_X),
@@ -190,10 +185,11 @@ TEST_F(Continue, ViewAndStartCountOnlyNewPresses)
     shown[230] = -1;
     rig.key(from + again, XK_space);
     int asked = 0;
+    rig.drawWhole([&shown, from](int hframe) { return shown.count(hframe - from) != 0; });
     rig.onFrame = [&](int hframe) {
         const int f = hframe - from;
         if (shown.count(f)) {
-            shown[f] = menurig::shownCountdown(testsupport::readBackBuffer(1280, 768));
+            shown[f] = menurig::shownCountdown(rig.shot());
         }
         if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
             asked = f;

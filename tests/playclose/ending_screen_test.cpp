@@ -80,6 +80,13 @@ TEST_F(Ending, StartSkipsItFromTheSixtiethFrameAndTheTeamIsKept)
     const int want[] = {0, 40, 180, 310};
     int rows[4] = {-1, -1, -1, -1};
     testsupport::Picture shot;
+    // The replay under the names shows the scene it finished a frame
+    // before: a few frames before each one read are drawn whole too.
+    rig.drawWhole([from](int frame) {
+        const int f = frame - from;
+        return (f > 80 - 4 && f <= 80) || (f > 96 - 4 && f <= 96) || (f > 190 - 4 && f <= 190);
+    });
+    rig.shootAt(from + 96, &shot);
     rig.onFrame = [&](int frame) {
         const int f = frame - from;
         const clInputInterface* dev = nsMenuSeq::inputDevice(0);
@@ -88,10 +95,7 @@ TEST_F(Ending, StartSkipsItFromTheSixtiethFrameAndTheTeamIsKept)
             asked = f;
         }
         if (f == 80) row80 = nameRow(names[0]);
-        if (f == 96) {
-            row96 = nameRow(names[0]);
-            shot = testsupport::readBackBuffer(1280, 768);
-        }
+        if (f == 96) row96 = nameRow(names[0]);
         if (f == 190) {
             for (int i = 0; i < 4; ++i) rows[i] = nameRow(names[i]);
         }

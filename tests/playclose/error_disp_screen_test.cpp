@@ -62,6 +62,8 @@ TEST_F(ErrorDispScreen, ShowsTheMessageImageForThirtyFramesASecondOfTimeAndGoesO
         int from = rig.frame();
         int asked = 0;
         int right_card = 0;
+        // Every frame is probed.
+        rig.drawWhole([](int) { return true; });
         rig.onFrame = [&](int frame) {
             if (asked != 0) {
                 return;
@@ -117,11 +119,7 @@ TEST_F(ErrorDispScreen, PictureOfTheCancelledMatchMessage)
     menurig::MenuRig& rig = *s_rig;
     const int from = rig.frame();
     testsupport::Picture shot;
-    rig.onFrame = [&](int frame) {
-        if (frame == from + 45) {
-            shot = testsupport::readBackBuffer(1280, 768);
-        }
-    };
+    rig.shootAt(from + 45, &shot);
     SeqErrorDisp(DISP_MENU_12, SEQ_ID_CAR_SELECT, 3.0f);
     std::string message;
     EXPECT_TRUE(testsupport::matchesReference(shot,

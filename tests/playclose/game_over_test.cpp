@@ -87,6 +87,8 @@ TEST_F(GameOver, TheBeltPictureStaysWhileABeltInUseIsFastened)
         clGraphics::getInstance().setClearBufferFlag(true);
         int frames = 0;
         int belt_frames = 0;
+        // Every frame is probed.
+        rig.drawWhole([](int) { return true; });
         rig.onFrame = [&](int) {
             ++frames;
 
@@ -117,13 +119,8 @@ TEST_F(GameOver, TheBeltSaysGameOver)
     clGraphics::getInstance().setClearBufferFlag(true);
     const int from = rig.frame();
     testsupport::Picture shot;
-    rig.onFrame = [&](int frame) {
-        if (frame == from + 60) {
-            shot = testsupport::readBackBuffer(1280, 768);
-        }
-    };
+    rig.shootAt(from + 60, &shot);
     EXPECT_EQ(SeqGameOver(), SEQ_ID_EXIT);
-    rig.onFrame = nullptr;
     ASSERT_FALSE(shot.rgb.empty());
     EXPECT_TRUE(testsupport::showsCardWithWords(shot, int(demodata::CLOSE_BELT_X), int(demodata::CLOSE_BELT_Y), 512,
                                                 128, demodata::spriteCardColor(524)));

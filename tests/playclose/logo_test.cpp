@@ -28,6 +28,9 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
     const uint32_t cards[3] = {demodata::spriteCardColor(4), demodata::spriteCardColor(2160),
                                demodata::spriteCardColor(707)};
     testsupport::Picture maker;
+    // Every frame is probed.
+    rig.drawWhole([](int) { return true; });
+    rig.shootAt(from + 100, &maker);
     rig.onFrame = [&](int frame) {
         const bool now = clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING;
         if (now && !pending) {
@@ -37,9 +40,6 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
         const uint32_t p = menurig::MenuRig::pixel(64, 64);
         for (int k = 0; k < 3; ++k) {
             shown[k] += menurig::MenuRig::near(p, cards[k]) ? 1 : 0;
-        }
-        if (frame - from == 100) {
-            maker = testsupport::readBackBuffer(1280, 768);
         }
     };
     EXPECT_EQ(SeqLogo(), SEQ_ID_EXIT);

@@ -122,6 +122,8 @@ protected:
 TEST_F(Tips, PagesTurnEvery91FramesThenTheSecondSetRunsToItsEnd)
 {
     singlePlay();
+    // Every frame is probed.
+    s_rig->drawWhole([](int) { return true; });
     std::vector<int> pages;
     s_rig->onFrame = [&](int) { pages.push_back(shownPage()); };
     EXPECT_EQ(SeqAllTips(), SEQ_ID_EXIT);
@@ -149,6 +151,8 @@ TEST_F(Tips, MilesInJapaneseShowThePagesPicturesForMiles)
 {
     singlePlay();
     clBackup::getInstance().getGameIo().m_speed_meter_mark = 1;
+    // Every frame is probed.
+    s_rig->drawWhole([](int) { return true; });
     std::vector<int> pages;
     s_rig->onFrame = [&](int) { pages.push_back(shownPage()); };
     s_rig->key(s_rig->frame() + 300, XK_space, 1);
@@ -209,13 +213,9 @@ TEST_F(Tips, TheTipsScreenMatchesItsPicture)
     singlePlay();
     testsupport::Picture shot;
     const int from = s_rig->frame();
-    s_rig->onFrame = [&](int frame) {
-        // Loaded, in the frames of the wait that ignore the start switch:
-        // the first page over the full bar.
-        if (frame - from == 25) {
-            shot = testsupport::readBackBuffer(1280, 768);
-        }
-    };
+    // Loaded, in the frames of the wait that ignore the start switch: the
+    // first page over the full bar.
+    s_rig->shootAt(from + 25, &shot);
     s_rig->key(from + 40, XK_space, 1);
     SeqAllTips();
     std::string message;
@@ -231,15 +231,15 @@ TEST_F(Tips, LoadingRunsItsAnimation211FramesAndShowsTheNoMotionNotice)
     testsupport::Picture shot;
     int notice = 0, seat = 0;
     const int from = s_rig->frame();
-    s_rig->onFrame = [&](int frame) {
+    // Every frame is probed.
+    s_rig->drawWhole([](int) { return true; });
+    s_rig->shootAt(from + 50, &shot);
+    s_rig->onFrame = [&](int) {
         // Without a seat the seat notice is hidden and image 507 shows at
         // the top, centred on half the main screen's width (960).
         notice += MenuRig::near(MenuRig::pixel(400, 150), demodata::spriteCardColor(507)) ? 1 : 0;
         const int x = int(demodata::LOADING_NOTICE_X) + 24, y = int(demodata::LOADING_NOTICE_Y) + 24;
         seat += MenuRig::near(MenuRig::pixel(x, y), demodata::spriteCardColor(1168)) ? 1 : 0;
-        if (frame - from == 50) {
-            shot = testsupport::readBackBuffer(1280, 768);
-        }
     };
     int asked = 0;
     const auto probe = s_rig->onFrame;
@@ -287,6 +287,8 @@ TEST_F(Tips, TheSetsFollowTheContinueCountAndTheTwoPlayerSubMode)
             io.incContinueCount();
         }
         io.setTwoPlayerSubMode(c.sub_mode);
+        // Every frame is probed.
+        s_rig->drawWhole([](int) { return true; });
         std::vector<int> sets;
         // Three seconds and a bit each frame: every page turns on time.
         s_rig->onFrame = [&](int) {
@@ -354,6 +356,8 @@ TEST_F(Tips, LoadingWithMotionPlaysTheSafetyVoiceOnceAtItsTenthFrame)
     const int from = s_rig->frame();
     std::vector<int> voice_frames;
     int seen = 0, notice = 0;
+    // Every frame is probed.
+    s_rig->drawWhole([](int) { return true; });
     s_rig->onFrame = [&](int frame) {
         int n = 0;
         for (const std::string& l : s_rig->sound().matching("ADXT_StartFname")) {
@@ -436,6 +440,8 @@ TEST_F(Tips, TheStageListThenTheSpritesLoadAFewFilesAFrameUnderTheBar)
     const std::string tree = s_rig->dir() + "/data-kelmor/data/jp/";
     const int sprite_files = filesIn(tree + "sprite/resource") + filesIn(tree + "anime/resource");
     ASSERT_GT(sprite_files, 100);
+    // Every frame is probed.
+    s_rig->drawWhole([](int) { return true; });
     std::vector<float> bar;
     s_rig->onFrame = [&](int) { bar.push_back(barProgress()); };
     frameClock().setTickUs(7800);

@@ -37,6 +37,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(graphicstest::holdWindow());
+        // Frames are drawn into one pixel until the pictured one comes near
+        // (the game never scissors).
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
         clApplication::create();
         // Start-up's off-screen buffers.
         fboParamListSetSize(1280, 768, 1280, 768);
@@ -51,6 +55,7 @@ protected:
         clFrameBufferObjectManager::destroy();
         clApplication::destroy();
         clSqAppConf::destroy();
+        glDisable(GL_SCISSOR_TEST);
     }
 };
 
@@ -111,6 +116,11 @@ TEST_F(EndingPicture, OneFrameMatchesItsReferenceAndClippingStartsAt354)
         const bool on = DrawObjectClipFlagSet(true);
         DrawObjectClipFlagSet(on);
         clip.push_back(on ? 1 : 0);
+        // A few frames before the pictured one are drawn whole too: the
+        // scene read is the last one finished, not the one being drawn.
+        if (r->getLoopFrame() >= 300 - 4) {
+            glDisable(GL_SCISSOR_TEST);
+        }
         // The start camera over the grid, the cars on it.
         if (r->getLoopFrame() == 300) {
             shot = finishedScene(*r);

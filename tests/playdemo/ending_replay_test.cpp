@@ -4,6 +4,8 @@
 // after each frame.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -37,6 +39,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(graphicstest::holdWindow());
+        // No picture is looked at: every frame draws into one pixel, every
+        // GL call still made (the game never scissors).
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
         clApplication::create();
     }
     void TearDown() override
@@ -46,6 +52,7 @@ protected:
         clEffectManager::destroy();
         clFglEffModelList::destroy();
         clApplication::destroy();
+        glDisable(GL_SCISSOR_TEST);
     }
 };
 

@@ -2,6 +2,8 @@
 // the frame loop under a window, the gauge's watcher beside it.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -26,6 +28,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(graphicstest::holdWindow());
+        // No picture is looked at: every frame draws into one pixel, every
+        // GL call still made (the game never scissors).
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
         clApplication::create();
     }
     void TearDown() override
@@ -33,6 +39,7 @@ protected:
         clEffectManager::destroy();
         clFragileManager::destroy();
         clApplication::destroy();
+        glDisable(GL_SCISSOR_TEST);
     }
 };
 

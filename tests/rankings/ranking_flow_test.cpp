@@ -1,7 +1,6 @@
 // A ranked race's name entry and after-race board in the game's own frame
 // loop, driven by keys sent to the window: the race runs until its countdown
 // is over, then its outcome is set and the after-goal steps take over.
-#include <GL/gl.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -123,10 +122,6 @@ protected:
             ADD_FAILURE() << "the race service refused the stage";
             return SEQ_ID_NOTHING;
         }
-        // Nothing here is looked at in the picture: every frame draws into
-        // one pixel, which keeps a race cheap under the software renderer.
-        glScissor(0, 0, 1, 1);
-        glEnable(GL_SCISSOR_TEST);
         s_rig->onFrame = [&](int frame) {
             clRace* r = flowRace();
             if (r == nullptr || !clRaceService::isLive()) return;
@@ -169,7 +164,6 @@ protected:
         };
         const emSeqId id = hmode == GAME_MODE_TIMEATTACK ? SeqTimeAttackRace() : SeqSingleRace();
         s_rig->onFrame = nullptr;
-        glDisable(GL_SCISSOR_TEST);
         clRaceService::destroy();
         return id;
     }

@@ -1,7 +1,6 @@
 // Stored pictures of the after-race board, the name entry and the
 // bookkeeping viewer, each run in the game's own frame loop by a screen of
 // the test's own, as the race's fiber and draw callback run them.
-#include <GL/gl.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -97,9 +96,7 @@ protected:
         std::vector<std::tuple<int, KeySym, int>> keys;
     };
     // Runs the screen until its last picture; every pictured frame matches
-    // its stored picture and shows more than the cleared screen. The other
-    // frames draw into one pixel, which keeps them cheap under the software
-    // renderer.
+    // its stored picture and shows more than the cleared screen.
     static std::map<std::string, testsupport::Picture> picture(const Shots& hshots, std::function<bool()> hstep,
                                                                std::function<void()> hdraw)
     {
@@ -107,23 +104,15 @@ protected:
         const int last = hshots.at.rbegin()->first;
         for (const auto& [n, key, held] : hshots.keys) s_rig->key(first + n - 1, key, held);
         std::map<std::string, testsupport::Picture> got;
-        const auto onePixel = [&](int hn) {
-            glScissor(0, 0, 1, 1);
-            hshots.at.count(hn) == 0 ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
-        };
-        s_rig->onFrame = [&](int frame) {
-            const int n = frame - first + 1;
-            auto it = hshots.at.find(n);
-            if (it != hshots.at.end()) got[it->second] = testsupport::readBackBuffer(1280, 768);
-            onePixel(n + 1);
-        };
-        onePixel(1);
+        for (const auto& [n, name] : hshots.at) s_rig->shootAt(first + n - 1, &got[name]);
         int steps = 0;
         runPictureScreen([&]() { return hstep() || ++steps >= last; }, std::move(hdraw));
-        glDisable(GL_SCISSOR_TEST);
-        s_rig->onFrame = nullptr;
-        EXPECT_EQ(got.size(), hshots.at.size()) << "the screen ended before its last picture";
+        s_rig->forgetFrames();
         for (const auto& [name, shot] : got) {
+            if (shot.rgb.empty()) {
+                ADD_FAILURE() << "the screen ended before its picture " << name;
+                continue;
+            }
             int lit = 0;
             for (size_t i = 0; i < shot.rgb.size(); i += 3) lit += shot.rgb[i] + shot.rgb[i + 1] + shot.rgb[i + 2] > 60;
             EXPECT_GT(lit, 1280 * 768 / 100) << name << ": hardly anything drawn";

@@ -1,6 +1,5 @@
 // The attract ranking screen in the game's own frame loop: how long it runs,
 // what ends it, its music, and the pictures of each stage's two boards.
-#include <GL/gl.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -31,11 +30,6 @@ protected:
         s_rig->sound().clear();
     }
 
-    static void scissorFrame(bool hon)
-    {
-        glScissor(0, 0, 1, 1);
-        hon ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
-    }
     static clStreamManager& streams() { return clSoundManager::getInstance().getStreamManager(); }
     // The level the music was set to before it started.
     static std::string musicLevel()
@@ -63,17 +57,9 @@ TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
         std::map<int, testsupport::Picture> shots;
         s_rig->sound().clear();
         const int first = s_rig->frame() + 1;
-        // Only the frames pictured are drawn whole: the others draw into one
-        // pixel, which keeps 1,202 frames cheap under the software renderer.
-        s_rig->onFrame = [&](int frame) {
-            const int n = frame - first + 1;
-            if (n == 500 || n == 1150) shots[n] = testsupport::readBackBuffer(1280, 768);
-            scissorFrame(n + 1 != 500 && n + 1 != 1150);
-        };
-        scissorFrame(true);
+        for (int n : {500, 1150}) s_rig->shootAt(first + n - 1, &shots[n]);
         clBackup::getInstance().getGameIo().m_adv_sound = 1;
         EXPECT_EQ(SeqRanking(emStageId(stage)), SEQ_ID_EXIT);
-        scissorFrame(false);
         // The board's 1,202nd run ends the fiber; the loop ends in the frame after.
         const int frames = s_rig->frame() - first + 1;
         EXPECT_GE(frames, 1202);
@@ -84,6 +70,7 @@ TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
         EXPECT_FLOAT_EQ(streams().m_MasterVolume, 1.0f);
         for (const auto& [n, shot] : shots) {
             const std::string name = "ranking_" + std::to_string(stage) + (n < 600 ? "_time" : "_team") + ".png";
+            ASSERT_EQ(shot.rgb.size(), size_t(1280 * 768 * 3)) << name << " not taken";
             // The background beside the rows.
             const uint8_t* px = &shot.rgb[(size_t(400) * 1280 + 1240) * 3];
             const uint32_t want = demodata::spriteCardColor(background[stage]);

@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <filesystem>
 
 #include "datawriter/dds_writer.h"
 #include "datawriter/demo_tree.h"
-#include "datawriter/sprite_set.h"
 #include "kernel/graphics.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
@@ -106,18 +104,10 @@ void SpriteGl::bindFiles(const std::vector<File>& files)
 
 void SpriteGl::useDemoSet(int language)
 {
-    // Written once for the test program and copied into each case's folder:
-    // the sanitized writer takes many seconds, a copy a few milliseconds.
-    static testsupport::TempDir s_set;
-    static const std::string s_error = [] {
-        std::string error;
-        return demodata::writeSpriteSet(s_set.path(), &error) ? std::string() : error;
-    }();
-    ASSERT_EQ(s_error, "");
-    std::error_code ec;
-    std::filesystem::copy(s_set.path(), m_dir.path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << s_set.path() << " to " << m_dir.path() << ": " << ec.message();
+    // Copied from the build's demo tree: the sanitized writer takes many
+    // seconds, a copy a few milliseconds.
+    std::string error;
+    ASSERT_TRUE(testsupport::copyDemoSpriteSet(m_dir.path(), &error)) << error;
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     m_old_cwd = cwd;

@@ -225,6 +225,7 @@ MenuRig::MenuRig(int htotal_machine, int hcost_2p, bool hreal_time)
     if (m_display == nullptr) {
         m_error = "no second X connection for the keys";
     }
+    sizeNextFrame_();
 }
 
 void MenuRig::startUpModels()
@@ -243,6 +244,10 @@ void MenuRig::freeStartUpModels()
 
 MenuRig::~MenuRig()
 {
+    // The frame outlives the rig: it is left drawing whole, as it was made.
+    if (clGraphics::isLive()) {
+        glDisable(GL_SCISSOR_TEST);
+    }
     freeStartUpModels();
     clErrorDisp::destroy();
     clCoin::destroy();
@@ -305,8 +310,64 @@ bool MenuRig::near(uint32_t hgot, uint32_t hwant, int htolerance)
     return true;
 }
 
+void MenuRig::drawWhole(std::function<bool(int hframe)> hwhich)
+{
+    m_whole = std::move(hwhich);
+    sizeNextFrame_();
+}
+
+void MenuRig::forgetFrames()
+{
+    m_whole = nullptr;
+    m_shots.clear();
+    sizeNextFrame_();
+}
+
+void MenuRig::shootAt(int hframe, testsupport::Picture* hout)
+{
+    m_shots.emplace(hframe, hout);
+    sizeNextFrame_();
+}
+
+void MenuRig::sizeNextFrame_()
+{
+    if (!clGraphics::isLive()) {
+        return;
+    }
+    // The game never scissors, so the state holds for the whole frame, the
+    // clear and the off-screen buffers included.
+    glScissor(0, 0, 1, 1);
+    if (m_shots.count(m_frame + 1) != 0 || (m_whole && m_whole(m_frame + 1))) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+    }
+}
+
+void MenuRig::expectWhole_(const char* hwhat)
+{
+    if (!glIsEnabled(GL_SCISSOR_TEST)) {
+        return;
+    }
+    const int frame = l_rig != nullptr ? l_rig->m_frame : -1;
+    if (l_rig == nullptr || l_rig->m_fault_frame != frame) {
+        ADD_FAILURE() << hwhat << " of frame " << frame
+                      << ", which was drawn into one pixel: the test must ask for it whole (drawWhole)";
+        if (l_rig != nullptr) {
+            l_rig->m_fault_frame = frame;
+        }
+    }
+}
+
+testsupport::Picture MenuRig::shot() const
+{
+    expectWhole_("a picture");
+    return testsupport::readBackBuffer(1280, 768);
+}
+
 uint32_t MenuRig::pixel(int hx, int hy)
 {
+    expectWhole_("a pixel");
     const uint32_t p = testsupport::GlWindow::readPixel(hx, 767 - hy);
     return p >> 8;
 }
@@ -336,12 +397,18 @@ void MenuRig::sendKeys_()
 void MenuRig::endOfFrame_()
 {
     ++m_frame;
+    auto shots = m_shots.equal_range(m_frame);
+    for (auto it = shots.first; it != shots.second; ++it) {
+        *it->second = shot();
+    }
+    m_shots.erase(shots.first, shots.second);
     if (onFrame) {
         onFrame(m_frame);
     }
     sendKeys_();
     // The service thread's poll of the I/O board, once a frame.
     clJVS::signalFunction_(&clJVS::getInstance());
+    sizeNextFrame_();
 }
 
 }  // namespace menurig

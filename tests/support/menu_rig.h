@@ -25,6 +25,11 @@ typedef unsigned long KeySym;
 // the frames a script names; the board is polled once a frame, where the
 // service thread would. Each frame the test may read the picture before it is
 // shown, the lamps, the sound calls and the game state.
+//
+// A frame is drawn into one pixel unless the test asks for it whole: every GL
+// call still runs, so the drawing code stays covered, but the software
+// renderer fills almost nothing. A frame read while it is drawn into one
+// pixel fails the test.
 namespace menurig {
 
 // The class name of the screen whose draw callback the frame has.
@@ -65,6 +70,17 @@ public:
     int frame() const { return m_frame; }
     // Called at the end of every frame's drawing, before it is shown.
     std::function<void(int hframe)> onFrame;
+    // The frames (as frame() counts them) drawn whole: those hwhich is true
+    // for, from the next frame on; none without one. It may look at what
+    // onFrame saw, up to the frame before.
+    void drawWhole(std::function<bool(int hframe)> hwhich);
+    // The frame being drawn, whole.
+    testsupport::Picture shot() const;
+    // Frame hframe drawn whole, its picture into *hout at its end (before
+    // onFrame sees the frame).
+    void shootAt(int hframe, testsupport::Picture* hout);
+    // No frame drawn whole from the next on, and no picture waited for.
+    void forgetFrames();
 
     JvsBoard& board();
     testsupport::AudioCallLog& sound() { return *m_sound; }
@@ -73,7 +89,8 @@ public:
     // clock paces the frames).
     testsupport::FakeClock& clock() { return m_clock; }
 
-    // RGB of a pixel of the picture being drawn, y from the top.
+    // RGB of a pixel of the picture being drawn, y from the top; the frame
+    // must be drawn whole.
     static uint32_t pixel(int hx, int hy);
     // Whether two RGB colours match within htolerance a channel.
     static bool near(uint32_t hgot, uint32_t hwant, int htolerance = 8);
@@ -85,6 +102,10 @@ public:
 
 private:
     void sendKeys_();
+    // Sets the GL state for the frame after the current one.
+    void sizeNextFrame_();
+    // A read of a frame drawn into one pixel is a fault of the test.
+    static void expectWhole_(const char* hwhat);
 
     std::string m_error;
     testsupport::TempDir m_dir;
@@ -94,6 +115,10 @@ private:
     std::unique_ptr<testsupport::AudioCallLog> m_sound;
     _XDisplay* m_display = nullptr;
     int m_frame = 0;
+    std::function<bool(int hframe)> m_whole;
+    std::multimap<int, testsupport::Picture*> m_shots;
+    // The frame whose read was last reported as a fault, so one is said once.
+    int m_fault_frame = -1;
     bool m_stored_credit = false;
     // Frame -> keys pressed (true) or released (false) in it.
     std::multimap<int, std::pair<KeySym, bool>> m_keys;

@@ -1,7 +1,8 @@
 #pragma once
 
 // One menu rig for a whole GoogleTest suite: the window and the frame's GL
-// state are made once, and each case starts with no frame callback.
+// state are made once, and each case starts with no frame callback and its
+// frames drawn into one pixel.
 #include <gtest/gtest.h>
 
 #include "service/application.h"
@@ -22,8 +23,13 @@ protected:
     {
         ASSERT_EQ(s_rig->error(), "");
         s_rig->onFrame = nullptr;
+        s_rig->forgetFrames();
     }
-    void TearDown() override { s_rig->onFrame = nullptr; }
+    void TearDown() override
+    {
+        s_rig->onFrame = nullptr;
+        s_rig->forgetFrames();
+    }
 
     // Runs hseq; the frame, counted from its first, in which the sequencer was
     // asked for the next id (0 when never).
