@@ -3,12 +3,12 @@
 // The platform types before Xlib's Bool macro (through the graphics header).
 #include "kelmor/testmode/seq_testmode.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "kelmor/records/bookkeeping.h"
+#include "kelmor/sound/volume_conf_master.h"
 #include "kelmor/device/coin.h"
 #include "kelmor/records/game_backup.h"
 #include "kelmor/device/head_led.h"
@@ -60,7 +60,6 @@ using namespace nsKelmorGameDef;
 namespace {
 
 const char* const RESULT_BGM = "data-global/sound/bgm/result.adx";
-const char* const VOLUME_CONF = "data-kelmor/sound/volume_conf_master.nut";
 const int RESULT_BGM_VOLUME_ID = 18;
 // A seat that never reports its rest position is given up after this long.
 const int64_t PARK_LIMIT_US = 10 * 1000000;
@@ -184,20 +183,11 @@ void addRunTime()
     }
 }
 
-bool exists(const char* hpath)
-{
-    struct stat st;
-    return ::stat(hpath, &st) == 0;
-}
-
 float resultVolume()
 {
-    float v = 1.0f;
-    if (exists(VOLUME_CONF)) {
-        clSQObject conf(VOLUME_CONF, 1024);
-        v = conf.isError() ? 0.0f : conf.get<float>("MASTER_VOLUME_STREAM") * conf.get<float>("VOLUME_BGM");
-    }
-    return v * clSoundVolume().getBGMVolume(RESULT_BGM_VOLUME_ID);
+    float volume[VOLUME_CONF_NUM];
+    loadVolumeConfMaster(volume);
+    return volume[VOLUME_CONF_STREAM] * volume[VOLUME_CONF_BGM] * clSoundVolume().getBGMVolume(RESULT_BGM_VOLUME_ID);
 }
 
 clStreamManager* streams()

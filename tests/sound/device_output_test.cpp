@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "datawriter/sound_data.h"
+#include "kelmor/sound/race_sound_table.h"
+#include "standin/audio/audio_kit.h"
+#include "support/audio_capture.h"
 #include "support/test_programs.h"
 #include "support/test_support.h"
 
@@ -145,10 +150,14 @@ TEST(DeviceOutput, PlacedSoundIsHeardInItsPlaceOnFourSpeakers)
     EXPECT_GT(db(pair(runs[3], 0, 2), pair(runs[3], 1, 3)), 6.0f) << "left";
 }
 
-TEST(DeviceOutput, LongFramesLeaveNoGap)
+// A race whose frames take 150 ms each: the kit's own thread keeps the
+// device fed, so its level never drops out between the first sound and the
+// last. A starved device is not silent: the reverb's tail fills the gap
+// 20 dB or more under the race.
+TEST(DeviceOutput, RaceWithLongFramesLeavesNoGap)
 {
     testsupport::TempDir dir;
-    const WaveCapture c = capture(dir, "stereo", "slow");
+    const WaveCapture c = capture(dir, "stereo", "race");
     ASSERT_EQ(2, c.channels);
     size_t first = c.frames(), last = 0;
     for (size_t f = 0; f < c.frames(); ++f) {
@@ -158,13 +167,30 @@ TEST(DeviceOutput, LongFramesLeaveNoGap)
         }
     }
     ASSERT_LT(first, last);
-    EXPECT_GT(last - first, size_t(48000));  // the tone sounds for its whole second and more
-    size_t gap = 0, longest = 0;
-    for (size_t f = first; f <= last; ++f) {
-        gap = std::fabs(c.at(f, 0)) < 1e-4f ? gap + 1 : 0;
-        longest = std::max(longest, gap);
+    EXPECT_GT(last - first, size_t(48000)) << "eight frames of 150 ms and more";
+    // The level of each 200 samples against the race's median level.
+    const size_t w = 200;
+    std::vector<float> level;
+    for (size_t f = first; f + w <= last; f += w) {
+        double sum = 0.0;
+        for (size_t j = f; j < f + w; ++j) sum += double(c.at(j, 0)) * c.at(j, 0);
+        level.push_back(float(std::sqrt(sum / double(w))));
     }
-    EXPECT_LE(longest, size_t(800)) << "samples of silence in a row";
+    ASSERT_FALSE(level.empty());
+    std::vector<float> sorted = level;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const float median = sorted[sorted.size() / 2];
+    size_t dip = 0, longest = 0;
+    for (float l : level) {
+        dip = l < 0.1f * median ? dip + w : 0;
+        longest = std::max(longest, dip);
+    }
+    EXPECT_LE(longest, size_t(AUKIT_FRAME_SAMPLES)) << "samples 20 dB under the race in a row: one block at most";
+    // What played is the race: its music throughout.
+    testsupport::AudioBlock heard;
+    for (size_t f = first; f <= last; ++f) heard.s.insert(heard.s.end(), {c.at(f, 0), c.at(f, 1), 0.0f, 0.0f});
+    const double root = demodata::musicFrequency(nsRaceSound::l_BgmFileId[nsKelmorGameDef::STAGE_ID_GRAND_CANYON]);
+    EXPECT_GT(heard.tone(0, root), 0.01f) << "the race music";
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "datawriter/demo_tree.h"
+#include "kelmor/sound/volume_conf_master.h"
 #include "kernel/sound_volume.h"
 #include "support/test_support.h"
 
@@ -73,6 +78,48 @@ TEST_F(SoundVolumeTest, MissingFunctionFileStoresWhatTheGlobalsHold)
     EXPECT_FLOAT_EQ(0.0f, v.getSEVolume(0, 0));
     EXPECT_EQ(0, v.getSEFrame(0, 0));
     EXPECT_EQ(-1, v.getSEFrame(0, 4));
+}
+
+// The race and every screen read their master volumes through one loader:
+// only a script that runs can lower them.
+TEST_F(SoundVolumeTest, MasterVolumeScriptMissingBrokenOrOutOfRange)
+{
+    const std::string conf = VolumeConfMasterFile;
+    struct Case {
+        const char* what;
+        const char* script;  // null: no file
+        float want[VOLUME_CONF_NUM];
+        std::vector<std::string> said;
+    } cases[] = {
+        {"no file", nullptr, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {}},
+        {"a typo on line 2", "MASTER_VOLUME_SE <- 0.5\nVOLUME_BGM <- * 0.5\n", {1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {conf + ":2", conf + ": unreadable"}},
+        {"keys missing or out of range",
+         "MASTER_VOLUME_SE <- 0.5\nMASTER_VOLUME_STREAM <- 1.5\nVOLUME_AMBIENT <- 0.25\nVOLUME_BGM <- -2.0\n",
+         {0.5f, 1, 0, 0, 0, 0.25f, 0, 0, 0},
+         {conf + ": MASTER_VOLUME_STREAM 1.5 is outside 0..1; 1 is used", conf + ": VOLUME_BGM -2 is outside"}},
+    };
+    for (const Case& c : cases) {
+        std::remove((m_dir / conf).c_str());
+        if (c.script != nullptr) write(conf, c.script);
+        float v[VOLUME_CONF_NUM];
+        testing::internal::CaptureStderr();
+        loadVolumeConfMaster(v);
+        const std::string err = testing::internal::GetCapturedStderr();
+        for (int i = 0; i < VOLUME_CONF_NUM; ++i) EXPECT_EQ(c.want[i], v[i]) << c.what << ", volume " << i;
+        for (const std::string& s : c.said) EXPECT_NE(err.find(s), std::string::npos) << c.what << ": " << err;
+        if (c.said.empty()) {
+            EXPECT_EQ(err, "") << c.what;
+        }
+    }
+    // A folder where the script belongs is no script either.
+    std::remove((m_dir / conf).c_str());
+    std::filesystem::create_directory(m_dir / conf);
+    float v[VOLUME_CONF_NUM];
+    testing::internal::CaptureStderr();
+    loadVolumeConfMaster(v);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(conf + ": unreadable"), std::string::npos);
+    for (float x : v) EXPECT_EQ(x, 1.0f);
 }
 
 }  // namespace

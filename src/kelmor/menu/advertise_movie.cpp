@@ -1,13 +1,13 @@
 #include "kelmor/menu/advertise_movie.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 
 #include "kelmor/device/coin.h"
 #include "kelmor/records/game_backup.h"
 #include "kelmor/menu/menu_seq.h"
+#include "kelmor/sound/volume_conf_master.h"
 #include "kernel/draw_line.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
@@ -25,7 +25,6 @@ namespace {
 const char* const MOVIE_FILE = "./data-kelmor/kelmor_adv_2Dcut.sfd";
 const char* const BGM_FILE = "data-global/sound/bgm/all_short1.adx";
 const char* const ATTRACT_CONF = "data-kelmor/attract/config.nut";
-const char* const VOLUME_CONF = "data-kelmor/sound/volume_conf_master.nut";
 const int BGM_ATTRACT = 11;
 const int MOVIE_W = 1280;
 const int MOVIE_H = 720;
@@ -95,14 +94,9 @@ bool clAdvertiseMovie::clPimpl::initMovie_()
         clSQObject conf(ATTRACT_CONF, 1024);
         m_bgm_vol = conf.isError() ? 0.0f : conf.get<float>("BGM_VOLUME");
     }
-    float master = 1.0f;
-    struct stat st;
-    if (stat(VOLUME_CONF, &st) == 0) {
-        clSQObject conf(VOLUME_CONF, 1024);
-        if (!conf.isError()) {
-            master = conf.get<float>("MASTER_VOLUME_STREAM");
-        }
-    }
+    float volume[VOLUME_CONF_NUM];
+    loadVolumeConfMaster(volume);
+    const float master = volume[VOLUME_CONF_STREAM];
     if (clStreamManager* sm = streams()) {
         sm->setMasterVolume(master);
         sm->createStreamObj(1);

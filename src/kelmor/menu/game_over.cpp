@@ -7,6 +7,7 @@
 #include "kelmor/car/draw_object_cache.h"
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/device/head_led.h"
+#include "kelmor/sound/volume_conf_master.h"
 #include "kernel/kelmor_device-sheet.h"
 #include "kelmor/menu/menu_led.h"
 #include "kelmor/menu/menu_seq.h"
@@ -19,7 +20,6 @@
 #include "kernel/sound_manager.h"
 #include "kernel/sound_volume.h"
 #include "kernel/sq_app_conf.h"
-#include "kernel/sq_object.h"
 #include "kernel/stream_manager.h"
 #include "netbox/network.h"
 #include "service/menu_input.h"
@@ -31,7 +31,6 @@ using namespace nsMenuSeq;
 
 namespace {
 
-const char* const VOLUME_CONF = "data-kelmor/sound/volume_conf_master.nut";
 const char* const GAME_OVER_BGM = "data-global/sound/bgm/game_over.adx";
 const char* const GAME_OVER_VOICE = "data-global/sound/voice/klrv_116.adx";
 const int BGM_GAME_OVER = 16;
@@ -74,15 +73,9 @@ clGameOver::clPimpl::clPimpl()
     }
     clearFader();
 
-    float master = 0.0f, bgm = 0.0f, voice = 0.0f;
-    {
-        clSQObject conf(VOLUME_CONF, 1024);
-        if (!conf.isError()) {
-            master = conf.get<float>("MASTER_VOLUME_STREAM");
-            bgm = conf.get<float>("VOLUME_BGM");
-            voice = conf.get<float>("VOLUME_VOICE");
-        }
-    }
+    float volume[VOLUME_CONF_NUM];
+    loadVolumeConfMaster(volume);
+    const float master = volume[VOLUME_CONF_STREAM], bgm = volume[VOLUME_CONF_BGM], voice = volume[VOLUME_CONF_VOICE];
     if (clStreamManager* st = streams()) {
         const clSoundVolume table;
         st->setMasterVolume(master);

@@ -6,7 +6,6 @@
 #include "kelmor/menu/stage_select.h"
 
 #include <GL/gl.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "kelmor/menu/select_layout.h"
 #include "kelmor/race/game_io.h"
 #include "kelmor/sound/race_sound_table.h"
+#include "kelmor/sound/volume_conf_master.h"
 #include "kernel/draw_line.h"
 #include "kernel/draw_object.h"
 #include "kernel/fbo.h"
@@ -45,7 +45,6 @@ namespace {
 
 const char* const MAP_MODEL = "data-kelmor/menu/map/selectmap2.lno";
 const char* const CONFIG_FILE = "data-kelmor/menu/config.nut";
-const char* const VolumeConfFile = "data-kelmor/sound/volume_conf_master.nut";
 
 // Cue-sheet slot and cue of each menu effect.
 const int SE_CUE[clMenuCore::SE_TERM] = {0, 0, 2, 2, 2, 2, 2, 2, 2};
@@ -79,12 +78,6 @@ clSEManager* seManager() { return clSoundManager::isLive() ? &clSoundManager::ge
 clStreamManager* streamManager()
 {
     return clSoundManager::isLive() ? &clSoundManager::getInstance().getStreamManager() : nullptr;
-}
-
-bool fileExists(const char* hname)
-{
-    struct stat st;
-    return ::stat(hname, &st) == 0;
 }
 
 clFrameBufferObjectManager* fbo()
@@ -158,13 +151,10 @@ clMenuCore::clMenuCore()
     load_3d = false;
     map = nullptr;
 
-    float se_master = 1.0f;
-    float stream_master = 1.0f;
-    if (fileExists(VolumeConfFile)) {
-        clSQObject master(VolumeConfFile, 1024);
-        se_master = master.isError() ? 0.0f : master.get<float>("MASTER_VOLUME_SE");
-        stream_master = master.isError() ? 0.0f : master.get<float>("MASTER_VOLUME_STREAM");
-    }
+    float volume[VOLUME_CONF_NUM];
+    loadVolumeConfMaster(volume);
+    const float se_master = volume[VOLUME_CONF_SE];
+    const float stream_master = volume[VOLUME_CONF_STREAM];
     clSEManager* se = seManager();
     clStreamManager* st = streamManager();
     if (se != nullptr) {

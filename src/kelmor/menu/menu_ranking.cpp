@@ -7,6 +7,7 @@
 #include "kelmor/records/game_backup.h"
 #include "kelmor/menu/menu_rank_manager.h"
 #include "kelmor/menu/menu_seq.h"
+#include "kelmor/sound/volume_conf_master.h"
 #include "kernel/graphics.h"
 #include "kernel/sound_manager.h"
 #include "kernel/sound_volume.h"
@@ -19,7 +20,6 @@ using namespace nsKelmorGameDef;
 namespace {
 
 const char* const CONFIG_FILE = "data-kelmor/attract/config.nut";
-const char* const MASTER_FILE = "data-kelmor/sound/volume_conf_master.nut";
 const char* const BGM_FILE = "data-global/sound/bgm/kl_hana_09a.adx";
 const int BGM_VOLUME_ID = 22;
 
@@ -59,11 +59,9 @@ clRanking::clPimpl::clPimpl()
         clSQObject conf(CONFIG_FILE, 1024);
         bgm_volume = conf.isError() ? 0.0f : conf.get<float>("BGM_VOLUME");
     }
-    float master = 1.0f;
-    if (exists(MASTER_FILE)) {
-        clSQObject conf(MASTER_FILE, 1024);
-        master = conf.isError() ? 0.0f : conf.get<float>("MASTER_VOLUME_STREAM");
-    }
+    float volume[VOLUME_CONF_NUM];
+    loadVolumeConfMaster(volume);
+    const float master = volume[VOLUME_CONF_STREAM];
     clStreamManager* st = streams();
     if (st == nullptr) {
         return;

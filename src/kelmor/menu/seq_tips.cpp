@@ -22,6 +22,7 @@
 #include "kelmor/race/game_io.h"
 #include "kelmor/race/race_scene.h"
 #include "kelmor/race/stage_param.h"
+#include "kelmor/sound/volume_conf_master.h"
 #include "kernel/debug_font.h"
 #include "kernel/fbo.h"
 #include "kernel/file_load_manager.h"
@@ -699,13 +700,9 @@ emSeqId SeqReplayDemoRaceLoad()
             bgm_volume = conf.get<float>("BGM_VOLUME");
         }
     }
-    float master = 1.0f;
-    {
-        clSQObject conf("data-kelmor/sound/volume_conf_master.nut", 1024);
-        if (!conf.isError()) {
-            master = conf.get<float>("MASTER_VOLUME_STREAM");
-        }
-    }
+    float volume[VOLUME_CONF_NUM];
+    loadVolumeConfMaster(volume);
+    const float master = volume[VOLUME_CONF_STREAM];
     clStreamManager* st = clSoundManager::isLive() ? &clSoundManager::getInstance().getStreamManager() : nullptr;
     int handle = -1;
     if (st != nullptr) {

@@ -1,7 +1,6 @@
 #include "kelmor/sound/race_sound.h"
 
 #include <algorithm>
-#include <boost/filesystem.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "kelmor/race/race_service.h"
 #include "kelmor/sound/race_sound_loader.h"
+#include "kelmor/sound/volume_conf_master.h"
 #include "kernel/sound_manager.h"
 #include "kernel/sq_object.h"
 
@@ -18,7 +18,6 @@ using namespace nsRaceSound;
 namespace {
 
 const char* const SoundCarLogicFile = "data-kelmor/sound/sound_car_logic_conf.nut";
-const char* const VolumeConfMasterFile = "data-kelmor/sound/volume_conf_master.nut";
 const char* const ReverbParamCarFile = "data-global/sound/nut/set_reverb_param_car.nut";
 
 enum {
@@ -32,10 +31,7 @@ enum {
     VOL_BGM,
     VOL_VOICE,
 };
-const char* const l_VolumeKey[9] = {
-    "MASTER_VOLUME_SE", "MASTER_VOLUME_STREAM", "VOLUME_PLAYER_CAR", "VOLUME_OTHER_CAR", "VOLUME_GRD_ATTRIBUTE",
-    "VOLUME_AMBIENT",   "VOLUME_ONE_SHOT",      "VOLUME_BGM",        "VOLUME_VOICE",
-};
+static_assert(VOL_VOICE == VOLUME_CONF_VOICE && VOLUME_CONF_NUM == 9, "the script's keys in the race's order");
 
 const int VOICE_ID_MAX = nsSoundList::VoiceNum - 1;
 const int l_EnemyEngineCue[3] = {22, 64, 66};
@@ -190,23 +186,7 @@ clRaceSound::clRaceSound(emGameMode hgame_mode, emStageId hstage_id, emPlayerId 
 
     // 5. Category volumes.
     if (is_race) {
-        std::fill(m_volume_param, m_volume_param + 9, 1.0f);
-        if (boost::filesystem::exists(VolumeConfMasterFile)) {
-            clSQObject sq(VolumeConfMasterFile, 1024);
-            // A script that does not run counts as missing: a typo must not silence the race.
-            if (sq.isError()) {
-                std::fprintf(stderr, "%s: unreadable (see the script message above); every volume at 1.0\n",
-                             VolumeConfMasterFile);
-            }
-            for (int i = 0; i < 9 && !sq.isError(); ++i) {
-                const float v = sq.get<float>(l_VolumeKey[i]);
-                m_volume_param[i] = clamp01(v);
-                if (m_volume_param[i] != v) {
-                    std::fprintf(stderr, "%s: %s %g is outside 0..1; %g is used\n", VolumeConfMasterFile,
-                                 l_VolumeKey[i], v, m_volume_param[i]);
-                }
-            }
-        }
+        loadVolumeConfMaster(m_volume_param);
     } else {
         m_volume_param[VOL_SE] = m_volume_param[VOL_STREAM] = 1.0f;
         std::fill(m_volume_param + 2, m_volume_param + 9, 0.0f);
