@@ -73,6 +73,8 @@ public:
         m_ok = m_ok && m_server.display() != nullptr;
     }
     bool ok() const { return m_ok; }
+    // A NAME=value setting for the runs started from now on.
+    void setEnvironment(const std::string& hsetting) { m_env.push_back(hsetting); }
     const std::string& dir() const { return m_dir.path(); }
     bool marker() const { return std::filesystem::exists(m_dir.path() + kMarker); }
     bool warningMarker() const { return std::filesystem::exists(m_dir.path() + kWarningMarker); }
@@ -86,7 +88,7 @@ public:
         m_window = 0;
         ++m_runs;
         m_game = std::make_unique<Game>(m_dir.path(), m_server.name(), hoption,
-                                        "run" + std::to_string(m_runs) + ".log", Frames::WhenLooked);
+                                        "run" + std::to_string(m_runs) + ".log", Frames::WhenLooked, m_env);
         waitUntil(*m_game, seconds(120), [&] { return (m_window = m_server.gameWindow()) != 0; });
         if (m_window == 0) {
             return false;
@@ -214,6 +216,7 @@ private:
     PrivateServer m_server;
     std::unique_ptr<Game> m_game;
     std::unique_ptr<Pad> m_pad;
+    std::vector<std::string> m_env;
     Window m_window = 0;
     int m_runs = 0;
     bool m_ok = false;
@@ -451,6 +454,11 @@ TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
     // A garbled link list: a single cabinet plays on without a link error.
     Cabinet cab(true, true, "127.0.0.1\n127.0.0.2\nlink three\n");
     ASSERT_TRUE(cab.ok());
+    // The attract loop's replay demos are waited through, never looked at
+    // (each ends with the race it replays): five seconds each. The race only
+    // has to reach its goal: at its first gate after the start.
+    ASSERT_TRUE(shortenReplayDemos(cab.dir(), 300));
+    cab.setEnvironment("KELMOR_TEST_RACE_GATES=1");
     ASSERT_TRUE(cab.start("-im")) << cab.game().log();
     ASSERT_NO_FATAL_FAILURE(bootsIntoTheWarning(cab));
     Game& game = cab.game();

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -77,16 +78,44 @@ inline void useSmallScreen(const std::string& hdir)
     std::ofstream(conf) << text;
 }
 
+// The data folder hdir's copy of the attract loop's replay demos cut to
+// their first hframes records: a case that only waits through them does not
+// watch each one for its full half minute.
+inline bool shortenReplayDemos(const std::string& hdir, int hframes)
+{
+    for (int n = 1; n <= 4; ++n) {
+        const std::string path = hdir + "/data-kelmor/howto_demo/replay_demo" + std::to_string(n) + ".log";
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The header (record count at byte 8, file size at byte 4), the
+        // records, then one empty record.
+        const size_t size = 76 + 44 * size_t(hframes);
+        if (bytes.size() <= size) {
+            return false;
+        }
+        bytes.resize(size);
+        bytes.replace(size - 44, 44, std::string(44, '\0'));
+        for (int i = 0; i < 4; ++i) {
+            bytes[4 + size_t(i)] = char((size >> (8 * i)) & 0xFF);
+            bytes[8 + size_t(i)] = char((unsigned(hframes) >> (8 * i)) & 0xFF);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    return true;
+}
+
 // How a game draws its frames: all of them whole, or into one pixel except
 // while a test looks at its window (a Look). A case that only follows the
 // flow then pays the software renderer almost nothing for its frames.
 enum class Frames { Whole, WhenLooked };
 
-// The game's process: started in the data folder, its output in a file.
+// The game's process: started in the data folder, its output in a file;
+// henv holds further NAME=value settings of its environment.
 class Game {
 public:
     Game(const std::string& dir, const std::string& display, const char* option = nullptr,
-         const std::string& hlog = "kelmor.log", Frames hframes = Frames::Whole)
+         const std::string& hlog = "kelmor.log", Frames hframes = Frames::Whole,
+         const std::vector<std::string>& henv = {})
         : m_log(dir + "/" + hlog), m_trigger(hframes == Frames::WhenLooked ? dir + "/whole-frames" : "")
     {
         if (!m_trigger.empty()) {
@@ -103,6 +132,10 @@ public:
             setenv("LP_NUM_THREADS", "0", 0);
             if (!m_trigger.empty()) {
                 setenv("KELMOR_TEST_WHOLE_FRAMES_WHILE", m_trigger.c_str(), 1);
+            }
+            for (const std::string& e : henv) {
+                const size_t eq = e.find('=');
+                setenv(e.substr(0, eq).c_str(), eq == std::string::npos ? "" : e.substr(eq + 1).c_str(), 1);
             }
             execl(testsupport::gamePath(), testsupport::gamePath(), option, static_cast<char*>(nullptr));
             _exit(127);
