@@ -73,6 +73,8 @@ public:
         m_ok = m_ok && m_server.display() != nullptr;
     }
     bool ok() const { return m_ok; }
+    // A NAME=value setting for the runs started from now on.
+    void setEnvironment(const std::string& hsetting) { m_env.push_back(hsetting); }
     const std::string& dir() const { return m_dir.path(); }
     bool marker() const { return std::filesystem::exists(m_dir.path() + kMarker); }
     bool warningMarker() const { return std::filesystem::exists(m_dir.path() + kWarningMarker); }
@@ -86,7 +88,7 @@ public:
         m_window = 0;
         ++m_runs;
         m_game = std::make_unique<Game>(m_dir.path(), m_server.name(), hoption,
-                                        "run" + std::to_string(m_runs) + ".log");
+                                        "run" + std::to_string(m_runs) + ".log", Frames::WhenLooked, m_env);
         waitUntil(*m_game, seconds(120), [&] { return (m_window = m_server.gameWindow()) != 0; });
         if (m_window == 0) {
             return false;
@@ -96,8 +98,15 @@ public:
     }
     Game& game() { return *m_game; }
     Pad& pad() { return *m_pad; }
-    Picture look() const { return grab(m_server.display(), m_window); }
-    void shot(const std::string& hname) const
+    // The window, drawn whole for the look.
+    Picture look() { return gametest::look(*m_game, m_server.display(), m_window); }
+    // Waits until the window passes hcheck, the frames drawn whole meanwhile.
+    bool sees(int hseconds, const std::function<bool(const Picture&)>& hcheck)
+    {
+        Look whole(*m_game);
+        return whole.ready() && waitUntil(*m_game, seconds(hseconds), [&] { return hcheck(look()); });
+    }
+    void shot(const std::string& hname)
     {
         std::fprintf(stderr, "[ chain ] %s at %lld s\n", hname.c_str(),
                      static_cast<long long>(std::chrono::duration_cast<seconds>(Clock::now() - m_begin).count()));
@@ -118,8 +127,8 @@ public:
     // whether it passed.
     bool shows(const std::string& hname, const std::function<bool(const Picture&)>& hcheck)
     {
-        Picture p;
-        const bool seen = waitUntil(*m_game, seconds(60), [&] { return hcheck(p = look()); });
+        Look whole(*m_game);
+        const bool seen = sees(60, hcheck);
         shot(hname);
         return seen;
     }
@@ -129,6 +138,7 @@ public:
     {
         Picture best;
         double most = -1.0;
+        Look whole(*m_game);
         waitUntil(*m_game, seconds(hseconds), [&] {
             const Picture p = look();
             if (varied(p) > most) {
@@ -206,6 +216,7 @@ private:
     PrivateServer m_server;
     std::unique_ptr<Game> m_game;
     std::unique_ptr<Pad> m_pad;
+    std::vector<std::string> m_env;
     Window m_window = 0;
     int m_runs = 0;
     bool m_ok = false;
@@ -241,14 +252,21 @@ bool bootHeld(const Game& hgame)
 // pass, the warning show its picture and leave its marker when it ends.
 void bootsIntoTheWarning(Cabinet& hcab)
 {
-    Picture warning;
-    const bool shown = waitUntil(hcab.game(), seconds(500), [&] {
-        if (!hcab.warningMarker()) {
-            const Picture p = hcab.look();
-            if (varied(p) > 0.001) warning = p;
-        }
-        return hcab.warningMarker() || bootHeld(hcab.game());
+    // The boot's own frames are not looked at.
+    bool shown = waitUntil(hcab.game(), seconds(500), [&] {
+        return hcab.game().logHas("warning: starts") || hcab.warningMarker() || bootHeld(hcab.game());
     });
+    Picture warning;
+    if (shown && !bootHeld(hcab.game())) {
+        Look whole(hcab.game());
+        shown = waitUntil(hcab.game(), seconds(120), [&] {
+            if (!hcab.warningMarker()) {
+                const Picture p = hcab.look();
+                if (varied(p) > 0.001) warning = p;
+            }
+            return hcab.warningMarker();
+        });
+    }
     hcab.shot("warning");
     ASSERT_TRUE(shown) << hcab.game().log();
     ASSERT_FALSE(bootHeld(hcab.game())) << hcab.game().log();
@@ -270,7 +288,7 @@ void bootsIntoWarningAndLogo(Cabinet& hcab)
 void showsTheTitle(Cabinet& hcab)
 {
     Picture title;
-    waitUntil(hcab.game(), seconds(60), [&] { return varied(title = hcab.look()) > 0.001; });
+    hcab.sees(60, [&](const Picture& p) { return varied(title = p) > 0.001; });
     hcab.shot("title");
     EXPECT_EQ(title.width, 1280);
     EXPECT_EQ(title.height, 768);
@@ -291,10 +309,7 @@ TEST(Game, NewRootBootsToError1011UntilTheTestModeCalibratesWithTheKeys)
         << cab.game().log();
     ASSERT_TRUE(cab.game().logHas("boot: Error 1011 on the steering")) << cab.game().log();
     Picture error;
-    waitUntil(cab.game(), seconds(30), [&] {
-        error = cab.look();
-        return error.at(400, 240) != 0;
-    });
+    cab.sees(30, [&](const Picture& p) { return (error = p).at(400, 240) != 0; });
     cab.shot("1011");
     EXPECT_NE(error.at(400, 240), 0u) << "no error card";
     EXPECT_EQ(error.at(640, 600), 0u) << "the error card is not on black";
@@ -305,18 +320,16 @@ TEST(Game, NewRootBootsToError1011UntilTheTestModeCalibratesWithTheKeys)
     // to the calibration setting, TEST (F1) chooses.
     cab.removeMarker();
     ASSERT_TRUE(cab.start("-t")) << cab.game().log();
-    ASSERT_TRUE(waitUntil(cab.game(), seconds(120), [&] { return arrowAt(cab.look(), kTopArrowX, kTopExitRow); }))
+    ASSERT_TRUE(cab.sees(120, [&](const Picture& p) { return arrowAt(p, kTopArrowX, kTopExitRow); }))
         << cab.game().log();
     auto down = [&] { cab.tapSeen(XK_a, "TCL_EVENT_DOWN"); };
     auto select = [&] { cab.tapSeen(XK_F1, "TCL_EVENT_SELECT"); };
     for (int i = 0; i < 6; ++i) {
         down();
     }
-    ASSERT_TRUE(waitUntil(cab.game(), seconds(10),
-                          [&] { return arrowAt(cab.look(), kTopArrowX, kTopCalibrationRow); }));
+    ASSERT_TRUE(cab.sees(10, [&](const Picture& p) { return arrowAt(p, kTopArrowX, kTopCalibrationRow); }));
     select();
-    ASSERT_TRUE(waitUntil(cab.game(), seconds(10),
-                          [&] { return arrowAt(cab.look(), kCalibrationArrowX, kCalibrationExitRow); }));
+    ASSERT_TRUE(cab.sees(10, [&](const Picture& p) { return arrowAt(p, kCalibrationArrowX, kCalibrationExitRow); }));
     // Each line's page in turn (steering left, right, gas left, right, brake
     // left, right): its pedal pressed once (the page keeps the least and
     // greatest reading), then SET & EXIT, just above the cursor's CANCEL & EXIT.
@@ -325,6 +338,7 @@ TEST(Game, NewRootBootsToError1011UntilTheTestModeCalibratesWithTheKeys)
         down();
         select();
         if (pedal[line] != 0) {
+            Look whole(cab.game());
             const Picture before = cab.look();
             cab.pad().press(pedal[line]);
             waitUntil(cab.game(), seconds(30), [&] { return changed(before, cab.look()) > 0.0; });
@@ -334,13 +348,12 @@ TEST(Game, NewRootBootsToError1011UntilTheTestModeCalibratesWithTheKeys)
         select();
     }
     down();
-    ASSERT_TRUE(waitUntil(cab.game(), seconds(10),
-                          [&] { return arrowAt(cab.look(), kCalibrationArrowX, kCalibrationExitRow); }));
+    ASSERT_TRUE(cab.sees(10, [&](const Picture& p) { return arrowAt(p, kCalibrationArrowX, kCalibrationExitRow); }));
     select();
     for (int i = 0; i < 3; ++i) {
         down();
     }
-    ASSERT_TRUE(waitUntil(cab.game(), seconds(10), [&] { return arrowAt(cab.look(), kTopArrowX, kTopExitRow); }));
+    ASSERT_TRUE(cab.sees(10, [&](const Picture& p) { return arrowAt(p, kTopArrowX, kTopExitRow); }));
     select();
     EXPECT_EQ(cab.game().waitExit(seconds(60)), 0) << cab.game().log();
     EXPECT_TRUE(cab.marker()) << "no marker after the test mode";
@@ -368,7 +381,7 @@ TEST(Game, TestSwitchInTheAttractLoopGoesThroughTheTestModeBackToTheWarning)
 
     cab.removeMarker();
     ASSERT_TRUE(cab.start("-t")) << cab.game().log();
-    ASSERT_TRUE(waitUntil(cab.game(), seconds(120), [&] { return arrowAt(cab.look(), kTopArrowX, kTopExitRow); }))
+    ASSERT_TRUE(cab.sees(120, [&](const Picture& p) { return arrowAt(p, kTopArrowX, kTopExitRow); }))
         << cab.game().log();
     cab.tapSeen(XK_F1, "TCL_EVENT_SELECT");
     EXPECT_EQ(cab.game().waitExit(seconds(60)), 0) << cab.game().log();
@@ -441,6 +454,11 @@ TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
     // A garbled link list: a single cabinet plays on without a link error.
     Cabinet cab(true, true, "127.0.0.1\n127.0.0.2\nlink three\n");
     ASSERT_TRUE(cab.ok());
+    // The attract loop's replay demos are waited through, never looked at
+    // (each ends with the race it replays): five seconds each. The race only
+    // has to reach its goal: at its first gate after the start.
+    ASSERT_TRUE(shortenReplayDemos(cab.dir(), 300));
+    cab.setEnvironment("KELMOR_TEST_RACE_GATES=1");
     ASSERT_TRUE(cab.start("-im")) << cab.game().log();
     ASSERT_NO_FATAL_FAILURE(bootsIntoTheWarning(cab));
     Game& game = cab.game();

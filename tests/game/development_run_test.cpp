@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -52,7 +53,8 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 
     // Without the start-up test drive: the boot, then the attract loop.
-    Game game(dir.path(), server.name(), "-im");
+    // Only the frames looked at are drawn whole.
+    Game game(dir.path(), server.name(), "-im", "kelmor.log", Frames::WhenLooked);
     // The title is on screen once the logo has ended and the window shows
     // more than one colour.
     Window w = 0;
@@ -63,12 +65,13 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
             w = server.gameWindow();
         }
         if (w != 0 && game.log().find("logo: ended with sequence id") != std::string::npos) {
-            title = grab(server.display(), w);
-            if (varied(title) > 0.001) {
-                break;
-            }
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (w != 0) {
+        Look whole(game);
+        waitUntil(game, std::chrono::seconds(60), [&] { return varied(title = look(game, server.display(), w)) > 0.001; });
     }
     ASSERT_TRUE(game.running()) << "the game ended early:\n" << game.log();
     ASSERT_NE(w, 0u) << "no game window\n" << game.log();
@@ -82,7 +85,7 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     auto tapAndLook = [&](KeySym k, Picture* hout) {
         tap(k);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        *hout = grab(server.display(), w);
+        *hout = look(game, server.display(), w);
     };
     tap(XK_F2);
     tap(XK_space);
@@ -110,9 +113,10 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
     Picture first, second;
     end = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < end && game.running()) {
-        first = grab(server.display(), w);
+        Look whole(game);
+        first = look(game, server.display(), w);
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        second = grab(server.display(), w);
+        second = look(game, server.display(), w);
         if (varied(first) > 0.001 && changed(first, second) > 0.0) {
             break;
         }
@@ -136,7 +140,7 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
             tapAndLook(XK_z, &chase);
         } else {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            chase = grab(server.display(), w);
+            chase = look(game, server.display(), w);
         }
     }
     EXPECT_TRUE(chaseView(chase)) << "a second Z did not bring the chase view back";
@@ -164,7 +168,7 @@ TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)
     PrivateServer server;
     ASSERT_NE(server.display(), nullptr) << "no private X server";
 
-    Game game(dir.path(), server.name(), "-t");
+    Game game(dir.path(), server.name(), "-t", "kelmor.log", Frames::WhenLooked);
     // The shipped test-mode screen: 53 x 24 cells of 12 x 20 pixels. The
     // title "GAME TEST MENU" is centred on row 2 (columns 19 to 32) and alone
     // there; "INPUT TEST" starts row 4 after the cursor's two cells (column 13).
@@ -180,13 +184,17 @@ TEST(Game, TestModeRunShowsItsMenuAndTestOnExitEndsIt)
         return n;
     };
     const auto end = Clock::now() + std::chrono::seconds(120);
+    // Start-up's own frames come first, not looked at.
+    std::optional<Look> whole;
     while (Clock::now() < end && game.running()) {
         if (w == 0) {
             w = server.gameWindow();
         }
-        // Start-up's own frames come first.
         if (w != 0 && game.log().find("kelmor: test mode") != std::string::npos) {
-            menu = grab(server.display(), w);
+            if (!whole) {
+                whole.emplace(game);
+            }
+            menu = look(game, server.display(), w);
             if (lit(19 * 12, 33 * 12, 2) > 50) {
                 break;
             }

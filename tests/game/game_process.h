@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -77,19 +78,65 @@ inline void useSmallScreen(const std::string& hdir)
     std::ofstream(conf) << text;
 }
 
-// The game's process: started in the data folder, its output in a file.
+// The data folder hdir's copy of the attract loop's replay demos cut to
+// their first hframes records: a case that only waits through them does not
+// watch each one for its full half minute.
+inline bool shortenReplayDemos(const std::string& hdir, int hframes)
+{
+    for (int n = 1; n <= 4; ++n) {
+        const std::string path = hdir + "/data-kelmor/howto_demo/replay_demo" + std::to_string(n) + ".log";
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The header (record count at byte 8, file size at byte 4), the
+        // records, then one empty record.
+        const size_t size = 76 + 44 * size_t(hframes);
+        if (bytes.size() <= size) {
+            return false;
+        }
+        bytes.resize(size);
+        bytes.replace(size - 44, 44, std::string(44, '\0'));
+        for (int i = 0; i < 4; ++i) {
+            bytes[4 + size_t(i)] = char((size >> (8 * i)) & 0xFF);
+            bytes[8 + size_t(i)] = char((unsigned(hframes) >> (8 * i)) & 0xFF);
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    return true;
+}
+
+// How a game draws its frames: all of them whole, or into one pixel except
+// while a test looks at its window (a Look). A case that only follows the
+// flow then pays the software renderer almost nothing for its frames.
+enum class Frames { Whole, WhenLooked };
+
+// The game's process: started in the data folder, its output in a file;
+// henv holds further NAME=value settings of its environment.
 class Game {
 public:
     Game(const std::string& dir, const std::string& display, const char* option = nullptr,
-         const std::string& hlog = "kelmor.log")
-        : m_log(dir + "/" + hlog)
+         const std::string& hlog = "kelmor.log", Frames hframes = Frames::Whole,
+         const std::vector<std::string>& henv = {})
+        : m_log(dir + "/" + hlog), m_trigger(hframes == Frames::WhenLooked ? dir + "/whole-frames" : "")
     {
+        if (!m_trigger.empty()) {
+            std::filesystem::remove(m_trigger);
+        }
         const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
             endWithParent(parent);
             enterDataFolder(dir, m_log);
             setenv("DISPLAY", display.c_str(), 1);
+            // The renderer on the game's own thread: no helper threads to wake
+            // for frames that are mostly one pixel.
+            setenv("LP_NUM_THREADS", "0", 0);
+            if (!m_trigger.empty()) {
+                setenv("KELMOR_TEST_WHOLE_FRAMES_WHILE", m_trigger.c_str(), 1);
+            }
+            for (const std::string& e : henv) {
+                const size_t eq = e.find('=');
+                setenv(e.substr(0, eq).c_str(), eq == std::string::npos ? "" : e.substr(eq + 1).c_str(), 1);
+            }
             execl(testsupport::gamePath(), testsupport::gamePath(), option, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -99,6 +146,9 @@ public:
         if (running()) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
+        }
+        if (!m_trigger.empty()) {
+            std::filesystem::remove(m_trigger);
         }
     }
     Game(const Game&) = delete;
@@ -144,11 +194,56 @@ public:
         return n;
     }
 
+    // Whole frames from now until as many endLook() calls: whether the
+    // window shows one. While the trigger file exists, the game adds a byte
+    // to it for each whole frame it begins; the frame in flight when it
+    // appeared was drawn into one pixel, so two bytes mean a whole frame has
+    // been shown, and a third that the X server has it.
+    bool beginLook()
+    {
+        if (m_trigger.empty()) {
+            return true;
+        }
+        if (m_looks++ == 0) {
+            std::ofstream(m_trigger).close();
+        }
+        const auto end = Clock::now() + std::chrono::seconds(120);
+        std::error_code ec;
+        while (std::filesystem::file_size(m_trigger, ec) < 3 && Clock::now() < end && running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::filesystem::file_size(m_trigger, ec) >= 3 && !ec;
+    }
+    void endLook()
+    {
+        if (!m_trigger.empty() && --m_looks == 0) {
+            std::filesystem::remove(m_trigger);
+        }
+    }
+
 private:
     std::string m_log;
+    std::string m_trigger;
     pid_t m_pid = -1;
     int m_status = 0;
     bool m_done = false;
+    int m_looks = 0;
+};
+
+// While it lives, the game draws whole frames; ready() once the window
+// shows one (a game drawing whole frames anyway always is).
+class Look {
+public:
+    explicit Look(Game& hgame) : m_game(hgame), m_ready(hgame.beginLook()) {}
+    ~Look() { m_game.endLook(); }
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+
+    bool ready() const { return m_ready; }
+
+private:
+    Game& m_game;
+    bool m_ready;
 };
 
 // A private X server, so the game's window is the only one on it.
@@ -264,6 +359,14 @@ inline Picture grab(Display* dpy, Window w)
     }
     XDestroyImage(img);
     return p;
+}
+
+// The window's picture from a whole frame: empty when the game shows none
+// within the deadline.
+inline Picture look(Game& hgame, Display* dpy, Window w)
+{
+    Look whole(hgame);
+    return whole.ready() ? grab(dpy, w) : Picture{};
 }
 
 // The share of pixels that are not the picture's most common colour.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "carcore/grdcoll.h"
@@ -28,6 +29,22 @@ int versusPlayerNum(emGameMode hmode)
     }
     return n;
 }
+
+#ifdef KELMOR_TEST_BUILD
+// A test that needs a race only to finish ends it at the goal after the gate
+// crossings KELMOR_TEST_RACE_GATES names, as one lap.
+void shortenRaceForTest(clGameRule& hrule)
+{
+    const char* gates = std::getenv("KELMOR_TEST_RACE_GATES");
+    const int n = gates != nullptr ? std::atoi(gates) : 0;
+    if (n > 0 && n < hrule.m_lap_max) {
+        hrule.m_lap_max = n;
+        hrule.m_true_lap_max = 1;
+    }
+}
+#else
+void shortenRaceForTest(clGameRule&) {}
+#endif
 
 }  // namespace
 
@@ -122,6 +139,7 @@ bool clRaceService::init(bool his_race)
     std::unique_ptr<clGameRule> rule(
         new clGameRule(points, io.getMainPlayer(), io.getPlayMember(), versusPlayerNum(mode)));
     m_game_rule = std::move(rule);
+    shortenRaceForTest(*m_game_rule);
     m_build_order.push_back("referee");
 
     const stJumpActionPlaneHeader* jap = clGameIo::getStageParam(stage)->m_jap_header;

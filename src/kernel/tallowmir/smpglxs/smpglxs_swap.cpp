@@ -1,5 +1,6 @@
 #include <GL/glx.h>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -12,18 +13,23 @@ namespace {
 // A test that follows a game process through whole races has its frames drawn
 // into one pixel: every GL call still runs, but the software renderer fills
 // almost nothing. While the file that KELMOR_TEST_WHOLE_FRAMES_WHILE names
-// exists, frames are drawn whole, for the test that reads the window. The
-// game itself never scissors, so the state set here holds for the frame.
+// exists, frames are drawn whole, for the test that reads the window; each
+// whole frame begun adds a byte to the file, so the test knows when the
+// window shows one. The game itself never scissors, so the state set here
+// holds for the frame.
 void chooseNextFrameSize()
 {
     static const char* const l_trigger = std::getenv("KELMOR_TEST_WHOLE_FRAMES_WHILE");
     if (l_trigger == nullptr || l_trigger[0] == '\0') {
         return;
     }
-    struct stat st;
     glScissor(0, 0, 1, 1);
-    if (stat(l_trigger, &st) == 0) {
+    const int fd = open(l_trigger, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
         glDisable(GL_SCISSOR_TEST);
+        const ssize_t written = write(fd, "+", 1);
+        static_cast<void>(written);
+        close(fd);
     } else {
         glEnable(GL_SCISSOR_TEST);
     }
