@@ -190,11 +190,18 @@ protected:
         }
         // The games fork before the relay's thread starts: a child of a
         // threaded process must not allocate, and the game's start allocates.
+        // No case reads the windows' pixels: every frame after the first is
+        // drawn into one pixel while this names a file that is never made.
+        setenv("KELMOR_TEST_WHOLE_FRAMES_WHILE", (*s_dir / "never-made").c_str(), 1);
         for (auto& c : s_cab) {
             if (!c->start()) {
                 s_error = "no private X server";
-                return;
+                break;
             }
+        }
+        unsetenv("KELMOR_TEST_WHOLE_FRAMES_WHILE");
+        if (!s_error.empty()) {
+            return;
         }
         if (!s_relay->start()) {
             s_error = "the relay cannot bind its faces";

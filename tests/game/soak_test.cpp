@@ -1,8 +1,9 @@
 // The attract loop left running: the game started as the launcher starts it,
 // on a fresh path root, with its soak report on. What the first whole cycle
 // leaves (GL objects, fibers, threads, open files, resident memory) is what
-// every later cycle must leave. `make test` runs two cycles; `make soak` sets
-// KELMOR_SOAK_MINUTES=30.
+// every later cycle must leave. `make test` runs two short cycles on a small
+// screen drawn into one pixel; `make soak` sets KELMOR_SOAK_MINUTES=30 and
+// runs the cabinet's own screen, demos and frames.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,7 +12,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "game/game_process.h"
+#include "kelmor/car/car_drive_log.h"
 #include "support/test_programs.h"
 #include "support/test_support.h"
 
@@ -38,10 +43,16 @@ const char* const kExactFigures[] = {"textures", "buffers", "programs", "framebu
 // one picture buffer a cycle passes it within a few cycles of a soak.
 const long long kResidentToleranceKb = 32 * 1024;
 
+// The replay demos of the short cycles `make test` runs, in frames.
+const int32_t SHORT_DEMO_FRAMES = 600;
+
 // The launcher and the game under it, in a process group of their own.
 class SoakCabinet {
 public:
-    SoakCabinet(const std::string& hdir, const std::string& hbackup_tool, const std::string& hlog)
+    // hone_pixel: every frame after the first is drawn into one pixel (the
+    // test build's game does so while KELMOR_TEST_WHOLE_FRAMES_WHILE names a
+    // file that does not exist); no check here reads the window.
+    SoakCabinet(const std::string& hdir, const std::string& hbackup_tool, const std::string& hlog, bool hone_pixel)
     {
         m_pid = fork();
         if (m_pid == 0) {
@@ -57,6 +68,9 @@ public:
             // Two rasterizer threads keep the software renderer's share of a
             // shared machine moderate.
             setenv("LP_NUM_THREADS", "2", 0);
+            if (hone_pixel) {
+                setenv("KELMOR_TEST_WHOLE_FRAMES_WHILE", (hdir + "/never-made").c_str(), 1);
+            }
             const std::string launcher = std::string(testsupport::sourceDir()) + "/scripts/kelmor-cabinet";
             execl("/bin/sh", "sh", launcher.c_str(), testsupport::gamePath(), hbackup_tool.c_str(), "-im",
                   static_cast<char*>(nullptr));
@@ -84,7 +98,7 @@ private:
 
 std::string readFile(const std::string& hpath)
 {
-    std::ifstream in(hpath);
+    std::ifstream in(hpath, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -136,6 +150,34 @@ void smallScreen(const std::string& hdir)
     std::ofstream(path) << conf;
 }
 
+// The copy's four replay demos cut to their first hframes records: a demo
+// ends with its log, and what a cycle must leave does not depend on how far
+// the truck drives. False, with herror, when a log is shorter or not one.
+bool shortenReplayDemos(const std::string& hdir, int32_t hframes, std::string* herror)
+{
+    for (int n = 1; n <= 4; ++n) {
+        const std::string path = hdir + "/data-kelmor/howto_demo/replay_demo" + std::to_string(n) + ".log";
+        std::string bytes = readFile(path);
+        int32_t frames = 0;
+        if (bytes.size() >= size_t(clCarDriveLog::HEADER_SIZE)) {
+            std::memcpy(&frames, bytes.data() + offsetof(stDriveLogData_, frame), sizeof frames);
+        }
+        const int32_t size = clCarDriveLog::EMPTY_SIZE + clCarDriveLog::RECORD_SIZE * hframes;
+        if (frames < hframes || bytes.size() < size_t(size)) {
+            *herror = path + ": not a replay log of " + std::to_string(hframes) + " frames or more";
+            return false;
+        }
+        // The header's counts, the records kept, and the zero record that
+        // ends a log.
+        bytes.resize(size_t(size));
+        std::fill(bytes.end() - clCarDriveLog::RECORD_SIZE, bytes.end(), '\0');
+        std::memcpy(&bytes[offsetof(stDriveLogData_, size)], &size, sizeof size);
+        std::memcpy(&bytes[offsetof(stDriveLogData_, frame)], &hframes, sizeof hframes);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
@@ -146,8 +188,11 @@ TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
     testsupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::copyDemoTree(dir.path(), &error)) << error;
-    if (minutes <= 0) {
+    const bool short_cycles = minutes <= 0;
+    if (short_cycles) {
         smallScreen(dir.path());
+        // Loaded, counted down, driven a few seconds and faded out.
+        ASSERT_TRUE(shortenReplayDemos(dir.path(), SHORT_DEMO_FRAMES, &error)) << error;
     }
     const std::string log = dir / "kelmor.log";
 
@@ -158,7 +203,7 @@ TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
     const auto until = start + std::chrono::minutes(minutes);
     // Boot and one cycle under the sanitizers on a busy machine.
     const auto cycle_limit = std::chrono::minutes(20);
-    SoakCabinet cabinet(dir.path(), testsupport::backupToolPath(), log);
+    SoakCabinet cabinet(dir.path(), testsupport::backupToolPath(), log, short_cycles);
     std::vector<SoakFigures> lines;
     auto line_due = SoakClock::now() + cycle_limit;
     while (cabinet.running() && SoakClock::now() < line_due && (lines.size() < 3 || SoakClock::now() < until)) {
@@ -174,6 +219,9 @@ TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
     const std::string tail = text.size() > 4000 ? text.substr(text.size() - 4000) : text;
     ASSERT_GE(lines.size(), 3u) << (was_running ? "the attract loop stopped cycling" : "the game ended") << "\n"
                                 << tail;
+
+    // The shortened demos were read and raced, not refused.
+    EXPECT_EQ(text.find("drive log:"), std::string::npos) << tail;
 
     const SoakFigures& first = lines[1];
     std::ostringstream table;

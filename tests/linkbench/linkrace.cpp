@@ -3,12 +3,15 @@
 // loop and a window, drawn into one pixel so the software renderer does not
 // set the pace), the own truck on the automatic driver.
 //
-//   linkrace ROOT MACHINE TOTAL TRACE [GATES]
+//   linkrace ROOT MACHINE TOTAL TRACE [GATES [DATA]]
+//   linkrace --write-data DATA
 //
 // ROOT holds "etc/kelmor/link_ip_list"; the demo race data is written into
-// ROOT/data, the working folder. Every cabinet votes for the jungle; GATES,
-// when given, ends the race at that many gate crossings after the start
-// line (1: at the jungle's first gate, a third of a lap). After loading, the
+// ROOT/data, the working folder, unless DATA names a folder that the second
+// form has filled: the sanitized writer takes seconds of CPU, and the
+// cabinets of one bench share one copy. Every cabinet votes for the jungle;
+// GATES, when given, ends the race at that many gate crossings after the
+// start line (1: at the jungle's first gate, a third of a lap). After loading, the
 // cabinets wait for each other as the loading screen does before a race. Besides the lobby's events, each race frame
 // is one trace line:
 //
@@ -198,6 +201,11 @@ bool writeData(const std::string& dir)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--write-data") {
+        std::error_code ec;
+        std::filesystem::create_directories(argv[2], ec);
+        return !ec && writeData(argv[2]) ? 0 : 1;
+    }
     int machine = 0, total = 0;
     if (!linklobby::takeArguments(argc, argv, "linkrace", &machine, &total, &l_trace)) {
         return 2;
@@ -206,10 +214,13 @@ int main(int argc, char** argv)
     if (argc > 5) {
         l_gates = std::atoi(argv[5]);
     }
-    const std::string data = std::string(argv[1]) + "/data";
+    const bool shared = argc > 6;
+    const std::string data = shared ? std::string(argv[6]) : std::string(argv[1]) + "/data";
     std::error_code ec;
-    std::filesystem::create_directories(data, ec);
-    if (ec || !writeData(data) || chdir(data.c_str()) != 0) {
+    if (!shared) {
+        std::filesystem::create_directories(data, ec);
+    }
+    if (ec || (!shared && !writeData(data)) || chdir(data.c_str()) != 0) {
         std::fprintf(l_trace, "0 0 data_error\n");
         return 1;
     }

@@ -100,6 +100,10 @@ public:
     void start(unsigned hmask = 0xF)
     {
         if (m_pids.empty()) {
+            if (m_race_frames < 0) {
+                // One copy of the race data for the four racing cabinets.
+                ASSERT_EQ(testsupport::runProgram({testsupport::linkracePath(), "--write-data", raceData()}), 0);
+            }
             ASSERT_TRUE(m_relay.start());
         }
         for (int v = 0; v < 4; ++v) {
@@ -136,7 +140,7 @@ public:
         } else {
             // The jungle to its first gate, a third of a lap: the race's
             // checks need no more.
-            args.push_back("1");
+            args.insert(args.end(), {"1", raceData()});
         }
         return args;
     }
@@ -196,12 +200,22 @@ public:
         }
         return all;
     }
+    // Whether cabinet v's trace shows "end" or "exit". finish() asks every
+    // 20 ms through a race that traces every frame: each look reads on from
+    // where the last one stopped.
     bool ended(int v)
     {
-        for (const Event& e : events(v)) {
-            if (e.what == "end" || e.what == "exit") return true;
+        std::ifstream in(tracePath(v));
+        in.seekg(std::streamoff(m_trace_read[v]));
+        std::string line;
+        while (!m_ended[v] && std::getline(in, line) && !in.eof()) {
+            m_trace_read[v] += line.size() + 1;
+            std::istringstream s(line);
+            std::string frame, ms, what;
+            s >> frame >> ms >> what;
+            m_ended[v] = what == "end" || what == "exit";
         }
-        return false;
+        return m_ended[v];
     }
     // Waits until cabinet v's trace shows the event; its time, or -1 after the deadline.
     long long waitFor(int v, const std::string& what, int seconds = 90)
@@ -247,6 +261,7 @@ public:
         return out;
     }
     std::string tracePath(int v) { return m_dir / ("trace" + std::to_string(v)); }
+    std::string raceData() { return m_dir / "race-data"; }
     std::string logPath(int v) { return m_dir / ("cab" + std::to_string(v) + ".log"); }
     std::string dump(int v)
     {
@@ -262,6 +277,8 @@ private:
     std::vector<std::string> m_roots;
     std::vector<pid_t> m_pids;
     int m_race_frames = 120;
+    size_t m_trace_read[4] = {};
+    bool m_ended[4] = {};
     const char* m_program[4] = {};
     std::vector<std::string> m_extra[4];
     int m_total = 4;
