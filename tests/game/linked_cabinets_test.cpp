@@ -154,6 +154,14 @@ public:
             gametest::tap(*m_game, m_server->display(), m_window, hkey);
         }
     }
+    // A key the game's keyboard reads itself, not through the I/O board.
+    void keyboardKey(KeySym hkey)
+    {
+        if (window() != 0) {
+            sendKey(m_server->display(), m_window, hkey, true);
+            sendKey(m_server->display(), m_window, hkey, false);
+        }
+    }
 
 private:
     std::string m_dir;
@@ -193,6 +201,8 @@ protected:
         // No case reads the windows' pixels: every frame after the first is
         // drawn into one pixel while this names a file that is never made.
         setenv("KELMOR_TEST_WHOLE_FRAMES_WHILE", (*s_dir / "never-made").c_str(), 1);
+        // The versus race is needed only to end: at its first gate.
+        setenv("KELMOR_TEST_RACE_GATES", "1", 1);
         for (auto& c : s_cab) {
             if (!c->start()) {
                 s_error = "no private X server";
@@ -200,6 +210,7 @@ protected:
             }
         }
         unsetenv("KELMOR_TEST_WHOLE_FRAMES_WHILE");
+        unsetenv("KELMOR_TEST_RACE_GATES");
         if (!s_error.empty()) {
             return;
         }
@@ -342,13 +353,14 @@ TEST_F(GameLink, AttractLoopsKeepInStep)
 
 // Cabinets 0 and 1 get a coin each and START: both enter one match, and
 // when the entry time runs out the wait entry decides versus. The
-// accelerator decides each menu; nobody drives, so the race ends when its
-// clock runs out. The result, the versus continue running out and the game
-// over lead back to attract. Cabinets 2 and 3 are asked in by the entry
-// screen, have no credit, and go on with their attract loop.
-// Four sanitized cabinets draw a race at 10 to 20 frames a second each on a
-// loaded machine: the race's 85 seconds took 300 to 490 seconds, the rest of
-// the case under two minutes; the deadlines allow twice that.
+// accelerator decides each menu; both trucks go on the automatic driver, and
+// the race, cut to its first gate, ends there (or when its clock runs out).
+// The result, the versus continue running out and the game over lead back
+// to attract. Cabinets 2 and 3 are asked in by the entry screen, have no
+// credit, and go on with their attract loop.
+// Four sanitized cabinets run a race at 10 to 20 frames a second each on a
+// loaded machine: the race's 85 seconds on the clock took 300 to 490
+// seconds, the rest of the case under two minutes; the deadlines allow that.
 TEST_F(GameLink, TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
 {
     ASSERT_TRUE(until(600, [] { return attractSteps(2); }));
@@ -388,6 +400,10 @@ TEST_F(GameLink, TwoPlayAVersusRaceBackToAttractWhileTwoStayInAttract)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     ASSERT_TRUE(ended(0, "tips") && ended(1, "tips")) << "the tips did not end";
+    ASSERT_TRUE(until(300, [&] { return ended(0, "loading") && ended(1, "loading"); })) << "the loading did not end";
+    for (int v : {0, 1}) {
+        cab(v).keyboardKey(XK_p);
+    }
     ASSERT_TRUE(until(1000, [&] { return ended(0, "race") && ended(1, "race"); })) << "the race did not end";
     for (int v : {0, 1}) {
         EXPECT_NE(cab(v).find("race", before[v]).front().id, SEQ_ID_TEST_MODE);
