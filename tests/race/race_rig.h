@@ -111,8 +111,8 @@ public:
     explicit World(const RaceSetupParam& hs, bool hservice = true)
     {
         std::string error;
-        if (!demodata::writeRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
-            !demodata::writeDriveModels(m_dir.path(), &error) || !demodata::writeRaceTextures(m_dir.path(), &error)) {
+        if (!raceharness::copyRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
+            !raceharness::copyWritten("drive-models", demodata::writeDriveModels, m_dir.path(), &error) || !demodata::writeRaceTextures(m_dir.path(), &error)) {
             throw std::runtime_error("race world: " + error);
         }
         if (hs.sound) {

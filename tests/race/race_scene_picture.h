@@ -31,6 +31,7 @@
 #include "service/application.h"
 #include "support/picture.h"
 #include "support/test_support.h"
+#include "support/race_harness.h"
 
 namespace racepicture {
 
@@ -221,7 +222,7 @@ protected:
         std::string error;
         ASSERT_TRUE(demodata::writeCarModels(hw.dir(), &error) && demodata::writeStandardShader(hw.dir(), &error) &&
                     demodata::writePostShaders(hw.dir(), &error) && demodata::writeShadowMapConf(hw.dir(), &error) &&
-                    (!hstage || demodata::writeStageModels(hw.dir(), &error)))
+                    (!hstage || raceharness::copyWritten("stage-models", demodata::writeStageModels, hw.dir(), &error)))
             << error;
     }
 
