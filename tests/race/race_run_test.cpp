@@ -543,7 +543,17 @@ TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)
     s.stage = STAGE_ID_ICE_SNOW;
     World w(s, false);
     std::vector<Frame> race;
-    const emSeqId id = runRecorded(w, s.stage, 60 * 60 * 6, &race, true, SeqTimeAttackRace);
+    // A lap is all a ghost needs: the referee's count of gate crossings to
+    // the goal is cut to one lap's.
+    bool shortened = false;
+    const emSeqId id = runRecorded(w, s.stage, 60 * 60 * 6, &race, true, SeqTimeAttackRace, [&](const Frame&) {
+        if (shortened || !clRaceService::isLive()) return;
+        clGameRule& r = w.rule();
+        r.m_lap_max = int(r.mimp_lap_line_list.size());
+        r.m_true_lap_max = 1;
+        shortened = true;
+    });
+    EXPECT_TRUE(shortened);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_EQ(race.back().status, RACE_STATUS_GOAL);
     EXPECT_TRUE(std::filesystem::exists(nsGameReplay::GhostCar_SavedFile(s.stage)));
