@@ -178,18 +178,12 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     std::vector<FrameSeen> seen;
     int goal_frame = -1;
     // One lap passes the wall, the lake, the snow, the jumps and the other
-    // trucks: the referee's count of gate crossings to the goal is cut to a
-    // lap's.
+    // trucks.
     bool shortened = false;
     world->pad(0).on_frame = [&]() {
         clRace* race = currentRace();
         if (race == nullptr || m_free) return;
-        if (!shortened) {
-            clGameRule& r = world->rule();
-            r.m_lap_max = int(r.mimp_lap_line_list.size());
-            r.m_true_lap_max = 1;
-            shortened = true;
-        }
+        racerig::oneLap(*world, &shortened);
         clCarObject* car = race->getCar(race->getActiveMachineId());
         if (car == nullptr) return;
         FrameSeen f;

@@ -199,6 +199,18 @@ private:
 
 inline void carInput(const clCarObject& hcar, float* hs, float* ha, float* hb) { hcar.getInput_(hs, ha, hb); }
 
+// A race to its goal in one lap (a race that needs only to finish): once
+// the race service is made, the referee's count of gate crossings to the
+// goal is cut to a lap's, and hdone set.
+inline void oneLap(World& hw, bool* hdone)
+{
+    if (*hdone || !clRaceService::isLive()) return;
+    clGameRule& r = hw.rule();
+    r.m_lap_max = int(r.mimp_lap_line_list.size());
+    r.m_true_lap_max = 1;
+    *hdone = true;
+}
+
 // The demo course of stage hstage (0 to 3) from the source tree, built;
 // false, with a failure added, when there is none.
 inline bool loadStageCourse(int hstage, course::Course* hcourse, course::Built* hbuilt)

@@ -116,17 +116,6 @@ emSeqId runRecorded(World& hw, int hstage, int hlimit, std::vector<Frame>* hfram
     return id;
 }
 
-// A race to its goal in one lap: once the race service is made, the
-// referee's count of gate crossings to the goal is cut to a lap's.
-void oneLap(World& hw, bool* hdone)
-{
-    if (*hdone || !clRaceService::isLive()) return;
-    clGameRule& r = hw.rule();
-    r.m_lap_max = int(r.mimp_lap_line_list.size());
-    r.m_true_lap_max = 1;
-    *hdone = true;
-}
-
 // The frame (1 = the race's first) at which each call was first heard.
 std::map<std::string, int> callFrames(const std::vector<Frame>& hframes)
 {
@@ -433,7 +422,7 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
             // gate crossings to the goal is cut to a lap's.
             bool shortened = false;
             id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace, [&](const Frame& f) {
-                oneLap(w, &shortened);
+                racerig::oneLap(w, &shortened);
                 heard.frame(f, w.audio()->render());
                 trace.frame(f, kit.lines(), clRaceService::isLive() ? w.sound().callRecord().m_grd_attr : nullptr);
                 kit.clear();
@@ -561,8 +550,8 @@ TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)
     std::vector<Frame> race;
     // A lap is all a ghost needs.
     bool shortened = false;
-    const emSeqId id =
-        runRecorded(w, s.stage, 60 * 60 * 6, &race, true, SeqTimeAttackRace, [&](const Frame&) { oneLap(w, &shortened); });
+    const emSeqId id = runRecorded(w, s.stage, 60 * 60 * 6, &race, true, SeqTimeAttackRace,
+                                   [&](const Frame&) { racerig::oneLap(w, &shortened); });
     EXPECT_TRUE(shortened);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_EQ(race.back().status, RACE_STATUS_GOAL);
