@@ -39,7 +39,7 @@ void ResultTest::SetUpTestSuite()
     // Kept for the whole program: writing the sprite set takes a while.
     static testsupport::TempDir dir;
     std::string error;
-    ASSERT_TRUE(demodata::writeSpriteSet(dir.path(), &error) && demodata::writeRaceScripts(dir.path(), &error) &&
+    ASSERT_TRUE(demodata::writeSpriteSet(dir.path(), &error) && raceharness::copyRaceScripts(dir.path(), &error) &&
                 demodata::writeCarTuneScripts(dir.path(), &error))
         << error;
     sm_dir = new std::string(dir.path());

@@ -10,6 +10,7 @@
 #include "datawriter/demo_tree.h"
 #include "datawriter/drive_models.h"
 #include "support/test_support.h"
+#include "support/race_harness.h"
 
 namespace drivetest {
 
@@ -58,7 +59,7 @@ public:
     ::testing::AssertionResult load(int hstage)
     {
         std::string error;
-        if (!demodata::writeDriveModels(m_dir.path(), &error) ||
+        if (!raceharness::copyWritten("drive-models", demodata::writeDriveModels, m_dir.path(), &error) ||
             !course::loadCourse(std::string(KELMOR_SOURCE_DIR) + "/courses/" + unit(hstage) + ".course", &m_course,
                                 &error)) {
             return ::testing::AssertionFailure() << error;

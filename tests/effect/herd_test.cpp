@@ -7,6 +7,7 @@
 #include "kelmor/coll/herd_def.h"
 #include "kelmor/effect/animal_effector.h"
 #include "kelmor/race/race_service.h"
+#include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
 
@@ -117,7 +118,7 @@ TEST_F(EffectHerd, AModelLackingAnAreasNodesSilencesThatAreaAlone)
 TEST_F(EffectHerd, TheIceBackgroundOfTheDemoTreeRunsTheHerd)
 {
     std::string error;
-    ASSERT_TRUE(demodata::writeStageModels(m_dir.path(), &error)) << error;
+    ASSERT_TRUE(raceharness::copyWritten("stage-models", demodata::writeStageModels, m_dir.path(), &error)) << error;
     createEffects(STAGE_ID_ICE_SNOW);
     SoundOnly::make();
     clDrawObject bkg(path("data-kelmor/stage_3/ice_bkg.lno").c_str(), nullptr, nullptr);

@@ -19,6 +19,7 @@
 #include "kelmor/race/game_io.h"
 #include "nn/nnmath.h"
 #include "base/UtilDefs.h"
+#include "support/race_harness.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
             return;
         }
         std::string error;
-        ASSERT_TRUE(demodata::writeFragileData(path("."), &error)) << error;
+        ASSERT_TRUE(raceharness::copyWritten("fragile-data", demodata::writeFragileData, path("."), &error)) << error;
         ASSERT_TRUE(clGameIo::create());
         clDrawObjectCache::create(1024);
     }

@@ -19,6 +19,7 @@
 #include "kelmor/race/game_io.h"
 #include "kernel/draw_object.h"
 #include "support/test_support.h"
+#include "support/race_harness.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(demodata::writeFragileData(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(raceharness::copyWritten("fragile-data", demodata::writeFragileData, m_dir.path(), &error)) << error;
         m_cwd.reset(new testsupport::ScopedChdir(m_dir.path()));
         ASSERT_TRUE(clGameIo::create());
     }
@@ -229,7 +230,7 @@ protected:
             return;
         }
         std::string error;
-        ASSERT_TRUE(demodata::writeFragileData(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(raceharness::copyWritten("fragile-data", demodata::writeFragileData, m_dir.path(), &error)) << error;
         clDrawObjectCache::create(512);
         clFragileDrawObjectList::create(nsKelmorGameDef::STAGE_ID_GRAND_CANYON, true);
     }

@@ -17,6 +17,7 @@
 #include "kelmor/race/game_io.h"
 #include "nn/nnmath.h"
 #include "support/fragile_stage.h"
+#include "support/race_harness.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
             return;
         }
         std::string error;
-        ASSERT_TRUE(demodata::writeFragileData(path("."), &error)) << error;
+        ASSERT_TRUE(raceharness::copyWritten("fragile-data", demodata::writeFragileData, path("."), &error)) << error;
         ASSERT_TRUE(clGameIo::create());
         clDrawObjectCache::create(64);
         // Looking at the middle of a 16-high object from 60 away.

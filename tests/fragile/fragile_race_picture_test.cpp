@@ -28,6 +28,7 @@
 #include "kelmor/car/playercar.h"
 #include "kelmor/race/seq_race.h"
 #include "race/race_scene_picture.h"
+#include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
 using namespace racepicture;
@@ -92,7 +93,7 @@ TEST_P(FragileRacePicture, StandingThenInPiecesWithItsEffectThenGone)
     racerig::World w(s, true);
     writeData(w, true);
     std::string error;
-    ASSERT_TRUE(demodata::writeFragileData(w.dir(), &error) && demodata::writeEffectModels(w.dir(), &error) &&
+    ASSERT_TRUE(raceharness::copyWritten("fragile-data", demodata::writeFragileData, w.dir(), &error) && demodata::writeEffectModels(w.dir(), &error) &&
                 demodata::writeFglEffectModels(w.dir(), &error))
         << error;
     w.rule().setTime(600.0f);

@@ -18,6 +18,7 @@
 #include "kelmor/fragile/fragile_manager.h"
 #include "kelmor/fragile/fragile_object.h"
 #include "kernel/app_system.h"
+#include "support/race_harness.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_P(FragileRace, TheTruckBreaksWhatStandsOnItsLine)
     clDrawObjectCache::create(1024);
     ActorRace race(stage);
     std::string error;
-    ASSERT_TRUE(demodata::writeFragileData(".", &error) && demodata::writeStandardShader(".", &error)) << error;
+    ASSERT_TRUE(raceharness::copyWritten("fragile-data", demodata::writeFragileData, ".", &error) && demodata::writeStandardShader(".", &error)) << error;
     // The race's manager over the demo layouts, as the race makes it.
     race.m_fragile.reset();
     clFragileManager::create(GAME_MODE_SINGLE, stage, PLAYER_ID_1, false);

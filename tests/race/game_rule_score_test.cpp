@@ -7,6 +7,7 @@
 
 #include "datawriter/drive_models.h"
 #include "rule_fixture.h"
+#include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
 
@@ -226,7 +227,7 @@ TEST_F(RuleTest, RanksStayAPermutationAfterTheGoal)
 TEST_F(RuleTest, StartLineReadsZeroOnEveryStage)
 {
     std::string error;
-    ASSERT_TRUE(demodata::writeDriveModels(m_dir.path(), &error)) << error;
+    ASSERT_TRUE(raceharness::copyWritten("drive-models", demodata::writeDriveModels, m_dir.path(), &error)) << error;
     const float offsets[] = {-0.05f, 0.05f, -100.0f, 100.0f};
     for (int st = 0; st < STAGE_ID_TERMINAL; ++st) {
         start(GAME_MODE_SINGLE, static_cast<emStageId>(st));

@@ -22,6 +22,7 @@
 #include "kernel/view.h"
 #include "nn/nnmath.h"
 #include "support/test_support.h"
+#include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
 
@@ -122,7 +123,7 @@ TEST(RaceCameraConf, DemoScriptsGiveAChaseAndABonnetCamera)
     testsupport::TempDir dir;
     testsupport::WorkingFolder in(dir.path());
     std::string error;
-    ASSERT_TRUE(demodata::writeRaceViewData(dir.path(), &error)) << error;
+    ASSERT_TRUE(raceharness::copyWritten("race-views", demodata::writeRaceViewData, dir.path(), &error)) << error;
     for (int id = 0; id < 6; ++id) {
         clSqRaceCameraConf c(static_cast<emCarId>(id));
         EXPECT_GT(c.m_race_camera_pos_y, 20.0f);

@@ -177,9 +177,13 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     }
     std::vector<FrameSeen> seen;
     int goal_frame = -1;
+    // One lap passes the wall, the lake, the snow, the jumps and the other
+    // trucks.
+    bool shortened = false;
     world->pad(0).on_frame = [&]() {
         clRace* race = currentRace();
         if (race == nullptr || m_free) return;
+        racerig::oneLap(*world, &shortened);
         clCarObject* car = race->getCar(race->getActiveMachineId());
         if (car == nullptr) return;
         FrameSeen f;

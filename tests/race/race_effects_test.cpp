@@ -388,6 +388,9 @@ struct TruckRun {
     std::function<void(racerig::Pad&, int)> controls;
     std::function<void(clRace&, clCarObject&, int)> world;
     std::function<float(float)> offset;  // the driver's from the centre line, by u
+    // The frames whose picture the test reads (what it knows by then may
+    // decide); every other frame is drawn into one pixel.
+    std::function<bool(int)> read = [](int) { return false; };
 };
 
 // The driver brakes hard at frame hfrom for 45 frames, then lets the truck
@@ -476,22 +479,33 @@ protected:
         std::filesystem::copy_file(runFile(hstage, hrun), demo);
         std::srand(1);
         int start = 0;
-        run(w, [&] { return SeqReplayDemoRace(hstage); }, [&](clRace& r, int frame) {
-            clCarObject* car = r.getCar(r.getActiveMachineId());
-            if (car == nullptr) return false;
-            if (frame == 1) {
-                rule().setTime(600.0f);
-                EXPECT_FALSE(r.isAdvUsePointCamera()) << "the replay is seen from the chase camera";
-            }
-            if (r.m_cnt <= 0 && start == 0) start = frame;
-            EXPECT_TRUE(poolsFinite()) << "frame " << frame;
-            if (start == 0) return true;
-            const int t = frame - start;
-            if (hrun.world) hrun.world(r, *car, t);
-            return hframe(r, *car, t) && t < hrun.frames;
-        });
+        run(
+            w, [&] { return SeqReplayDemoRace(hstage); },
+            [&](clRace& r, int frame) {
+                clCarObject* car = r.getCar(r.getActiveMachineId());
+                if (car == nullptr) return false;
+                if (frame == 1) {
+                    rule().setTime(600.0f);
+                    EXPECT_FALSE(r.isAdvUsePointCamera()) << "the replay is seen from the chase camera";
+                }
+                if (r.m_cnt <= 0 && start == 0) start = frame;
+                EXPECT_TRUE(poolsFinite()) << "frame " << frame;
+                if (start == 0) {
+                    // The count runs down a step a frame to the start's 0.
+                    m_whole.ahead(-r.m_cnt, hrun.read);
+                    return true;
+                }
+                const int t = frame - start;
+                if (hrun.world) hrun.world(r, *car, t);
+                const bool going = hframe(r, *car, t) && t < hrun.frames;
+                m_whole.ahead(t, hrun.read);
+                return going;
+            },
+            &m_whole);
         EXPECT_GT(start, 0) << "the replay never started";
     }
+    // The finished scene of a frame the run reads.
+    std::vector<uint8_t> scene(const clRace& hrace) const { return m_whole.scene(hrace); }
     static clGameRule& rule() { return clRaceService::getInstance().getGameRule(); }
     static bool poolsFinite()
     {
@@ -527,6 +541,12 @@ protected:
     // 40) and before and after: lit red only while braking.
     struct BrakeGlow {
         int before = -1, braking = 100000, after = -1;
+        // The frames it looks at.
+        static bool reads(int ht, int hfrom)
+        {
+            return (ht >= hfrom - 10 && ht < hfrom) || (ht >= hfrom + 5 && ht < hfrom + 40) ||
+                   (ht >= hfrom + 50 && ht < hfrom + 60);
+        }
         void look(const std::vector<uint8_t>& hpx, clCarEffector& hfx, int ht, int hfrom)
         {
             const Projector proj;
@@ -544,6 +564,8 @@ protected:
             EXPECT_EQ(after, 0) << "no brake glow once the pedal is up";
         }
     };
+
+    WholeFrames m_whole;
 };
 
 // Canyon: an orb launched where the truck is (as a graded landing launches
@@ -564,6 +586,11 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
         if (t == launch) clBoostBonusManager::getInstance().createBonus(car.getCarLogic_()->m_tns, 0.2f);
         if (t == boost - 1) rule().setBoostPower(emPlayerId(r.getActiveMachineId()), 1.0f);
     };
+    // The orb's flight (it arrives by launch + 33), the debris, the picture
+    // and the flame; the smoke; the truck standing.
+    drive.read = [&](int t) {
+        return (t >= launch - 1 && t <= boost + 6) || (t >= 100 && t < brake) || t == drive.frames - 1;
+    };
     int arrived = -1, reports = 0, corner_red = 0, empty_corner = -1;
     int blue_before = 0, blue_boosting = 0, mud = 0;
     PlaceProbe smoke, debris;
@@ -571,8 +598,17 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
     race(STAGE_ID_GRAND_CANYON, drive, [&](clRace& r, clCarObject& car, int t) {
         clCarEffector* fx = car.getEffector_().getCarEffector();
         if (fx == nullptr) return false;
-        const std::vector<uint8_t> px = finishedScene(r);
         clBoostBonusManager& orbs = clBoostBonusManager::getInstance();
+        const clPlayerCar& p = *car.getCarLogic_();
+        const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
+        if (orbs.getFinishList()[0] != 0.0f) {
+            ++reports;
+            if (arrived < 0) arrived = t;
+            EXPECT_EQ(orbs.getFinishList()[0], 0.2f);
+        }
+        mud += livePuffs(sm, {14, 15});
+        if (!drive.read(t)) return true;
+        const std::vector<uint8_t> px = scene(r);
         // The scene is drawn at 960 x 576; the orbs fly in the screen's
         // 1280 x 768 coordinates.
         const float to_scene = float(kWidth) / float(clSqAppConf::DEFAULT_SCREEN_XSIZE);
@@ -587,16 +623,11 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
             corner_red = std::max(
                 corner_red, countAround(px, int(o.getPos(0).x * to_scene), int(o.getPos(0).y * to_scene), 12, orbRed));
         }
-        if (orbs.getFinishList()[0] != 0.0f) {
-            ++reports;
-            if (arrived < 0) arrived = t;
-            EXPECT_EQ(orbs.getFinishList()[0], 0.2f);
-        }
         if (t == 38) shot = px;
 
         // The flame: blue of the boost body and ring around the mufflers.
         const Projector proj;
-        if (t <= boost + 6) {
+        if (t >= boost - 5 && t <= boost + 6) {
             int blue = 0;
             for (const clVector3& m : fx->getMufflerPos()) {
                 int x = 0, y = 0;
@@ -611,8 +642,6 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
 
         // Smoke of the dirt road while the truck runs, against the same
         // places about it once it stands.
-        const clPlayerCar& p = *car.getCarLogic_();
-        const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
         if (t >= 100 && t < brake) smoke.look(px, proj, p.m_posture, poolPoints(sm, 0, p.m_tns));
         // Small pieces are looked at before the boost: its close camera and
         // blur leave them at the picture's lower edge, smeared.
@@ -621,7 +650,6 @@ TEST_F(RaceEffects, CanyonOrbBoostAndDust)
             EXPECT_EQ(ownPuffs(0), 0) << "the standing truck raises nothing";
             smoke.control(px, proj, p.m_posture);
         }
-        mud += livePuffs(sm, {14, 15});
         return true;
     });
     EXPECT_EQ(empty_corner, 0) << "nothing red at the gauge's corner before the orb";
@@ -664,6 +692,11 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
     };
     int dark = 0, samples = 0, yellow_before = -1, yellow_after = 0, sparks = 0;
     int own_puffs = 0, stopped = -1, back = -1, gone_dark = 0, gone_samples = 0;
+    // The slide, the sparks, the brake light and the road seen again.
+    drive.read = [&](int t) {
+        return (t >= 205 && t <= 225) || (t >= contact - 1 && t <= contact + 6 && t != contact) ||
+               BrakeGlow::reads(t, brake) || (back > 0 && t == back + kSettle);
+    };
     std::vector<MarkPiece> seen;  // pieces seen plainly marked in the slide
     clMatrix seen_from;
     BrakeGlow glow;
@@ -671,7 +704,8 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
     race(STAGE_ID_FACTORY, drive, [&](clRace& r, clCarObject& car, int t) {
         clCarEffector* fx = car.getEffector_().getCarEffector();
         if (fx == nullptr) return false;
-        const std::vector<uint8_t> px = finishedScene(r);
+        const bool read = drive.read(t);
+        const std::vector<uint8_t> px = read ? scene(r) : std::vector<uint8_t>();
         const Projector proj;
         clPlayerCar& p = *car.getCarLogic_();
         if (t >= 205 && t <= 225) {
@@ -695,7 +729,7 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
         }
         if (back > 0 && t == back + kSettle) darkerThanRoad(px, proj, seen, &gone_dark, &gone_samples, kMarked);
         int cx = 0, cy = 0;
-        if (t <= contact + 6) {
+        if (t >= contact - 1 && t <= contact + 6 && t != contact) {
             const int yellow = proj.at(p.m_tns, &cx, &cy) ? countAround(px, cx, cy, 150, sparkYellow) : 0;
             int live = 0;
             for (int g = 0; g < 3; ++g) live += clCarSparkManager::getInstance().groupSize(g);
@@ -707,7 +741,7 @@ TEST_F(RaceEffects, FactorySkidMarksSparksAndBrakeLight)
         }
         if (t > brake && stopped < 0 && p.m_speed < 0.5f) stopped = t;
         own_puffs += ownPuffs(0);
-        glow.look(px, *fx, t, brake);
+        if (BrakeGlow::reads(t, brake)) glow.look(px, *fx, t, brake);
         return true;
     });
     EXPECT_GT(samples, 60);
@@ -775,14 +809,17 @@ TEST_P(RaceEffectsMud, TheTruckThrowsItsStagesMudOnThePatch)
     PlaceProbe cloud, pieces;
     std::vector<uint8_t> shot;
     pieces.countExact({demodata::effectRgb(m.piece_models[0]), demodata::effectRgb(m.piece_models[1])});
+    // Near the patch up to the brake, the stored picture, the truck standing.
+    drive.read = [&](int t) { return (t >= m.from && t < m.brake) || t == m.shot || t == drive.frames - 1; };
     race(m.stage, drive, [&](clRace& r, clCarObject& car, int t) {
         if (t < m.from) return true;
-        const std::vector<uint8_t> px = finishedScene(r);
-        const Projector proj;
         const clPlayerCar& p = *car.getCarLogic_();
         const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
         other_mud += livePuffs(sm, {m.other_cloud}) +
                      int(debrisPoints(m.other_pieces, m.other_pieces + 1, p.m_tns).size());
+        if (!drive.read(t)) return true;
+        const std::vector<uint8_t> px = scene(r);
+        const Projector proj;
         if (t < m.brake && (p.m_left_grdid & MUD1) != 0) {
             ++on_mud;
             cloud.look(px, proj, p.m_posture, poolPoints(sm, m.cloud, p.m_tns));
@@ -834,26 +871,34 @@ TEST_F(RaceEffects, JungleDustAndRiverSplashes)
     drive.frames = brake + 75;
     drive.controls = [&](racerig::Pad& pad, int t) { brakeToAStop(pad, t, brake); };
     int wet = -1, splash = 0, before = -1, mud = 0;
+    // The truck at the start, the soil road, the river before the truck
+    // reaches it and while it drives through, the truck standing.
+    drive.read = [&](int t) {
+        return t == 0 || (t >= 100 && t < 150) || (t >= 290 && t <= 300) ||
+               (wet >= 0 && t >= wet + 5 && t < brake) || (wet >= 0 && t == wet + 15) || t == drive.frames - 1;
+    };
     PlaceProbe smoke, debris, droplets, waves;
     Snapshot at_start;
     std::vector<uint8_t> shot;
     race(STAGE_ID_JUNGLE_MOUNTAIN, drive, [&](clRace& r, clCarObject& car, int t) {
-        const std::vector<uint8_t> px = finishedScene(r);
-        const Projector proj;
         const clPlayerCar& p = *car.getCarLogic_();
         const clCarSmokeManager& sm = clCarSmokeManager::getInstance();
+        mud += livePuffs(sm, {14, 15});
+        int live = 0;
+        for (int k = 0; k < 4; ++k) live += clEffectWater::getInstance().impl().liveNum(k);
+        const bool read = drive.read(t);
+        if (wet < 0 && live >= 10) wet = t;
+        if (!read) return true;
+        const std::vector<uint8_t> px = scene(r);
+        const Projector proj;
         if (t == 0) at_start = {px, proj, p.m_posture};
         if (t >= 100 && t < 150) {
             smoke.look(px, proj, p.m_posture, poolPoints(sm, 4, p.m_tns));
             debris.lookAgainstRing(px, proj, debrisPoints(0, 5, p.m_tns), 5);
         }
-        mud += livePuffs(sm, {14, 15});
         int cx = 0, cy = 0;
         const int bright = proj.at(p.m_tns, &cx, &cy) ? countAround(px, cx, cy, 150, splashBlue) : 0;
-        int live = 0;
-        for (int k = 0; k < 4; ++k) live += clEffectWater::getInstance().impl().liveNum(k);
         if (t >= 290 && t <= 300) before = std::max(before, bright);
-        if (wet < 0 && live >= 10) wet = t;
         if (wet >= 0 && t >= wet + 5 && t < brake) {
             droplets.look(px, proj, p.m_posture, waterPoints(0));
             waves.look(px, proj, p.m_posture, waterPoints(3));
@@ -897,16 +942,19 @@ TEST_F(RaceEffects, IceHerdDustTyreSnowAndBrakeLight)
     drive.frames = brake + 110;
     drive.controls = [&](racerig::Pad& pad, int t) { brakeToAStop(pad, t, brake); };
     int puffs = 0, dusty = 0, dust_px = 0, all_px = 0, spray = 0, frames = 0, mud = 0;
+    // The herd beside the course, then the brake light.
+    drive.read = [&](int t) { return (t >= 160 && t < 220) || BrakeGlow::reads(t, brake); };
     PlaceProbe clods;
     BrakeGlow glow;
     std::vector<uint8_t> shot;
     race(STAGE_ID_ICE_SNOW, drive, [&](clRace& r, clCarObject& car, int t) {
         if (t < 160) return true;
-        const std::vector<uint8_t> px = finishedScene(r);
+        mud += livePuffs(clCarSmokeManager::getInstance(), {14, 15});
+        if (!drive.read(t)) return true;
+        const std::vector<uint8_t> px = scene(r);
         const Projector proj;
         const clPlayerCar& p = *car.getCarLogic_();
         const clVector3& at = p.m_tns;
-        mud += livePuffs(clCarSmokeManager::getInstance(), {14, 15});
         if (t < 220) {
             clCarSmokeManager::getInstance().pool(clCarSmokeManager::POOL_CARIBOU).forEachLive(
                 [&](const clEffectObject& o) {
@@ -929,7 +977,8 @@ TEST_F(RaceEffects, IceHerdDustTyreSnowAndBrakeLight)
             clods.lookAgainstRing(px, proj, debrisPoints(6, 7, at), 5);
         }
         if (t == 200) shot = px;
-        if (clCarEffector* fx = car.getEffector_().getCarEffector()) glow.look(px, *fx, t, brake);
+        clCarEffector* fx = car.getEffector_().getCarEffector();
+        if (fx != nullptr && BrakeGlow::reads(t, brake)) glow.look(px, *fx, t, brake);
         return true;
     });
     EXPECT_GT(puffs, 300);
@@ -973,12 +1022,9 @@ TEST_F(RaceEffects, IcePatchRaisesNoSmoke)
         }
     };
     Ground ground;
-    scissorFrames(true);
+    drive.read = [&](int t) { return t == on_patch; };
     race(STAGE_ID_ICE_SNOW, drive, [&](clRace& r, clCarObject& car, int t) {
-        // Only the picture read and the frame before it (the blur reads
-        // it) are drawn whole.
-        scissorFrames(t < on_patch - 2 || t > on_patch);
-        if (t == on_patch) shot = finishedScene(r);
+        if (t == on_patch) shot = scene(r);
         const unsigned g = ground.at(*car.getCarLogic_());
         if (t < 700) return true;
         int own = 0;
@@ -1007,6 +1053,7 @@ TEST_F(RaceEffects, IcePatchRaisesNoSmoke)
         clMatrix posture;
         unsigned ground = 0;
     };
+    drive.read = [](int t) { return t >= 780 && t <= 950 && t % 10 == 0; };
     const auto replay = [&](bool hsmoke) {
         std::map<int, Look> looks;
         Ground at;
@@ -1015,13 +1062,11 @@ TEST_F(RaceEffects, IcePatchRaisesNoSmoke)
                 clCarBrokenPieceManager::getInstance().setNoBreakPieceFlg(true);
                 clCarSmokeManager::getInstance().setNoSmokeFlg(!hsmoke);
             }
-            const bool read = t >= 780 && t <= 950 && t % 10 == 0;
-            scissorFrames(!read && (t + 1) % 10 != 0);
             const unsigned g = at.at(*car.getCarLogic_());
             clCarEffector* fx = car.getEffector_().getCarEffector();
-            if (!read || fx == nullptr) return true;
+            if (!drive.read(t) || fx == nullptr) return true;
             Look& l = looks[t];
-            l.px = finishedScene(r);
+            l.px = scene(r);
             l.posture = car.getCarLogic_()->m_posture;
             l.ground = g;
             const Projector proj;

@@ -11,6 +11,7 @@
 #include "rule_fixture.h"
 #include "graphics/held_window.h"
 #include "support/test_support.h"
+#include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(demodata::writeRaceViewData(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(raceharness::copyWritten("race-views", demodata::writeRaceViewData, m_dir.path(), &error)) << error;
     }
     void stage(const std::string& htext) { write("data-kelmor/config/race_event_st01.nut", htext); }
     void write(const std::string& hrel, const std::string& htext)

@@ -53,16 +53,24 @@ namespace {
 
 // The chase camera eases toward the car on every draw; drawn again and
 // again with the race held, it comes to rest, so that pictures drawn next
-// differ only by what the test changed.
+// differ only by what the test changed. Only the last draw is drawn whole:
+// the next picture's blur may read it.
 void settleCamera(clRace& hrace)
 {
-    for (int i = 0; i < 60; ++i) hrace.draw();
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    for (int i = 0; i < 60; ++i) {
+        scissorFrames(i < 59);
+        hrace.draw();
+    }
+    scissorFrames(scissored);
 }
 
-// The race draws this frame's picture once more, as it stands, over a
-// buffer filled with one colour.
+// The race draws this frame's picture once more, as it stands and whole,
+// over a buffer filled with one colour.
 std::vector<uint8_t> drawnOver(clRace& hrace, float hr, float hg, float hb)
 {
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    scissorFrames(false);
     clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
     fbo.bind(hrace.m_flip == 0 ? DRAW_BUFFER_ID_MAIN2 : DRAW_BUFFER_ID_MAIN1);
     glClearColor(hr, hg, hb, 1.0f);
@@ -70,6 +78,7 @@ std::vector<uint8_t> drawnOver(clRace& hrace, float hr, float hg, float hb)
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     fbo.unbind();
     hrace.draw();
+    scissorFrames(scissored);
     return finishedScene(hrace);
 }
 
@@ -113,12 +122,17 @@ TEST_F(RacePicture, TheCarsAreInTheFinishedScene)
 
     std::vector<uint8_t> picture, boosting;
     int after_start = 0;
+    WholeFrames whole;
+    const auto read = [](int hafter_start) { return hafter_start == 30 || hafter_start == 50; };
     run(w, SeqSingleRace, [&](clRace& race, int) {
         // Past the start's fly-in and countdown: the chase camera.
-        if (race.m_cnt > 0 || ++after_start < 30) return true;
+        if (race.m_cnt > 0) return true;
+        ++after_start;
+        whole.ahead(after_start, read);
+        if (after_start < 30) return true;
         const emPlayerId own = emPlayerId(race.getActiveMachineId());
         if (after_start == 30) {
-            picture = finishedScene(race);
+            picture = whole.scene(race);
             // A full gauge and the boost button: lock-on markers over the
             // rivals ahead, whole once they have held their state 10 frames.
             w.rule().setBoostPower(own, 1.0f);
@@ -127,9 +141,9 @@ TEST_F(RacePicture, TheCarsAreInTheFinishedScene)
         }
         if (after_start < 50) return true;
         EXPECT_TRUE(w.rule().isBoostNow(own));
-        boosting = finishedScene(race);
+        boosting = whole.scene(race);
         return false;
-    });
+    }, &whole);
     ASSERT_FALSE(picture.empty());
     ASSERT_FALSE(boosting.empty());
     // The markers' own red, which nothing else in the scene shows.
@@ -180,9 +194,14 @@ TEST_P(RaceReference, ScriptedRaceMatchesItsPicturesAndTheCarCastsItsShadow)
     };
     std::vector<Shot> shots = {{150, {}}, {300, {}}, {600, {}}};
     std::vector<uint8_t> lit, shadowed;
+    WholeFrames whole;
+    const auto read = [&](int hframe) {
+        return std::any_of(shots.begin(), shots.end(), [&](const Shot& hs) { return hs.frame == hframe; });
+    };
     run(w, SeqSingleRace, [&](clRace& race, int frame) {
+        whole.ahead(frame, read);
         for (Shot& shot : shots) {
-            if (shot.frame == frame) shot.px = finishedScene(race);
+            if (shot.frame == frame) shot.px = whole.scene(race);
         }
         if (frame == shots.back().frame) {
             // The same scene twice more, with and without the own car in the
@@ -199,7 +218,7 @@ TEST_P(RaceReference, ScriptedRaceMatchesItsPicturesAndTheCarCastsItsShadow)
             driver.drive(*car, &w.pad(0));
         }
         return true;
-    });
+    }, &whole);
     for (const Shot& shot : shots) {
         ASSERT_FALSE(shot.px.empty()) << "frame " << shot.frame;
         const std::string name = std::string("race_") + units[stage] + "_" + std::to_string(shot.frame);
@@ -277,10 +296,7 @@ TEST_P(RaceCoverage, EveryPixelIsDrawnEachFrameAndNoSpeedLineOutlivesTheBoost)
     scissorFrames(true);
     run(w, SeqSingleRace, [&](clRace& race, int frame) {
         for (Shot& shot : shots) {
-            if (shot.frame != frame) continue;
-            scissorFrames(false);
-            shot.left = countColour(drawnOver(race, 1.0f, 0.0f, 1.0f), 255, 0, 255);
-            scissorFrames(true);
+            if (shot.frame == frame) shot.left = countColour(drawnOver(race, 1.0f, 0.0f, 1.0f), 255, 0, 255);
         }
         if (frame == shots[2].frame) {
             scissorFrames(false);
@@ -328,6 +344,8 @@ TEST_F(RacePicture, ABoostBlursTheEdgesDrawsSpeedLinesAndTheGlareBlursTheScene)
     ASSERT_NO_FATAL_FAILURE(sprites.load(w.dir()));
     std::vector<uint8_t> plain, boosted, glare;
     int after_start = 0;
+    // Only the pictures drawn again below are read.
+    WholeFrames whole;
     run(w, SeqSingleRace, [&](clRace& race, int) {
         if (race.m_cnt > 0 || ++after_start < 30) return true;
         clGameRule::clCarWork& work = w.rule().mimp_car_list[race.getActiveMachineId()];
@@ -339,7 +357,7 @@ TEST_F(RacePicture, ABoostBlursTheEdgesDrawsSpeedLinesAndTheGlareBlursTheScene)
         glare = bufferPixels(DRAW_BUFFER_ID_GLARE_X);
         work.m_boost_now = false;
         return false;
-    });
+    }, &whole);
     ASSERT_FALSE(boosted.empty());
     ASSERT_EQ(plain.size(), boosted.size());
     if (const char* dump = std::getenv("KELMOR_DUMP_PICTURE")) {
@@ -525,6 +543,8 @@ TEST_F(RacePicture, TheGhostIsTranslucentInTimeAttack)
     float alpha = 0.0f;
     std::vector<uint8_t> seen, hidden, opaque;
     int after_start = 0;
+    // Only the pictures drawn again below are read.
+    WholeFrames whole;
     run(w, SeqTimeAttackRace, [&](clRace& race, int) {
         if (race.m_cnt > 0 || ++after_start < 90) return true;
         // Shown and risen to its full opacity.
@@ -540,7 +560,7 @@ TEST_F(RacePicture, TheGhostIsTranslucentInTimeAttack)
         opaque = redraw(race);
         ghost->setColor_(1.0f, 1.0f, 1.0f, alpha);
         return false;
-    });
+    }, &whole);
     ASSERT_FALSE(seen.empty());
     EXPECT_FLOAT_EQ(alpha, 0.85f);
     if (const char* dump = std::getenv("KELMOR_DUMP_PICTURE")) {

@@ -111,8 +111,8 @@ public:
     explicit World(const RaceSetupParam& hs, bool hservice = true)
     {
         std::string error;
-        if (!demodata::writeRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
-            !demodata::writeDriveModels(m_dir.path(), &error) || !demodata::writeRaceTextures(m_dir.path(), &error)) {
+        if (!raceharness::copyRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
+            !raceharness::copyWritten("drive-models", demodata::writeDriveModels, m_dir.path(), &error) || !demodata::writeRaceTextures(m_dir.path(), &error)) {
             throw std::runtime_error("race world: " + error);
         }
         if (hs.sound) {
@@ -198,6 +198,18 @@ private:
 };
 
 inline void carInput(const clCarObject& hcar, float* hs, float* ha, float* hb) { hcar.getInput_(hs, ha, hb); }
+
+// A race to its goal in one lap (a race that needs only to finish): once
+// the race service is made, the referee's count of gate crossings to the
+// goal is cut to a lap's, and hdone set.
+inline void oneLap(World& hw, bool* hdone)
+{
+    if (*hdone || !clRaceService::isLive()) return;
+    clGameRule& r = hw.rule();
+    r.m_lap_max = int(r.mimp_lap_line_list.size());
+    r.m_true_lap_max = 1;
+    *hdone = true;
+}
 
 // The demo course of stage hstage (0 to 3) from the source tree, built;
 // false, with a failure added, when there is none.

@@ -417,7 +417,12 @@ TEST_F(RaceRun, SingleRaceToTheGoalAndItsReplayRepeatsIt)
             testsupport::RaceLoad load;
             ASSERT_EQ(load.id(), SEQ_ID_EXIT);
             testing::internal::CaptureStderr();
+            // One lap holds every sound checked (the music loops within
+            // it) and more than the replay shows: the referee's count of
+            // gate crossings to the goal is cut to a lap's.
+            bool shortened = false;
             id = runRecorded(w, stage, 60 * 60 * 6, &race, true, SeqSingleRace, [&](const Frame& f) {
+                racerig::oneLap(w, &shortened);
                 heard.frame(f, w.audio()->render());
                 trace.frame(f, kit.lines(), clRaceService::isLive() ? w.sound().callRecord().m_grd_attr : nullptr);
                 kit.clear();
@@ -543,7 +548,11 @@ TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)
     s.stage = STAGE_ID_ICE_SNOW;
     World w(s, false);
     std::vector<Frame> race;
-    const emSeqId id = runRecorded(w, s.stage, 60 * 60 * 6, &race, true, SeqTimeAttackRace);
+    // A lap is all a ghost needs.
+    bool shortened = false;
+    const emSeqId id = runRecorded(w, s.stage, 60 * 60 * 6, &race, true, SeqTimeAttackRace,
+                                   [&](const Frame&) { racerig::oneLap(w, &shortened); });
+    EXPECT_TRUE(shortened);
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_EQ(race.back().status, RACE_STATUS_GOAL);
     EXPECT_TRUE(std::filesystem::exists(nsGameReplay::GhostCar_SavedFile(s.stage)));

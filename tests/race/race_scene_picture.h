@@ -31,6 +31,7 @@
 #include "service/application.h"
 #include "support/picture.h"
 #include "support/test_support.h"
+#include "support/race_harness.h"
 
 namespace racepicture {
 
@@ -162,6 +163,46 @@ inline void scissorFrames(bool hon)
     hon ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
 }
 
+// Which frames of a run are drawn whole: by default each is drawn into one
+// pixel. A picture is read after the draw that made it, and the blur of a
+// boost or a landing reads the picture before it, so both must have been
+// drawn whole; reading any other is a fault of the test, and fails it.
+class WholeFrames {
+public:
+    // The run starts drawing into one pixel.
+    void start()
+    {
+        m_whole[0] = m_whole[1] = false;
+        next(false);
+    }
+    // At each frame's callback, before anything reads the picture.
+    void drawn()
+    {
+        m_whole[1] = m_whole[0];
+        m_whole[0] = m_next;
+        next(false);
+    }
+    // The next draw whole or into one pixel.
+    void next(bool hwhole)
+    {
+        m_next = hwhole;
+        scissorFrames(!hwhole);
+    }
+    // In the callback of frame hnow: the next draw is whole when hread
+    // holds for the frame after it or the one after that.
+    void ahead(int hnow, const std::function<bool(int)>& hread) { next(hread(hnow + 1) || hread(hnow + 2)); }
+    // The last finished scene.
+    std::vector<uint8_t> scene(const clRace& hrace) const
+    {
+        EXPECT_TRUE(m_whole[0] && m_whole[1]) << "a picture read, or the one before it, was drawn into one pixel";
+        return finishedScene(hrace);
+    }
+
+private:
+    bool m_next = false;
+    bool m_whole[2] = {false, false};  // the last draw and the one before
+};
+
 // The truck set down at rest on hposture, drawn and followed by the camera
 // from there at once.
 inline void setBackAtRest(clPlayerCar& hcar, const clMatrix& hposture)
@@ -221,19 +262,22 @@ protected:
         std::string error;
         ASSERT_TRUE(demodata::writeCarModels(hw.dir(), &error) && demodata::writeStandardShader(hw.dir(), &error) &&
                     demodata::writePostShaders(hw.dir(), &error) && demodata::writeShadowMapConf(hw.dir(), &error) &&
-                    (!hstage || demodata::writeStageModels(hw.dir(), &error)))
+                    (!hstage || raceharness::copyWritten("stage-models", demodata::writeStageModels, hw.dir(), &error)))
             << error;
     }
 
     // Runs hrun (a race sequence), calling hframe with the race and its
     // frame number (1 = the race's first) after every frame until it
-    // returns false.
+    // returns false. With hwhole, every frame is drawn into one pixel
+    // unless hframe asks hwhole for it.
     static void run(racerig::World& hw, const std::function<emSeqId()>& hrun,
-                    const std::function<bool(clRace&, int)>& hframe)
+                    const std::function<bool(clRace&, int)>& hframe, WholeFrames* hwhole = nullptr)
     {
         int frames = 0;
         bool going = true;
+        if (hwhole != nullptr) hwhole->start();
         hw.pad(0).on_frame = [&]() {
+            if (hwhole != nullptr) hwhole->drawn();
             clRace* race = currentRace();
             if (race == nullptr || !going) return;
             going = hframe(*race, ++frames);
@@ -241,6 +285,7 @@ protected:
         };
         hrun();
         hw.pad(0).on_frame = nullptr;
+        scissorFrames(false);
     }
 };
 

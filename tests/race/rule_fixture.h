@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(demodata::writeRaceScripts(m_dir.path(), &error) &&
+        ASSERT_TRUE(raceharness::copyRaceScripts(m_dir.path(), &error) &&
                     demodata::writeCarTuneScripts(m_dir.path(), &error)) << error;
     }
     void TearDown() override

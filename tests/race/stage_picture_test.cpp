@@ -25,6 +25,7 @@
 #include "nn/nncamera.h"
 #include "nn/nnlight.h"
 #include "support/test_support.h"
+#include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
 
@@ -41,7 +42,7 @@ protected:
         ASSERT_TRUE(graphicstest::holdWindow());
         std::string error;
         ASSERT_TRUE(demodata::writeStandardShader(m_dir.path(), &error)) << error;
-        ASSERT_TRUE(demodata::writeStageModels(m_dir.path(), &error)) << error;
+        ASSERT_TRUE(raceharness::copyWritten("stage-models", demodata::writeStageModels, m_dir.path(), &error)) << error;
         m_cd = std::make_unique<testsupport::ScopedChdir>(m_dir.path());
         clGameIo::create();
         m_saved_view = clGraphics::getInstance().getView();

@@ -21,6 +21,7 @@
 #include "kernel/view.h"
 #include "service/csv_load.h"
 #include "support/test_support.h"
+#include "support/race_harness.h"
 
 using namespace nsKelmorGameDef;
 
@@ -297,7 +298,7 @@ TEST_F(StartCamera, PointTableReadsAtMostEightyEntries)
 TEST_F(StartCamera, DemoTablesCoverTheLap)
 {
     std::string error;
-    ASSERT_TRUE(demodata::writeRaceViewData(m_dir.path(), &error)) << error;
+    ASSERT_TRUE(raceharness::copyWritten("race-views", demodata::writeRaceViewData, m_dir.path(), &error)) << error;
     const char* names[4] = {"canyon", "mountain", "ice", "factory"};
     for (int st = 0; st < 4; ++st) {
         clStartBeforCamera fly;
@@ -324,8 +325,8 @@ TEST_F(StartCamera, DemoTablesCoverTheLap)
 TEST_F(StartCamera, DemoPointCamerasSeeTheCarOverTheGround)
 {
     std::string error;
-    ASSERT_TRUE(demodata::writeRaceViewData(m_dir.path(), &error)) << error;
-    ASSERT_TRUE(demodata::writeDriveModels(m_dir.path(), &error)) << error;
+    ASSERT_TRUE(raceharness::copyWritten("race-views", demodata::writeRaceViewData, m_dir.path(), &error)) << error;
+    ASSERT_TRUE(raceharness::copyWritten("drive-models", demodata::writeDriveModels, m_dir.path(), &error)) << error;
     const struct {
         const char* course;
         const stGroundCollHeader* grid;

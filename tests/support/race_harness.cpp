@@ -1,12 +1,22 @@
 #include "support/race_harness.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "datawriter/car_tune.h"
+#include "datawriter/demo_tree.h"
 #include "datawriter/drive_models.h"
 #include "datawriter/race_scripts.h"
+#include "datawriter/source_dirs.h"
 #include "kelmor/car/car_disp_container.h"
 #include "kelmor/car/draw_object_cache.h"
 #include "kelmor/drive/drive_load_node_list.h"
@@ -72,11 +82,103 @@ clGameIo& freshGame(emGameMode hmode, emStageId hstage, int hmembers)
     return io;
 }
 
+namespace {
+
+// What written files depend on beyond the writer linked into this program:
+// the course descriptions it reads.
+std::string writtenKey()
+{
+    const auto mtime = [](const std::string& hpath) {
+        struct stat st {};
+        return stat(hpath.c_str(), &st) == 0 ? std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec)
+                                             : std::string("-");
+    };
+    std::string key = mtime("/proc/self/exe");
+    for (const char* unit : {"grd", "jun", "ice", "fac"}) {
+        key += " " + mtime(std::string(demodata::courseDir()) + "/" + unit + ".course");
+    }
+    return key + "\n";
+}
+
+// The folder holding what hwrite writes for this build, written when it
+// holds nothing of it yet.
+bool writtenDir(const std::string& hname, const Writer& hwrite, std::string* hdir, std::string* herror)
+{
+    static std::map<std::string, std::string> s_dirs;
+    const auto known = s_dirs.find(hname);
+    if (known != s_dirs.end()) {
+        *hdir = known->second;
+        return true;
+    }
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string base =
+        std::string(KELMOR_BINARY_DIR) + "/" + hname + "-" + (ec ? std::string("test") : exe.filename().string());
+    const std::string stamp_file = base + "/.written";
+    const std::string key = writtenKey();
+    const int lock = open((base + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    std::string stamp;
+    if (FILE* f = std::fopen(stamp_file.c_str(), "r")) {
+        char buf[256] = {};
+        stamp = std::fgets(buf, sizeof buf, f) != nullptr ? buf : "";
+        std::fclose(f);
+    }
+    bool ok = true;
+    if (stamp != key) {
+        // Written aside and moved into place: the folder is whole or absent.
+        const std::string fresh = base + ".new", old = base + ".old";
+        std::filesystem::remove_all(fresh, ec);
+        ok = hwrite(fresh, herror) && demodata::writeFile(fresh + "/.written", key, herror);
+        if (ok) {
+            std::filesystem::remove_all(old, ec);
+            std::rename(base.c_str(), old.c_str());
+            ok = std::rename(fresh.c_str(), base.c_str()) == 0;
+            if (!ok) *herror = fresh + ": cannot be moved to " + base;
+            std::filesystem::remove_all(old, ec);
+        }
+    }
+    if (lock >= 0) {
+        flock(lock, LOCK_UN);
+        close(lock);
+    }
+    if (ok) s_dirs[hname] = *hdir = base;
+    return ok;
+}
+
+}  // namespace
+
+bool copyWritten(const std::string& hname, const Writer& hwrite, const std::string& hdir, std::string* herror)
+{
+    std::string from;
+    if (!writtenDir(hname, hwrite, &from, herror)) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(hdir, ec);
+    for (std::filesystem::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path name = it->path().filename();
+        if (name == ".written") continue;
+        std::filesystem::copy(it->path(), std::filesystem::path(hdir) / name,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                              ec);
+        if (ec) break;
+    }
+    if (ec) {
+        *herror = from + " to " + hdir + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool copyRaceScripts(const std::string& hdir, std::string* herror)
+{
+    return copyWritten("race-scripts", demodata::writeRaceScripts, hdir, herror);
+}
+
 RaceHarness::RaceHarness(const Setup& hsetup)
 {
     std::string error;
-    if (!demodata::writeRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
-        !demodata::writeDriveModels(m_dir.path(), &error)) {
+    if (!copyRaceScripts(m_dir.path(), &error) || !demodata::writeCarTuneScripts(m_dir.path(), &error) ||
+        !raceharness::copyWritten("drive-models", demodata::writeDriveModels, m_dir.path(), &error)) {
         throw std::runtime_error("race harness: " + error);
     }
 

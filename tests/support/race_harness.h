@@ -72,4 +72,13 @@ void finishGates(clGameRule& hrule, nsKelmorGameDef::emPlayerId hown, float hgat
 void enterMatch(int hentered);
 void leaveLink();
 
+// What one of the demo writer's functions writes under a folder, written
+// once for each build of the test program into the build folder (under a
+// lock, as hname) and copied from there into hdir: some take seconds under
+// the sanitizers, and test after test needs them.
+typedef bool (*Writer)(const std::string& hdir, std::string* herror);
+bool copyWritten(const std::string& hname, const Writer& hwrite, const std::string& hdir, std::string* herror);
+// The race scripts (demodata::writeRaceScripts): their view data is the slow part.
+bool copyRaceScripts(const std::string& hdir, std::string* herror);
+
 }  // namespace raceharness
