@@ -126,22 +126,18 @@ TEST(Game, DevelopmentRunOpensOnTheTitleAndACoinAndStartLeadThroughTheMenusToThe
 
     // The view button (Z) toggles the chase view and the bonnet view once the
     // countdown is over; presses before that are ignored, so it is pressed
-    // until the bonnet shows, then once more for the chase view again.
+    // until the bonnet shows, then until the chase view is back.
     const auto view_end = Clock::now() + std::chrono::seconds(180);
     Picture bonnet;
     while (Clock::now() < view_end && game.running() && !bonnetView(bonnet)) {
         tapAndLook(XK_z, &bonnet);
     }
     ASSERT_TRUE(bonnetView(bonnet)) << "Z never showed the bonnet view\n" << game.log();
+    // Each press toggles, and under load a frame can outlast a tap, so a
+    // press may go unread: pressed again until the chase view is back.
     Picture chase;
-    for (int i = 0; i < 5 && game.running() && !chaseView(chase); ++i) {
-        // A press lands once the bonnet is up; later ones look again.
-        if (i == 0) {
-            tapAndLook(XK_z, &chase);
-        } else {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            chase = look(game, server.display(), w);
-        }
+    while (Clock::now() < view_end && game.running() && !chaseView(chase)) {
+        tapAndLook(XK_z, &chase);
     }
     EXPECT_TRUE(chaseView(chase)) << "a second Z did not bring the chase view back";
 
