@@ -12,6 +12,11 @@
 # The suites named in CABINETS start four linked cabinets, each a process
 # that must keep its frames and its link in real time: their tests claim four
 # processors, so that a parallel run does not starve them, and start early.
+# The suites named in LIGHT_CABINETS do the same with cabinets that draw into
+# one pixel and use about half a core together: they claim half the cores
+# ctest may use (nproc, which heeds taskset), at most four. On two cores a
+# claim of four would hold the whole machine for each of their cases, one
+# after another at the end of the run.
 #
 # A program whose cases passed except some that skipped themselves ends with
 # 77 (tests/test_main.cpp): ctest lists its test as skipped, not passed.
@@ -21,10 +26,11 @@
 #
 # Called as kelmor_write_suites(EXE <program> FILE <ctest file> DIR <working
 # folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>
-# [SPLIT <suite>...] [CABINETS <suite>...] [LONG <suite>...]).
+# [SPLIT <suite>...] [CABINETS <suite>...] [LIGHT_CABINETS <suite>...]
+# [LONG <suite>...]).
 
 function(kelmor_write_suites)
-  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS;LONG" ${ARGN})
+  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS;LIGHT_CABINETS;LONG" ${ARGN})
   execute_process(COMMAND "${A_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${A_DIR}"
     TIMEOUT ${A_DISCOVERY_TIMEOUT}
@@ -58,6 +64,7 @@ function(kelmor_write_suites)
   endforeach()
 
   set(script "")
+  set(claim_needed FALSE)
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" suite_id)
     list(LENGTH cases_${suite_id} count)
@@ -69,9 +76,14 @@ function(kelmor_write_suites)
     # ctest reads this file with no policies set, so no IN_LIST.
     list(FIND A_SPLIT "${suite}" split)
     list(FIND A_CABINETS "${suite}" cabinets)
+    list(FIND A_LIGHT_CABINETS "${suite}" light)
     set(processors "")
     if(cabinets GREATER -1)
       set(processors " PROCESSORS 4")
+    elseif(light GREATER -1)
+      set(processors " PROCESSORS \${kelmor_light_claim}")
+      set(claim_needed TRUE)
+      set(cabinets ${light})
     endif()
     if(split GREATER -1)
       # Each case keeps the whole suite's time limit: one case is often most
@@ -99,5 +111,22 @@ function(kelmor_write_suites)
       string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES DISABLED TRUE)\n")
     endif()
   endforeach()
+  # The light cabinets' claim is worked out each time ctest reads the file:
+  # the same build may run on fewer cores.
+  set(claim [==[
+execute_process(COMMAND nproc OUTPUT_VARIABLE kelmor_cores OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT kelmor_cores MATCHES "^[1-9][0-9]*$")
+  set(kelmor_cores 8)
+endif()
+math(EXPR kelmor_light_claim "${kelmor_cores} / 2")
+if(kelmor_light_claim LESS 1)
+  set(kelmor_light_claim 1)
+elseif(kelmor_light_claim GREATER 4)
+  set(kelmor_light_claim 4)
+endif()
+]==])
+  if(claim_needed)
+    set(script "${claim}${script}")
+  endif()
   file(WRITE "${A_FILE}" "${script}")
 endfunction()
