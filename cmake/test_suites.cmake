@@ -14,9 +14,10 @@
 # processors, so that a parallel run does not starve them, and start early.
 # The suites named in LIGHT_CABINETS do the same with cabinets that draw into
 # one pixel and use about half a core together: they claim half the cores
-# ctest may use (nproc, which heeds taskset), at most four. On two cores a
-# claim of four would hold the whole machine for each of their cases, one
-# after another at the end of the run.
+# ctest may use (nproc, which heeds taskset), at most four, and run one at a
+# time, each beside other tests. On two cores a claim of four would hold the
+# whole machine for each of their cases, and two side by side would leave
+# most of it idle.
 #
 # A program whose cases passed except some that skipped themselves ends with
 # 77 (tests/test_main.cpp): ctest lists its test as skipped, not passed.
@@ -81,7 +82,7 @@ function(kelmor_write_suites)
     if(cabinets GREATER -1)
       set(processors " PROCESSORS 4")
     elseif(light GREATER -1)
-      set(processors " PROCESSORS \${kelmor_light_claim}")
+      set(processors " PROCESSORS \${kelmor_light_claim} RESOURCE_LOCK kelmor_light_cabinets")
       set(claim_needed TRUE)
       set(cabinets ${light})
     endif()
