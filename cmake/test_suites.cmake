@@ -14,10 +14,12 @@
 # processors, so that a parallel run does not starve them, and start early.
 # The suites named in LIGHT_CABINETS do the same with cabinets that draw into
 # one pixel and use about half a core together: they claim half the cores
-# ctest may use (nproc, which heeds taskset), at most four, and run one at a
-# time, each beside other tests. On two cores a claim of four would hold the
-# whole machine for each of their cases, and two side by side would leave
-# most of it idle.
+# ctest may use (nproc, which heeds taskset), at most four. On two cores a
+# claim of four would hold the whole machine for each of their cases.
+#
+# The suites named in PACED keep real time with little CPU, as the light
+# cabinets do: the tests of both run one at a time, each beside heavier
+# tests. Two of them side by side leave a small machine mostly idle.
 #
 # A program whose cases passed except some that skipped themselves ends with
 # 77 (tests/test_main.cpp): ctest lists its test as skipped, not passed.
@@ -28,10 +30,10 @@
 # Called as kelmor_write_suites(EXE <program> FILE <ctest file> DIR <working
 # folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>
 # [SPLIT <suite>...] [CABINETS <suite>...] [LIGHT_CABINETS <suite>...]
-# [LONG <suite>...]).
+# [PACED <suite>...] [LONG <suite>...]).
 
 function(kelmor_write_suites)
-  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS;LIGHT_CABINETS;LONG" ${ARGN})
+  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS;LIGHT_CABINETS;PACED;LONG" ${ARGN})
   execute_process(COMMAND "${A_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${A_DIR}"
     TIMEOUT ${A_DISCOVERY_TIMEOUT}
@@ -78,13 +80,17 @@ function(kelmor_write_suites)
     list(FIND A_SPLIT "${suite}" split)
     list(FIND A_CABINETS "${suite}" cabinets)
     list(FIND A_LIGHT_CABINETS "${suite}" light)
+    list(FIND A_PACED "${suite}" paced)
     set(processors "")
     if(cabinets GREATER -1)
       set(processors " PROCESSORS 4")
     elseif(light GREATER -1)
-      set(processors " PROCESSORS \${kelmor_light_claim} RESOURCE_LOCK kelmor_light_cabinets")
+      set(processors " PROCESSORS \${kelmor_light_claim}")
       set(claim_needed TRUE)
       set(cabinets ${light})
+    endif()
+    if(light GREATER -1 OR paced GREATER -1)
+      string(APPEND processors " RESOURCE_LOCK kelmor_paced")
     endif()
     if(split GREATER -1)
       # Each case keeps the whole suite's time limit: one case is often most
