@@ -119,7 +119,17 @@ class LinkLauncherRun {
 public:
     LinkLauncherRun(const std::string& hdir, int hcabinets) : m_dir(hdir), m_cabinets(hcabinets)
     {
-        std::ofstream(hdir + "/game") << "#!/bin/sh\necho $$ > \"$KELMOR_ROOT/game.pid\"\nexec sleep 600\n";
+        // The data folder: a configuration with the cabinet's screen.
+        std::filesystem::create_directories(hdir + "/data-kelmor/config");
+        std::ofstream(hdir + "/data-kelmor/config/kernel.nut") << "SCREEN_XSIZE <- 1280\nSCREEN_YSIZE <- 768\n"
+                                                                  "MAIN_SCREEN_XSIZE <- 960\nMAIN_SCREEN_YSIZE <- 576\n"
+                                                                  "FONT_XSIZE <- 16\n";
+        std::filesystem::create_directories(hdir + "/data-global");
+        // The game notes where it runs: its window's place and its screen.
+        std::ofstream(hdir + "/game") << "#!/bin/sh\n"
+                                         "{ echo \"$KELMOR_WINDOW_POSITION\"; tr '\\n' ' ' < data-kelmor/config/kernel.nut;"
+                                         " [ -d data-global ] && echo data; } > \"$KELMOR_ROOT/game.seen\"\n"
+                                         "echo $$ > \"$KELMOR_ROOT/game.pid\"\nexec sleep 600\n";
         chmod((hdir + "/game").c_str(), 0755);
         std::ofstream(hdir + "/tool") << "#!/bin/sh\nexit 0\n";
         chmod((hdir + "/tool").c_str(), 0755);
@@ -185,6 +195,15 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     pid_t Launcher() const { return m_pid; }
+    // What cabinet hcabinet's game noted.
+    std::string Seen(int hcabinet) const
+    {
+        std::ifstream in(m_dir + "/roots/" + std::to_string(m_cabinets) + "-cabinets/cab" + std::to_string(hcabinet) +
+                         "/game.seen");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
     const std::vector<pid_t>& Games() const { return m_games; }
 
     // Gone, or a zombie nobody reaped yet.
@@ -233,6 +252,14 @@ TEST(LinkLauncher, StopsEveryCabinetOnTermOrIntOrWhenOneCabinetEnds)
         LinkLauncherRun run(dir.path(), c.cabinets);
         ASSERT_GT(run.Launcher(), 0);
         ASSERT_TRUE(run.WaitForGames()) << "every cabinet's game starts";
+        // Each window half the screen, in its own quarter of a 1360 x 768 desktop.
+        const char* const places[4] = {"0,0", "680,0", "0,384", "680,384"};
+        for (int i = 0; i < c.cabinets; ++i) {
+            EXPECT_EQ(run.Seen(i), std::string(places[i]) +
+                                       "\nSCREEN_XSIZE <- 640 SCREEN_YSIZE <- 384 MAIN_SCREEN_XSIZE <- 480 "
+                                       "MAIN_SCREEN_YSIZE <- 288 FONT_XSIZE <- 16 data\n")
+                << "cabinet " << i;
+        }
         if (c.signal != 0) {
             kill(run.Launcher(), c.signal);
         } else {
