@@ -154,16 +154,24 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     case ANIME_ID_SEL_COMMON_PART_TIME: {
         // Each frame holds the ten digit slots: the tens at the left, the
         // units at the right; the new digits of a roll drop in from above
-        // over frames 50 to 60.
+        // over frames 50 to 60, while the slots of a changed tens digit and
+        // of the units stay empty so that no digit shows twice (the red tens
+        // slot stays: below ten the tens do not change).
         frames->assign(110, AnmFrame());
         for (int f = 0; f < 110; ++f) {
             std::vector<AnmRecord>& r = (*frames)[size_t(f)].records;
+            // At frame 60 the new digits have come to rest where the
+            // resting slots show them.
+            const bool rolling = f >= 50 && f < 60;
             const float drop = f >= 50 && f <= 60 ? float(60 - f) * -4.0f : 0.0f;
-            for (int id : {IMAGE_ID_SEL_COMMON_TIME_0, IMAGE_ID_SEL_COMMON_TIME_6, IMAGE_ID_SEL_COMMON_TIME_1}) {
+            for (int id : {IMAGE_ID_SEL_COMMON_TIME_6, IMAGE_ID_SEL_COMMON_TIME_1}) {
                 r.push_back(anmPlaced(region(language, id), 0.0f, 0.0f));
             }
-            for (int id : {IMAGE_ID_SEL_COMMON_TIME_4, IMAGE_ID_SEL_COMMON_TIME_3}) {
-                r.push_back(anmPlaced(region(language, id), 64.0f, 0.0f));
+            if (!rolling) {
+                r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_COMMON_TIME_0), 0.0f, 0.0f));
+                for (int id : {IMAGE_ID_SEL_COMMON_TIME_4, IMAGE_ID_SEL_COMMON_TIME_3}) {
+                    r.push_back(anmPlaced(region(language, id), 64.0f, 0.0f));
+                }
             }
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_COMMON_TIME_2), 0.0f, drop));
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_COMMON_TIME_5), 64.0f, drop));
