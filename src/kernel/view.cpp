@@ -68,26 +68,51 @@ void clView::setCameraMatrix(const NNS_MATRIX& m, const NNS_MATRIX& inv)
 
 void clView::make()
 {
-    // Angle32: 65,536 a turn, truncated (45 degrees is 0x1FFF).
-    const Angle32 angle = saturateToInt32(m_fov * 182.04443f, m_fov_angle);
+    m_make = true;
+    // Outside (0, 180) degrees the projection turns over or collapses: the
+    // last good angle stays, while aspect, clip and centre still apply.
+    Angle32 angle = m_fov_angle;
+    const bool fov_good = m_fov > 0.0f && m_fov < 180.0f;
+    if (fov_good) {
+        // Angle32: 65,536 a turn, truncated (45 degrees is 0x1FFF).
+        angle = saturateToInt32(m_fov * 182.04443f, m_fov_angle);
+    } else {
+        sayOnce_(REFUSED_FOV);
+    }
     NNS_MATRIX44 perspective;
     nnMakePerspectiveMatrix(&perspective, angle, m_aspect, m_near, m_far);
     NNS_MATRIX44 projection;
     nnMultiplyTranslationMatrix44(&projection, m_center_x, m_center_y, 0.0f, &perspective);
-    m_make = true;
-    // A field of view, aspect or clip range of zero divides by zero: the view
-    // keeps the projection it had rather than draw nothing or garbage.
+    // A field of view under an angle unit, an aspect or clip range of zero
+    // divides by zero: the view keeps the projection it had rather than draw
+    // nothing or garbage.
     for (float e : projection.M) {
         if (!std::isfinite(e)) {
-            std::fprintf(stderr,
-                         "view: field of view %g, aspect %g and clip %g to %g give no projection; the last one is "
-                         "kept\n",
-                         double(m_fov), double(m_aspect), double(m_near), double(m_far));
+            sayOnce_(REFUSED_PROJECTION);
             return;
         }
     }
     m_fov_angle = angle;
     m_projection_matrix = projection;
+    if (fov_good) {
+        m_said = 0;  // sound again: a later fault is worth saying again
+    }
+}
+
+void clView::sayOnce_(unsigned hcause)
+{
+    if ((m_said & hcause) != 0) {
+        return;
+    }
+    m_said |= hcause;
+    if (hcause == REFUSED_FOV) {
+        std::fprintf(stderr, "view: field of view %g is outside 0 to 180 degrees; the last good angle is kept\n",
+                     double(m_fov));
+        return;
+    }
+    std::fprintf(stderr,
+                 "view: field of view %g, aspect %g and clip %g to %g give no projection; the last one is kept\n",
+                 double(m_fov), double(m_aspect), double(m_near), double(m_far));
 }
 
 void clView::setup()

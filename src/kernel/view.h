@@ -84,7 +84,13 @@ public:
     bool m_setup_pending = false;
 
 private:
-    // The angle of the last projection made: a field of view that is not a
-    // number keeps it.
+    enum : unsigned { REFUSED_FOV = 1, REFUSED_PROJECTION = 2 };
+    // Says a refused setting once until the view is sound again, not once a
+    // frame while a camera keeps setting it.
+    void sayOnce_(unsigned hcause);
+
+    // The angle of the last projection made: a field of view outside
+    // (0, 180) degrees keeps it.
     Angle32 m_fov_angle = 0x1FFF;
+    unsigned m_said = 0;
 };

@@ -8,6 +8,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "base/regular_file.h"
 #include "standin/av_stdio.h"
@@ -61,6 +63,9 @@ void clAdxDecoder::close()
     m_rate = m_channels = 0;
     m_total = m_given = 0;
     m_loop_start = m_loop_end = 0;
+    m_loop_note.clear();
+    m_loop_said = false;
+    m_name.clear();
     m_end = false;
     m_pending.clear();
     m_pending_pos = 0;
@@ -74,6 +79,7 @@ bool clAdxDecoder::openFile(const char* path, std::string* error)
     if (m_file == nullptr) {
         return false;
     }
+    m_name = path;
     if (!open_(error)) {
         *error = std::string(path) + ": " + *error;
         close();
@@ -87,6 +93,7 @@ bool clAdxDecoder::openMemory(const uint8_t* data, size_t size, std::string* err
     close();
     m_mem = data;
     m_mem_size = size;
+    m_name = "a stream in memory";
     if (!open_(error)) {
         close();
         return false;
@@ -151,16 +158,12 @@ bool clAdxDecoder::open_(std::string* error)
         return false;
     }
     m_total = be32(head + 12);
-    // The loop, when the header holds one that lies inside the sound: the
-    // header ends where the audio starts, two bytes past the copyright offset.
+    // The loop, when the header holds one: the header ends where the audio
+    // starts, two bytes past the copyright offset.
     const int header_end = ((head[2] << 8) | head[3]) + 4;
     const int fields = head[0x12] == 3 ? kLoopFieldsV3 : (head[0x12] == 4 ? kLoopFieldsV4 : 0);
     if (fields > 0 && header_end >= fields + 16 && got >= fields + 16 && be32(head + fields) != 0) {
-        const int64_t start = be32(head + fields + 4), end = be32(head + fields + 12);
-        if (start + kMinLoopFrames <= end && (m_total == 0 || end <= m_total)) {
-            m_loop_start = start;
-            m_loop_end = end;
-        }
+        setLoop_(be32(head + fields + 4), be32(head + fields + 12));
     }
     if (seek_(this, 0, SEEK_SET) != 0) {
         *error = "cannot rewind";
@@ -260,7 +263,63 @@ bool clAdxDecoder::decodeMore_()
         }
         av_packet_unref(m_packet);
     }
+    if (m_end && m_loop_end > m_given) {
+        dataEndsEarly_();
+    }
     return !m_pending.empty();
+}
+
+void clAdxDecoder::setLoop_(int64_t hstart, int64_t hend)
+{
+    char note[200] = {};
+    if (m_total > 0 && hend > m_total) {
+        std::snprintf(note, sizeof note, "its loop ends at sample %lld, past its %lld", static_cast<long long>(hend),
+                      static_cast<long long>(m_total));
+        hend = m_total;
+    } else if (hstart + kMinLoopFrames > hend) {
+        std::snprintf(note, sizeof note, "its loop from sample %lld to %lld is under %lld samples",
+                      static_cast<long long>(hstart), static_cast<long long>(hend),
+                      static_cast<long long>(kMinLoopFrames));
+    }
+    if (hstart + kMinLoopFrames > hend) {
+        hstart = 0;
+        hend = m_total;
+    }
+    m_loop_start = hstart;
+    m_loop_end = hend >= kMinLoopFrames ? hend : 0;
+    if (note[0] != '\0') {
+        m_loop_note = std::string(note) + loopsOver_();
+    }
+}
+
+std::string clAdxDecoder::loopsOver_() const
+{
+    if (m_loop_end == 0) {
+        return "; too short to loop, it plays once";
+    }
+    return "; it loops from sample " + std::to_string(m_loop_start) + " to " + std::to_string(m_loop_end);
+}
+
+// The data stops before the loop's end (a file cut short, or damage): the
+// loop closes over what is there.
+void clAdxDecoder::dataEndsEarly_()
+{
+    const int64_t end = m_loop_end;
+    if (m_loop_start + kMinLoopFrames > m_given) {
+        m_loop_start = 0;
+    }
+    m_loop_end = m_given >= kMinLoopFrames ? m_given : 0;
+    m_loop_note = "its data ends at sample " + std::to_string(m_given) + ", before its loop's end at " +
+                  std::to_string(end) + loopsOver_();
+    sayLoop_();
+}
+
+void clAdxDecoder::sayLoop_()
+{
+    if (!m_loop_said && !m_loop_note.empty()) {
+        m_loop_said = true;
+        std::fprintf(stderr, "audio kit: stream %s: %s\n", m_name.c_str(), m_loop_note.c_str());
+    }
 }
 
 int clAdxDecoder::read(float* out, int n)
@@ -268,12 +327,16 @@ int clAdxDecoder::read(float* out, int n)
     if (m_codec == nullptr) {
         return 0;
     }
+    sayLoop_();
     int done = 0;
     while (done < n) {
         if (m_pending_pos >= m_pending.size() && m_loop_end > 0 && m_given >= m_loop_end && !loopBack_()) {
             break;
         }
         if (m_pending_pos >= m_pending.size() && !decodeMore_()) {
+            if (m_loop_end > 0 && m_given >= m_loop_end) {
+                continue;  // the data ended early and the loop closes there
+            }
             break;
         }
         const size_t avail = (m_pending.size() - m_pending_pos) / m_channels;
@@ -296,6 +359,8 @@ bool clAdxDecoder::rewind()
     m_file = nullptr;
     const uint8_t* mem = m_mem;
     const size_t mem_size = m_mem_size;
+    std::string name = m_name;
+    const bool said = m_loop_said;
     if (file != nullptr) {
         std::rewind(file);
     }
@@ -303,24 +368,28 @@ bool clAdxDecoder::rewind()
     m_file = file;
     m_mem = mem;
     m_mem_size = mem_size;
+    m_name = std::move(name);
     std::string error;
     if (!open_(&error)) {
         close();
         return false;
     }
+    m_loop_said = said;
     return true;
 }
 
 bool clAdxDecoder::loopBack_()
 {
+    // The loop in use, which the data may have shortened since the header.
+    const int64_t start = m_loop_start, end = m_loop_end;
     if (!rewind()) {
         return false;
     }
     // Decoded up to the loop's start, so the predictor carries on as it did.
-    const int64_t end = m_loop_end;
+    m_loop_start = start;
     m_loop_end = 0;
     float skip[2 * 1024];
-    for (int64_t left = m_loop_start; left > 0;) {
+    for (int64_t left = start; left > 0;) {
         const int got = read(skip, static_cast<int>(std::min<int64_t>(left, 1024)));
         if (got <= 0) {
             return false;
@@ -338,7 +407,9 @@ bool clAdxDecoder::decodeAll(const uint8_t* data, size_t size, std::vector<float
     if (!d.openMemory(data, size, error)) {
         return false;
     }
-    d.m_loop_end = 0;  // a cue loops by its sheet's word, not its wave's
+    // A cue loops by its sheet's word, not its wave's.
+    d.m_loop_end = 0;
+    d.m_loop_note.clear();
     mono->clear();
     float block[2 * 1024];
     for (;;) {

@@ -15,7 +15,10 @@ struct AVFrame;
 // holds, samples handed out as floats at the file's own rate. The header's
 // sample count ends the sound, so the padding of the last block never plays
 // and a loop meets itself without a gap. A header with a loop plays on from
-// the loop's end to its start, for ever (a loop under 1024 frames is ignored).
+// the loop's end to its start, for ever. A loop that ends past the sound or
+// past the data present closes over the data there; one under 1024 frames,
+// which would stall the mixing, gives way to the whole sound: either is said
+// once, naming the file.
 class clAdxDecoder {
 public:
     clAdxDecoder() = default;
@@ -46,6 +49,10 @@ private:
     bool open_(std::string* error);
     bool decodeMore_();
     bool loopBack_();
+    void setLoop_(int64_t hstart, int64_t hend);
+    std::string loopsOver_() const;
+    void dataEndsEarly_();
+    void sayLoop_();
 
     FILE* m_file = nullptr;
     const uint8_t* m_mem = nullptr;
@@ -62,7 +69,10 @@ private:
     int m_channels = 0;
     int64_t m_total = 0;  // frames in the file; 0 when the header does not say
     int64_t m_given = 0;  // frames handed out since the start
-    int64_t m_loop_start = 0, m_loop_end = 0;  // the header's loop; no loop when the end is 0
+    int64_t m_loop_start = 0, m_loop_end = 0;  // the loop in use; no loop when the end is 0
+    std::string m_name;                        // for messages
+    std::string m_loop_note;                   // what was wrong with the loop, said once
+    bool m_loop_said = false;
     bool m_end = false;
     std::vector<float> m_pending;
     size_t m_pending_pos = 0;

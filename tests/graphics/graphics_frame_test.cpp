@@ -100,12 +100,13 @@ TEST_F(GraphicsFrame, ViewsRebuildTheirProjectionOnlyWhenAProjectionSettingChang
         EXPECT_TRUE(changed);
     }
 
-    // Settings that divide by zero keep the last projection and say so.
+    // Settings that divide by zero keep the last projection and say so, once
+    // however many frames set them.
     struct Zero {
         const char* what;
         void (*change)(clView&);
     } zeros[] = {
-        {"fov 0", [](clView& x) { x.setFov(0.0f); }},
+        {"fov under an angle unit", [](clView& x) { x.setFov(0.001f); }},
         {"clip 0 to 0", [](clView& x) { x.setClip(0.0f, 0.0f); }},
         {"clip 5 to 5", [](clView& x) { x.setClip(5.0f, 5.0f); }},
     };
@@ -113,17 +114,81 @@ TEST_F(GraphicsFrame, ViewsRebuildTheirProjectionOnlyWhenAProjectionSettingChang
         SCOPED_TRACE(z.what);
         clView x;
         const NNS_MATRIX44 before = x.getProjectionMatrix();
-        z.change(x);
         ::testing::internal::CaptureStderr();
-        x.make();
+        for (int frame = 0; frame < 3; ++frame) {
+            z.change(x);
+            x.make();
+        }
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("give no projection"), std::string::npos) << said;
+        EXPECT_EQ(said.find("give no projection"), said.rfind("give no projection")) << said;
         for (int i = 0; i < 16; ++i) {
             EXPECT_TRUE(std::isfinite(x.getProjectionMatrix().M[i])) << i;
             EXPECT_EQ(x.getProjectionMatrix().M[i], before.M[i]) << i;
         }
     }
+}
 
+// A field of view outside (0, 180) degrees would turn the picture over or
+// shrink it to a point: the view keeps its last good angle, says so once a
+// cause, and says it again after a good one.
+TEST_F(GraphicsFrame, ViewsKeepTheirLastGoodAngleForAFieldOfViewOutsideAHalfTurn)
+{
+    // cot(30 degrees), from 60 degrees truncated to 10922 angle units.
+    const float cot30 = 1.0f / std::tan(10922.0f / 65536.0f * 3.14159265f);
+    auto upright = [&](const clView& v, float a = 1280.0f / 768.0f) {
+        const NNS_MATRIX44& p = v.getProjectionMatrix();
+        for (float e : p.M) {
+            ASSERT_TRUE(std::isfinite(e));
+        }
+        // Neither turned over (a negative scale) nor squeezed to a point or
+        // spread to a line (a scale far from cot 30 degrees).
+        EXPECT_NEAR(p.M[5], cot30, 1e-3f);
+        EXPECT_NEAR(p.M[0], cot30 / a, 1e-3f);
+    };
+    const float nan = std::nanf("");
+    const float bad[] = {0.0f, -5.0f, 180.0f, 187.0f, 240.0f, 360.0f, 1e30f, -1e30f, nan, INFINITY};
+    for (float fov : bad) {
+        SCOPED_TRACE(fov);
+        clView v;
+        v.setFov(60.0f);
+        v.make();
+        upright(v);
+        ::testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 5; ++frame) {
+            v.setFov(fov);
+            v.make();
+            upright(v);
+        }
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("field of view"), std::string::npos) << said;
+        EXPECT_EQ(said.find("field of view"), said.rfind("field of view")) << said;
+        // The aspect still applies with the kept angle.
+        v.setAspect(2.0f);
+        v.make();
+        upright(v, v.getAspect());
+        // A good angle again, then the same fault: said again.
+        v.setFov(60.0f);
+        v.make();
+        ::testing::internal::CaptureStderr();
+        v.setFov(fov);
+        v.make();
+        said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("field of view"), std::string::npos) << said;
+        upright(v, v.getAspect());
+    }
+    // The edges inside stay: an angle just under a half turn is no fault.
+    clView wide;
+    ::testing::internal::CaptureStderr();
+    wide.setFov(179.0f);
+    wide.make();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_GT(wide.getProjectionMatrix().M[5], 0.0f);
+    EXPECT_NEAR(wide.getProjectionMatrix().M[5], std::tan(0.5f * 3.14159265f / 180.0f), 1e-3f);
+}
+
+TEST_F(GraphicsFrame, ViewsShiftAndScaleTheirProjection)
+{
     // The centre shifts the projected picture in device units.
     clView c;
     c.setCenter(0.25f, -0.5f);

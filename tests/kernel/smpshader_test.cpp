@@ -189,6 +189,52 @@ TEST_F(StdShaderBuild, AFailedBuildLeavesItsFilesAndResumes)
     EXPECT_STREQ(name, "./data-global/nncompiledshader//nnstdshader_0000000000000002036db6d800000000.vert");
 }
 
+// Every model's load builds again: a source that does not compile is compiled
+// and named once, not once a model, until its text changes.
+TEST_F(StdShaderBuild, AFailingSourceIsCompiledAndNamedOnceUntilItChanges)
+{
+    configure();
+    const std::string good = slurp("data-global/nnstdshader/nnstdshader.frag");
+    auto breakWith = [](const char* text) {
+        std::ofstream("data-global/nnstdshader/nnstdshader.frag", std::ios::binary | std::ios::trunc) << text;
+    };
+    breakWith("void main()\n{\n    gl_FragColor = vec4(1.0) *;\n}\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(smpBuildShader(), -1);
+    std::remove("error.log");
+    // Thirty models, each with a profile of its own, each building.
+    for (int model = 0; model < 30; ++model) {
+        NNS_SHADER_PROFILE p = nngFixedShaderProfile;
+        p.bLighting = NNE_TRUE;
+        p.nVertexMatrixIndex = model % 5;
+        p.TexCoord[0] = model % 4;
+        nnRegistShaderProfileGL(&p);
+        EXPECT_EQ(smpBuildShader(), -1) << model;
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string name = "./data-global/nnstdshader/nnstdshader.frag";
+    ASSERT_NE(said.find(name), std::string::npos) << said;
+    EXPECT_EQ(said.find(name), said.rfind(name)) << said;
+    // A compile that fails writes its log: none was written, none was made.
+    EXPECT_FALSE(std::filesystem::exists("error.log"));
+
+    // Another mistake is another text: compiled, logged and named again.
+    breakWith("void main()\n{\n    gl_FragColor = vec4(1.0) -;\n}\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(smpBuildShader(), -1);
+    EXPECT_EQ(smpBuildShader(), -1);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(name), std::string::npos) << said;
+    EXPECT_EQ(said.find(name), said.rfind(name)) << said;
+    EXPECT_NE(slurp("error.frag").find("vec4(1.0) -;"), std::string::npos);
+
+    // Mended: every waiting profile builds.
+    breakWith(good.c_str());
+    EXPECT_EQ(smpBuildShader(), 1);
+    EXPECT_EQ(nnGetUnbuildShaderProfileNumberGL(), 0);
+    expectAllBuiltAsGLSL();
+}
+
 // What nobody here wrote in place of a source: refused before the driver
 // sees it (a FIFO without blocking, an empty file without a null text), each
 // named once however many models build; mended, the build resumes.

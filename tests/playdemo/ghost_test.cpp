@@ -149,53 +149,104 @@ TEST_F(GhostTest, ForeignFilesAtTheGhostPathsAreRefusedByName)
 // the race runs without that ghost, and the next finished run is saved.
 TEST_F(GhostTest, AGhostTimeNoRunCouldHaveIsRefused)
 {
-    // A 150 s run on the jungle: the 390 countdown frames, 9000 timed, and
-    // the 360 of the result held after the goal.
-    const int frames = 390 + 9000 + 360;
-    // At most 1 s less than its frames allow (9750 - 390 - 360 - 60 frames);
-    // at most the jungle's clock: 75 s, 6 more at the easiest setting, the
-    // second it starts over, (27 + 1) + (20 + 1) s of extensions in each of 3
-    // laps, and a frame of standing clock for each second added.
+    // A 150 s run on the jungle, recorded three ways: as a race records it,
+    // the 390 countdown frames and the first of the run standing on the grid
+    // place, the run, and two frames past the goal with every input 0; the
+    // same with the 360 of a result held after the goal; and as the demo
+    // tree's ghosts are, exactly its 9000 timed frames.
+    auto moving = [](int i) {
+        stDriveLogFrameData_ r = record(static_cast<float>(i));
+        r.vecX = 100.0f + 0.5f * static_cast<float>(i);
+        return r;
+    };
+    auto raced = [&](int i) {
+        if (i <= 390) {
+            stDriveLogFrameData_ r = moving(0);
+            r.fAccel = 1.0f;  // revving on the grid
+            return r;
+        }
+        stDriveLogFrameData_ r = moving(i - 390);
+        if (i > 390 + 9000) {
+            r.fSteer = r.fAccel = r.fBrake = 0.0f;
+        }
+        return r;
+    };
+    struct Shape {
+        const char* what;
+        int frames;
+        std::function<stDriveLogFrameData_(int)> at;
+    } shapes[] = {{"as raced", 391 + 9000 + 2, raced},
+                  {"raced with the result held", 391 + 9000 + 360, raced},
+                  {"timed frames only", 9000, moving}};
+    // At most 1 s less than its timed frames allow; at most the jungle's
+    // clock: 75 s, 6 more at the easiest setting, the second it starts over,
+    // (27 + 1) + (20 + 1) s of extensions in each of 3 laps, and a frame of
+    // standing clock for each second added.
     const float shortest = 149.0f;
     const float longest = 75.0f + 6.0f + 1.0f + 147.0f + 147.0f / 60.0f;
     const float honest = 150.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &honest, 4);
-    int refused = 0;
-    for (int b = 0; b < 32; ++b) {
-        const uint32_t flipped_bits = bits ^ (1u << b);
-        float t;
-        std::memcpy(&t, &flipped_bits, 4);
-        SCOPED_TRACE("bit " + std::to_string(b) + ": " + std::to_string(t) + " s");
-        const bool plausible = t > shortest + 0.01f && t < longest - 0.01f;
-        const bool implausible = !(t > shortest - 0.01f && t < longest + 0.01f);
-        writeGhost(saved(), CAR_ID_Q1_A, t, frames);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        auto write = [&](float t) {
+            clCarDriveLog4GhostCar g;
+            g.InitLog(shape.frames, CAR_ID_Q1_A, 0.0f);
+            ASSERT_TRUE(g.StartRec());
+            for (int i = 0; i < shape.frames; ++i) g.UpdateRec(shape.at(i));
+            ASSERT_TRUE(g.endSaveLog(saved().c_str(), t));
+        };
+        uint32_t bits;
+        std::memcpy(&bits, &honest, 4);
+        int refused = 0;
+        for (int b = 0; b < 32; ++b) {
+            const uint32_t flipped_bits = bits ^ (1u << b);
+            float t;
+            std::memcpy(&t, &flipped_bits, 4);
+            SCOPED_TRACE("bit " + std::to_string(b) + ": " + std::to_string(t) + " s");
+            const bool plausible = t > shortest + 0.01f && t < longest - 0.01f;
+            const bool implausible = !(t > shortest - 0.05f && t < longest + 0.01f);
+            write(t);
+            testing::internal::CaptureStderr();
+            GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+            const std::string said = testing::internal::GetCapturedStderr();
+            float got = 0.0f;
+            const bool shown = GhostCar_GetReplayTotalTime(&got);
+            if (plausible) {
+                EXPECT_TRUE(shown) << said;
+            }
+            if (implausible) {
+                ++refused;
+                EXPECT_FALSE(shown);
+                EXPECT_NE(said.find(saved()), std::string::npos) << said;
+            }
+            // An honest run just under the shortest plausible time beats any
+            // ghost shown, and is saved over a refused one.
+            for (int i = 0; i < 10; ++i) {
+                stDriveLogFrameData_ r = record(static_cast<float>(i));
+                GhostCar_SetRecFrame(r);
+            }
+            GhostCar_SetRecTotalTime(148.5f);
+            GhostCar_Finalize(false);
+            EXPECT_EQ(savedTime(), 148.5f);
+        }
+        // The sign, all eight exponent bits (9.375 s and 37.5 s among them),
+        // and the three mantissa bits that take 2, 4 or 16 s off.
+        EXPECT_EQ(refused, 12);
+
+        // 13.5 s too short is refused too, and an honest 149.5 s run saved.
+        write(136.5f);
         testing::internal::CaptureStderr();
         GhostCar_Initialize(GHOST_REC_FRAME_MAX);
-        const std::string said = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStderr();
         float got = 0.0f;
-        const bool shown = GhostCar_GetReplayTotalTime(&got);
-        if (plausible) {
-            EXPECT_TRUE(shown) << said;
-        }
-        if (implausible) {
-            ++refused;
-            EXPECT_FALSE(shown);
-            EXPECT_NE(said.find(saved()), std::string::npos) << said;
-        }
-        // An honest run just under the shortest plausible time beats any
-        // ghost shown, and is saved over a refused one.
+        EXPECT_FALSE(GhostCar_GetReplayTotalTime(&got));
         for (int i = 0; i < 10; ++i) {
             stDriveLogFrameData_ r = record(static_cast<float>(i));
             GhostCar_SetRecFrame(r);
         }
-        GhostCar_SetRecTotalTime(148.5f);
+        GhostCar_SetRecTotalTime(149.5f);
         GhostCar_Finalize(false);
-        EXPECT_EQ(savedTime(), 148.5f);
+        EXPECT_EQ(savedTime(), 149.5f);
     }
-    // The sign, all eight exponent bits (9.375 s and 37.5 s among them), and
-    // the three mantissa bits that take 2, 4 or 16 s off.
-    EXPECT_EQ(refused, 12);
 }
 
 TEST_F(GhostTest, ARunPastTheCapacityKeepsItsFirstFramesAndItsTime)
@@ -260,8 +311,6 @@ TEST_F(GhostTest, ASaveCutAtAnyMomentLeavesOneWholeGhost)
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(ready[0]);
-            // A full 18000 frames in 150 s is no time a run could have: each
-            // such ghost is refused, by name, and the next run saved anyway.
             fclose(stderr);
             // Saves over and over, 18000 frames each, every run faster than
             // any before it, so each one is written.

@@ -471,3 +471,49 @@ TEST_F(RaceCamera, ShakePowersFromTheConstantsByCause)
     EXPECT_FLOAT_EQ(c.m_fQuakePowerY, 2.0f);
     EXPECT_FLOAT_EQ(c.m_fQuakePowerZ, 0.7f);
 }
+
+// At full drift the view's angle is the base times the drift factor: a factor
+// that would take it past a half turn is refused where it is read, so the
+// projection the race draws with stays upright and as wide as its numbers.
+TEST_F(RaceCamera, FullDriftKeepsAnUprightProjection)
+{
+    struct Case {
+        const char* keys;
+        float fov;  // degrees at full drift, by hand
+    } cases[] = {
+        {"RACE_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1.5\n", 90.0f},
+        {"RACE_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 4\n", 60.0f},
+        {"RACE_CAMERA_FOV <- 170\nDRIFT_FOV_PER <- 1.1\n", 170.0f},
+        {"RACE_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1e30\n", 60.0f},
+        {"RACE_CAMERA_FOV <- 60\n", 60.0f},
+        {"DRIFT_FOV_PER <- 1.1\n", 45.0f * 1.1f},
+        {"RACE_CAMERA_FOV <- \"wide\"\nDRIFT_FOV_PER <- 1.1\n", 45.0f * 1.1f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.keys);
+        testing::internal::CaptureStderr();
+        clCamera& c = make(std::string(kChase) +
+                           "JUMP_CAMERA_FOV <- 62\nRACE_BONNET_CAMERA_FOV <- 50\nRACE_COCKPIT_CAMERA_FOV <- 50\n"
+                           "DRIFT_MODE_TO_DRIFT_PER <- 0.5\n" + k.keys);
+        c.setQuakeEnableFalg(false);
+        c.setPostureMatrix(at(0.0f, 0.0f, 0.0f));
+        c.setDrift(true);
+        c.setup(true);
+        for (int frame = 0; frame < 4; ++frame) {
+            c.update(false, false);
+            c.setup(false);
+            clView& v = raceCameraView();
+            v.make();
+            const NNS_MATRIX44& p = v.getProjectionMatrix();
+            for (float e : p.M) ASSERT_TRUE(std::isfinite(e));
+            // Upright and neither a point nor a line: cot of half the angle.
+            if (frame >= 1) {
+                EXPECT_NEAR(c.getFov(), k.fov, 1e-3f);
+                EXPECT_NEAR(p.M[5], 1.0f / std::tan(k.fov * 0.5f * PI / 180.0f), 2e-3f);
+            }
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        // The script's fault is said where it is read; the view has none.
+        EXPECT_EQ(said.find("view:"), std::string::npos) << said;
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -556,13 +557,36 @@ TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)
     EXPECT_EQ(id, SEQ_ID_RACE_AFTER);
     EXPECT_EQ(race.back().status, RACE_STATUS_GOAL);
     EXPECT_TRUE(std::filesystem::exists(nsGameReplay::GhostCar_SavedFile(s.stage)));
-    // Its frames hold the countdown and the result held after the goal as
-    // well as the run: the next race still takes it as a time a run can have.
+    // Its frames hold the countdown as well as the run: the next race still
+    // takes it as a time a run can have.
     clCarDriveLog4GhostCar saved;
     const std::string path = nsGameReplay::GhostCar_SavedFile(s.stage);
     ASSERT_TRUE(saved.LoadLogFile(clCarDriveLog4GhostCar::VERSION, path.c_str()));
     RecordProperty("ghost_frames", static_cast<int>(saved.getFrame()));
     RecordProperty("ghost_ms", static_cast<int>(saved.m_fTotalTime * 1000.0f));
+    // The frames as the race records them: the countdown standing on the
+    // grid place, the timed run, then the result held with every input 0.
+    const int frames = static_cast<int>(saved.getFrame());
+    stDriveLogFrameData_ first{}, r{};
+    ASSERT_TRUE(saved.ReadLog(0, &first));
+    int still = 1;
+    while (still < frames && saved.ReadLog(static_cast<unsigned>(still), &r) && r.vecX == first.vecX &&
+           r.vecZ == first.vecZ) {
+        ++still;
+    }
+    int idle = 0;
+    while (idle < frames - still && saved.ReadLog(static_cast<unsigned>(frames - 1 - idle), &r) && r.fSteer == 0.0f &&
+           r.fAccel == 0.0f && r.fBrake == 0.0f) {
+        ++idle;
+    }
+    const int timed = static_cast<int>(std::lround(saved.m_fTotalTime * 60.0f));
+    RecordProperty("ghost_still", still);
+    RecordProperty("ghost_idle", idle);
+    // The countdown's frames and the one the truck first moves in, then the
+    // run, and no more than a few frames past the goal.
+    EXPECT_NEAR(still, clRace::COUNT_START + 1, 1);
+    EXPECT_LE(idle, 3);
+    EXPECT_NEAR(frames, clRace::COUNT_START + 1 + timed, 3);
     nsGameReplay::GhostCar_Initialize(nsGameReplay::GHOST_REC_FRAME_MAX);
     float t = 0.0f;
     EXPECT_TRUE(nsGameReplay::GhostCar_GetReplayTotalTime(&t));

@@ -108,6 +108,11 @@ TEST(RaceConf, FieldsOfViewOutsideZeroTo180AreReplaced)
         {"60", 60.0f, false},
         {"179.5", 179.5f, false},
         {"0.5", 0.5f, false},
+        // A value that is no number reads like a missing key: no picture.
+        {"\"wide\"", 45.0f, true},
+        {"null", 45.0f, true},
+        {"[60]", 45.0f, true},
+        {"{ a = 60 }", 45.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -135,17 +140,20 @@ TEST(RaceConf, FieldsOfViewOutsideZeroTo180AreReplaced)
         }
     }
 
-    // A missing key keeps the 0 of every missing key and says nothing here.
+    // A missing key is no field of view either: said by file and key, once.
     testsupport::TempDir dir;
     std::string error;
     ASSERT_TRUE(demodata::writeFile(dir / "race_conf.nut", "BOOST_POWER_ADD <- 1\n", &error)) << error;
     testing::internal::CaptureStderr();
     clSqRaceConf conf((dir / "race_conf.nut").c_str(), "/dev/null");
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("RACE_CAMERA_FOV"), std::string::npos);
-    EXPECT_EQ(conf.m_race_camera_fov, 0.0f);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find((dir / "race_conf.nut") + "\" RACE_CAMERA_FOV"), std::string::npos) << said;
+    EXPECT_EQ(said.find("RACE_CAMERA_FOV"), said.rfind("RACE_CAMERA_FOV")) << said;
+    EXPECT_EQ(conf.m_race_camera_fov, 45.0f);
 }
 
-// The car cameras' fields of view are checked the same way, each key by name.
+// The car cameras' fields of view are checked the same way, each key by name;
+// so is the drift's factor of them, against the wider of the two bases.
 TEST(RaceConf, CameraFieldsOfViewAreCheckedByKey)
 {
     testsupport::TempDir dir;
@@ -153,7 +161,8 @@ TEST(RaceConf, CameraFieldsOfViewAreCheckedByKey)
     std::string error;
     ASSERT_TRUE(demodata::writeFile(dir / "data-kelmor/config/camera_q2r_conf.nut",
                                     "JUMP_CAMERA_FOV <- 200\nRACE_CAMERA_FOV <- 50\n"
-                                    "RACE_BONNET_CAMERA_FOV <- -1\nRACE_COCKPIT_CAMERA_FOV <- 1e30 * 1e30\n",
+                                    "RACE_BONNET_CAMERA_FOV <- -1\nRACE_COCKPIT_CAMERA_FOV <- 1e30 * 1e30\n"
+                                    "DRIFT_FOV_PER <- 1.2\n",
                                     &error))
         << error;
     testing::internal::CaptureStderr();
@@ -163,8 +172,74 @@ TEST(RaceConf, CameraFieldsOfViewAreCheckedByKey)
     EXPECT_EQ(c.m_race_camera_fov, 50.0f);
     EXPECT_EQ(c.m_race_bonnet_camera_fov, 45.0f);
     EXPECT_EQ(c.m_race_cockpit_camera_fov, 45.0f);
+    EXPECT_EQ(c.m_fDriftFovPer, 1.2f);
     for (const char* key : {"JUMP_CAMERA_FOV", "RACE_BONNET_CAMERA_FOV", "RACE_COCKPIT_CAMERA_FOV"}) {
         EXPECT_NE(said.find(std::string("camera_q2r_conf.nut\" ") + key), std::string::npos) << key << said;
     }
     EXPECT_EQ(said.find("RACE_CAMERA_FOV ="), std::string::npos) << said;
+    EXPECT_EQ(said.find("DRIFT_FOV_PER"), std::string::npos) << said;
+
+    struct Case {
+        const char* keys;  // script text
+        float fov;         // chase field of view kept
+        float drift;       // drift factor kept
+        const char* named; // the one key said, or null
+    } cases[] = {
+        {"RACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1.1\n", 45.0f, 1.1f, "RACE_CAMERA_FOV"},
+        {"RACE_CAMERA_FOV <- \"wide\"\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1.1\n", 45.0f, 1.1f,
+         "RACE_CAMERA_FOV"},
+        {"RACE_CAMERA_FOV <- null\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1.1\n", 45.0f, 1.1f,
+         "RACE_CAMERA_FOV"},
+        {"RACE_CAMERA_FOV <- [55]\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1.1\n", 45.0f, 1.1f,
+         "RACE_CAMERA_FOV"},
+        // 4 x 55 = 220 degrees, 1.1 x 170 = 187: past a half turn.
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 4\n", 55.0f, 1.0f, "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 170\nDRIFT_FOV_PER <- 1.1\n", 55.0f, 1.0f,
+         "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 170\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1.1\n", 170.0f, 1.0f,
+         "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1e30\n", 55.0f, 1.0f,
+         "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 0\n", 55.0f, 1.0f, "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- -1.1\n", 55.0f, 1.0f,
+         "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- \"1.1\"\n", 55.0f, 1.0f,
+         "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\n", 55.0f, 1.0f, "DRIFT_FOV_PER"},
+        // 2.9 x 60 = 174 degrees: wide, but a view.
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 2.9\n", 55.0f, 2.9f, nullptr},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 0.5\n", 55.0f, 0.5f, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.keys);
+        const std::string file = "data-kelmor/config/camera_q1s_conf.nut";
+        const std::string text = std::string("JUMP_CAMERA_FOV <- 62\nRACE_COCKPIT_CAMERA_FOV <- 60\n") + k.keys;
+        ASSERT_TRUE(demodata::writeFile(dir / file, text, &error)) << error;
+        testing::internal::CaptureStderr();
+        clSqRaceCameraConf conf(nsKelmorGameDef::CAR_ID_Q1_B);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(conf.m_race_camera_fov, k.fov);
+        EXPECT_EQ(conf.m_fDriftFovPer, k.drift);
+        if (k.named == nullptr) {
+            EXPECT_EQ(told, "");
+            continue;
+        }
+        // One line, naming the file and the key.
+        EXPECT_NE(told.find(file + "\" " + k.named), std::string::npos) << told;
+        EXPECT_EQ(told.find('\n'), told.size() - 1) << told;
+    }
+
+    // No script at all: one line of ours naming it (after the script
+    // reader's own), and fields of view that give a picture.
+    testing::internal::CaptureStderr();
+    clSqRaceCameraConf none(nsKelmorGameDef::CAR_ID_Q3_A);
+    const std::string told = testing::internal::GetCapturedStderr();
+    const size_t ours = told.find("camera constants: \"data-kelmor/config/camera_q3r_conf.nut\"");
+    EXPECT_NE(ours, std::string::npos) << told;
+    EXPECT_EQ(told.find('\n', ours), told.size() - 1) << told;
+    EXPECT_EQ(none.m_race_camera_fov, 45.0f);
+    EXPECT_EQ(none.m_race_bonnet_camera_fov, 45.0f);
+    EXPECT_EQ(none.m_jump_camera_fov, 45.0f);
+    EXPECT_EQ(none.m_fDriftFovPer, 1.0f);
+    EXPECT_EQ(none.m_race_camera_pos_z, 0.0f);
 }

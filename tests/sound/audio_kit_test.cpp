@@ -96,13 +96,42 @@ TEST(AudioKit, StreamLoopsWhereItsHeaderSays)
     int rate = 0;
     ASSERT_TRUE(clAdxDecoder::decodeAll(f.data(), f.size(), &once, &rate, &error)) << error;
     EXPECT_EQ(2048u, once.size());
-    // No loop: one past the sound's end, or one too short to be music.
-    for (auto patch : {std::make_pair(0x32, 0x10), std::make_pair(0x2a, 0x07)}) {
+    // A loop the sound cannot serve still loops, over what is there: one
+    // ending past the sound from its start to the sound's end; one too short
+    // to be music, or one in a file cut short before the loop could be
+    // half done, over the whole sound present.
+    struct Bad {
+        const char* what;
+        int at, value;   // a header byte patched
+        size_t blocks;   // 32-sample blocks kept; 0: all 64
+        size_t from, to; // the loop heard
+    } bads[] = {
+        {"end past the sound", 0x32, 0x10, 0, 1024, 2048},
+        {"under 1024 samples", 0x2a, 0x07, 0, 0, 2048},
+        {"cut short", 0x32, 0x08, 48, 0, 1536},
+    };
+    for (const Bad& b : bads) {
+        SCOPED_TRACE(b.what);
         std::vector<uint8_t> bad = f;
-        bad[size_t(patch.first)] = static_cast<uint8_t>(patch.second);
+        bad[size_t(b.at)] = static_cast<uint8_t>(b.value);
+        if (b.blocks > 0) bad.resize(0x40 + b.blocks * 18);
+        testing::internal::CaptureStderr();
         ASSERT_TRUE(d.openMemory(bad.data(), bad.size(), &error)) << error;
-        EXPECT_EQ(2048, d.read(s.data(), 5000)) << std::hex << patch.first;
-        EXPECT_TRUE(d.atEnd());
+        ASSERT_EQ(5000, d.read(s.data(), 5000));
+        ASSERT_EQ(5000, d.read(s.data(), 5000)) << "and on";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("a stream in memory"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_FALSE(d.atEnd());
+        std::vector<float> heard(6000);
+        ASSERT_TRUE(d.openMemory(bad.data(), bad.size(), &error)) << error;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(6000, d.read(heard.data(), 6000));
+        testing::internal::GetCapturedStderr();
+        const size_t len = b.to - b.from;
+        for (size_t k = 0; k + b.to < 6000 && k < len; ++k) {
+            ASSERT_EQ(heard[b.from + k], heard[b.to + k]) << k;
+        }
     }
 }
 

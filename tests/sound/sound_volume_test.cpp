@@ -97,7 +97,29 @@ TEST_F(SoundVolumeTest, MasterVolumeScriptMissingBrokenOrOutOfRange)
         {"keys missing or out of range",
          "MASTER_VOLUME_SE <- 0.5\nMASTER_VOLUME_STREAM <- 1.5\nVOLUME_AMBIENT <- 0.25\nVOLUME_BGM <- -2.0\n",
          {0.5f, 1, 0, 0, 0, 0.25f, 0, 0, 0},
-         {conf + ": MASTER_VOLUME_STREAM 1.5 is outside 0..1; 1 is used", conf + ": VOLUME_BGM -2 is outside"}},
+         {conf + ": MASTER_VOLUME_STREAM 1.5 is outside 0..1; 1 is used", conf + ": VOLUME_BGM -2 is outside",
+          conf + ": VOLUME_PLAYER_CAR, VOLUME_OTHER_CAR, VOLUME_GRD_ATTRIBUTE, VOLUME_ONE_SHOT, VOLUME_VOICE are "
+                 "missing or not a number; 0 is used"}},
+        // A script that sets none of the keys would silence the cabinet.
+        {"empty", "", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {conf + ": sets none of the volume keys; every volume at 1.0"}},
+        {"only comments", "// volumes\n/* none yet */\n", {1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {conf + ": sets none"}},
+        {"every key misspelled", "MASTER_VOLUME_SFX <- 0.5\nVOLUME_MUSIC <- 0.5\n", {1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {conf + ": sets none"}},
+        {"no key a number", "MASTER_VOLUME_SE <- \"loud\"\nVOLUME_BGM <- null\n", {1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {conf + ": sets none"}},
+        // One key misspelled and one of the wrong type among the others.
+        {"one misspelled, one a string",
+         "MASTER_VOLUME_SE <- 0.9\nMASTER_VOLUME_STREAM <- 0.8\nVOLUME_PLAYER_CAR <- 0.7\n"
+         "VOLUME_OTHER_CAR <- 0.6\nVOLUME_GRD_ATTRIBUTES <- 0.5\nVOLUME_AMBIENT <- 0.4\n"
+         "VOLUME_ONE_SHOT <- 0.3\nVOLUME_BGM <- \"0.2\"\nVOLUME_VOICE <- 1\n",
+         {0.9f, 0.8f, 0.7f, 0.6f, 0, 0.4f, 0.3f, 0, 1},
+         {conf + ": VOLUME_GRD_ATTRIBUTE, VOLUME_BGM are missing or not a number; 0 is used"}},
+        {"one missing", "MASTER_VOLUME_SE <- 1\nMASTER_VOLUME_STREAM <- 1\nVOLUME_PLAYER_CAR <- 1\n"
+         "VOLUME_OTHER_CAR <- 1\nVOLUME_GRD_ATTRIBUTE <- 1\nVOLUME_AMBIENT <- 1\nVOLUME_ONE_SHOT <- 1\n"
+         "VOLUME_BGM <- 1\n",
+         {1, 1, 1, 1, 1, 1, 1, 1, 0},
+         {conf + ": VOLUME_VOICE is missing or not a number; 0 is used"}},
     };
     for (const Case& c : cases) {
         std::remove((m_dir / conf).c_str());
@@ -110,6 +132,15 @@ TEST_F(SoundVolumeTest, MasterVolumeScriptMissingBrokenOrOutOfRange)
         for (const std::string& s : c.said) EXPECT_NE(err.find(s), std::string::npos) << c.what << ": " << err;
         if (c.said.empty()) {
             EXPECT_EQ(err, "") << c.what;
+        }
+        // The next screen reads the same file: the same volumes, said no more.
+        float again[VOLUME_CONF_NUM];
+        testing::internal::CaptureStderr();
+        loadVolumeConfMaster(again);
+        const std::string more = testing::internal::GetCapturedStderr();
+        for (int i = 0; i < VOLUME_CONF_NUM; ++i) EXPECT_EQ(c.want[i], again[i]) << c.what << ", volume " << i;
+        if (c.script != nullptr && std::string(c.what) != "a typo on line 2") {
+            EXPECT_EQ(more, "") << c.what;
         }
     }
     // A folder where the script belongs is no script either.

@@ -207,6 +207,53 @@ TEST_F(StreamManagerTest, HeardToItsEndWithoutLoop)
     EXPECT_EQ(log.count("ADXT_STAT_PLAYEND("), 1);
 }
 
+// Music whose header loop the data cannot serve still loops, over the data
+// there, and says so once by the file's name: heard in every frame of over
+// two passes, never completed.
+TEST_F(StreamManagerTest, ALoopTheDataCannotServeLoopsOverTheDataPresent)
+{
+    struct Case {
+        const char* what;
+        uint32_t begin, end;  // the header's loop, samples
+        size_t blocks;        // 32-sample blocks kept of the 500 there; 0: all
+        const char* said;
+    } cases[] = {
+        {"loop end past the data", 4000, 40000, 0, "past its 16000"},
+        {"loop under 1024 samples", 8000, 8500, 0, "under 1024 samples"},
+        {"cut short inside the loop", 4000, 16000, 300, "data ends at sample 9600"},
+        {"cut short before the loop", 12000, 16000, 200, "data ends at sample 6400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> adx;
+        std::string error;
+        ASSERT_TRUE(demodata::encodeAdx(demodata::chordLoop(kRoot, 0.5, 32000), 2, 32000, &adx, &error)) << error;
+        ASSERT_TRUE(demodata::setAdxLoop(&adx, c.begin, c.end, &error)) << error;
+        if (c.blocks > 0) {
+            adx.resize(0x34 + c.blocks * 2 * 18);  // two channels of 18 bytes a block
+        }
+        const std::string file = m_dir / (std::string("loop") + std::to_string(&c - cases) + ".adx");
+        ASSERT_TRUE(demodata::writeFile(file, adx, &error)) << error;
+        streams().createStreamObj(1);
+        const int id = streams().load(file.c_str(), false);
+        testing::internal::CaptureStderr();
+        streams().play(id);
+        AudioBlock run = frames(70);
+        const std::string said = testing::internal::GetCapturedStderr();
+        for (int f = 0; f < 70; ++f) {
+            AudioBlock one;
+            one.s.assign(run.s.begin() + f * 3200, run.s.begin() + (f + 1) * 3200);
+            ASSERT_GT(one.rms(0), 0.1f) << "frame " << f;
+        }
+        EXPECT_TRUE(streams().isPlay(id));
+        EXPECT_NE(said.find(file + ": " ), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find(file), said.rfind(file)) << said;
+        streams().all_destroy();
+        streams().destroyStreamObj();
+    }
+}
+
 TEST_F(StreamManagerTest, UnreadableStreamPlaysNothingAndCompletes)
 {
     std::string error;

@@ -31,24 +31,49 @@ bool s_bGhostCarMode = false;
 
 const char* const GHOST_FOLDER = "/home/disk9/ghost";
 const float GHOST_FRAME_TIME = 1.0f / 60.0f;
-// Frames of a recording outside its timed run: the countdown before the
-// start, the result held after the goal, and a second for the frames at
-// either end.
-const int GHOST_UNTIMED_FRAMES = clRace::COUNT_START + clRace::RESULT_HOLD + 60;
+// A second of the run's frames for those at either end of its timing.
+const int GHOST_EDGE_FRAMES = 60;
+// How far a truck standing on its grid place may drift in x or z.
+const float GHOST_STILL = 0.01f;
 
 bool validStage(int hstage) { return hstage >= STAGE_ID_TOP && hstage <= STAGE_ID_END; }
 
+// The frames of a recording that lie inside its timed run, at the least. A
+// race records the countdown, where the truck stands on its grid place, and
+// the result held after the goal, where its inputs are all 0; a ghost made
+// otherwise may hold neither. Both are told from the records themselves, so
+// either shape gets the bound its own frames allow.
+int timedFrames(const clCarDriveLog4GhostCar& hlog)
+{
+    const int n = static_cast<int>(hlog.getFrame());
+    stDriveLogFrameData_ first{}, r{};
+    if (n <= 0 || !hlog.ReadLog(0, &first)) {
+        return 0;
+    }
+    int lead = 1;
+    while (lead < n && hlog.ReadLog(static_cast<unsigned>(lead), &r) &&
+           std::fabs(r.vecX - first.vecX) <= GHOST_STILL && std::fabs(r.vecZ - first.vecZ) <= GHOST_STILL) {
+        ++lead;
+    }
+    int trail = 0;
+    while (trail < n - lead && hlog.ReadLog(static_cast<unsigned>(n - 1 - trail), &r) && r.fSteer == 0.0f &&
+           r.fAccel == 0.0f && r.fBrake == 0.0f) {
+        ++trail;
+    }
+    return n - lead - trail - GHOST_EDGE_FRAMES;
+}
+
 // A ghost time that no run could have is a damaged number: one too short
 // would never be beaten and keep every later run from being saved, so it
-// counts as no ghost. A run lasts its recorded frames, less those outside
-// its timing, and never longer than the race's clock allows.
+// counts as no ghost. A run lasts at least its timed frames, and never longer
+// than the race's clock allows.
 bool loadGhost(const std::string& hfile, int hstage)
 {
     if (hfile.empty() || !GhostCar_LoadReplayFile(hfile.c_str())) {
         return false;
     }
     const float t = s_pGhostCarPlayData->m_fTotalTime;
-    const int timed = static_cast<int>(s_pGhostCarPlayData->getFrame()) - GHOST_UNTIMED_FRAMES;
+    const int timed = timedFrames(*s_pGhostCarPlayData);
     const float shortest = std::max(GHOST_FRAME_TIME, static_cast<float>(timed) * GHOST_FRAME_TIME);
     const float longest = clGameIo::getTimeAttackLimit(static_cast<emStageId>(hstage));
     if (!(t >= shortest && t <= longest)) {

@@ -1,6 +1,7 @@
 #include "kelmor/race/sq_race_camera_conf.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "kelmor/race/sq_race_conf.h"
 #include "kernel/sq_object.h"
@@ -15,6 +16,14 @@ const char* const l_camera_list[6] = {
 
 }  // namespace nsRaceCameraConf
 
+namespace {
+
+const float FOV_DEFAULT = 45.0f;
+// A drift that neither widens nor narrows the view.
+const float DRIFT_FOV_PER_DEFAULT = 1.0f;
+
+}  // namespace
+
 const char* clSqRaceCameraConf::scriptName(int hcar_id)
 {
     return nsRaceCameraConf::l_camera_list[(hcar_id >= 0 && hcar_id < 6) ? hcar_id : 0];
@@ -24,6 +33,16 @@ clSqRaceCameraConf::clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id)
 {
     const char* file = scriptName(hcar_id);
     clSQObject sq(file, 1024);
+    if (sq.isError()) {
+        // Fields of view of 0 give no picture: only they take a default.
+        std::fprintf(stderr,
+                     "camera constants: \"%s\" is missing or fails; its values stay 0, its fields of view %g and "
+                     "DRIFT_FOV_PER %g\n",
+                     file, double(FOV_DEFAULT), double(DRIFT_FOV_PER_DEFAULT));
+        m_jump_camera_fov = m_race_camera_fov = m_race_bonnet_camera_fov = m_race_cockpit_camera_fov = FOV_DEFAULT;
+        m_fDriftFovPer = DRIFT_FOV_PER_DEFAULT;
+        return;
+    }
     auto f = [&](const char* key) { return sq.get<float>(key); };
     auto fov = [&](const char* key) { return readRaceFov(sq, file, key); };
 
@@ -69,7 +88,7 @@ clSqRaceCameraConf::clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id)
     m_fBoostEffectAttenuationPer = f("BOOST_EFFECT_ATTENUATION_PER");
     m_fDriftModeToDriftPer = f("DRIFT_MODE_TO_DRIFT_PER");
     m_fDriftModeToRacePer = f("DRIFT_MODE_TO_RACE_PER");
-    m_fDriftFovPer = f("DRIFT_FOV_PER");
+    m_fDriftFovPer = readDriftFovPer_(sq, file);
     m_fDriftPosY = f("DRIFT_CAMERA_POS_Y");
     m_fDriftPosZ = f("DRIFT_CAMERA_POS_Z");
     m_bQuakeFlagFlying = f("CAMERA_QUAKE_FLAG_FLYING") != 0.0f;
@@ -88,4 +107,26 @@ clSqRaceCameraConf::clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id)
     m_fQuakeHitWallX = f("CAMERA_QUAKE_HIT_WALL_X");
     m_fQuakeHitWallY = f("CAMERA_QUAKE_HIT_WALL_Y");
     m_fQuakeHitWallZ = f("CAMERA_QUAKE_HIT_WALL_Z");
+}
+
+// The view's angle at full drift is the base times this factor: it must keep
+// the wider of the two bases a field of view, above 0 and under 180 degrees.
+float clSqRaceCameraConf::readDriftFovPer_(clSQObject& hsq, const char* hfile) const
+{
+    const char* key = "DRIFT_FOV_PER";
+    const float base = std::max(m_race_camera_fov, m_race_bonnet_camera_fov);
+    float v = 0.0f;
+    if (!hsq.findFloat(key, &v)) {
+        std::fprintf(stderr, "camera constants: \"%s\" %s is missing or not a number; %g is used\n", hfile, key,
+                     double(DRIFT_FOV_PER_DEFAULT));
+        return DRIFT_FOV_PER_DEFAULT;
+    }
+    if (v > 0.0f && base * v < 180.0f) {
+        return v;
+    }
+    std::fprintf(stderr,
+                 "camera constants: \"%s\" %s = %g takes the %g-degree view to %g degrees, outside 0 to 180; %g is "
+                 "used\n",
+                 hfile, key, double(v), double(base), double(base * v), double(DRIFT_FOV_PER_DEFAULT));
+    return DRIFT_FOV_PER_DEFAULT;
 }

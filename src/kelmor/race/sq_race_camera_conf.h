@@ -2,8 +2,12 @@
 
 #include "base/game_def-kelmor.h"
 
+class clSQObject;
+
 // The camera tuning of one player car model, read once from its script.
-// A missing script or key leaves 0 (false) there.
+// A missing script or key leaves 0 (false) there, except where 0 would give
+// no picture: the fields of view and the drift's factor of them are checked
+// by key and take a default, with a message.
 class clSqRaceCameraConf {
 public:
     explicit clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id);
@@ -72,4 +76,7 @@ public:
     float m_fQuakeHitWallX = 0.0f;
     float m_fQuakeHitWallY = 0.0f;
     float m_fQuakeHitWallZ = 0.0f;
+
+private:
+    float readDriftFovPer_(clSQObject& hsq, const char* hfile) const;
 };

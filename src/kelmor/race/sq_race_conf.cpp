@@ -27,7 +27,12 @@ const float FOV_DEFAULT = 45.0f;
 float readRaceFov(clSQObject& hsq, const char* hfile, const char* hkey)
 {
     float v = 0.0f;
-    if (!hsq.findFloat(hkey, &v) || (v > 0.0f && v < 180.0f)) {
+    if (!hsq.findFloat(hkey, &v)) {
+        std::fprintf(stderr, "race constants: \"%s\" %s is missing or not a number; %g is used\n", hfile, hkey,
+                     double(FOV_DEFAULT));
+        return FOV_DEFAULT;
+    }
+    if (v > 0.0f && v < 180.0f) {
         return v;
     }
     std::fprintf(stderr, "race constants: \"%s\" %s = %g is no field of view between 0 and 180 degrees; %g is used\n",

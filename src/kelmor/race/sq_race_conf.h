@@ -7,9 +7,9 @@
 class clSQObject;
 
 // A field of view in degrees from root slot hkey of the script hfile. A
-// number outside (0, 180) would give no picture or a mirrored one: it is
-// reported, naming the file and key, and the view's 45 is used. A missing
-// key gives 0 like any other.
+// number outside (0, 180) would give no picture or a mirrored one, and a
+// missing key or one that is no number no picture at all: each is reported,
+// naming the file and key, and the view's 45 is used.
 float readRaceFov(clSQObject& hsq, const char* hfile, const char* hkey);
 
 class clSqRaceConf {

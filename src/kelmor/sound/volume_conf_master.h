@@ -18,8 +18,9 @@ enum emVolumeConf {
 
 extern const char* const VolumeConfMasterFile;
 
-// Without the file every volume is 1.0. A script that does not run counts as
-// missing, said once with the file's name (the script's own message gives the
-// line): one typo must not silence the cabinet. A missing key reads 0; a value
-// outside 0..1 is held to it and said with its key.
+// Without the file every volume is 1.0. A script that does not run, or one
+// that sets none of the keys, counts as missing, said once with the file's
+// name (the script's own message gives the line): one typo must not silence
+// the cabinet. A missing or wrong-typed key among others reads 0; it is said
+// with its key, and a value outside 0..1 is held to it and said with its key.
 void loadVolumeConfMaster(float hvolume[VOLUME_CONF_NUM]);

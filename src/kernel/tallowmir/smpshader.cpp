@@ -1,5 +1,7 @@
 #include "kernel/tallowmir/smpshader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +83,33 @@ bool readSources(std::vector<char>* vert, std::vector<char>* frag)
     return true;
 }
 
+// The sources and profile of the last build that failed. Every model's load
+// builds again, and the same texts fail the same profile the same way: they
+// are not compiled again, or named again, until the texts change.
+struct FailedBuild {
+    std::string folder;
+    std::vector<char> vert, frag;
+    NNS_SHADER_NAME profile{};
+    bool set = false;
+};
+FailedBuild l_failed;
+
+std::string workingFolder()
+{
+    std::vector<char> cwd(4096);
+    return getcwd(cwd.data(), cwd.size()) != nullptr ? std::string(cwd.data()) : std::string();
+}
+
+bool firstWaiting(NNS_SHADER_NAME* hname)
+{
+    NNS_SHADER_PROFILE profile;
+    if (nnGetUnbuildShaderProfileOneGL(&profile) <= 0) {
+        return false;
+    }
+    *hname = nnGetShaderNameGL(&profile);
+    return true;
+}
+
 GLint compiled(GLhandleARB object, GLenum which)
 {
     GLint v = 0;
@@ -94,6 +123,12 @@ Sint32 smpBuildShader()
 {
     std::vector<char> vert, frag;
     if (!readSources(&vert, &frag)) {
+        return -1;
+    }
+    NNS_SHADER_NAME waiting{};
+    const bool any = firstWaiting(&waiting);
+    if (any && l_failed.set && nnShaderNameEqual(waiting, l_failed.profile) && vert == l_failed.vert &&
+        frag == l_failed.frag && workingFolder() == l_failed.folder) {
         return -1;
     }
     std::vector<char> work(nnCalcBuildShaderWorkBufferSizeGL(Uint32(vert.size()), Uint32(frag.size())));
@@ -119,13 +154,15 @@ Sint32 smpBuildShader()
     writeFile("error.vert", vs, std::strlen(vs));
     writeFile("error.frag", fs, std::strlen(fs));
     // The sources stay as they are until someone mends them: say it once.
+    l_failed.set = firstWaiting(&l_failed.profile);
+    l_failed.folder = workingFolder();
+    l_failed.vert = std::move(vert);
+    l_failed.frag = std::move(frag);
     const std::string source = r == -1   ? std::string(l_vertexSource)
                                : r == -2 ? std::string(l_fragmentSource)
                                          : std::string(l_vertexSource) + " with " + l_fragmentSource;
-    if (l_said.firstFile(source)) {
-        const std::string what(headline, std::strlen(headline) - 2);
-        std::fprintf(stderr, "%s: %s (details in error.log); %s\n", source.c_str(), what.c_str(), l_plain);
-    }
+    const std::string what(headline, std::strlen(headline) - 2);
+    std::fprintf(stderr, "%s: %s (details in error.log); %s\n", source.c_str(), what.c_str(), l_plain);
     return -1;
 }
 
