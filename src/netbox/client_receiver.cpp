@@ -182,10 +182,12 @@ void clClientReceiver::receive_(int member, const char* data, int size)
         a.m_difficulty = p.m_difficulty;
         a.m_winner_continue = p.m_winner_continue;
         setFlow_(member, p.m_flow);
-        // The orange cabinet's settings rule the linked game.
-        if (p.m_cabinet_color == CABINET_COLOR_ORANGE && clGameIoPort::get() != nullptr) {
-            clGameIoPort::get()->setWinnerFreeContinue(p.m_winner_continue);
-            clGameIoPort::get()->setDifficulty(static_cast<emDifficulty>(p.m_difficulty));
+        // The orange cabinet's settings rule the linked game. The game state
+        // belongs to the main thread: they wait here for applyLinkedSettings.
+        if (p.m_cabinet_color == CABINET_COLOR_ORANGE) {
+            m_orange_pending = true;
+            m_orange_winner_continue = p.m_winner_continue;
+            m_orange_difficulty = p.m_difficulty;
         }
         break;
     }
@@ -664,6 +666,17 @@ bool clClientReceiver::getApplicationInfo(int member, int* region, int* version,
     *difficulty = a.m_difficulty;
     *winner_continue = a.m_winner_continue;
     return true;
+}
+
+void clClientReceiver::applyLinkedSettings()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_orange_pending || clGameIoPort::get() == nullptr) {
+        return;
+    }
+    m_orange_pending = false;
+    clGameIoPort::get()->setWinnerFreeContinue(m_orange_winner_continue);
+    clGameIoPort::get()->setDifficulty(static_cast<emDifficulty>(m_orange_difficulty));
 }
 
 bool clClientReceiver::getPowerLevel(int member, float levels[4])

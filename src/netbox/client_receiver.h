@@ -128,6 +128,9 @@ public:
     int getServerId(int member);
     bool getApplicationInfo(int member, int* region, int* version, int* server_id, int* total_machine,
                             int* cabinet_color, int* difficulty, bool* winner_continue);
+    // Main thread: the orange cabinet's newest difficulty and winner-continue
+    // setting, when one arrived since the last call, go to the game state.
+    void applyLinkedSettings();
     bool getPowerLevel(int member, float levels[4]);
     bool getRanks(int member, int ranks[4]);
     bool getResultData(int member, uint32_t* score, float* mileage, int* count);
@@ -196,4 +199,7 @@ private:
     char m_enemy_packet_buffer2[ENEMY_BUFFER_SIZE] = {};
     int m_enemy_packet_size = 0;
     sEntryList m_list[MEMBER];
+    bool m_orange_pending = false;
+    bool m_orange_winner_continue = false;
+    int m_orange_difficulty = 0;
 };

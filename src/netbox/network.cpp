@@ -223,6 +223,7 @@ void clNetwork::update()
         }
     }
     m_client_receiver.countSyncDown();
+    m_client_receiver.applyLinkedSettings();
     if (m_match_cancel) {
         const int room = m_client_receiver.getMatchRoomId();
         sendRoomRequest_(NBGPROOM_ID_CANCEL);

@@ -5,6 +5,7 @@
 // the stage draw. Every step is bounded; each event goes to the trace with
 // the frame and the monotonic time in milliseconds. Shared by linkbench and
 // linkrace.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -134,8 +135,9 @@ protected:
 
     // The link stays up until the bench lets every cabinet go together
     // (hrelease set by SIGTERM): one that went first would leave the rest
-    // waiting on a silent member. Then the frame loop ends.
-    [[noreturn]] void holdLink_(const volatile std::sig_atomic_t& hrelease)
+    // waiting on a silent member. Then the frame loop ends. The handler runs
+    // on the main thread and this on the fiber's: an atomic, not a volatile.
+    [[noreturn]] void holdLink_(const std::atomic<int>& hrelease)
     {
         m_ended = true;
         while (hrelease == 0) {
@@ -255,7 +257,7 @@ protected:
 // After its script a cabinet keeps its link up until hrelease is set.
 class HoldLink : public LobbyFiber {
 public:
-    HoldLink(FILE* htrace, int hmachine, int htotal, const volatile std::sig_atomic_t* hrelease)
+    HoldLink(FILE* htrace, int hmachine, int htotal, const std::atomic<int>* hrelease)
         : LobbyFiber(htrace, hmachine, htotal), m_release(hrelease)
     {
     }
@@ -267,7 +269,7 @@ public:
     }
 
 private:
-    const volatile std::sig_atomic_t* const m_release;
+    const std::atomic<int>* const m_release;
 };
 
 }  // namespace linklobby

@@ -31,7 +31,7 @@ using namespace nsKelmorGameDef;
 namespace {
 
 FILE* l_trace = nullptr;
-volatile std::sig_atomic_t l_release = 0;
+std::atomic<int> l_release{0};
 
 void release(int)
 {

@@ -57,7 +57,7 @@ namespace {
 FILE* l_trace = nullptr;
 int l_stage = -1;
 int l_gates = 0;
-volatile std::sig_atomic_t l_release = 0;
+std::atomic<int> l_release{0};
 
 void release(int)
 {

@@ -382,7 +382,11 @@ TEST_F(NetboxReceiver, OrangeCabinetSettingsRuleTheLinkedGame)
         SCOPED_TRACE(c.name);
         clNBGPGNAppInfo info;
         info.setInfo(1, 0x10002, 2, 1, c.color, c.difficulty, c.winner_continue, GNF_WAKEUP);
+        const emDifficulty before = io.getDifficulty();
         feed(1, info, -1);
+        // The link thread leaves the game state to the main thread's step.
+        EXPECT_EQ(io.getDifficulty(), before);
+        m_recv->applyLinkedSettings();
         EXPECT_EQ(io.getDifficulty(), c.expect);
         EXPECT_EQ(io.isWinnerFreeContinue(), c.expect_continue);
     }

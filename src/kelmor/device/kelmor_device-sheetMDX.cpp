@@ -26,15 +26,17 @@ bool clKelmorSheetDeviceMDX::create(emKelmorSheetGameStatus status, bool used, c
         return true;
     }
     clKelmorSheetDeviceMDX* d = new clKelmorSheetDeviceMDX(used, clock);
+    // The seat is whole before the service thread gets it: its step reads the
+    // motor device and every field set here.
+    d->_motorDevice = std::make_unique<clSheetMotorDevice>(port);
     if (used) {
         d->setGameStatus(status, true);
         d->transData();
     }
+    d->clearCollisionStatus();
     if (clSignalService::isLive()) {
         clSignalService::getInstance().add(signalFunction, d, &d->_nSignal);
     }
-    d->clearCollisionStatus();
-    d->_motorDevice = std::make_unique<clSheetMotorDevice>(port);
     sm_instance = d;
     return !d->isError();
 }

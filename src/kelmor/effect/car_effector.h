@@ -126,10 +126,15 @@ private:
 
 // What a car actor keeps of its effector: the manager's slot and the
 // effector, both empty when none was made. Every call does nothing then.
+// The slot's generation tells a handle of a deleted effector from the one
+// that took its slot, wherever the allocator put the new one.
 class clCarEffectorHandle {
 public:
     clCarEffectorHandle() {}
-    clCarEffectorHandle(int hhandle, clCarEffector* heffector) : m_Handle(hhandle), _pCarEff(heffector) {}
+    clCarEffectorHandle(int hhandle, clCarEffector* heffector, int hgeneration = 0)
+        : m_Handle(hhandle), _pCarEff(heffector), m_generation(hgeneration)
+    {
+    }
     virtual ~clCarEffectorHandle() {}
 
     template <class T>
@@ -182,9 +187,11 @@ public:
     }
     int getHandle() const { return m_Handle; }
     clCarEffector* getCarEffector() const { return _pCarEff; }
+    int getGeneration() const { return m_generation; }
     float getBoostFlameScale() const { return _pCarEff != nullptr ? _pCarEff->getBoostFlameScale() : 0.0f; }
 
 private:
     int m_Handle = -1;
     clCarEffector* _pCarEff = nullptr;
+    int m_generation = 0;
 };

@@ -42,7 +42,8 @@ clEffectManager::clEffectManager(bool hattract)
     : m_vecpCarEffector(CAR_EFFECTOR_NUM, nullptr),
       m_vecpFglEffector(FGL_EFFECTOR_NUM, nullptr),
       m_vecFglEffectorSize(FGL_EFFECTOR_NUM, FGLEFF_TYPE_NONE),
-      m_fgl_generation(FGL_EFFECTOR_NUM, 0)
+      m_fgl_generation(FGL_EFFECTOR_NUM, 0),
+      m_car_generation(CAR_EFFECTOR_NUM, 0)
 {
     // Each only when absent: a scene that made one keeps it.
     clCarEffModelList::create();
@@ -81,7 +82,10 @@ clCarEffectorHandle clEffectManager::createCarEffector(const clDrawObject* hcar,
     for (int i = 0; i < CAR_EFFECTOR_NUM; ++i) {
         if (m_vecpCarEffector[size_t(i)] == nullptr) {
             m_vecpCarEffector[size_t(i)] = new clCarEffector(hcar, hcar_id, hactive, player_id);
-            return clCarEffectorHandle(i, m_vecpCarEffector[size_t(i)]);
+            // Wraps well before the int does.
+            const int gen = (m_car_generation[size_t(i)] + 1) % 1000000;
+            m_car_generation[size_t(i)] = gen;
+            return clCarEffectorHandle(i, m_vecpCarEffector[size_t(i)], gen);
         }
     }
     return clCarEffectorHandle(-1, nullptr);
@@ -90,7 +94,7 @@ clCarEffectorHandle clEffectManager::createCarEffector(const clDrawObject* hcar,
 void clEffectManager::deleteCarEffector(clCarEffectorHandle& hhandle)
 {
     const int h = hhandle.getHandle();
-    if (!checkCarEffectorHandle(h) || m_vecpCarEffector[size_t(h)] != hhandle.getCarEffector()) {
+    if (!checkCarEffectorHandle(h) || m_car_generation[size_t(h)] != hhandle.getGeneration()) {
         return;
     }
     delete m_vecpCarEffector[size_t(h)];

@@ -71,4 +71,5 @@ private:
     clAnimalEffector m_vecpAnimalEffector;
     tdFglEffectorSizeContainer m_vecFglEffectorSize;
     std::vector<int> m_fgl_generation;
+    std::vector<int> m_car_generation;
 };
