@@ -78,9 +78,19 @@ NNS_SHADER_NAME narrow(Uint128 v)
     return {Uint64(v), Uint64(v >> 64)};
 }
 
-const Sint32* fields(const NNS_SHADER_PROFILE* p)
+// The profile's 41 words. Copied, not read through a cast pointer: the
+// compiler may assume an int read never sees a store to an NNE_BOOL member,
+// and an optimised build then named a textured profile as the untextured one.
+struct ProfileWords {
+    Sint32 v[41];
+};
+static_assert(sizeof(ProfileWords) == sizeof(NNS_SHADER_PROFILE), "profile words");
+
+ProfileWords fields(const NNS_SHADER_PROFILE* p)
 {
-    return reinterpret_cast<const Sint32*>(p);
+    ProfileWords w;
+    std::memcpy(w.v, p, sizeof w.v);
+    return w;
 }
 
 void zeroRecord(NNS_SHADER_MANAGER* r, const NNS_SHADER_NAME& name)
@@ -365,7 +375,8 @@ Sint32 nnSetupShaderProfile(NNS_SHADER_PROFILE* profile, const NNS_MATERIALPTR* 
 
 NNS_SHADER_NAME nnGetShaderNameGL(const NNS_SHADER_PROFILE* profile)
 {
-    const Sint32* v = fields(profile);
+    const ProfileWords w = fields(profile);
+    const Sint32* v = w.v;
     Uint128 name = 0;
     for (int i = 40; i >= 0; --i) {
         const Uint128 mask = (Uint128(1) << l_fieldWidth[i]) - 1;
@@ -376,13 +387,14 @@ NNS_SHADER_NAME nnGetShaderNameGL(const NNS_SHADER_PROFILE* profile)
 
 void nnGetShaderProfileGL(NNS_SHADER_PROFILE* profile, NNS_SHADER_NAME name)
 {
-    Sint32* v = reinterpret_cast<Sint32*>(profile);
+    ProfileWords w;
     Uint128 bits = wide(name);
     for (int i = 0; i < 41; ++i) {
         const Uint128 mask = (Uint128(1) << l_fieldWidth[i]) - 1;
-        v[i] = Sint32(Uint32(bits & mask)) + fieldMin(i);
+        w.v[i] = Sint32(Uint32(bits & mask)) + fieldMin(i);
         bits >>= l_fieldWidth[i];
     }
+    std::memcpy(profile, w.v, sizeof w.v);
 }
 
 NNS_SHADER_NAME nnGetPrimitive2DShaderName(NNE_BOOL bTexture)

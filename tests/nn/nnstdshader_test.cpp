@@ -107,6 +107,35 @@ TEST(NnShaderProfile, FreshManagerHoldsTheSixDefaults)
     EXPECT_EQ(tooSmall.last, -1);
 }
 
+// Each primitive program's name carries the lighting and base map asked for:
+// a textured quad must not be drawn with the untextured program (an
+// optimised build once lost the flags set just before the name was made).
+TEST(NnShaderProfile, PrimitiveNamesCarryTheirLightingAndBaseMap)
+{
+    struct Case {
+        NNS_SHADER_NAME name;
+        NNE_BOOL lit, base;
+        Sint32 coord;
+    };
+    const Case cases[] = {
+        {nnGetPrimitive2DShaderName(NNE_FALSE), NNE_FALSE, NNE_FALSE, 0},
+        {nnGetPrimitive2DShaderName(NNE_TRUE), NNE_FALSE, NNE_TRUE, 0},
+        {nnGetPrimitive3DShaderName(NNE_FALSE, NNE_TRUE, NNE_PRIM_TEXCOORD_UV), NNE_FALSE, NNE_TRUE, 0},
+        {nnGetPrimitive3DShaderName(NNE_TRUE, NNE_FALSE, NNE_PRIM_TEXCOORD_UV), NNE_TRUE, NNE_FALSE, 0},
+        {nnGetPrimitive3DShaderName(NNE_TRUE, NNE_TRUE, NNE_PRIM_TEXCOORD_UV), NNE_TRUE, NNE_TRUE, 0},
+        {nnGetPrimitive3DShaderName(NNE_FALSE, NNE_TRUE, NNE_PRIM_TEXCOORD_ENVIRONMENT), NNE_FALSE, NNE_TRUE, -1},
+    };
+    for (const Case& c : cases) {
+        const NNS_SHADER_PROFILE p = profileOf(c.name);
+        EXPECT_EQ(p.bLighting, c.lit) << &c - cases;
+        EXPECT_EQ(p.bBaseMap, c.base) << &c - cases;
+        EXPECT_EQ(p.TexCoord[0], c.coord) << &c - cases;
+    }
+    // The fixed program's name is the one of no lighting and no texture.
+    EXPECT_TRUE(nnShaderNameEqual(nnGetPrimitive3DShaderName(NNE_FALSE, NNE_FALSE, NNE_PRIM_TEXCOORD_UV),
+                                  nnGetShaderNameGL(&nngFixedShaderProfile)));
+}
+
 TEST(NnShaderProfile, NamesRoundTripOverEveryFieldsRange)
 {
     const int width[41] = {1, 1, 1, 2, 2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
