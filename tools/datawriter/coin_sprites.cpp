@@ -51,9 +51,10 @@ bool coinAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     case ANIME_ID_ATR_TITLE_INSERT:
         // Frames 600 to 699: insert coin; 800 to 899: the cost's notice.
         frames->assign(900, AnmFrame());
+        // The demo set has one language line: no second line under it.
         fill(frames, 600, 100,
              {at(IMAGE_ID_INSERT_PART_A, 384.0f, 560.0f), at(IMAGE_ID_INSERT_PART_B, 384.0f, 600.0f),
-              at(IMAGE_ID_INSERT_PART_LANG2, 384.0f, 640.0f), at(IMAGE_ID_INSERT_COIN, 384.0f, 600.0f)});
+              at(IMAGE_ID_INSERT_COIN, 384.0f, 600.0f)});
         fill(frames, 800, 100,
              {at(IMAGE_ID_INSERT_PART_A, 384.0f, 560.0f), at(IMAGE_ID_INSERT_PART_B, 384.0f, 600.0f),
               at(IMAGE_ID_INSERT_MORE, 384.0f, 600.0f)});

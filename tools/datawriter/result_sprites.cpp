@@ -251,6 +251,21 @@ std::vector<Slot> positionSlots(int cls, float x, float y)
     }
 }
 
+// The landing icons' dummies in two rows of six: an icon (160 x 40, drawn
+// 48 left of its dummy) never reaches the next.
+std::vector<Slot> landingRows(const std::vector<int>& dummies, float x, float y)
+{
+    std::vector<Slot> s;
+    for (size_t i = 0; i < dummies.size(); ++i) {
+        s.push_back({dummies[i], x + 168.0f * float(i % 6), y + 50.0f * float(i / 6)});
+    }
+    return s;
+}
+
+// The headings of the time and the points: the demo set borrows two cells of
+// the race console's time bar, which the bar itself leaves out.
+const int HEADING_TIME = 516, HEADING_POINTS = 927;
+
 // Panel, in frames 1 to 389 (and leave); the common pieces of the rankings.
 Layout rankingLayout(bool mdx, bool versus)
 {
@@ -264,8 +279,9 @@ Layout rankingLayout(bool mdx, bool versus)
         l.pieces.push_back({row(LANDING_13_24, 60, 330, 46), {{201, 389}}});
         l.pieces.push_back({row(LANDING_12, 660, 330, 46), {{201, 389}}});
     } else {
+        l.pieces.push_back({{{HEADING_TIME, 340, 160}, {HEADING_POINTS, 340, 240}}, {all}});
         l.pieces.push_back({row(PLAIN, 420, 250, 40), {all}});
-        l.pieces.push_back({row(LANDING_12, 220, 330, 70), {{201, 389}}});
+        l.pieces.push_back({landingRows(LANDING_12, 190, 330), {{201, 389}}});
     }
     if (versus) {
         l.pieces.push_back({{{2277, 960, 120}}, {all}});
@@ -317,10 +333,14 @@ Layout taLayout()
 {
     Layout l;
     l.frames = 470;
+    l.pieces.push_back({{{HEADING_TIME, 400, 80}}, {{1, 469}}});
     l.pieces.push_back({row({2561, 724, 613, 2245, 1760, 327, 408}, 480, 90, 48), {{1, 469}}});
+    l.pieces.push_back({{{HEADING_POINTS, 400, 550}}, {{145, 469}}});
     l.pieces.push_back({row(PLAIN, 480, 560, 40), {{145, 469}}});
-    l.pieces.push_back({row(LANDING_12, 220, 640, 70), {{255, 469}}});
-    l.pieces.push_back({{{1973, 1100, 330}, {2291, 1060, 230}, {1373, 1140, 250}, {1096, 880, 260}, {1093, 944, 260},
+    l.pieces.push_back({landingRows(LANDING_12, 190, 630), {{255, 469}}});
+    // The place, and the medal beside its glow (not over it) above the
+    // grade, each clear of the others' words.
+    l.pieces.push_back({{{1973, 1090, 310}, {2291, 1010, 150}, {1373, 1140, 150}, {1096, 880, 260}, {1093, 944, 260},
                          {204, 1010, 300}},
                         {{259, 449}}});
     l.slides = {{{1, 15}, 0.0f}, {{431, 469}, 40.0f}};
