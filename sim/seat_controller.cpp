@@ -36,6 +36,7 @@ SIMSEAT_SETTER(setVolumeOverride, m_volume_override, int)
 SIMSEAT_SETTER(setStuckUp, m_stuck_up, bool)
 SIMSEAT_SETTER(setStuckDown, m_stuck_down, bool)
 SIMSEAT_SETTER(setHeavy, m_heavy, bool)
+SIMSEAT_SETTER(setEndlessCheck, m_endless_check, bool)
 SIMSEAT_SETTER(setReversedSensors, m_reversed, bool)
 SIMSEAT_SETTER(setVolume, m_volume, float)
 #undef SIMSEAT_SETTER
@@ -145,7 +146,7 @@ void SimSeat::onTick()
         drive(m_check > kCheckTicks / 2 ? -m_check_torque : m_check_torque);
         m_check_low = std::fmin(m_check_low, m_volume);
         m_check_high = std::fmax(m_check_high, m_volume);
-        if (--m_check <= 0) {
+        if (!m_endless_check && --m_check <= 0) {
             const bool moved = m_check_high - m_check_low >= kCheckTravel;
             m_state = (moved && !m_encoder) ? ST_READY : ST_UNCHECKED;
         }

@@ -42,6 +42,9 @@ public:
     void setVolumeOverride(int volume);
     void setStuckUp(bool touched);
     void setStuckDown(bool touched);
+    // A self check that never ends: every status request is answered,
+    // "checking", for ever.
+    void setEndlessCheck(bool on);
     // A seat too heavy for the gentle self check.
     void setHeavy(bool on);
     // The switches of a cabinet wired the other way round (set when touched).
@@ -86,4 +89,5 @@ private:
     bool m_stuck_down = false;
     bool m_heavy = false;
     bool m_reversed = false;
+    bool m_endless_check = false;
 };

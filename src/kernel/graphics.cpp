@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "kernel/fader.h"
 #include "kernel/main_thread_release.h"
@@ -25,6 +26,23 @@ void logStep(const char* step)
 {
     if (clGraphics::sm_construct_log != nullptr) {
         clGraphics::sm_construct_log(step);
+    }
+}
+
+// Where the window opens: KELMOR_WINDOW_POSITION="X,Y" places it on a
+// desktop (the linked cabinets' launcher sets each its own place); without
+// it, or with anything else in it, the top left corner.
+void windowPosition(int* hx, int* hy)
+{
+    *hx = 0;
+    *hy = 0;
+    const char* env = std::getenv("KELMOR_WINDOW_POSITION");
+    int x = 0, y = 0;
+    char end = 0;
+    if (env != nullptr && std::sscanf(env, "%d,%d%c", &x, &y, &end) == 2 && x >= 0 && y >= 0 && x <= 16384 &&
+        y <= 16384) {
+        *hx = x;
+        *hy = y;
     }
 }
 
@@ -52,7 +70,9 @@ clGraphics::clGraphics(const clGraphicParam& param, clClock& hclock) : m_graphic
     }
     smpGlxInitDisplayMode(SMPGLX_DOUBLE | SMPGLX_DEPTH);
     smpGlxInitWindowSize(param.m_width, param.m_height);
-    smpGlxInitWindowPosition(0, 0);
+    int x = 0, y = 0;
+    windowPosition(&x, &y);
+    smpGlxInitWindowPosition(x, y);
     m_window = smpGlxAllocateWindow();
     if (m_window == nullptr) {
         m_error = true;

@@ -1,22 +1,47 @@
 #include "kernel/sq_object.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 
+#include "base/log_text.h"
+
 namespace {
 
+// A script's error line names its file, function and source line.
+const size_t SCRIPT_LINE_MAX = 200;
+
 // Script errors and print() go to the log, so a broken configuration file
-// names itself instead of silently giving defaults.
+// names itself instead of silently giving defaults. What a script says is
+// the file's bytes: each line is escaped and cut, its line breaks kept.
 void printToLog(HSQUIRRELVM, const SQChar* format, ...)
 {
+    char text[2048];
     va_list args;
     va_start(args, format);
-    std::fputs("script: ", stderr);
-    std::vfprintf(stderr, format, args);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (n < 0) {
+        return;
+    }
+    const size_t size = std::min(size_t(n), sizeof text - 1);
+    std::string out = "script: ";
+    size_t start = 0;
+    while (start <= size) {
+        size_t end = start;
+        while (end < size && text[end] != '\n') {
+            ++end;
+        }
+        out += LogText(text + start, end - start, SCRIPT_LINE_MAX);
+        if (end < size) {
+            out += '\n';
+        }
+        start = end + 1;
+    }
+    std::fputs(out.c_str(), stderr);
 }
 
 bool isFile(const std::string& path)

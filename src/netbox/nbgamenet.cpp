@@ -1,5 +1,7 @@
 #include "netbox/nbgamenet.h"
 
+#include <cstdio>
+
 #include "base/backup_data.h"
 #include "kernel/app_system.h"
 
@@ -112,6 +114,9 @@ void clNBGameNet::moveServerFrom(int member)
     for (int m = MEMBER - 1; m >= 0; --m) {
         if (m != member && isConnect(m)) {
             setServerId(m);
+            // Each cabinet's log names the server it follows, whenever that changes.
+            std::fprintf(stderr, "link: the server, cabinet %d, went silent; the server is now cabinet %d\n", member,
+                         m);
             return;
         }
     }

@@ -46,8 +46,9 @@ bool teNBSocket::createSocket()
     if (m_fd < 0) {
         return false;
     }
-    int on = 1;
-    setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // No SO_REUSEADDR: with it a second program binds a cabinet's address
+    // as well and quietly takes its mail (a cabinet of an earlier run still
+    // going, say), and neither learns that the link is not theirs.
     return setNonBlocking();
 }
 

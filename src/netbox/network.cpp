@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/log_text.h"
 #include "base/regular_file.h"
 #include "base/root_path.h"
 #include "kernel/sq_app_conf.h"
@@ -59,14 +60,14 @@ bool clNetwork::readIpList(const std::string& path, std::array<std::string, 4>* 
         const std::string text = line.substr(start, end - start + 1);
         in_addr a{};
         if (n >= 4 || inet_pton(AF_INET, text.c_str(), &a) != 1) {
-            std::fprintf(stderr, "link: address list \"%s\": \"%s\" is not one of four addresses\n", path.c_str(),
-                         text.c_str());
+            std::fprintf(stderr, "link: address list \"%s\": \"%s\" is not one of four addresses\n",
+                         path.c_str(), LogText(text).c_str());
             return false;
         }
         const uint32_t host = ntohl(a.s_addr);
         if ((host & 0xFF) != static_cast<uint32_t>(n + 1) || (n > 0 && (host & ~0xFFu) != network)) {
-            std::fprintf(stderr, "link: address list \"%s\": %s is not host %d of the cabinets' /24\n", path.c_str(),
-                         text.c_str(), n + 1);
+            std::fprintf(stderr, "link: address list \"%s\": %s is not host %d of the cabinets' /24\n",
+                         path.c_str(), LogText(text).c_str(), n + 1);
             return false;
         }
         network = host & ~0xFFu;

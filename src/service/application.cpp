@@ -302,5 +302,6 @@ void clApplication::electServer_()
                       : (clGameIoPort::get() != nullptr ? clGameIoPort::get()->getActiveMachineId() : 0);
     if (elected != net.getGameNetServerId()) {
         net.setServerId(elected);
+        std::fprintf(stderr, "link: the server is now cabinet %d\n", elected);
     }
 }

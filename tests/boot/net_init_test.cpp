@@ -181,9 +181,12 @@ TEST_F(BootLink, NoPeerIsError1301AtTheFrameLimit)
 TEST_F(BootLink, ATakenLinkPortIsError1301AtOnce)
 {
     StartLink(69, 0, 2);
-    // Another program holds the own address's port.
+    // Another program holds the own address's port, and asked to share it,
+    // as a cabinet of an earlier run still going did: still no link.
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
+    const int on = 1;
+    ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on), 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(10001);

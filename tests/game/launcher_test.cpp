@@ -3,13 +3,19 @@
 // whether it left the test-mode marker).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -103,4 +109,165 @@ TEST(Launcher, ANewRootGetsACalibratedBackupImageCreditSettingsALinkListAndTheGh
     EXPECT_EQ(first, "127.0.0.1");
     // Without it the first time attack's ghost is never written.
     EXPECT_TRUE(std::filesystem::is_directory(root + "/home/disk9/ghost"));
+}
+
+namespace {
+
+// The linked-cabinets launcher under /bin/sh with a stand-in game that only
+// waits (it leaves its pid in its root) and a stand-in backup tool.
+class LinkLauncherRun {
+public:
+    LinkLauncherRun(const std::string& hdir, int hcabinets) : m_dir(hdir), m_cabinets(hcabinets)
+    {
+        // The data folder: a configuration with the cabinet's screen.
+        std::filesystem::create_directories(hdir + "/data-kelmor/config");
+        std::ofstream(hdir + "/data-kelmor/config/kernel.nut") << "SCREEN_XSIZE <- 1280\nSCREEN_YSIZE <- 768\n"
+                                                                  "MAIN_SCREEN_XSIZE <- 960\nMAIN_SCREEN_YSIZE <- 576\n"
+                                                                  "FONT_XSIZE <- 16\n";
+        std::filesystem::create_directories(hdir + "/data-global");
+        // The game notes where it runs: its window's place and its screen.
+        std::ofstream(hdir + "/game") << "#!/bin/sh\n"
+                                         "{ echo \"$KELMOR_WINDOW_POSITION\"; tr '\\n' ' ' < data-kelmor/config/kernel.nut;"
+                                         " [ -d data-global ] && echo data; } > \"$KELMOR_ROOT/game.seen\"\n"
+                                         "echo $$ > \"$KELMOR_ROOT/game.pid\"\nexec sleep 600\n";
+        chmod((hdir + "/game").c_str(), 0755);
+        std::ofstream(hdir + "/tool") << "#!/bin/sh\nexit 0\n";
+        chmod((hdir + "/tool").c_str(), 0755);
+        const std::string script = std::string(testsupport::sourceDir()) + "/scripts/kelmor-link";
+        const std::string n = std::to_string(hcabinets);
+        m_pid = fork();
+        if (m_pid == 0) {
+            // As from a terminal: INT and TERM reach the launcher's traps
+            // (a shell cannot trap what it was started ignoring).
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            if (chdir(hdir.c_str()) != 0 || setenv("KELMOR_LINK_ROOTS", (hdir + "/roots").c_str(), 1) != 0) {
+                _exit(126);
+            }
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execl("/bin/sh", "sh", script.c_str(), n.c_str(), "./game", "./tool", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~LinkLauncherRun()
+    {
+        // Whatever a failed case left behind.
+        for (pid_t g : m_games) {
+            kill(g, SIGKILL);
+        }
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // The games' pids once every cabinet's game runs; false when they do not
+    // all start (a generous bound against a hang, not a timing).
+    bool WaitForGames()
+    {
+        for (int tries = 0; tries < 6000; ++tries) {
+            m_games.clear();
+            for (int i = 0; i < m_cabinets; ++i) {
+                std::ifstream in(m_dir + "/roots/" + std::to_string(m_cabinets) + "-cabinets/cab" +
+                                 std::to_string(i) + "/game.pid");
+                pid_t p = 0;
+                if (in >> p && p > 0) {
+                    m_games.push_back(p);
+                }
+            }
+            if (int(m_games.size()) == m_cabinets) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // The launcher's exit code, -1 when it did not exit normally.
+    int Wait()
+    {
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_ended = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t Launcher() const { return m_pid; }
+    // What cabinet hcabinet's game noted.
+    std::string Seen(int hcabinet) const
+    {
+        std::ifstream in(m_dir + "/roots/" + std::to_string(m_cabinets) + "-cabinets/cab" + std::to_string(hcabinet) +
+                         "/game.seen");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    const std::vector<pid_t>& Games() const { return m_games; }
+
+    // Gone, or a zombie nobody reaped yet.
+    static bool Running(pid_t hpid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(hpid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            return false;
+        }
+        const size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    }
+
+private:
+    std::string m_dir;
+    int m_cabinets;
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    std::vector<pid_t> m_games;
+};
+
+}  // namespace
+
+// TERM or INT to the launcher, or the end of any one cabinet, stops every
+// cabinet's game; the launcher ends with the signal's code or the ended
+// cabinet's.
+TEST(LinkLauncher, StopsEveryCabinetOnTermOrIntOrWhenOneCabinetEnds)
+{
+    struct Case {
+        const char* name;
+        int cabinets;
+        int signal;    // to the launcher; 0: TERM to one cabinet's game
+        int cabinet;   // whose game ends
+        int status;
+    };
+    const Case cases[] = {
+        {"TERM to the launcher", 2, SIGTERM, -1, 128 + SIGTERM},
+        {"INT to the launcher", 4, SIGINT, -1, 128 + SIGINT},
+        {"the last cabinet ends", 3, 0, 2, 128 + SIGTERM},
+        {"the first cabinet ends", 2, 0, 0, 128 + SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        LinkLauncherRun run(dir.path(), c.cabinets);
+        ASSERT_GT(run.Launcher(), 0);
+        ASSERT_TRUE(run.WaitForGames()) << "every cabinet's game starts";
+        // Each window half the screen, in its own quarter of a 1360 x 768 desktop.
+        const char* const places[4] = {"0,0", "680,0", "0,384", "680,384"};
+        for (int i = 0; i < c.cabinets; ++i) {
+            EXPECT_EQ(run.Seen(i), std::string(places[i]) +
+                                       "\nSCREEN_XSIZE <- 640 SCREEN_YSIZE <- 384 MAIN_SCREEN_XSIZE <- 480 "
+                                       "MAIN_SCREEN_YSIZE <- 288 FONT_XSIZE <- 16 data\n")
+                << "cabinet " << i;
+        }
+        if (c.signal != 0) {
+            kill(run.Launcher(), c.signal);
+        } else {
+            kill(run.Games()[size_t(c.cabinet)], SIGTERM);
+        }
+        EXPECT_EQ(run.Wait(), c.status);
+        for (size_t i = 0; i < run.Games().size(); ++i) {
+            EXPECT_FALSE(LinkLauncherRun::Running(run.Games()[i])) << "cabinet " << i << "'s game still runs";
+        }
+    }
 }

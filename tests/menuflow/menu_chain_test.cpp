@@ -5,6 +5,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@
 #include "netbox/network.h"
 #include "service/application.h"
 #include "sim/jvs_board.h"
+#include "sprite/sprite_id.h"
 #include "support/menu_rig.h"
 #include "support/picture.h"
 
@@ -56,20 +58,64 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
         const char* screen;
         int frame;
         const char* name;
+        bool stored = true;  // compared with a stored picture too
     };
     const Shot shots[] = {
         {"clTitle", 8, "title_no_credit.png"},
         {"clTitle", 30, "title.png"},
         {"clPlayersSelect", 110, "players_select.png"},
         {"clModeSelectBase", 150, "mode_select.png"},
+        // The car select's big panel while it comes in and once it waits,
+        // before the first move: car 0's.
+        {"cCarSelect_", 30, "car_select_entry.png", false},
+        {"cCarSelect_", 150, "car_select_0.png", false},
         {"cCarSelect_", 310, "car_select_3.png"},
         {"clStageSelect", 135, "stage_select_mirror.png"},
     };
     std::map<std::string, testsupport::Picture> pictures;
     std::map<std::string, int> started;
     std::string last;
+    // The countdown of the car select and of the stage select, every frame
+    // over a few of its seconds: in the tens' and the units' column, the
+    // rows that show a digit card, and the top one of the units.
+    struct Watch {
+        const char* screen;
+        int from, to;  // frames of the screen
+    };
+    const Watch watches[] = {{"cCarSelect_", 130, 250}, {"clStageSelect", 40, 140}};
+    auto watched = [&](const std::string& hscreen, int hframe) {
+        for (const Watch& w : watches) {
+            auto it = started.find(w.screen);
+            if (hscreen == w.screen && it != started.end() && hframe >= it->second + w.from && hframe < it->second + w.to) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int most_rows[2] = {0, 0};
+    int fewest_rows = 1 << 20;
+    int highest_units = 768;
+    rig.drawWhole([&](int f) { return watched(last, f); });
     rig.onFrame = [&](int frame) {
         const std::string s = menurig::currentScreen();
+        if (watched(s, frame)) {
+            for (int c = 0; c < 2; ++c) {
+                int rows = 0;
+                for (int y = 560; y < 768; ++y) {
+                    const uint32_t got = menurig::MenuRig::pixel(186 + 64 * c, y);
+                    bool digit = false;
+                    for (int id = nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_3; id <= nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_8; ++id) {
+                        digit = digit || menurig::MenuRig::near(got, demodata::spriteCardColor(id));
+                    }
+                    rows += digit ? 1 : 0;
+                    if (digit && c == 1) {
+                        highest_units = std::min(highest_units, y);
+                    }
+                }
+                most_rows[c] = std::max(most_rows[c], rows);
+                fewest_rows = std::min(fewest_rows, rows);
+            }
+        }
         if (s.empty() || s == last) {
             return;
         }
@@ -135,11 +181,37 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     EXPECT_TRUE(shows("title.png", 392, 604, 2046)) << "PRESS START";
     EXPECT_TRUE(shows("mode_select.png", 268, 342, 1927)) << "RACE";
     EXPECT_TRUE(shows("mode_select.png", 768, 342, 1708)) << "TIME ATTACK";
-    EXPECT_TRUE(shows("car_select_3.png", 64, 144, 2585)) << "name of car 3";
+    // The big panel's name and its four word and effect cards, one under
+    // another, are the car's under the cursor from the first picture on.
+    struct Panel {
+        const char* shot;
+        int images[5];  // name, words, words 2, words of the variant, effect
+    };
+    const Panel panels[] = {
+        {"car_select_entry.png", {1692, 479, 502, 202, 245}},
+        {"car_select_0.png", {1692, 479, 502, 202, 245}},
+        {"car_select_3.png", {2585, 901, 2207, 577, 349}},
+    };
+    for (const Panel& p : panels) {
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_TRUE(shows(p.shot, 64, 144 + 72 * k, p.images[k])) << p.shot << " card " << k << " is not image "
+                                                                        << p.images[k];
+        }
+    }
     EXPECT_TRUE(shows("stage_select_mirror.png", 1124, 484, 2699)) << "three laps";
     EXPECT_TRUE(shows("stage_select_mirror.png", 590, 575, 1788)) << "mirror badge";
+    // One card a digit, a roll included: a digit card is 64 rows high with
+    // a frame of 2, so 60 rows of its colour; the window cuts the resting
+    // one (from row 710) to 56.
+    EXPECT_LE(most_rows[0], 60) << "the tens show twice";
+    EXPECT_LE(most_rows[1], 60) << "the units show twice";
+    EXPECT_GE(fewest_rows, 56) << "a digit is missing";
+    EXPECT_LT(highest_units, 700) << "no roll was seen";
     for (const Shot& shot : shots) {
         ASSERT_FALSE(pictures[shot.name].rgb.empty()) << shot.name << " not taken";
+        if (!shot.stored) {
+            continue;
+        }
         std::string message;
         EXPECT_TRUE(testsupport::matchesReference(pictures[shot.name],
                                                   std::string(KELMOR_SOURCE_DIR) + "/tests/menuflow/reference/" + shot.name,

@@ -1111,21 +1111,21 @@ TEST(NetboxLinkrace, ASplitLeavesTwoTogetherAndTwoAlone)
     }
 }
 
-// Three linked cabinets, each booting in a process of its own through the
-// relay, each with its own difficulty and winner-continue setting: all three
-// pass the link stage and end with cabinet 1's settings, every cabinet's
-// colour and one server id.
-TEST(NetboxLinkboot, ThreeCabinetsEndWithTheSameSettings)
+// Four linked cabinets, as `make link CABINETS=4` starts them, each booting
+// in a process of its own through the relay, each with its own difficulty
+// and winner-continue setting: all four pass the link stage and end with
+// cabinet 1's settings, every cabinet's colour and one server id.
+TEST(NetboxLinkboot, FourCabinetsEndWithTheSameSettingsAndOneServer)
 {
     Bench b(94, 120);
-    b.setTotal(3);
-    const int difficulty[3] = {nsKelmorGameDef::DIFFICULTY_HARD, nsKelmorGameDef::DIFFICULTY_EASY,
-                               nsKelmorGameDef::DIFFICULTY_NORMAL};
-    for (int v = 0; v < 3; ++v) {
+    b.setTotal(4);
+    const int difficulty[4] = {nsKelmorGameDef::DIFFICULTY_HARD, nsKelmorGameDef::DIFFICULTY_EASY,
+                               nsKelmorGameDef::DIFFICULTY_NORMAL, nsKelmorGameDef::DIFFICULTY_EASY};
+    for (int v = 0; v < 4; ++v) {
         b.setProgram(v, testsupport::linkbootPath(), {std::to_string(difficulty[v]), v == 0 ? "0" : "1"});
     }
-    b.start(0x7);
-    ASSERT_TRUE(b.finish(120)) << b.dump(0) << b.dump(1) << b.dump(2);
+    b.start(0xF);
+    ASSERT_TRUE(b.finish(120)) << b.dump(0) << b.dump(1) << b.dump(2) << b.dump(3);
     auto value = [&](int v, const char* what, int a = -1) {
         for (const Event& e : b.find(v, what)) {
             if (a < 0) return e.a;
@@ -1133,15 +1133,14 @@ TEST(NetboxLinkboot, ThreeCabinetsEndWithTheSameSettings)
         }
         return -2;
     };
-    for (int v = 0; v < 3; ++v) {
+    for (int v = 0; v < 4; ++v) {
         SCOPED_TRACE("cabinet " + std::to_string(v) + ":\n" + b.dump(v));
         EXPECT_EQ(value(v, "booted"), 0) << "no test mode";
         EXPECT_EQ(value(v, "difficulty"), nsKelmorGameDef::DIFFICULTY_HARD) << "cabinet 1's";
         EXPECT_EQ(value(v, "winner"), 0) << "cabinet 1's";
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(value(v, "color", k), k) << "each cabinet's colour is its link number, member " << k;
         }
-        EXPECT_EQ(value(v, "color", 3), value(0, "color", 3));
         EXPECT_GE(value(v, "server"), 0);
         EXPECT_EQ(value(v, "server"), value(0, "server")) << "one server id";
     }

@@ -181,6 +181,22 @@ TEST_F(NetboxNetwork, SiteAddressListIsCheckedBeforeTheLinkStarts)
     }
 }
 
+// A garbled list's line reaches the log escaped and cut: no control byte of
+// the file gets into the log, and a line of garbage does not flood it.
+TEST_F(NetboxNetwork, GarbledAddressListIsLoggedEscapedAndCut)
+{
+    writeList(std::string("127.39.31.1\n\x1b]0;owned\x07\x01") + std::string(300, 'z') + "\n");
+    testing::internal::CaptureStderr();
+    clNetwork::create(PLAYER_ID_2, 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    clNetwork::destroy();
+    EXPECT_NE(said.find("\"\\x1B]0;owned\\x07\\x01zzz"), std::string::npos) << said;
+    EXPECT_NE(said.find("zzz...\""), std::string::npos) << "cut: " << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos);
+    EXPECT_EQ(said.find('\x07'), std::string::npos);
+    EXPECT_LT(said.size(), 400u);
+}
+
 // The checker runs beside the frames: every poll answers at once, with the
 // checker's word once it has come; a word that never comes is a conflict
 // when the check's time is up.

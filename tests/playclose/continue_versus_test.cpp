@@ -179,60 +179,82 @@ TEST_F(VersusContinue, TheCabinetThatLetsTheTimeRunOutEndsItsPlay)
 }
 
 // However long VIEW is held, it is one press: the shared countdown loses 28
-// frames, once. START held over from before the screen is no press; START
-// pressed anew continues on one credit.
+// frames, once, both while the player decides and after START while the
+// cabinet waits for the others with its menu input off. START held over from
+// before the screen is no press; START pressed anew continues on one credit.
 TEST_F(VersusContinue, ViewAndStartCountOnlyNewPresses)
 {
-    // The peer stays undecided until frame 700, then continues.
-    const Peer peers[4] = {{}, {CONTINUES, 700}};
-    match(153, 2, peers);
-    struct Hold {
-        int frames;    // VIEW held
-        int from = 0;  // the frame it went down
-    } holds[] = {{1}, {12}, {60}};
-    const int again = 720;  // START pressed anew
-    s_rig->key(m_from + 3, XK_space, 200);
-    s_rig->key(m_from + again, XK_space);
-    std::vector<float> seen;  // the countdown as the peer sees it, by frame
-    int credit_before = -1;   // before the new press
-    size_t next = 0;
-    int free_from = 280;
-    m_match->script = [&, base = m_match->script](int hslot, clNetwork& hp) {
-        if (hslot == 1) {
-            const int f = std::max(0, s_rig->frame() - m_from);
-            seen.resize(size_t(f) + 1, 0.0f);
-            seen.back() = hp.getContinueTimer();
-            // Each hold with 17 s or less left, three quarters into a second:
-            // a cut that crossed into the second below would end at its top.
-            const float t = seen.back();
-            const float part = t - std::floor(t);
-            if (next < 3 && f >= free_from && t <= 16.5f && part >= 0.7f && part < 0.8f) {
-                holds[next].from = f + 1;
-                s_rig->key(m_from + f + 1, XK_z, holds[next].frames);
-                free_from = f + 1 + holds[next].frames + 20;
-                ++next;
-            }
-            if (f == again) {
-                credit_before = clCoin::getInstance().getCredit();
-            }
-        }
-        base(hslot, hp);
+    struct Run {
+        const char* name;
+        int start;        // START pressed anew
+        int start_held;   // frames START is held from frame 3 (0 none)
+        int view_from;    // VIEW holds from this frame
+    } runs[] = {
+        {"deciding", 720, 200, 280},
+        {"waiting after START", 100, 0, 300},
     };
-    emSeqId id;
-    const int took = run(&id);
-    EXPECT_EQ(id, SEQ_ID_CONTINUE_VERSUS_GAME_YES);
-    EXPECT_GT(took, again);
-    EXPECT_EQ(credit_before, 4);
-    EXPECT_EQ(clCoin::getInstance().getCredit(), 3);
-    ASSERT_EQ(next, 3u);
-    ASSERT_LT(free_from, 700);
-    for (const Hold& h : holds) {
-        SCOPED_TRACE(h.frames);
-        // From the frame before the hold to 10 after it: the frames that
-        // passed and one cut of 28.
-        const int before = h.from - 1, after = h.from + h.frames + 10;
-        const float cut = seen[size_t(before)] - seen[size_t(after)] - float(after - before) / 60.0f;
-        EXPECT_NEAR(cut, 28.0f / 60.0f, 3.0f / 60.0f);
+    int net = 153;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        clGameIo::getInstance().begin();
+        clGameIo::getInstance().setGameMode(GAME_MODE_VERSUS);
+        clGameIo::getInstance().setActiveMachineId(PLAYER_ID_1);
+        menurig::creditRules(false, 2, 4);
+        // The peer stays undecided until frame 700, then continues.
+        const Peer peers[4] = {{}, {CONTINUES, 700}};
+        match(net++, 2, peers);
+        struct Hold {
+            int frames;    // VIEW held
+            int from = 0;  // the frame it went down
+        } holds[] = {{1}, {12}, {60}};
+        if (r.start_held > 0) {
+            s_rig->key(m_from + 3, XK_space, r.start_held);
+        }
+        s_rig->key(m_from + r.start, XK_space);
+        std::vector<float> seen;  // the countdown as the peer sees it, by frame
+        int credit_before = -1;   // before the new press
+        size_t next = 0;
+        int free_from = r.view_from;
+        m_match->script = [&, base = m_match->script](int hslot, clNetwork& hp) {
+            if (hslot == 1) {
+                const int f = std::max(0, s_rig->frame() - m_from);
+                seen.resize(size_t(f) + 1, 0.0f);
+                seen.back() = hp.getContinueTimer();
+                // Each hold with 17 s or less left, three quarters into a
+                // second: a cut that crossed into the second below would end
+                // at its top.
+                const float t = seen.back();
+                const float part = t - std::floor(t);
+                if (next < 3 && f >= free_from && t <= 16.5f && part >= 0.7f && part < 0.8f) {
+                    holds[next].from = f + 1;
+                    s_rig->key(m_from + f + 1, XK_z, holds[next].frames);
+                    free_from = f + 1 + holds[next].frames + 20;
+                    ++next;
+                }
+                if (f == r.start) {
+                    credit_before = clCoin::getInstance().getCredit();
+                }
+            }
+            base(hslot, hp);
+        };
+        emSeqId id;
+        const int took = run(&id);
+        EXPECT_EQ(id, SEQ_ID_CONTINUE_VERSUS_GAME_YES);
+        EXPECT_GT(took, std::max(r.start, 700));
+        EXPECT_EQ(credit_before, 4);
+        EXPECT_EQ(clCoin::getInstance().getCredit(), 3);
+        ASSERT_EQ(next, 3u);
+        ASSERT_LT(free_from, 700);
+        for (const Hold& h : holds) {
+            SCOPED_TRACE(h.frames);
+            // From the frame before the hold to 10 after it: the frames that
+            // passed and one cut of 28.
+            const int before = h.from - 1, after = h.from + h.frames + 10;
+            const float cut = seen[size_t(before)] - seen[size_t(after)] - float(after - before) / 60.0f;
+            EXPECT_NEAR(cut, 28.0f / 60.0f, 3.0f / 60.0f);
+        }
+        clApplication::getInstance().setVersusMenuFlag(false);
+        m_match.reset();
     }
 }
 

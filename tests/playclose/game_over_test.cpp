@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datawriter/close_sprites.h"
+#include "datawriter/sound_data.h"
 #include "datawriter/sprite_set.h"
 #include "kelmor/records/bookkeeping.h"
 #include "kelmor/device/coin.h"
@@ -128,6 +129,22 @@ TEST_F(GameOver, TheBeltSaysGameOver)
     EXPECT_TRUE(testsupport::matchesReference(shot, std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/game_over.png",
                                               rig.dir() + "/got_game_over.png", &message))
         << message;
+}
+
+// Off the link the screen lasts as long as its tune plays, also where no
+// sound device is found (as here) and the tune is only counted through: the
+// demo tune of one second, 60 frames, and the few frames its stream takes
+// to start.
+TEST_F(GameOver, OffTheLinkTheScreenLastsAsLongAsItsTune)
+{
+    clGameIo::getInstance().begin();
+    clBookkeeping::getInstance().startPlay(false);
+    emSeqId id;
+    const int frames = answerFrame(SeqGameOver, &id);
+    EXPECT_EQ(id, SEQ_ID_EXIT);
+    const int tune = int(demodata::kMusicSeconds * 60.0);
+    EXPECT_GE(frames, tune);
+    EXPECT_LE(frames, tune + 6);
 }
 
 TEST_F(GameOver, WithoutTheLinkTheGoodbyeEndsInItsFirstFrame)

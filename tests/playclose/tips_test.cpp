@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "datawriter/menu_sprites.h"
 #include "datawriter/sprite_set.h"
 #include "datawriter/tips_sprites.h"
 #include "kelmor/car/car_disp_container.h"
@@ -443,7 +444,19 @@ TEST_F(Tips, TheStageListThenTheSpritesLoadAFewFilesAFrameUnderTheBar)
     // Every frame is probed.
     s_rig->drawWhole([](int) { return true; });
     std::vector<float> bar;
-    s_rig->onFrame = [&](int) { bar.push_back(barProgress()); };
+    // Frames in which the sheet shows past the gauge's frame, on the bar's
+    // row between the frame's right edge and the window's.
+    int past_frame = 0;
+    s_rig->onFrame = [&](int) {
+        bar.push_back(barProgress());
+        // Only once the gauge's frame shows (the first frames are black).
+        for (int x : {950, 1100, 1279}) {
+            if (!MenuRig::near(MenuRig::pixel(338, 656), demodata::MENU_LOADING_FRAME_RGB)) {
+                break;
+            }
+            past_frame += MenuRig::near(MenuRig::pixel(x, 656), demodata::MENU_LOADING_STRIP_RGB) ? 0 : 1;
+        }
+    };
     frameClock().setTickUs(7800);
     s_rig->key(s_rig->frame() + (sprite_files / 5 + 40), XK_space, 1);
     SeqAllTips();
@@ -476,4 +489,5 @@ TEST_F(Tips, TheStageListThenTheSpritesLoadAFewFilesAFrameUnderTheBar)
     EXPECT_LE(ramp + 1, sprite_files);
     ASSERT_LT(i, bar.size());
     EXPECT_NEAR(bar[i], 1.0f, 0.002f);
+    EXPECT_EQ(past_frame, 0) << "the black sheet shows past the gauge";
 }

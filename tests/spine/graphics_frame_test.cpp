@@ -8,6 +8,7 @@
 
 #include "kernel/graphics.h"
 #include "kernel/input_device.h"
+#include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/timer.h"
 #include "service/application.h"
 #include "spine/spine_support.h"
@@ -229,4 +230,29 @@ TEST(SpineGraphicsCreate, AWindowThatCannotOpenLeavesNoInstance)
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(clGraphics::isLive());
     setenv("DISPLAY", display.c_str(), 1);
+}
+
+// The window opens where KELMOR_WINDOW_POSITION says, and at the top left
+// corner for anything that is not two places.
+TEST(SpineGraphicsCreate, TheWindowOpensWhereTheEnvironmentSays)
+{
+    ASSERT_TRUE(testsupport::keepDisplayServer()) << "needs an X display (scripts/with-display)";
+    struct Case {
+        const char* position;
+        int x, y;
+    };
+    const Case cases[] = {{"680,384", 680, 384}, {"40,30x", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        testsupport::FakeClock clock;
+        setenv("KELMOR_WINDOW_POSITION", c.position, 1);
+        testing::internal::CaptureStderr();
+        const bool made = clGraphics::create(clGraphicParam(64, 48, 60, true), clock);
+        testing::internal::GetCapturedStderr();
+        unsetenv("KELMOR_WINDOW_POSITION");
+        ASSERT_TRUE(made);
+        EXPECT_EQ(smpGlxGet(100), c.x);
+        EXPECT_EQ(smpGlxGet(101), c.y);
+        clGraphics::destroy();
+    }
 }

@@ -14,6 +14,7 @@
 #include "kernel/kelmor_device-sheet.h"
 #include "kelmor/testmode/my_actuator_test.h"
 #include "kelmor/testmode/my_control_bd_information.h"
+#include "kelmor/testmode/my_seat_motion_test_menu.h"
 #include "kelmor/testmode/my_steering_force_feedback_menu.h"
 #include "kernel/input_jvs.h"
 #include "base/root_path.h"
@@ -362,6 +363,47 @@ TEST_F(MotionPages, SeatTestAndServiceTogetherStopTheJobAtEveryStep)
     Choose(kSeatInitRow);
     ASSERT_TRUE(StepUntil([&] { return Value(kSeatInitRow, kSeatInit) == "COMPLETED"; }, 4000));
     EXPECT_EQ(Value(kUpRow, kUp), "OFF");
+    Choose(kSeatExitRow);
+    Step();
+    EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+}
+
+// A board that answers every request but never ends its self check: the
+// page's time limit ends the job as a failure, EXIT works again, and TEST and
+// SERVICE together on INITIALIZE then keep the failure's marks, as no job
+// runs. The page's clock moves only when the test moves it.
+TEST_F(MotionPages, SeatInitialisationThatNeverEndsFailsAtItsTimeLimit)
+{
+    Open({"motion=3"});
+    m_sim->setEndlessCheck(true);
+    Choose(kSeatRow);
+    const int64_t start = m_cycle.monotonicUs();
+    Choose(kSeatInitRow);
+    ASSERT_TRUE(StepUntil([&] { return m_sim->state() == SimSeat::ST_CHECKING; }, 4000));
+    // EXIT is refused while the job runs.
+    CursorTo(kSeatExitRow);
+    Test();
+    EXPECT_EQ(m_grid.row(2), sp(18) + "SEAT MOTION TEST");
+
+    m_cycle.sleepUs(start + SEAT_MOTION_TEST_MENU::INIT_LIMIT_US - 1000000 - m_cycle.monotonicUs());
+    Step();
+    EXPECT_NE(Value(kSeatInitRow, kSeatInit), "INCOMPLETE") << "a second before the limit";
+    EXPECT_EQ(Value(kUpRow, kUp), "--");
+    m_cycle.sleepUs(1000000);
+    // The frame the job ends in, and the one that shows it.
+    Step();
+    Step();
+    EXPECT_EQ(Value(kSeatInitRow, kSeatInit), "INCOMPLETE");
+    EXPECT_EQ(Value(kUpRow, kUp), "ERROR");
+    EXPECT_EQ(Value(kNeutralRow, kNeutral), "ERROR");
+    EXPECT_EQ(Seat().getGameStatus(), KSGS_ENTER_TEST_MODE);
+    EXPECT_FALSE(m_sim->servo());
+
+    BothAt(kSeatInitRow, {"pair on INITIALIZE", nullptr});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Value(kSeatInitRow, kSeatInit), "INCOMPLETE");
+    EXPECT_EQ(Value(kUpRow, kUp), "ERROR") << "the failed job's marks stay";
+
     Choose(kSeatExitRow);
     Step();
     EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");

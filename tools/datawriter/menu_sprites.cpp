@@ -134,17 +134,21 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
                                              MENU_LOADING_W, MENU_LOADING_H, 0xFFFFFF));
         return true;
     case ANIME_ID_SEL_TIPS_LOADING_B: {
-        // A grey frame round the bar, over the sheet.
+        // A grey frame round the bar, over the sheet, in a strip across the
+        // screen: the sheet slides up to a bar's width past the bar, and
+        // the strip keeps that part out of sight.
         frames->assign(1, AnmFrame());
         std::vector<AnmRecord>& r = (*frames)[0].records;
         const float x = MENU_LOADING_X - 4.0f;
         const float y = MENU_LOADING_Y - 4.0f;
         const float w = MENU_LOADING_W + 8.0f;
         const float h = MENU_LOADING_H + 8.0f;
-        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y, w, 4.0f, 0x909090));
-        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y + h - 4.0f, w, 4.0f, 0x909090));
-        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y, 4.0f, h, 0x909090));
-        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x + w - 4.0f, y, 4.0f, h, 0x909090));
+        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 0.0f, y, x, h, MENU_LOADING_STRIP_RGB));
+        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x + w, y, MENU_LOADING_W + 8.0f, h, MENU_LOADING_STRIP_RGB));
+        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y, w, 4.0f, MENU_LOADING_FRAME_RGB));
+        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y + h - 4.0f, w, 4.0f, MENU_LOADING_FRAME_RGB));
+        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y, 4.0f, h, MENU_LOADING_FRAME_RGB));
+        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x + w - 4.0f, y, 4.0f, h, MENU_LOADING_FRAME_RGB));
         return true;
     }
     case ANIME_ID_SEL_COMMON_BOTTOM_DECIDE:
@@ -154,16 +158,24 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     case ANIME_ID_SEL_COMMON_PART_TIME: {
         // Each frame holds the ten digit slots: the tens at the left, the
         // units at the right; the new digits of a roll drop in from above
-        // over frames 50 to 60.
+        // over frames 50 to 60, while the slots of a changed tens digit and
+        // of the units stay empty so that no digit shows twice (the red tens
+        // slot stays: below ten the tens do not change).
         frames->assign(110, AnmFrame());
         for (int f = 0; f < 110; ++f) {
             std::vector<AnmRecord>& r = (*frames)[size_t(f)].records;
+            // At frame 60 the new digits have come to rest where the
+            // resting slots show them.
+            const bool rolling = f >= 50 && f < 60;
             const float drop = f >= 50 && f <= 60 ? float(60 - f) * -4.0f : 0.0f;
-            for (int id : {IMAGE_ID_SEL_COMMON_TIME_0, IMAGE_ID_SEL_COMMON_TIME_6, IMAGE_ID_SEL_COMMON_TIME_1}) {
+            for (int id : {IMAGE_ID_SEL_COMMON_TIME_6, IMAGE_ID_SEL_COMMON_TIME_1}) {
                 r.push_back(anmPlaced(region(language, id), 0.0f, 0.0f));
             }
-            for (int id : {IMAGE_ID_SEL_COMMON_TIME_4, IMAGE_ID_SEL_COMMON_TIME_3}) {
-                r.push_back(anmPlaced(region(language, id), 64.0f, 0.0f));
+            if (!rolling) {
+                r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_COMMON_TIME_0), 0.0f, 0.0f));
+                for (int id : {IMAGE_ID_SEL_COMMON_TIME_4, IMAGE_ID_SEL_COMMON_TIME_3}) {
+                    r.push_back(anmPlaced(region(language, id), 64.0f, 0.0f));
+                }
             }
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_COMMON_TIME_2), 0.0f, drop));
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_COMMON_TIME_5), 64.0f, drop));

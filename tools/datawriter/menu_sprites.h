@@ -33,5 +33,9 @@ constexpr float MENU_LOADING_W = 600.0f;
 constexpr float MENU_LOADING_H = 32.0f;
 // Colour of the bar that the black sheet uncovers.
 constexpr uint32_t MENU_LOADING_RGB = 0xF0C020;
+// Colour of the gauge's frame and of the strip it sits in, which hides the
+// sheet where it has slid past the bar.
+constexpr uint32_t MENU_LOADING_FRAME_RGB = 0x909090;
+constexpr uint32_t MENU_LOADING_STRIP_RGB = 0x404040;
 
 }  // namespace demodata

@@ -159,6 +159,9 @@ cCarSelect_::cCarSelect_()
         poseCar_(j);
     }
     m_anim_part[m_cur]->setShow(false);
+    // The panel's placeholders are slot 0's and slot 1's images: from its
+    // first frame it shows the car under the cursor.
+    showPanelImages_();
     setArrows_();
     if (clMenuInput* in = menuInput(0)) {
         in->waitMode();

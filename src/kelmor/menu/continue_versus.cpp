@@ -17,6 +17,7 @@
 #include "kernel/error_disp.h"
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
+#include "kernel/input_interface.h"
 #include "netbox/nbgp_packet.h"
 #include "netbox/network.h"
 #include "service/application.h"
@@ -539,7 +540,11 @@ void clContinueVersus::clPimpl::update_()
         m_in_coin_count = COIN_PACKET_COUNT;
     }
     m_anim_cresit->update();
-    updateTimer_((presses & clMenuInput::VIEW_CHANGE) != 0);
+    // VIEW shortens the shared countdown in every state, also for a player
+    // who has decided and waits with the menu input off: new presses of the
+    // switch, read from the device the menu input reads it from.
+    const clInputInterface* dev = inputDevice(0);
+    updateTimer_(dev != nullptr && dev->chkSW(SW_VIEW));
     const int prev = m_state;
     updateState_((presses & clMenuInput::CHOICE_S) != 0);
     updateMachine_();

@@ -17,6 +17,7 @@ MY_GAME_TEST_MENU::MY_GAME_TEST_MENU(clClock& clock)
       tcli_GameAssignments("GAME ASSIGNMENTS", &tclm_GameAssignments),
       tclm_SteeringForceFeedBack(clock),
       tcli_SteeringForceFeedBack("STEERING FORCE FEEDBACK", &tclm_SteeringForceFeedBack),
+      tclm_SeatMotionTest(clock),
       tcli_SeatMotionTest("SEAT MOTION TEST", &tclm_SeatMotionTest),
       tcli_CalibrationSetting("CALIBRATION SETTING", &tclm_CalibrationSetting),
       tcli_Bookkeeping("BOOKKEEPING", &tclm_Bookkeeping),

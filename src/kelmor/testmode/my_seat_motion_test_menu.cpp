@@ -17,8 +17,10 @@ const int l_slant_channel = 3;
 
 }  // namespace
 
-SEAT_MOTION_TEST_MENU::SEAT_MOTION_TEST_MENU()
-    : m_InitStatus(1),
+SEAT_MOTION_TEST_MENU::SEAT_MOTION_TEST_MENU(clClock& clock)
+    : m_clock(clock),
+      m_InitStartUs(0),
+      m_InitStatus(1),
       m_BeforeInitStatus(0),
       m_SeatState(0),
       m_SwitchCount(0),
@@ -111,17 +113,26 @@ void SEAT_MOTION_TEST_MENU::InitDateTrace()
             TestModeSeat()->execTestMode(true);
         }
     } else if (m_SeatInit->getErrorId() != ERROR_ID_NO) {
-        if (TestModeSeat() != nullptr) {
-            TestModeSeat()->setGameStatus(KSGS_ENTER_TEST_MODE, true);
-        }
-        m_BeforeInitStatus = 0;
-        m_InitStatus = 1;
-        m_SeatError = true;
-        delete m_SeatInit;
-        m_SeatInit = nullptr;
+        FailInit();
+    } else if (m_clock.monotonicUs() - m_InitStartUs >= INIT_LIMIT_US) {
+        std::fprintf(stderr, "seat test: the seat's initialisation did not end within %d s; stopped\n",
+                     int(INIT_LIMIT_US / 1000000));
+        FailInit();
     } else {
         m_BeforeInitStatus = 2;
     }
+}
+
+void SEAT_MOTION_TEST_MENU::FailInit()
+{
+    if (TestModeSeat() != nullptr) {
+        TestModeSeat()->setGameStatus(KSGS_ENTER_TEST_MODE, true);
+    }
+    m_BeforeInitStatus = 0;
+    m_InitStatus = 1;
+    m_SeatError = true;
+    delete m_SeatInit;
+    m_SeatInit = nullptr;
 }
 
 void SEAT_MOTION_TEST_MENU::OnTick(TCL_EVENT Event)
@@ -130,11 +141,15 @@ void SEAT_MOTION_TEST_MENU::OnTick(TCL_EVENT Event)
         const int index = GetCursor();
         switch (index) {
         case 2:
-            if (m_InitStatus == 1) {
+            // With the exit notice in the same event (TEST and SERVICE
+            // together) the job would be stopped before it ran a step: none
+            // starts, and a failed job's marks stay.
+            if (m_InitStatus == 1 && !(Event & TCL_EVENT_EXIT)) {
                 m_InitStatus = 2;
                 m_SeatError = false;
                 delete m_SeatInit;
                 m_SeatInit = new clSheetInitMDX();
+                m_InitStartUs = m_clock.monotonicUs();
             }
             break;
         case 3:

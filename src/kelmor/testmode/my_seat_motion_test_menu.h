@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include "base/clock.h"
 #include "kelmor/testmode/my_item.h"
 #include "platform/arcade/tcl_item.h"
 #include "platform/arcade/tcl_test.h"
@@ -11,7 +14,13 @@ class clSheetInitMDX;
 // NEUTRAL brings it back. The limit sensors and the slant are shown live.
 class SEAT_MOTION_TEST_MENU : public TCL_MENU {
 public:
-    SEAT_MOTION_TEST_MENU();
+    // The longest an INITIALIZE may run: a board that answers but never ends
+    // its start-up (the simulated seat's takes about 13 s) fails, as a dead
+    // line does, and EXIT works again.
+    static constexpr int64_t INIT_LIMIT_US = 30 * 1000000LL;
+
+    // clock: what the INITIALIZE's time limit is counted on.
+    explicit SEAT_MOTION_TEST_MENU(clClock& clock = clClock::system());
     ~SEAT_MOTION_TEST_MENU() override;
     void OnTick(TCL_EVENT Event) override;
     void OnEnter() override;
@@ -24,7 +33,10 @@ public:
 private:
     void ReadSensors();
     void SetMoveColour(bool changed);
+    void FailInit();
 
+    clClock& m_clock;
+    int64_t m_InitStartUs;
     int m_InitStatus;
     int m_BeforeInitStatus;
     int m_SeatState;
