@@ -95,8 +95,10 @@ std::vector<stRowPart> rowParts(int anime_id)
     const float y = top ? 24.0f : 14.0f;
     if (top) {
         p.push_back({IMAGE_ID_SEL_RANK_TOP_MARK, 72.0f, y, 1.0f, 1.0f});
-        p.push_back({2291, 140.0f, -8.0f, 0.9f, 0.9f});
-        p.push_back({1373, 150.0f, 70.0f, 0.3f, 0.3f});
+        // The medal between the top mark and the name, its glow under it:
+        // neither reaches the name's letters nor the medal's word.
+        p.push_back({1373, 142.0f, 4.0f, 0.75f, 0.75f});
+        p.push_back({2291, 142.0f, 4.0f, 0.75f, 0.75f});
         p.push_back({team ? IMAGE_ID_SEL_RANK_CAR_MDX_L_Q1A : IMAGE_ID_SEL_RANK_CAR_L_Q1A, team ? 800.0f : 540.0f, y,
                      1.0f, 1.0f});
         p.push_back({IMAGE_ID_SEL_RANK_MOTION_L, 1140.0f, y, 1.0f, 1.0f});
