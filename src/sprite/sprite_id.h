@@ -90,6 +90,8 @@
     X(IMAGE_ID_CREDIT_DIGIT_8, 1839, "sel_credit_digit_8") \
     X(IMAGE_ID_CREDIT_DIGIT_9, 1838, "sel_credit_digit_9") \
     X(IMAGE_ID_CREDIT_SLASH, 2514, "sel_credit_slash") \
+    X(IMAGE_ID_CREDIT_WORD, 1828, "sel_credit_word") \
+    X(IMAGE_ID_FREE_PLAY, 2515, "atr_free_play") \
     X(IMAGE_ID_INSERT_PART_A, 78, "atr_insert_part_a") \
     X(IMAGE_ID_INSERT_PART_B, 2046, "atr_insert_part_b") \
     X(IMAGE_ID_INSERT_PART_LANG2, 2246, "atr_insert_part_lang2") \

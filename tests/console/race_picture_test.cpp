@@ -325,6 +325,13 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
         EXPECT_EQ(slotsOnScreen(k.time()->anim(), {clRaceConsoleTime::SLOT_HUNDREDS, clRaceConsoleTime::SLOT_TENS,
                                                    clRaceConsoleTime::SLOT_ONES}),
                   3);
+        // Its heading, TIME, stands before the digits.
+        float heading_x = 0, heading_y = 0, tens_x = 0, tens_y = 0;
+        const int time_frame = k.time()->anim().anime().getDrawFrame();
+        EXPECT_TRUE(demodata::consoleSlotPlace(206, time_frame, 224, &heading_x, &heading_y));
+        EXPECT_TRUE(demodata::consoleSlotPlace(206, time_frame, clRaceConsoleTime::SLOT_TENS, &tens_x, &tens_y));
+        EXPECT_LT(heading_x, tens_x);
+        EXPECT_EQ(slotsOnScreen(k.time()->anim(), {224}), 1);
         const int lap = w.m_lap / gates + 1;
         EXPECT_GE(lap, 2);
         EXPECT_EQ(k.lapCount()->getNowLap(), lap);

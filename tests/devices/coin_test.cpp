@@ -136,6 +136,8 @@ testsupport::TempDir* CoinDisp::l_set = nullptr;
 
 // Digit images 0 to 9 and the places of the credit line.
 const int kDigit[10] = {1834, 1833, 1836, 1835, 1830, 1829, 1832, 1831, 1839, 1838};
+// The credit line's word and the free-play mark.
+const int kCreditWord = 1828, kFreePlay = 2515;
 const int kRemainTens = 1834, kRemainOnes = 1833, kBaseTens = 1836, kBaseOnes = 1835, kCreditTens = 1830,
           kCreditOnes = 1829;
 
@@ -313,11 +315,11 @@ TEST_F(CoinDraw, CreditLineAndPromptForCoinsInserted)
     };
     const Case cases[] = {
         // "0/2": the insert-coin prompt with its own image.
-        {"coins_0", 0, {kDigit[0], kDigit[2], 2720}, {922, kDigit[1]}},
+        {"coins_0", 0, {kDigit[0], kDigit[2], 2720, kCreditWord}, {922, kDigit[1]}},
         // "1/2": the notice in the insert-coin place.
-        {"coins_1", 1, {kDigit[1], kDigit[2], 922}, {2720, kDigit[0]}},
+        {"coins_1", 1, {kDigit[1], kDigit[2], 922, kCreditWord}, {2720, kDigit[0]}},
         // "2 1/2": the press-start prompt; no tens.
-        {"coins_5", 5, {kDigit[1], kDigit[2]}, {922, 2720, kDigit[4], kDigit[0]}},
+        {"coins_5", 5, {kDigit[1], kDigit[2], kCreditWord}, {922, 2720, kDigit[4], kDigit[0]}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +341,18 @@ TEST_F(CoinDraw, CreditLineAndPromptForCoinsInserted)
         TearDown();
         SetUp();
     }
+}
+
+// Free play: the free-play mark alone in the credit line's place, no count.
+TEST_F(CoinDraw, FreePlayShowsItsMarkInPlaceOfTheCount)
+{
+    StartWith(1, 99, true);
+    Coin().setDispFlag(true, true);
+    Coin().update();
+    ASSERT_EQ(Coin().getDataType(), 3);
+    const testsupport::Picture shot = Shot();
+    EXPECT_GT(CardPixels(shot, kFreePlay), 100);
+    for (int image : {kCreditWord, 2514, kDigit[0], kDigit[1]}) EXPECT_EQ(CardPixels(shot, image), 0) << image;
 }
 
 // Linked cabinets in this cabinet's group choose the advertisement's

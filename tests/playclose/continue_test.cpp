@@ -120,6 +120,11 @@ TEST_F(Continue, ThePromptSaysContinueWithItsCount)
     EXPECT_TRUE(testsupport::showsCardWithWords(shot, int(demodata::CLOSE_MESSAGE_X),
                                                 int(demodata::CLOSE_MESSAGE_Y) + 20, 512, 128,
                                                 demodata::spriteCardColor(436)));
+    // Under it the request of a player with credit, and the credits it takes.
+    EXPECT_TRUE(testsupport::showsCardWithWords(shot, 384, 560, 512, 32,
+                                                demodata::spriteCardColor(nsSpriteId::IMAGE_ID_INSERT_PART_B)));
+    EXPECT_TRUE(testsupport::showsCardWithWords(
+        shot, 536, 600, 256, 64, demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS)));
     std::string message;
     EXPECT_TRUE(testsupport::matchesReference(shot, std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/continue.png",
                                               rig.dir() + "/got_continue.png", &message))
@@ -218,29 +223,31 @@ TEST_F(Continue, FreePlayOpensOnTheStartPromptAndTakesNoCredit)
     EXPECT_LT(a.frame, 42 + 60);
 }
 
-// With a credit the prompt under the message asks for START in its continue
-// form: the demo card of that text, 256 x 64 at (400, 600).
-TEST_F(Continue, TheCreditPromptIsDrawn)
+// The prompt under the message asks what the player's credit calls for:
+// START with a credit, a coin without one; beside the count the words of
+// the continue's price. The demo cards: the request 512 x 32 at (384, 560),
+// the price's words 256 x 64 at (536, 600).
+TEST_F(Continue, TheCreditPromptAsksForWhatTheCreditCallsFor)
 {
-    creditRules(false, 2, 3);
-    testsupport::Picture shot;
-    EXPECT_EQ(endAt(30, 31, &shot), SEQ_ID_TEST_MODE);
-    ASSERT_EQ(shot.w, 1280);
-    const uint32_t card = demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS);
-    int hits = 0;
-    for (int y = 604; y < 660; y += 4) {
-        for (int x = 404; x < 652; x += 4) {
-            const size_t i = (size_t(y) * 1280 + size_t(x)) * 3;
-            const int got[3] = {shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]};
-            hits += testsupport::rgbNear(got, card) ? 1 : 0;
-        }
+    struct Case {
+        int credit;
+        int request;
+    } cases[] = {
+        {3, nsSpriteId::IMAGE_ID_INSERT_PART_B},  // PRESS START
+        {0, nsSpriteId::IMAGE_ID_INSERT_COIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.credit);
+        creditRules(false, 2, c.credit);
+        testsupport::Picture shot;
+        EXPECT_EQ(endAt(60, 61, &shot), SEQ_ID_TEST_MODE);
+        ASSERT_EQ(shot.w, 1280);
+        EXPECT_TRUE(testsupport::showsCardWithWords(shot, 384, 560, 512, 32, demodata::spriteCardColor(c.request)));
+        EXPECT_TRUE(testsupport::showsCardWithWords(
+            shot, 536, 600, 256, 64, demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS)));
     }
-    // Most of the card's ground: its frame and lettering take the rest.
-    EXPECT_GT(hits, 14 * 62 / 2);
 }
 
-// The screen's voice plays beside the menu core's music and goes with the
-// screen; the music plays on into the menus.
 TEST_F(Continue, TheMenuMusicPlaysOnPastTheScreen)
 {
     creditRules(false, 2, 3);

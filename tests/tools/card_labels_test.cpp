@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "datawriter/card_labels.h"
+#include "datawriter/console_set.h"
 #include "datawriter/result_sprites.h"
 #include "datawriter/sprite_set.h"
 #include "sprite/sprite_data.h"
@@ -43,7 +46,194 @@ int lines(const std::vector<int>& rows)
     return n;
 }
 
+// One card a frame of an animation places: its global id and its box on the
+// screen (x0, y0 inclusive, x1, y1 exclusive).
+struct Placed {
+    int id;
+    float x0, y0, x1, y1;
+};
+
+// The cards that frame f of the animation places in the US language, where
+// the replacement of one placeholder by another does not move it.
+std::vector<Placed> cardsOf(int anime, int f)
+{
+    const int language = 1;
+    const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
+    static const std::vector<int> global = [&t] {
+        std::vector<int> g(size_t(t.m_image_member), 0);
+        for (int id = 2; id < nsSpriteData::IMAGE_GLOBAL_MAX; ++id) {
+            g[size_t(t.m_trans_sprite[id])] = id;
+        }
+        return g;
+    }();
+    std::vector<Placed> out;
+    static std::map<int, std::vector<demodata::AnmFrame>> written;
+    auto at = written.find(anime);
+    if (at == written.end()) {
+        at = written.emplace(anime, demodata::registeredAnime(anime, language)).first;
+    }
+    const std::vector<demodata::AnmFrame>& frames = at->second;
+    if (f < 0 || size_t(f) >= frames.size()) {
+        return out;
+    }
+    for (const demodata::AnmRecord& r : frames[size_t(f)].records) {
+        if (r.image <= 1 || r.image >= t.m_image_member) {
+            continue;
+        }
+        const float w = t.m_image_list[r.image].m_use_size_x * r.a00, h = t.m_image_list[r.image].m_use_size_y * r.a11;
+        out.push_back({global[size_t(r.image)], r.a20, r.a21, r.a20 + w, r.a21 + h});
+    }
+    return out;
+}
+
+// The race console's placeholders that it always fills with a UV record of
+// its sheet when it starts the animation (the console's tables of record
+// numbers): the messages, the time's heading, the time left's digits (here
+// 1 2 3) and the total time's (0).
+const std::map<int, int> l_console_entered = {
+    {1222, 203}, {2475, 170}, {1224, 190}, {2688, 204}, {1225, 188}, {531, 292}, {224, 194},  {1724, 210},
+    {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242}};
+
+// What a player reads on the card at a place: its words, or the words of
+// the UV record the console enters there; empty for a plain shape.
+std::string said(int id)
+{
+    auto at = l_console_entered.find(id);
+    const char* l = at != l_console_entered.end() ? demodata::consoleUvCardLabel(at->second)
+                    : demodata::isPlainCard(id)   ? nullptr
+                                                  : demodata::cardLabel(id);
+    return l != nullptr ? l : "";
+}
+
+bool worded(int id)
+{
+    return demodata::isSpriteCard(id) && !said(id).empty();
+}
+
+// The screens of one coined play and of the attract loop, each with the
+// animations it plays and the frames of them it shows (the ranges the
+// screens start), as the game's tables give them.
+struct Shown {
+    const char* screen;
+    int anime;
+    int first, last;
+    bool message;  // a message: every card of it is words
+    std::vector<int> hidden = {};  // placeholders the screen always hides
+};
+const std::vector<int> l_landing_dummies = {931, 1959, 549, 264, 746, 1863, 2092, 1003, 1900, 1631, 2227, 89};
+const Shown l_shown[] = {
+    // The coin display hides the prompt's first two lines.
+    {"title", nsSpriteId::ANIME_ID_ATR_TITLE_INSERT, 600, 699, true, {78, 2046}},
+    {"title", nsSpriteId::ANIME_ID_ATR_TITLE_INSERT, 800, 899, true, {78, 2046}},
+    {"title", nsSpriteId::ANIME_ID_ATR_TITLE_PRESS_START, 200, 259, true},
+    {"credit line", nsSpriteId::ANIME_ID_SEL_COMMON_CREDIT, 0, 2, false},
+    {"wait entry", nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 21, 119, true},
+    {"wait entry", nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 301, 399, true},
+    {"wait entry", nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 441, 539, true},
+    {"race", nsSpriteId::ANIME_ID_CONS_321_GO, 1, 269, true},
+    {"race", nsSpriteId::ANIME_ID_CONS_TIME_UP, 1, 249, true},
+    {"race", nsSpriteId::ANIME_ID_CONS_GOAL, 30, 399, true},
+    {"race", nsSpriteId::ANIME_ID_CONS_TIME, 1, 459, false},
+    {"race", nsSpriteId::ANIME_ID_CONS_TA_TIME_CUS, 0, 159, false},
+    {"race", nsSpriteId::ANIME_ID_CONS_BOOST_WARNING_CUS, 0, 59, true},
+    {"race", nsSpriteId::ANIME_ID_CONS_MAP, 0, 59, false},
+    // The result panels blank their landing dummies; an icon takes a dummy's place.
+    {"result", nsSpriteId::ANIME_ID_SEL_RESULT_RACE_RANKING_CUS, 1, 389, false, l_landing_dummies},
+    {"result", nsSpriteId::ANIME_ID_SEL_RESULT_TA_RANKING_CUS, 1, 469, false, l_landing_dummies},
+    {"continue", nsSpriteId::ANIME_ID_SEL_CONTINUE_CUS, 0, 0, true},
+    {"tips", nsSpriteId::ANIME_ID_SEL_TIPS_A_CUS, 0, 99, false},
+    {"ranking", nsSpriteId::ANIME_ID_SEL_RANK_RAYOUT, 0, 99, false},
+    {"ending", nsSpriteId::ANIME_ID_SEL_ED, 0, 99, false},
+};
+
 }  // namespace
+
+// What the screens show says what it means: a message is words, never a
+// plain shape; no card's words are only its file name's; no two worded cards
+// of a frame lie over each other, and no frame draws the same picture twice.
+TEST(CardLabels, WhatTheScreensShowSaysWhatItMeans)
+{
+    // Words a file name may give a card: the picture's own words.
+    const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
+    int seen = 0;
+    for (const Shown& s : l_shown) {
+        for (int f = s.first; f <= s.last; ++f) {
+            std::vector<Placed> cards = cardsOf(s.anime, f);
+            cards.erase(std::remove_if(cards.begin(), cards.end(),
+                                       [&s](const Placed& p) {
+                                           return std::count(s.hidden.begin(), s.hidden.end(), p.id) > 0;
+                                       }),
+                        cards.end());
+            std::map<int, int> times;
+            int says = 0;
+            for (size_t i = 0; i < cards.size(); ++i) {
+                const Placed& a = cards[i];
+                ++seen;
+                const std::string where = std::string(s.screen) + ", animation " + std::to_string(s.anime) +
+                                          " frame " + std::to_string(f) + ", image " + std::to_string(a.id);
+                if (!demodata::isSpriteCard(a.id)) {
+                    continue;
+                }
+                ++times[a.id];
+                // A message may stand on a window or a plate, never be a row
+                // of plain shapes the size of words.
+                const bool backdrop = a.x1 - a.x0 >= 128 && a.y1 - a.y0 >= 128;
+                EXPECT_TRUE(worded(a.id) || backdrop || !s.message) << where << " is a plain shape";
+                says += worded(a.id);
+                // A short glyph (a digit, a suffix, a car's code) may come from
+                // the name; longer words must be what the picture says.
+                const std::string l = said(a.id);
+                if (!l_console_entered.count(a.id) && demodata::isNameLabel(a.id) && l.size() > 3) {
+                    EXPECT_TRUE(own_words.count(l)) << where << " says its file name: " << l;
+                }
+                for (size_t j = i + 1; j < cards.size() && worded(a.id); ++j) {
+                    const Placed& b = cards[j];
+                    if (!worded(b.id)) {
+                        continue;
+                    }
+                    const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                    EXPECT_TRUE(apart) << where << " lies over image " << b.id;
+                }
+            }
+            if (s.message && !cards.empty()) {
+                EXPECT_GT(says, 0) << s.screen << ", animation " << s.anime << " frame " << f << " says nothing";
+            }
+            for (const auto& [id, n] : times) {
+                EXPECT_EQ(n, 1) << s.screen << ", animation " << s.anime << " frame " << f << " draws image " << id
+                                << " " << n << " times";
+            }
+        }
+    }
+    EXPECT_GT(seen, 0);
+}
+
+// Each request of the credit prompt and each race message says its words in
+// the frames that show it.
+TEST(CardLabels, MessagesSayTheirWords)
+{
+    struct Case {
+        int anime, frame;
+        const char* words;
+    } cases[] = {
+        {nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 30, "INSERT COIN"},
+        {nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 330, "INSERT MORE COINS"},
+        {nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 470, "PRESS START"},
+        {nsSpriteId::ANIME_ID_CONS_TIME_UP, 100, "TIME UP"},
+        {nsSpriteId::ANIME_ID_CONS_321_GO, 30, "3"},
+        {nsSpriteId::ANIME_ID_CONS_321_GO, 90, "2"},
+        {nsSpriteId::ANIME_ID_CONS_321_GO, 150, "1"},
+        {nsSpriteId::ANIME_ID_CONS_321_GO, 200, "GO!"},
+        {nsSpriteId::ANIME_ID_CONS_GOAL, 100, "GOAL"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words;
+        for (const Placed& p : cardsOf(c.anime, c.frame)) {
+            words.push_back(said(p.id));
+        }
+        EXPECT_NE(std::find(words.begin(), words.end(), c.words), words.end())
+            << "animation " << c.anime << " frame " << c.frame << " does not say " << c.words;
+    }
+}
 
 TEST(CardLabels, TheCatalogueNameSaysWhatTheCardIs)
 {

@@ -1,6 +1,7 @@
 #include "datawriter/card_labels.h"
 
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -35,6 +36,8 @@ const Label l_attract_labels[] = {
     {IMAGE_ID_INSERT_PART_LANG2, "INSERT COIN"},
     {IMAGE_ID_INSERT_MORE, "INSERT MORE COINS"},
     {IMAGE_ID_CREDIT_SLASH, "/"},
+    {IMAGE_ID_CREDIT_WORD, "CREDIT"},
+    {IMAGE_ID_FREE_PLAY, "FREE PLAY"},
     {IMAGE_ID_LINK_AD_2, "2 CABINETS LINKED"},
     {IMAGE_ID_LINK_AD_2_SUB, "UP TO 2 PLAYERS"},
     {IMAGE_ID_LINK_AD_3, "3 CABINETS LINKED"},
@@ -55,6 +58,7 @@ const Label l_menu_labels[] = {
     {IMAGE_ID_SEL_WAIT_MESS_D2, "REMATCH 2 PLAYERS"},
     {IMAGE_ID_SEL_WAIT_MESS_D3, "REMATCH 3 PLAYERS"},
     {IMAGE_ID_SEL_WAIT_MESS_D4, "REMATCH 4 PLAYERS"},
+    {IMAGE_ID_SEL_WAIT_CREDIT_CREDIT, "CREDIT TO START"},
     {IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS, "CREDIT TO CONTINUE"},
     {IMAGE_ID_SEL_CONTINUE_WIN, "WINS"},
     {IMAGE_ID_SEL_STAGE_DATA_SUPERHARD, "SUPER HARD"},
@@ -67,14 +71,66 @@ const Label l_close_labels[] = {
     {IMAGE_ID_SEL_GO_BELT, "GAME OVER"},
 };
 
+// The car select's big panel: the class of the car under the cursor and
+// what that class drives like.
+const Label l_car_labels[] = {
+    {IMAGE_ID_SEL_CAR_WORD_Q1_CUS, "CLASS 1"},
+    {IMAGE_ID_SEL_CAR_WORD_Q2_CUS, "CLASS 2"},
+    {IMAGE_ID_SEL_CAR_WORD_Q3_CUS, "CLASS 3"},
+    {IMAGE_ID_SEL_CAR_WORD2_Q1_CUS, "EASY TO HANDLE"},
+    {IMAGE_ID_SEL_CAR_WORD2_Q2_CUS, "BALANCED"},
+    {IMAGE_ID_SEL_CAR_WORD2_Q3_CUS, "FOR EXPERTS"},
+};
+
+// The tips before a race: one piece of advice each; the speed tips name the
+// unit the cabinet shows.
+const Label l_tips_labels[] = {
+    {IMAGE_ID_SEL_TIPS_SPEED, "TIP\nKEEP YOUR SPEED UP THROUGH THE CORNERS"},
+    {IMAGE_ID_SEL_TIPS_SPEED_MILE, "TIP\nKEEP ABOVE 60 MPH THROUGH THE CORNERS"},
+    {IMAGE_ID_SEL_TIPS_SPEED_KM, "TIP\nKEEP ABOVE 100 KM/H THROUGH THE CORNERS"},
+    {IMAGE_ID_SEL_TIPS_JUMP, "TIP\nLAND ON ALL FOUR WHEELS FOR LANDING POINTS"},
+    {IMAGE_ID_SEL_TIPS_JUMP_MILE, "TIP\nLAND ON ALL FOUR WHEELS FOR LANDING POINTS"},
+    {IMAGE_ID_SEL_TIPS_JUMP_KM, "TIP\nLAND ON ALL FOUR WHEELS FOR LANDING POINTS"},
+    {IMAGE_ID_SEL_TIPS_BOOST, "TIP\nPRESS BOOST WHEN THE GAUGE IS FULL"},
+    {IMAGE_ID_SEL_TIPS_BOOST_MILE, "TIP\nPRESS BOOST WHEN THE GAUGE IS FULL"},
+    {IMAGE_ID_SEL_TIPS_BOOST_KM, "TIP\nPRESS BOOST WHEN THE GAUGE IS FULL"},
+    {IMAGE_ID_SEL_TIPS3_TIME, "TIP\nPASS EACH CHECKPOINT FOR EXTRA TIME"},
+    {IMAGE_ID_SEL_TIPS3_RANK, "TIP\nFINISH HIGH TO ENTER THE RANKING"},
+};
+
 const Label l_navi_labels[] = {
+    {IMAGE_ID_COS_MAP_YOU, "YOU"},
+    {IMAGE_ID_COS_MAP_BOSS, "RIVAL"},
+    {IMAGE_ID_COS_MAP_BOSS2, "RIVAL"},
     {IMAGE_ID_COS_DRIVERCHANGE_MESS1_CUS, "DRIVER CHANGE"},
     {IMAGE_ID_COS_DRIVERCHANGE_MESS2_CUS, "CHANGE DRIVERS"},
     {IMAGE_ID_COS_DRIVERCHANGE_MESS3_CUS, "CHANGE NOW"},
 };
 
-// Frames, plates and bars the name does not give away.
-const int l_plain[] = {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, IMAGE_ID_SEL_WAIT_GLAY_W_3};
+// The race console's words: the boost warning (the file that the console
+// puts in its place in some cabinets too) and the time's heading.
+const Label l_console_labels[] = {
+    {IMAGE_ID_CONS_WARNING_BOOST_01_CUS, "BOOST FULL"},
+    {IMAGE_ID_ATR_ROCK, "BOOST FULL"},
+    {IMAGE_ID_CONS_WARNING_BOOST_02_CUS, "PRESS BOOST"},
+    {IMAGE_ID_CONS_WARNING_BOOST_02_MDX_CUS, "PRESS BOOST"},
+    {IMAGE_ID_CONS_TIME_PART_224, "TIME"},
+    // Cells the time bar leaves out that the result panels take for headings.
+    {IMAGE_ID_CONS_TIME_PART_516, "TIME"},
+    {IMAGE_ID_CONS_TIME_PART_927, "PTS"},
+};
+
+// Frames, plates, glows and sparks the name does not give away.
+const int l_plain[] = {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, IMAGE_ID_SEL_WAIT_GLAY_W_3,
+                       IMAGE_ID_SEL_CAR_EFF_Q1_CUS, IMAGE_ID_SEL_CAR_EFF_Q2_CUS, IMAGE_ID_SEL_CAR_EFF_Q3_CUS,
+                       IMAGE_ID_SEL_TIPS_SPARK, IMAGE_ID_SEL_RESULT_POSITION_WHEEL,
+                       IMAGE_ID_SEL_RESULT_POSITION_WHEEL_2, IMAGE_ID_SEL_RESULT_POSITION_WHEEL_3};
+
+// The ending's roll: a heading, then the people under it.
+const char* const l_roll_heads[] = {"PRODUCER", "DIRECTOR", "GAME DESIGN", "PROGRAM", "COURSE DESIGN",
+                                    "TRUCK DESIGN", "SOUND", "MUSIC", "TESTING", "SPECIAL THANKS"};
+const char* const l_roll_names[] = {"A. HOLM", "B. VARGA", "C. OKAFOR", "D. LINDQVIST", "E. MORAN", "F. TANAKA",
+                                    "G. ROSSI", "H. NOVAK", "I. SILVA", "J. KOWALSKI", "K. BERG"};
 
 // Words that only say where a picture belongs (its screen, a variant, a
 // placeholder) and say nothing to a player.
@@ -152,6 +208,9 @@ const char* handLabel(int global_id)
         add(l_menu_labels);
         add(l_close_labels);
         add(l_navi_labels);
+        add(l_car_labels);
+        add(l_tips_labels);
+        add(l_console_labels);
         return t;
     }();
     auto at = m.find(global_id);
@@ -179,6 +238,20 @@ bool decorName(const std::string& name)
         }
     }
     return false;
+}
+
+// A line of the ending's roll ("sel_ending_name_07"): every sixth a heading,
+// the others names; empty for any other picture.
+std::string rollLabel(const std::string& name)
+{
+    const std::string prefix = "sel_ending_name_";
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 2 ||
+        !std::isdigit(uint8_t(name[prefix.size()])) || !std::isdigit(uint8_t(name[prefix.size() + 1]))) {
+        return std::string();
+    }
+    const size_t i = size_t(std::stoi(name.substr(prefix.size(), 2)));
+    return i % 6 == 0 ? l_roll_heads[(i / 6) % std::size(l_roll_heads)]
+                      : l_roll_names[(i * 7 + i / 6) % std::size(l_roll_names)];
 }
 
 }  // namespace
@@ -235,6 +308,11 @@ bool isPlainCard(int global_id)
     return name != nullptr && decorName(*name);
 }
 
+bool isNameLabel(int global_id)
+{
+    return tableLabel(global_id) == nullptr && cardLabel(global_id) != nullptr;
+}
+
 const char* cardLabel(int global_id)
 {
     if (const char* l = tableLabel(global_id)) {
@@ -247,7 +325,14 @@ const char* cardLabel(int global_id)
     auto at = from_names.find(global_id);
     if (at == from_names.end()) {
         const std::string* name = nameOf(global_id);
-        at = from_names.emplace(global_id, name != nullptr ? labelFromName(*name) : std::string()).first;
+        std::string label;
+        if (name != nullptr) {
+            label = rollLabel(*name);
+            if (label.empty()) {
+                label = labelFromName(*name);
+            }
+        }
+        at = from_names.emplace(global_id, label).first;
     }
     return at->second.empty() ? nullptr : at->second.c_str();
 }

@@ -32,8 +32,10 @@ bool coinAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     switch (anime_id) {
     case ANIME_ID_SEL_COMMON_CREDIT: {
         // Frame 0: credits, then remainder / base in two digits each;
-        // frame 1: one digit each; frame 2: the credits only.
-        const std::vector<AnmRecord> credits = {at(IMAGE_ID_CREDIT_DIGIT_4, lx, ly),
+        // frame 1: one digit each; frame 2: the credits only. Every frame
+        // says what the count is, left of the credits' tens.
+        const std::vector<AnmRecord> credits = {at(IMAGE_ID_CREDIT_WORD, lx - 136.0f, ly),
+                                                at(IMAGE_ID_CREDIT_DIGIT_4, lx, ly),
                                                 at(IMAGE_ID_CREDIT_DIGIT_5, lx + 24.0f, ly)};
         std::vector<AnmRecord> f0 = credits, f1 = credits;
         for (const AnmRecord& r : {at(IMAGE_ID_CREDIT_DIGIT_0, lx + 64.0f, ly), at(IMAGE_ID_CREDIT_DIGIT_1, lx + 88.0f, ly),
@@ -51,9 +53,10 @@ bool coinAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     case ANIME_ID_ATR_TITLE_INSERT:
         // Frames 600 to 699: insert coin; 800 to 899: the cost's notice.
         frames->assign(900, AnmFrame());
+        // The demo set has one language line: no second line under it.
         fill(frames, 600, 100,
              {at(IMAGE_ID_INSERT_PART_A, 384.0f, 560.0f), at(IMAGE_ID_INSERT_PART_B, 384.0f, 600.0f),
-              at(IMAGE_ID_INSERT_PART_LANG2, 384.0f, 640.0f), at(IMAGE_ID_INSERT_COIN, 384.0f, 600.0f)});
+              at(IMAGE_ID_INSERT_COIN, 384.0f, 600.0f)});
         fill(frames, 800, 100,
              {at(IMAGE_ID_INSERT_PART_A, 384.0f, 560.0f), at(IMAGE_ID_INSERT_PART_B, 384.0f, 600.0f),
               at(IMAGE_ID_INSERT_MORE, 384.0f, 600.0f)});
@@ -63,7 +66,8 @@ bool coinAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         fill(frames, 200, 160, {at(IMAGE_ID_INSERT_PART_B, 384.0f, 600.0f)});
         return true;
     case ANIME_ID_ATR_TITLE_FREE_PLAY:
-        *frames = {AnmFrame{{at(IMAGE_ID_CREDIT_SLASH, 1064.0f + 1040.0f, ly)}}};
+        // Its right edge where the credit line's ends.
+        *frames = {AnmFrame{{at(IMAGE_ID_FREE_PLAY, 1064.0f + 1032.0f, ly)}}};
         return true;
     case ANIME_ID_ATR_VS_OK:
     case ANIME_ID_ATR_VS_OK_S:

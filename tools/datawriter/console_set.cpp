@@ -21,6 +21,8 @@ struct Layout {
     float x, y;
     std::vector<int> slots;
     bool body;
+    // The size each slot is drawn at: words wider than a digit get room.
+    float card_w = 32.0f, card_h = 32.0f;
 };
 
 // Bodies sit so that each part shows apart from the others once the parts'
@@ -28,14 +30,18 @@ struct Layout {
 const std::vector<Layout>& layouts()
 {
     static const std::vector<Layout> l = {
-        {206, 40, 40, {1724, 1721, 1722, 516, 927, 898, 546, 544, 1482, 1245, 1055, 817, 1164, 224}, true},
-        {245, 40, 100, {2634, 2633, 2125, 2631, 2630, 2629, 2170, 2169, 2172, 2171, 2174, 2173}, true},
+        // The time left: its heading, then its digits. The bar's frame and
+        // glow pieces are left out: the body stands for them.
+        {206, 40, 40, {224, 1724, 1721, 1722}, true},
+        // The total time, m ss sss: the glow layer would lie over the face.
+        {245, 40, 100, {2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true},
         {208, 56, 160, {2628, 2634, 2633, 2125, 2631, 2630, 2629, 1552, 1273, 1550, 1551, 1556, 1557, 1112, 398},
          true},
         {77, 40, 300, {634, 1629, 80, 1271, 1768, 1490, 308, 726, 2577, 1213, 2372, 2632}, true},
-        {152, 400, 260, {2475, 1224, 2688, 1225, 2069, 1223, 714, 1329, 713, 2002}, true},
-        {219, 400, 260, {1222, 2450, 1215, 2035, 1383, 2474, 1601, 1610, 1608, 1331, 386, 1602}, true},
-        {100, 400, 260, {531, 1428, 2034, 2038, 2036, 2039, 2510, 1057, 2487, 1163, 1972, 713}, true},
+        // The start, time-up and goal messages: no body, see l_messages.
+        {152, 400, 260, {2475, 1224, 2688, 1225}, false},
+        {219, 400, 260, {1222}, false},
+        {100, 400, 260, {531}, false},
         {123, 1000, 40, {967, 36, 519, 1580, 1697}, true},
         {216, 400, 200, {}, true},
         {192, -200, 600, {}, true},
@@ -46,7 +52,7 @@ const std::vector<Layout>& layouts()
         {185, 0, 0, {}, false},
         {25, 0, 600, {1011, 1014, 1013}, true},
         {222, -300, 480, {345, 597, 1460, 805, 751, 1840, 2043, 702, 109, 540}, true},
-        {204, 40, 420, {687, 1837}, true},
+        {204, 440, 480, {687, 1837}, true, 192.0f, 48.0f},
         {98, 880, 120, {58, 2583, 1152, 113, 2390, 2622, 2679, 2067, 677, 1605, 2088}, true},
         {88, 400, 340, {}, true},
         {75, 400, 400, {784, 476, 2493, 428, 475, 875}, true},
@@ -54,6 +60,30 @@ const std::vector<Layout>& layouts()
         {93, 640, 40, {2593, 511, 1748, 1070, 2105, 1598, 2026, 1735, 2409, 2634, 2125, 2631, 2630, 2629, 2628}, true},
     };
     return l;
+}
+
+// The start, time-up and goal messages: one large card in the middle of the
+// screen for each thing said, over the frames that say it (the count
+// reaches GO as the race lets the cars go, past frame 180).
+struct Message {
+    int anime_id, slot, first, last;
+};
+const Message l_messages[] = {
+    {152, 2475, 0, 60}, {152, 1224, 61, 120}, {152, 2688, 121, 180}, {152, 1225, 181, 100000},
+    {219, 1222, 0, 100000}, {100, 531, 0, 100000},
+};
+const float MESSAGE_SIZE = 128.0f;
+const float MESSAGE_X = 640.0f - MESSAGE_SIZE / 2.0f, MESSAGE_Y = 384.0f - MESSAGE_SIZE / 2.0f;
+
+// The message slot's frames, or null for a slot that is no message.
+const Message* messageOf(int anime_id, int slot)
+{
+    for (const Message& m : l_messages) {
+        if (m.anime_id == anime_id && m.slot == slot) {
+            return &m;
+        }
+    }
+    return nullptr;
 }
 
 // Ranges that draw only some of their animation's slots: the slots the
@@ -75,7 +105,7 @@ const std::map<emRange, RangeSlots>& rangeSlots()
     static const std::vector<int> two = {1605, 2088, 2622, 2679, 1771, 2067, 677, 2431};
     static const std::vector<int> lap = {967, 36, 519, 1400, 1580, 1697, 2367};
     static const std::map<emRange, RangeSlots> m = {
-        {RANGE_TIME_LIMIT, {{1721, 1722, 516, 927, 898, 546, 1482, 1245, 1055, 817, 1164, 224}, {}, {}}},
+        {RANGE_TIME_LIMIT, {{224, 1721, 1722}, {}, {}}},
         {RANGE_POINT_ROW_1, {{1011}, {}, {}}},
         {RANGE_POINT_ROW_2, {{1014, 1013}, {}, {}}},
         {RANGE_POS_START_2DIG, {{1605, 2088, 2622, 2679}, {}, {}}},
@@ -217,7 +247,10 @@ const Word l_image_words[] = {
     {489, "ND+"},  {1769, "RD+"},      {2390, "DAI"},      {701, "DAI ST"},    {326, "DAI ND"},
     {748, "DAI RD"}, {2116, "DAI+"},   {36, "/"},          {2624, "KM/H"},     {1914, "MPH"},
 };
-const Word l_uv_words[] = {{251, "BOOST"}, {272, "BOOST+"}};
+// The start count, the time-up and goal messages and the time's heading
+// (what the console enters in their slots).
+const Word l_uv_words[] = {{251, "BOOST"}, {272, "BOOST+"}, {170, "3"},       {190, "2"},    {204, "1"},
+                           {188, "GO!"},   {203, "TIME UP"}, {292, "GOAL"},   {194, "TIME"}};
 
 std::map<int, std::string> labelMap(const Digits* digits, size_t ndigits, const Word* words, size_t nwords)
 {
@@ -285,8 +318,9 @@ ConsoleLayout consoleLayout(int anime_id)
     if (l == nullptr) {
         return {0, 0, 0, 0};
     }
-    float w = std::max(MASK, 4.0f + SLOT_PITCH * float(l->slots.size()));
-    return {l->x, l->y, w, BODY_H};
+    const float pitch = l->card_w + SLOT_PITCH - SLOT;
+    float w = std::max(MASK, 4.0f + pitch * float(l->slots.size()));
+    return {l->x, l->y, w, l->card_h + BODY_H - SLOT};
 }
 
 void consoleFrameMarker(int anime_id, int frame, float* x, float* y)
@@ -313,7 +347,12 @@ bool consoleSlotPlace(int anime_id, int frame, int slot_image, float* x, float* 
     if (l == nullptr) {
         return false;
     }
-    if (!drawsSlot(*l, frame, slot_image)) {
+    if (const Message* m = messageOf(anime_id, slot_image)) {
+        *x = MESSAGE_X;
+        *y = MESSAGE_Y;
+        return frame >= m->first && frame <= m->last;
+    }
+    if (slot_image == 0 || !drawsSlot(*l, frame, slot_image)) {
         return false;
     }
     // Slots keep their place in the animation's full list, whichever are drawn.
@@ -321,7 +360,7 @@ bool consoleSlotPlace(int anime_id, int frame, int slot_image, float* x, float* 
     if (at == l->slots.end()) {
         return false;
     }
-    *x = l->x + 4.0f + SLOT_PITCH * float(at - l->slots.begin());
+    *x = l->x + 4.0f + (l->card_w + SLOT_PITCH - SLOT) * float(at - l->slots.begin());
     *y = l->y + 4.0f;
     return true;
 }
@@ -359,7 +398,9 @@ std::vector<AnmFrame> consoleAnime(int anime_id, int language)
                 continue;
             }
             const clImageResourceManager::stFileData& row = t.m_image_list[image];
-            out.push_back(anmPlaced(image, x, y, SLOT / row.m_use_size_x, SLOT / row.m_use_size_y));
+            const bool message = messageOf(anime_id, slot) != nullptr;
+            const float w = message ? MESSAGE_SIZE : l->card_w, h = message ? MESSAGE_SIZE : l->card_h;
+            out.push_back(anmPlaced(image, x, y, w / row.m_use_size_x, h / row.m_use_size_y));
         }
         float mx, my;
         consoleFrameMarker(anime_id, f, &mx, &my);

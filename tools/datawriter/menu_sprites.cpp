@@ -206,12 +206,17 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         }
         return true;
     case ANIME_ID_SEL_WAIT_CREDIT:
-        // The text, then the tens and units placeholders of the credits.
+        // Each request's parts say what it asks (insert coin to frame 299,
+        // insert more coins to 439, then press start); under it the credits
+        // a play needs, tens and units placeholders, and their words.
         frames->assign(540, AnmFrame());
-        for (AnmFrame& f : *frames) {
-            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_CREDIT), 400.0f, 600.0f));
-            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_9), 660.0f, 600.0f));
-            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_0), 724.0f, 600.0f));
+        for (size_t f = 0; f < frames->size(); ++f) {
+            std::vector<AnmRecord>& r = (*frames)[f].records;
+            const int request = f < 300 ? IMAGE_ID_INSERT_COIN : f < 440 ? IMAGE_ID_INSERT_MORE : IMAGE_ID_INSERT_PART_B;
+            r.push_back(anmPlaced(region(language, request), 384.0f, 560.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_9), 400.0f, 600.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_0), 464.0f, 600.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_CREDIT), 536.0f, 600.0f));
         }
         return true;
     case ANIME_ID_SEL_CAR_PART_CAR:

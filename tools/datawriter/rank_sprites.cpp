@@ -95,8 +95,10 @@ std::vector<stRowPart> rowParts(int anime_id)
     const float y = top ? 24.0f : 14.0f;
     if (top) {
         p.push_back({IMAGE_ID_SEL_RANK_TOP_MARK, 72.0f, y, 1.0f, 1.0f});
-        p.push_back({2291, 140.0f, -8.0f, 0.9f, 0.9f});
-        p.push_back({1373, 150.0f, 70.0f, 0.3f, 0.3f});
+        // The medal between the top mark and the name, its glow under it:
+        // neither reaches the name's letters nor the medal's word.
+        p.push_back({1373, 142.0f, 4.0f, 0.75f, 0.75f});
+        p.push_back({2291, 142.0f, 4.0f, 0.75f, 0.75f});
         p.push_back({team ? IMAGE_ID_SEL_RANK_CAR_MDX_L_Q1A : IMAGE_ID_SEL_RANK_CAR_L_Q1A, team ? 800.0f : 540.0f, y,
                      1.0f, 1.0f});
         p.push_back({IMAGE_ID_SEL_RANK_MOTION_L, 1140.0f, y, 1.0f, 1.0f});
@@ -395,9 +397,7 @@ const char* rankCardLabel(int global_id)
         {IMAGE_ID_SEL_RANK_MOTION_L_OFF, "-"}, {IMAGE_ID_SEL_RANK_MOTION_S_OFF, "-"},
         {IMAGE_ID_SEL_RANK_TOP_MARK, "TOP"},   {IMAGE_ID_SEL_RANK_TITLE_TA, "TIME ATTACK"},
         {IMAGE_ID_SEL_RANK_TITLE_MDX, "TEAM WORK"}, {IMAGE_ID_SEL_RANK_SUB_TA, "BEST TIMES"},
-        {IMAGE_ID_SEL_RANK_SUB_MDX, "BEST TEAMS"}, {IMAGE_ID_ATR_RANK_BG_CAN, "STAGE 1 RANKING"},
-        {IMAGE_ID_ATR_RANK_BG_JUN, "STAGE 2 RANKING"}, {IMAGE_ID_ATR_RANK_BG_VAL, "STAGE 3 RANKING"},
-        {IMAGE_ID_ATR_RANK_BG_HIL, "STAGE 4 RANKING"}, {IMAGE_ID_SEL_NAME_MODE_RACE, "RACE"},
+        {IMAGE_ID_SEL_RANK_SUB_MDX, "BEST TEAMS"}, {IMAGE_ID_SEL_NAME_MODE_RACE, "RACE"},
         {IMAGE_ID_SEL_NAME_MODE_TA, "TIME ATTACK"}, {IMAGE_ID_SEL_NAME_MODE_UNISON, "UNISON"},
         {IMAGE_ID_SEL_NAME_ENTER, "ENTER NAME"}, {IMAGE_ID_SEL_NAME_MEDAL_1, "1ST"},
         {IMAGE_ID_SEL_NAME_MEDAL_2, "2ND"},    {IMAGE_ID_SEL_NAME_MEDAL_3, "3RD"},

@@ -45,15 +45,17 @@ struct Label {
     int id;
     const char* text;
 };
+// The grade comments (one line under the grade letter) say a word to the
+// player; the position wheels behind the place digit are plain art.
 const Label l_labels[] = {
     {18, "RD+"},
-    {37, "E2"},
+    {37, "DO NOT GIVE UP!"},
     {47, "ST"},
     {62, "S"},
     {95, "1"},
     {96, "4"},
-    {112, "E3"},
-    {157, "B3"},
+    {112, "NEXT TIME!"},
+    {157, "SOLID DRIVE"},
     {186, "7D2"},
     {198, "RD"},
     {204, "TH"},
@@ -78,14 +80,13 @@ const Label l_labels[] = {
     {720, "Q2A"},
     {723, "2"},
     {724, "1"},
-    {725, "W"},
     {738, "9"},
     {781, "Q1B"},
     {801, "Q1A"},
     {819, "8"},
     {821, "9"},
     {833, "ND+"},
-    {845, "C2"},
+    {845, "YOU CAN DO BETTER"},
     {865, "8"},
     {877, "5"},
     {883, "AMAZING"},
@@ -108,7 +109,7 @@ const Label l_labels[] = {
     {981, "8"},
     {982, "8"},
     {998, "Q1B"},
-    {1002, "A2"},
+    {1002, "WELL DRIVEN!"},
     {1054, "1D"},
     {1069, "C"},
     {1093, "2"},
@@ -121,14 +122,12 @@ const Label l_labels[] = {
     {1101, "8"},
     {1102, "9"},
     {1124, "BRONZE+"},
-    {1132, "W3"},
-    {1133, "W2"},
     {1158, "FANTASTIC"},
     {1162, "SILVER+"},
     {1181, "Q2A"},
-    {1248, "E1"},
-    {1253, "D3"},
-    {1255, "C3"},
+    {1248, "TRY AGAIN!"},
+    {1253, "USE YOUR BOOST"},
+    {1255, "TRY A FASTER LINE"},
     {1362, "ND"},
     {1373, "GOLD+"},
     {1424, "TH00"},
@@ -141,9 +140,9 @@ const Label l_labels[] = {
     {1662, "Q3A"},
     {1668, "2"},
     {1681, "5"},
-    {1701, "S2"},
-    {1705, "S1"},
-    {1706, "SS1"},
+    {1701, "GREAT DRIVING!"},
+    {1705, "GREAT RUN!"},
+    {1706, "SUPERB DRIVING!"},
     {1751, "9"},
     {1760, "4"},
     {1761, "0"},
@@ -153,16 +152,16 @@ const Label l_labels[] = {
     {1907, "SS"},
     {1923, "GOOD"},
     {1924, "3"},
-    {1963, "D1"},
-    {1969, "C1"},
-    {1971, "B2"},
+    {1963, "KEEP PRACTISING"},
+    {1969, "KEEP AT IT"},
+    {1971, "NOT BAD"},
     {2004, "ND"},
     {2028, "7"},
     {2052, "6"},
     {2064, "2P"},
-    {2176, "B1"},
-    {2182, "SSS1"},
-    {2183, "A1"},
+    {2176, "GOOD RUN"},
+    {2182, "PERFECT RUN!"},
+    {2183, "VERY GOOD!"},
     {2192, "1D2"},
     {2194, "3+"},
     {2245, "3"},
@@ -187,12 +186,12 @@ const Label l_labels[] = {
     {2547, "8D2"},
     {2555, "4"},
     {2561, "0"},
-    {2575, "D2"},
+    {2575, "MIND THE CORNERS"},
     {2626, "1P"},
     {2658, "3"},
     {2666, "5"},
     {2669, "4"},
-    {2670, "A3"},
+    {2670, "NICE RUN!"},
     {2673, "6"},
     {2686, "BRONZE"},
     {2705, "7"},
@@ -251,6 +250,21 @@ std::vector<Slot> positionSlots(int cls, float x, float y)
     }
 }
 
+// The landing icons' dummies in two rows of six: an icon (160 x 40, drawn
+// 48 left of its dummy) never reaches the next.
+std::vector<Slot> landingRows(const std::vector<int>& dummies, float x, float y)
+{
+    std::vector<Slot> s;
+    for (size_t i = 0; i < dummies.size(); ++i) {
+        s.push_back({dummies[i], x + 168.0f * float(i % 6), y + 50.0f * float(i / 6)});
+    }
+    return s;
+}
+
+// The headings of the time and the points: the demo set borrows two cells of
+// the race console's time bar, which the bar itself leaves out.
+const int HEADING_TIME = 516, HEADING_POINTS = 927;
+
 // Panel, in frames 1 to 389 (and leave); the common pieces of the rankings.
 Layout rankingLayout(bool mdx, bool versus)
 {
@@ -264,8 +278,9 @@ Layout rankingLayout(bool mdx, bool versus)
         l.pieces.push_back({row(LANDING_13_24, 60, 330, 46), {{201, 389}}});
         l.pieces.push_back({row(LANDING_12, 660, 330, 46), {{201, 389}}});
     } else {
+        l.pieces.push_back({{{HEADING_TIME, 340, 160}, {HEADING_POINTS, 340, 240}}, {all}});
         l.pieces.push_back({row(PLAIN, 420, 250, 40), {all}});
-        l.pieces.push_back({row(LANDING_12, 220, 330, 70), {{201, 389}}});
+        l.pieces.push_back({landingRows(LANDING_12, 190, 330), {{201, 389}}});
     }
     if (versus) {
         l.pieces.push_back({{{2277, 960, 120}}, {all}});
@@ -317,10 +332,14 @@ Layout taLayout()
 {
     Layout l;
     l.frames = 470;
+    l.pieces.push_back({{{HEADING_TIME, 400, 80}}, {{1, 469}}});
     l.pieces.push_back({row({2561, 724, 613, 2245, 1760, 327, 408}, 480, 90, 48), {{1, 469}}});
+    l.pieces.push_back({{{HEADING_POINTS, 400, 550}}, {{145, 469}}});
     l.pieces.push_back({row(PLAIN, 480, 560, 40), {{145, 469}}});
-    l.pieces.push_back({row(LANDING_12, 220, 640, 70), {{255, 469}}});
-    l.pieces.push_back({{{1973, 1100, 330}, {2291, 1060, 230}, {1373, 1140, 250}, {1096, 880, 260}, {1093, 944, 260},
+    l.pieces.push_back({landingRows(LANDING_12, 190, 630), {{255, 469}}});
+    // The place, and the medal beside its glow (not over it) above the
+    // grade, each clear of the others' words.
+    l.pieces.push_back({{{1973, 1090, 310}, {2291, 1010, 150}, {1373, 1140, 150}, {1096, 880, 260}, {1093, 944, 260},
                          {204, 1010, 300}},
                         {{259, 449}}});
     l.slides = {{{1, 15}, 0.0f}, {{431, 469}, 40.0f}};
