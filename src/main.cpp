@@ -2,6 +2,8 @@
 #include "kernel/crash_trace.h"
 #include "soak_report.h"
 #include "startup.h"
+
+#include <cstdio>
 #ifndef KELMOR_CABINET_HARDWARE
 // Off the cabinet, the simulated I/O board answers on the JVS bus and the
 // simulated wheels and seat on their serial lines.
@@ -10,6 +12,8 @@
 
 int main(int hargc, char** hargv)
 {
+    // Whole lines into a cabinet's log file as they happen, not a block later.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
 #ifdef KELMOR_DEVELOPMENT
     // A crash in a development run leaves its stack behind for the engineer.
     InstallCrashBacktrace();

@@ -31,7 +31,7 @@ enum {
     VOL_BGM,
     VOL_VOICE,
 };
-static_assert(VOL_VOICE == VOLUME_CONF_VOICE && VOLUME_CONF_NUM == 9, "the script's keys in the race's order");
+static_assert(int(VOL_VOICE) == int(VOLUME_CONF_VOICE) && VOLUME_CONF_NUM == 9, "the script's keys in the race's order");
 
 const int VOICE_ID_MAX = nsSoundList::VoiceNum - 1;
 const int l_EnemyEngineCue[3] = {22, 64, 66};
