@@ -271,8 +271,8 @@ TEST_P(CarcoreStage, WallsCatchCarsDrivingOffTheRoad)
                 for (float side : {1.0f, -1.0f}) {
                     if ((run.sides & (side > 0 ? course::SIDE_LEFT : course::SIDE_RIGHT)) == 0) continue;
                     auto edge = [side](const course::Station& s, float out) {
-                        float r = s.width * 0.5f + out;
-                        return stVector3{s.x + side * s.tz * r, s.y, s.z - side * s.tx * r};
+                        float r = s.shift + side * (s.width * 0.5f + out);
+                        return stVector3{s.x + s.tz * r, s.y, s.z - s.tx * r};
                     };
                     stVector3 ea = edge(a, -2.0f), eb = edge(b, -2.0f);
                     stVector3 inside = {(ea.x + eb.x) / 2, (a.y + b.y) / 2 + 50.0f, (ea.z + eb.z) / 2};
@@ -307,8 +307,9 @@ TEST_P(CarcoreStage, LeavingTheRoadIsStoppedInsideIt)
         s.x = (a.x + b.x) / 2;
         s.z = (a.z + b.z) / 2;
         s.width = (a.width + b.width) / 2;
+        s.shift = (a.shift + b.shift) / 2;
         float lx = s.tz, lz = -s.tx;
-        float in = s.width * 0.5f - 4.0f, out = s.width * 0.5f + 4.0f;
+        float in = s.shift + s.width * 0.5f - 4.0f, out = s.shift + s.width * 0.5f + 4.0f;
         stVector3 src = {s.x + lx * in, s.y, s.z + lz * in};
         stVector3 des = {s.x + lx * out, s.y, s.z + lz * out};
         stVector3 hit, n;

@@ -814,10 +814,11 @@ std::vector<MileageGate> mileageGates(const Course& c, const Built& b)
         float s = s0 + r;
         Station st = stationAt(b, s);
         // A little wider than the road, so a car on the verge still lies between two gates.
-        float w = reach(st) + 60.0f;
-        float lx = st.tz, lz = -st.tx;
-        stVector3 right = {st.x - lx * w, st.y - 50.0f, st.z - lz * w};
-        stVector3 left = {st.x + lx * w, st.y - 50.0f, st.z + lz * w};
+        const float w = st.width * 0.5f + 60.0f;
+        const float lx = st.tz, lz = -st.tx;
+        const float ro = st.shift - w, lo = st.shift + w;
+        stVector3 right = {st.x + lx * ro, st.y - 50.0f, st.z + lz * ro};
+        stVector3 left = {st.x + lx * lo, st.y - 50.0f, st.z + lz * lo};
         MileageGate g;
         g.p[0] = right;
         g.p[1] = left;
