@@ -307,11 +307,13 @@ TEST_P(CarcoreStage, LeavingTheRoadIsStoppedInsideIt)
         s.x = (a.x + b.x) / 2;
         s.z = (a.z + b.z) / 2;
         s.width = (a.width + b.width) / 2;
-        s.shift = (a.shift + b.shift) / 2;
         float lx = s.tz, lz = -s.tx;
-        float in = s.shift + s.width * 0.5f - 4.0f, out = s.shift + s.width * 0.5f + 4.0f;
-        stVector3 src = {s.x + lx * in, s.y, s.z + lz * in};
-        stVector3 des = {s.x + lx * out, s.y, s.z + lz * out};
+        // The edge midway between the two stations' edge points, which a
+        // road widening fast leaves off the line from the middle station.
+        const float ea = a.shift + a.width * 0.5f, eb = b.shift + b.width * 0.5f;
+        const float ex = (a.x + a.tz * ea + b.x + b.tz * eb) / 2, ez = (a.z - a.tx * ea + b.z - b.tx * eb) / 2;
+        stVector3 src = {ex - lx * 4.0f, s.y, ez - lz * 4.0f};
+        stVector3 des = {ex + lx * 4.0f, s.y, ez + lz * 4.0f};
         stVector3 hit, n;
         float h;
         if (clGroundColl::chkPoint(&des, &h, nullptr, nullptr)) {
