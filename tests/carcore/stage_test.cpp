@@ -271,8 +271,8 @@ TEST_P(CarcoreStage, WallsCatchCarsDrivingOffTheRoad)
                 for (float side : {1.0f, -1.0f}) {
                     if ((run.sides & (side > 0 ? course::SIDE_LEFT : course::SIDE_RIGHT)) == 0) continue;
                     auto edge = [side](const course::Station& s, float out) {
-                        float r = s.width * 0.5f + out;
-                        return stVector3{s.x + side * s.tz * r, s.y, s.z - side * s.tx * r};
+                        float r = s.shift + side * (s.width * 0.5f + out);
+                        return stVector3{s.x + s.tz * r, s.y, s.z - s.tx * r};
                     };
                     stVector3 ea = edge(a, -2.0f), eb = edge(b, -2.0f);
                     stVector3 inside = {(ea.x + eb.x) / 2, (a.y + b.y) / 2 + 50.0f, (ea.z + eb.z) / 2};
@@ -308,9 +308,12 @@ TEST_P(CarcoreStage, LeavingTheRoadIsStoppedInsideIt)
         s.z = (a.z + b.z) / 2;
         s.width = (a.width + b.width) / 2;
         float lx = s.tz, lz = -s.tx;
-        float in = s.width * 0.5f - 4.0f, out = s.width * 0.5f + 4.0f;
-        stVector3 src = {s.x + lx * in, s.y, s.z + lz * in};
-        stVector3 des = {s.x + lx * out, s.y, s.z + lz * out};
+        // The edge midway between the two stations' edge points, which a
+        // road widening fast leaves off the line from the middle station.
+        const float ea = a.shift + a.width * 0.5f, eb = b.shift + b.width * 0.5f;
+        const float ex = (a.x + a.tz * ea + b.x + b.tz * eb) / 2, ez = (a.z - a.tx * ea + b.z - b.tx * eb) / 2;
+        stVector3 src = {ex - lx * 4.0f, s.y, ez - lz * 4.0f};
+        stVector3 des = {ex + lx * 4.0f, s.y, ez + lz * 4.0f};
         stVector3 hit, n;
         float h;
         if (clGroundColl::chkPoint(&des, &h, nullptr, nullptr)) {

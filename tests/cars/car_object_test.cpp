@@ -666,12 +666,42 @@ void holdSpeed(clCarObject& hcar, float hkmh)
 
 }  // namespace
 
+namespace {
+
+// Left (+) or right (-) of the centre line at station hst, as the course
+// lays its road across.
+float acrossOffset(const course::Station& hst, float hx, float hz)
+{
+    return (hx - hst.x) * hst.tz - (hz - hst.z) * hst.tx;
+}
+
+// The offsets a panel is crossed at: the centre line, 100 and 150 to either
+// side, and the road's edges less a truck's width, the lines a racing
+// driver takes.
+std::vector<float> crossingOffsets(const course::Built& hb, float hu, float* hwidth)
+{
+    const course::Station* lip = &hb.stations[0];
+    for (const course::Station& st : hb.stations) {
+        if (st.u <= hu && hu - st.u < 0.2f) lip = &st;
+    }
+    *hwidth = lip->width;
+    std::vector<float> out = {0.0f, 100.0f, -100.0f, 150.0f, -150.0f};
+    for (float side : {1.0f, -1.0f}) {
+        const float edge = lip->shift + side * (lip->width * 0.5f - 20.0f);
+        if (std::fabs(edge) > 155.0f) out.push_back(edge);
+    }
+    return out;
+}
+
+}  // namespace
+
 // Every jump panel of a stage crossed at every entry speed from 110 to 260
-// km/h, on the centre line and 100 to either side of it: the truck's speed
-// is held until it takes off, then the driver lets go of the wheel, once
-// hands off and once with the accelerator held. No flight ends against a
-// wall. A truck that the ramp slows to 100 km/h or less before the panel gets
-// no jump: a jump starts only above 100 km/h.
+// km/h, on the centre line, 100 and 150 to either side of it and next to
+// either edge: the truck's speed is held until it takes off, then the
+// driver lets go of the wheel, once hands off and once with the accelerator
+// held. No flight ends against a wall, and every one comes down on the road
+// ahead, between its edges. A truck that the ramp slows to 100 km/h or less
+// before the panel gets no jump: a jump starts only above 100 km/h.
 class CarObjectJumps : public ::testing::TestWithParam<int> {};
 
 TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
@@ -682,13 +712,19 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
     clCarObject& car = race.car();
     const course::Built& b = rig.b;
     int flights = 0;
+    int crossings = 0;
     for (const course::Panel& panel : rig.c.panels) {
-        for (float offset : {0.0f, -100.0f, 100.0f}) {
+        float width = 0.0f;
+        const std::vector<float> offsets = crossingOffsets(b, panel.u, &width);
+        // The road leaves room for a truck 150 to either side of its centre.
+        ASSERT_GE(width, 340.0f) << "panel at " << panel.u;
+        for (float offset : offsets) {
             for (int run = 0; run < 16 * 2; ++run) {
                 const int kmh = 110 + 10 * (run / 2);
                 const bool accel = run % 2 == 1;
                 SCOPED_TRACE(testing::Message() << "panel at " << panel.u << ", " << offset << " off the centre line, "
                                                 << kmh << " km/h" << (accel ? ", accelerator held" : ", hands off"));
+                ++crossings;
                 rig.place(panel, offset);
                 int station = -1;
                 // The speed the start was judged on, as the truck's front
@@ -721,20 +757,37 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
                 }
                 ++flights;
                 ASSERT_NEAR(rig.startU(), panel.u, 0.1f) << "the jump started elsewhere";
+                const course::Station& lip = b.stations[size_t(station)];
+                const clPlayerCar& p = *car.getCarLogic_();
+                EXPECT_LE(std::fabs(acrossOffset(lip, p.m_tns.x, p.m_tns.z) - lip.shift), lip.width * 0.5f - 10.0f)
+                    << "took off with a wheel past the edge";
                 for (int f = 0; f < 600 && car.isJumpAction_(); ++f) {
                     In in;
                     in.accel = accel ? 1.0f : 0.0f;
                     race.frame(in);
+                    station = course::nearestStation(b, p.m_tns.x, p.m_tns.z, station);
                 }
                 ASSERT_FALSE(car.isJumpAction_()) << "still in the air";
-                EXPECT_NE(race.rule().getSpecialJumpStatus(PLAYER_ID_1), SPECIAL_JUMP_STATUS_CRASH)
-                    << "a wall in the air";
+                if (race.rule().getSpecialJumpStatus(PLAYER_ID_1) == SPECIAL_JUMP_STATUS_CRASH) {
+                    ADD_FAILURE() << "a wall in the air";
+                    rig.settle();
+                    continue;
+                }
+                // Where it came down: ahead of the lip, between the road's
+                // edges, on three wheels or four.
+                const course::Station& down = b.stations[size_t(station)];
+                const float off = acrossOffset(down, p.m_tns.x, p.m_tns.z);
+                EXPECT_GT(down.u, panel.u) << "came down behind the lip";
+                EXPECT_LE(std::fabs(off - down.shift), down.width * 0.5f)
+                    << "came down " << off << " off the centre line at " << down.u << " on a road " << down.width
+                    << " wide";
+                EXPECT_GE(std::count(p.m_grd, p.m_grd + 4, true), 3) << "came down off the ground";
                 rig.settle();
             }
         }
     }
     // Nearly every crossing flies: only the slowest may stay below the start speed.
-    EXPECT_GE(flights, int(rig.c.panels.size()) * 3 * 15 * 2);
+    EXPECT_GE(flights, crossings * 15 / 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, CarObjectJumps, ::testing::Range(int(STAGE_ID_TOP), int(STAGE_ID_END) + 1),

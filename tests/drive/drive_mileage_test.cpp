@@ -234,7 +234,7 @@ TEST_P(DriveMileageStage, MileageStaysOnItsOwnRoad)
         const float first = s0 - 203.7f;
         for (float s = first; s < s0 + b.length + 200.0f; s += step) {
             const course::Station c = course::stationAt(b, s);
-            const float off = side * c.width * 0.5f;
+            const float off = c.shift + side * c.width * 0.5f;
             const V p(c.x + c.tz * off, c.y, c.z - c.tx * off);
             if (s > first) {
                 int cross = m.chkStartPlaneCross(prev, p);

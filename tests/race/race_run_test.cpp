@@ -583,10 +583,11 @@ TEST_F(RaceRun, TimeAttackRaceRecordsAGhost)
     RecordProperty("ghost_still", still);
     RecordProperty("ghost_idle", idle);
     // The countdown's frames and the one the truck first moves in, then the
-    // run, and no more than a few frames past the goal.
+    // run, and no more than a few frames past the goal; the run is measured
+    // without those, which the test above bounds on its own.
     EXPECT_NEAR(still, clRace::COUNT_START + 1, 1);
     EXPECT_LE(idle, 3);
-    EXPECT_NEAR(frames, clRace::COUNT_START + 1 + timed, 3);
+    EXPECT_NEAR(frames - idle, clRace::COUNT_START + 1 + timed, 2);
     nsGameReplay::GhostCar_Initialize(nsGameReplay::GHOST_REC_FRAME_MAX);
     float t = 0.0f;
     EXPECT_TRUE(nsGameReplay::GhostCar_GetReplayTotalTime(&t));

@@ -168,7 +168,7 @@ stVector3 across(const Station& st, int k, int lanes, float lift)
 {
     float half = st.width * 0.5f;
     float f = static_cast<float>(k) / static_cast<float>(lanes);  // 0 left .. 1 right
-    float off = half - f * st.width;                               // + to the left
+    float off = st.shift + half - f * st.width;                    // + to the left
     float lx = st.tz;
     float lz = -st.tx;
     float y = st.y + lift + off * std::tan(st.bank * kDegToRad);
@@ -258,7 +258,7 @@ stJumpActionPlane panelAt(const Built& b, const std::vector<float>& lift, const 
         if (uj <= pn.u && (b.stations[best].u > pn.u || uj > b.stations[best].u)) best = j;
     }
     const Station& st = b.stations[best];
-    float half = st.width * 0.5f + 10.0f;
+    float half = reach(st) + 10.0f;
     float y = st.y + lift[best];
     float rx = -st.tz, rz = st.tx;  // to the right of the travel direction
     float top = y + PANEL_ABOVE, bottom = y - PANEL_BELOW;
@@ -364,6 +364,13 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
             if (n != 5 || !nums(1, 3) || !toAttr(w[4], &a)) return fail("jump <from> <to> <rise> <kind>");
             if (!within(3, 3)) return fail("jump rise" + beyond);
             c.jumps.push_back({f[1], f[2], f[3], a});
+        } else if (k == "widen") {
+            const int sides = n == 6 ? sidesOf(w[5]) : SIDE_LEFT | SIDE_RIGHT;
+            if (n < 5 || n > 6 || sides == 0 || !nums(1, 4) || !(f[1] < f[2] && f[2] < f[3]) || !(f[4] > 0.0f)) {
+                return fail("widen <from> <peak> <to> <width> [left|right|both], from below peak below to");
+            }
+            if (!within(4, 4)) return fail("widen width" + beyond);
+            c.widens.push_back({f[1], f[2], f[3], f[4], sides});
         } else if (k == "panel") {
             if (n != 3 || !nums(1, 2)) return fail("panel <u> <distance>");
             c.panels.push_back({f[1], f[2]});
@@ -457,6 +464,9 @@ bool parseCourse(const std::string& text, const std::string& source, Course* out
     for (const JumpRun& r : c.jumps) {
         if (!onCourse("jump", r.from, r.to)) return false;
     }
+    for (const WidenRun& r : c.widens) {
+        if (!onCourse("widen", r.from, r.to)) return false;
+    }
     for (const WallRun& r : c.walls) {
         if (!onCourse("wall", r.from, r.to)) return false;
     }
@@ -503,6 +513,19 @@ Built buildCourse(const Course& c)
             s.u = static_cast<float>(i) + t;
             s.width = p1.width + (p2.width - p1.width) * t;
             s.bank = p1.bank + (p2.bank - p1.bank) * t;
+            // What each side gains: half the widening, or all of it on a side
+            // widened alone.
+            float left = 0.0f, right = 0.0f;
+            for (const WidenRun& r : c.widens) {
+                if (s.u <= r.from || s.u >= r.to) continue;
+                const float f = s.u < r.peak ? (s.u - r.from) / (r.peak - r.from) : (r.to - s.u) / (r.to - r.peak);
+                const float gain = std::max(0.0f, (r.width - s.width) * f);
+                const float share = r.sides == (SIDE_LEFT | SIDE_RIGHT) ? 0.5f : 1.0f;
+                if (r.sides & SIDE_LEFT) left = std::max(left, gain * share);
+                if (r.sides & SIDE_RIGHT) right = std::max(right, gain * share);
+            }
+            s.width += left + right;
+            s.shift = (left - right) * 0.5f;
             b.stations.push_back(s);
         }
     }
@@ -733,6 +756,7 @@ Station stationAt(const Built& b, float s)
     out.z = a.z + (z.z - a.z) * t;
     out.s = s;
     out.width = a.width + (z.width - a.width) * t;
+    out.shift = a.shift + (z.shift - a.shift) * t;
     return out;
 }
 
@@ -741,7 +765,7 @@ HerdPlace herdPlace(const Built& b, int harea, int hframe)
     float u = static_cast<float>(hframe % 600) / 600.0f + 0.012f * static_cast<float>(harea);
     u -= std::floor(u);
     const Station st = stationAt(b, u * b.length);
-    const float off = st.width * 0.5f + 150.0f + 30.0f * static_cast<float>(harea % 4);
+    const float off = reach(st) + 150.0f + 30.0f * static_cast<float>(harea % 4);
     HerdPlace p;
     p.x = st.x + st.tz * off;
     p.y = st.y;
@@ -790,10 +814,11 @@ std::vector<MileageGate> mileageGates(const Course& c, const Built& b)
         float s = s0 + r;
         Station st = stationAt(b, s);
         // A little wider than the road, so a car on the verge still lies between two gates.
-        float w = st.width * 0.5f + 60.0f;
-        float lx = st.tz, lz = -st.tx;
-        stVector3 right = {st.x - lx * w, st.y - 50.0f, st.z - lz * w};
-        stVector3 left = {st.x + lx * w, st.y - 50.0f, st.z + lz * w};
+        const float w = st.width * 0.5f + 60.0f;
+        const float lx = st.tz, lz = -st.tx;
+        const float ro = st.shift - w, lo = st.shift + w;
+        stVector3 right = {st.x + lx * ro, st.y - 50.0f, st.z + lz * ro};
+        stVector3 left = {st.x + lx * lo, st.y - 50.0f, st.z + lz * lo};
         MileageGate g;
         g.p[0] = right;
         g.p[1] = left;
@@ -915,7 +940,7 @@ std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeade
         float glen = std::hypot(gx, gz);
         float sinA = std::fabs(gx * st->tz - gz * st->tx) / glen;
         float px = st->x + st->tx * (s - st->s), pz = st->z + st->tz * (s - st->s);
-        float need = st->width * 0.5f / std::fmax(sinA, 1e-3f);
+        float need = reach(*st) / std::fmax(sinA, 1e-3f);
         float d1 = std::hypot(g.x1 - px, g.z1 - pz), d2 = std::hypot(g.x2 - px, g.z2 - pz);
         if (d1 < need || d2 < need) {
             err << src << ": gate " << i << " does not span the road (" << d1 << ", " << d2 << " from the centre, "
@@ -967,7 +992,7 @@ std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeade
         const Station& a = b.stations[j];
         const Station& z = b.stations[(j + 1) % n];
         for (float side : {-1.0f, 1.0f}) {
-            float off = side * a.width * 0.5f, offz = side * z.width * 0.5f;
+            float off = a.shift + side * a.width * 0.5f, offz = z.shift + side * z.width * 0.5f;
             float ax = a.x + a.tz * off, az = a.z - a.tx * off;
             float zx = z.x + z.tz * offz, zz = z.z - z.tx * offz;
             if ((zx - ax) * a.tx + (zz - az) * a.tz <= 0.0f) {

@@ -43,6 +43,16 @@ struct Panel {
     float distance;
 };
 
+// The road widened over a stretch: from its own width at `from` linearly to
+// `width` at `peak` and back to its own by `to`; where the road is wider of
+// itself, it keeps its width. Widened on one side (SIDE_LEFT, SIDE_RIGHT) or
+// both.
+struct WidenRun {
+    float from, peak, to;
+    float width;
+    int sides;
+};
+
 struct WallRun {
     float from, to;
     int sides;
@@ -127,6 +137,7 @@ struct Course {
     std::vector<KindRun> kinds;  // later entries win
     std::vector<JumpRun> jumps;
     std::vector<Panel> panels;  // in the stage's order
+    std::vector<WidenRun> widens;
     std::vector<WallRun> walls;
     std::vector<WallRun> camwalls;
     std::vector<Gate> gates;  // gate 0 is the start and finish line
@@ -156,7 +167,11 @@ struct Station {
     float tx, tz;  // unit travel direction on the ground
     float width;
     float bank;
+    float shift;  // the road's middle, left (+) of the centre line: a road widened on one side
 };
+
+// How far the road reaches from the centre line on its wider side.
+inline float reach(const Station& hst) { return hst.width * 0.5f + (hst.shift < 0.0f ? -hst.shift : hst.shift); }
 
 struct Built {
     std::vector<Station> stations;

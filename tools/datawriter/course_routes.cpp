@@ -98,8 +98,11 @@ RouteData buildRoutes(const Course& c, const Built& b)
     // Main line.
     for (int k = 0; k < n; ++k) {
         const Station& st = at[static_cast<size_t>(k)];
-        float half = st.width * 0.5f + kMargin;
-        RoutePlane p = fork[static_cast<size_t>(k)] ? across(st, -half, 0.0f) : across(st, -half, half);
+        // A plane spans the road from edge to edge, where it lies about a
+        // road widened on one side too.
+        const float half = st.width * 0.5f + kMargin;
+        RoutePlane p = fork[static_cast<size_t>(k)] ? across(st, st.shift - half, 0.0f)
+                                                    : across(st, st.shift - half, st.shift + half);
         p.no = c.routeFirst + 10 * k;
         p.name = planeName(p.no);
         p.main = true;
@@ -111,7 +114,7 @@ RouteData buildRoutes(const Course& c, const Built& b)
     for (int k = 0; k < n; ++k) {
         if (!fork[static_cast<size_t>(k)]) continue;
         const Station& st = at[static_cast<size_t>(k)];
-        RoutePlane p = across(st, 0.0f, st.width * 0.5f + kMargin);
+        RoutePlane p = across(st, 0.0f, st.shift + st.width * 0.5f + kMargin);
         p.no = r.planes[static_cast<size_t>(k)].no + kBranchAdd;
         p.name = planeName(p.no);
         p.branch = true;
@@ -138,8 +141,9 @@ RouteData buildRoutes(const Course& c, const Built& b)
         for (int k = 1; k < n; ++k) {
             const Station& st = at[static_cast<size_t>(k)];
             if (fork[static_cast<size_t>(k)] || !inRun(st.u, sr.from, sr.to)) continue;
-            float edge = st.width * 0.5f + kMargin;
-            RoutePlane p = sr.side == SIDE_LEFT ? across(st, edge, edge + sr.width) : across(st, -edge - sr.width, -edge);
+            const float left = st.shift + st.width * 0.5f + kMargin, right = st.shift - st.width * 0.5f - kMargin;
+            RoutePlane p =
+                sr.side == SIDE_LEFT ? across(st, left, left + sr.width) : across(st, right - sr.width, right);
             p.no = r.planes[static_cast<size_t>(k)].no + kSideAdd;
             p.name = planeName(p.no, sr.side == SIDE_LEFT ? "side_l" : "side_r");
             p.side = true;

@@ -279,11 +279,11 @@ Zone zoneAcross(const course::Built& b, float hs, int hevent)
     Zone zone;
     zone.event = hevent;
     leftOf(a, &lx, &lz);
-    float w = a.width * 0.5f + 120.0f;
+    float w = course::reach(a) + 120.0f;
     zone.in[0] = {a.x + lx * w, a.y, a.z + lz * w};
     zone.in[1] = {a.x - lx * w, a.y, a.z - lz * w};
     leftOf(z, &lx, &lz);
-    w = z.width * 0.5f + 120.0f;
+    w = course::reach(z) + 120.0f;
     zone.out[0] = {z.x + lx * w, z.y, z.z + lz * w};
     zone.out[1] = {z.x - lx * w, z.y, z.z - lz * w};
     // The middle of the band must lie right of I1 -> I2; else swap the ends.

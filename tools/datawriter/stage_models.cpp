@@ -291,7 +291,7 @@ stVector3 placeFor(const course::Built& hb, const stAreaData* harea, size_t hsal
     if (st < 0) return stVector3{cx, 0, cz};
     st = static_cast<int>((st + hsalt * 7) % hb.stations.size());
     const course::Station& s = hb.stations[st];
-    const float side = (hsalt % 2 ? 1.0f : -1.0f) * (0.5f * s.width + 120.0f + 40.0f * static_cast<float>(hsalt % 3));
+    const float side = (hsalt % 2 ? 1.0f : -1.0f) * (course::reach(s) + 120.0f + 40.0f * static_cast<float>(hsalt % 3));
     stVector3 p{s.x - s.tz * side, s.y, s.z + s.tx * side};
     if (harea != nullptr) {
         p.x = std::min(std::max(p.x, harea->m_x0), harea->m_x1);
@@ -502,7 +502,7 @@ public:
     {
         float best = 1e30f;
         for (const course::Station& s : m_b.stations) {
-            best = std::min(best, std::hypot(s.x - hx, s.z - hz) - 0.5f * s.width);
+            best = std::min(best, std::hypot(s.x - hx, s.z - hz) - course::reach(s));
         }
         return best;
     }
@@ -511,7 +511,7 @@ public:
     {
         float nearest = 1e30f, low = 1e30f, near_y = 0.0f;
         for (const course::Station& s : m_b.stations) {
-            const float d = std::hypot(s.x - hx, s.z - hz) - 0.5f * s.width;
+            const float d = std::hypot(s.x - hx, s.z - hz) - course::reach(s);
             if (d < nearest) {
                 nearest = d;
                 near_y = s.y;

@@ -140,6 +140,11 @@ private:
 
 int recordIn(const std::string& hcourses, const std::string& hout);
 
+std::string absolute(const std::string& hpath, const char* hfrom)
+{
+    return hpath.empty() || hpath[0] == '/' ? hpath : std::string(hfrom) + "/" + hpath;
+}
+
 int record(const std::string& hcourses, const std::string& hout)
 {
     // The trucks read their tuning from the demo tree's scripts, as in a game.
@@ -151,7 +156,8 @@ int record(const std::string& hcourses, const std::string& hout)
         std::fprintf(stderr, "drivelog: no folder to drive in %s\n", error.c_str());
         return 1;
     }
-    int rc = recordIn(hcourses, hout);
+    // The folders were named from where the tool was started.
+    int rc = recordIn(absolute(hcourses, old), absolute(hout, old));
     if (chdir(old) != 0) rc = 1;
     std::filesystem::remove_all(temp);
     return rc;
