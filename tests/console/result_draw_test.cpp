@@ -146,8 +146,27 @@ protected:
         }
     }
 
+    // The time in the slots of an animation (tens of minutes to
+    // thousandths), cards of w x h drawn dy below their places, reads with
+    // its colon and its point.
+    static void expectTimeReads(int anime, const int (&slots)[7], int w, int h, float dy = 0.0f)
+    {
+        float x[7], y[7];
+        for (int i = 0; i < 7; ++i) {
+            ASSERT_TRUE(demodata::resultSlotPosition(anime, slots[i], &x[i], &y[i]));
+        }
+        EXPECT_EQ(testsupport::timeSeparatorsMiss(testsupport::readBackBuffer(1280, 768), int(x[1]) + w, int(x[2]),
+                                                  int(x[3]) + w, int(x[4]), int(x[2]), w, int(y[2] + dy), h),
+                  "")
+            << "animation " << anime;
+    }
+
     std::unique_ptr<clSpriteManager> m_sprites;
 };
+
+const int l_time_slots[7] = {1761, 1548, 576, 2392, 96, 1762, 2052};
+const int l_ta_total_slots[7] = {2561, 724, 613, 2245, 1760, 327, 408};
+const int l_lap_time_slots[7] = {2726, 95, 723, 1924, 2555, 877, 281};
 
 }  // namespace
 
@@ -243,6 +262,7 @@ TEST_F(ResultDraw, ASingleResultShowsPositionTimePointsAndGrade)
     EXPECT_TRUE(cardAtSlot(171, 1054, 2517));
     EXPECT_TRUE(cardAtSlot(171, 2247, 2052));
     EXPECT_TRUE(cardAtSlot(171, 492, 1817));
+    expectTimeReads(171, l_time_slots, 32, 48);
     EXPECT_TRUE(cardAtSlot(144, 924, 924)) << "the number's 2";
     // The first landing icon on its anchor (two icons start at the fourth).
     EXPECT_TRUE(cardAtSlot(171, image_id_change_landing_dummy[3], 883, -48.0f, -18.0f));
@@ -274,6 +294,8 @@ TEST_F(ResultDraw, ATimeAttackResultShowsLapRowsAndItsPlace)
     EXPECT_TRUE(cardAtSlot(244, 1924, 1924, 0.0f, 100.0f));
     EXPECT_TRUE(cardAtSlot(117, 1093, 1093));
     EXPECT_TRUE(cardAtSlot(117, 2291, 2272));
+    expectTimeReads(117, l_ta_total_slots, 40, 56);
+    expectTimeReads(244, l_lap_time_slots, 24, 32, 100.0f);
     matchesPicture("result_time_attack");
 }
 
@@ -296,6 +318,7 @@ TEST_F(ResultDraw, AVersusResultShowsTakedownsAndItsPlace)
     EXPECT_TRUE(cardAtSlot(124, 1993, 2064, -24.0f, 28.0f)) << "first takedown: cabinet 2";
     EXPECT_TRUE(cardAtSlot(124, 501, 543, -24.0f, 28.0f)) << "second takedown: cabinet 4";
     EXPECT_TRUE(cardAtSlot(144, 924, 2658)) << "third place";
+    expectTimeReads(124, l_time_slots, 32, 48);
     EXPECT_TRUE(isCard(probe(12 * float(s._nOtherCarTakeDownCount) > 1226 ? 1226 + 3 : 3, 735), 2029));
     matchesPicture("result_versus");
     s.setSyncFlag();
