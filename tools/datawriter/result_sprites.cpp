@@ -198,6 +198,7 @@ const Label l_labels[] = {
     {2673, "6"},
     {2686, "BRONZE"},
     {2705, "7"},
+    {2712, "LAP"},
     {2726, "0"},
     {2727, "2D"}
 };
@@ -407,7 +408,7 @@ bool layoutOf(int anime_id, Layout* l)
         *l = taLayout();
         return true;
     case 244:
-        *l = simpleLayout(100, {{1668, 300, 170}});
+        *l = simpleLayout(100, {{nsSpriteId::IMAGE_ID_SEL_RESULT_TA_LAP_HEAD, 240, 170}, {1668, 300, 170}});
         l->pieces.push_back({timeRow({2726, 95, 723, 1924, 2555, 877, 281}, 334, 170, 34, 24, 32), {{1, 99}}});
         return true;
     case 236:
