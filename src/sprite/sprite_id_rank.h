@@ -55,6 +55,8 @@
     X(IMAGE_ID_SEL_RANK_SUB_TA, 21, "sel_rank_sub_ta") \
     X(IMAGE_ID_SEL_RANK_SUB_MDX, 1797, "sel_rank_sub_mdx") \
     X(IMAGE_ID_SEL_RANK_ROW_BAR, 2690, "sel_rank_row_bar") \
+    X(IMAGE_ID_SEL_RANK_PERCENT, 2709, "sel_rank_percent") \
+    X(IMAGE_ID_SEL_RANK_PLACE_TH, 2711, "sel_rank_place_th") \
     X(IMAGE_ID_SEL_RANK_NAME_L, 1572, "sel_rank_name_l") \
     X(IMAGE_ID_SEL_RANK_NAME_S, 498, "sel_rank_name_s") \
     X(IMAGE_ID_ATR_RANK_BG_CAN, 580, "atr_rank_bg_can") \

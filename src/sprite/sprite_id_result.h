@@ -198,6 +198,9 @@
     X(IMAGE_ID_SEL_RESULT_TA_N3_7_CUS, 2705, "sel_result_ta_n3_7_cus") \
     X(IMAGE_ID_SEL_RESULT_TA_N3_0_CUS, 2726, "sel_result_ta_n3_0_cus") \
     X(IMAGE_ID_SEL_RESULT_UNI_N1_2D_CUS, 2727, "sel_result_uni_n1_2d_cus") \
+    X(IMAGE_ID_SEL_TIME_COLON, 2707, "sel_time_colon") \
+    X(IMAGE_ID_SEL_TIME_POINT, 2708, "sel_time_point") \
+    X(IMAGE_ID_SEL_RESULT_TA_LAP_HEAD, 2712, "sel_result_ta_lap_head") \
     X(IMAGE_ID_SEL_RESULT_VS_D12_CUS, 2728, "sel_result_vs_d12_cus")
 
 #define KELMOR_RESULT_SPRITE_ANIMES(X) \

@@ -508,6 +508,20 @@ bool resultCard(int hanime, int hslot, int hglobal, float hdx = 0.0f, float hdy 
                 demodata::spriteCardColor(hglobal));
 }
 
+// What keeps the time in an animation's seven slots (cards of hw x hh) from
+// reading with its colon and its point; empty when it does.
+std::string resultTimeMiss(int hanime, const int (&hslots)[7], int hw, int hh)
+{
+    float x[7], y[7];
+    for (int i = 0; i < 7; ++i) {
+        if (!demodata::resultSlotPosition(hanime, hslots[i], &x[i], &y[i])) {
+            return "no slot " + std::to_string(hslots[i]) + " in " + std::to_string(hanime);
+        }
+    }
+    return testsupport::timeSeparatorsMiss(testsupport::readBackBuffer(kWidth, kHeight), int(x[1]) + hw, int(x[2]),
+                                           int(x[3]) + hw, int(x[4]), int(x[2]), hw, int(y[2]), hh);
+}
+
 }  // namespace
 
 // A race run to its goal by its sequence, the centre-line driver at the
@@ -558,6 +572,7 @@ void RaceHud::runToTheResult(emGameMode mode)
             for (int i = 1; i < 7; ++i) {
                 EXPECT_TRUE(resultCard(171, time_slots[i], expected::kResultDigit[clock[size_t(i)]])) << "time place " << i;
             }
+            EXPECT_EQ(resultTimeMiss(171, time_slots, 32, 48), "");
             matchesPicture(race, "race_result_single", false);
         } else {
             EXPECT_GE(first_lap, 60.0f) << "a first lap over a minute";
@@ -567,6 +582,9 @@ void RaceHud::runToTheResult(emGameMode mode)
             for (int i = 1; i < 7; ++i) {
                 EXPECT_TRUE(resultCard(244, lap_slots[i], lap_time_digits[clock[size_t(i)]])) << "first lap place " << i;
             }
+            EXPECT_EQ(resultTimeMiss(244, lap_slots, 24, 32), "") << "first lap";
+            const int total_slots[7] = {2561, 724, 613, 2245, 1760, 327, 408};
+            EXPECT_EQ(resultTimeMiss(117, total_slots, 40, 56), "") << "total";
             matchesPicture(race, "race_result_time_attack", false);
         }
         probed = true;

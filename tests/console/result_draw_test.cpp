@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "sprite/image_resource_manager.h"
 #include "sprite/mmtexctrl.h"
 #include "sprite/sprite_data.h"
+#include "sprite/sprite_id.h"
 #include "sprite/sprite_manager.h"
 #include "support/gl_window.h"
 #include "support/picture.h"
@@ -146,8 +148,65 @@ protected:
         }
     }
 
+    // The time in the slots of an animation (tens of minutes to
+    // thousandths), cards of w x h drawn dy below their places, reads with
+    // its colon and its point.
+    static void expectTimeReads(int anime, const int (&slots)[7], int w, int h, float dy = 0.0f)
+    {
+        float x[7], y[7];
+        for (int i = 0; i < 7; ++i) {
+            ASSERT_TRUE(demodata::resultSlotPosition(anime, slots[i], &x[i], &y[i]));
+        }
+        EXPECT_EQ(testsupport::timeSeparatorsMiss(testsupport::readBackBuffer(1280, 768), int(x[1]) + w, int(x[2]),
+                                                  int(x[3]) + w, int(x[4]), int(x[2]), w, int(y[2] + dy), h),
+                  "")
+            << "animation " << anime;
+    }
+
+    // Whether the words of a card drawn over [x, x + w) x [y, y + h) read
+    // the 5 x 7 glyphs given (bit 4 the leftmost column, one blank column
+    // between glyphs): the black ink of its lower three quarters, cut into
+    // the glyphs' cells, is black exactly where a glyph has a dot.
+    static bool cardReads(const testsupport::Picture& p, int x, int y, int w, int h,
+                          const std::vector<std::array<uint8_t, 7>>& glyphs)
+    {
+        auto black = [&p](int px, int py) {
+            const uint8_t* c = &p.rgb[(size_t(py) * size_t(p.w) + size_t(px)) * 3];
+            return c[0] < 48 && c[1] < 48 && c[2] < 48;
+        };
+        const int rim = std::min(w, h) / 32 + 2;
+        int x0 = x + w, x1 = -1, y0 = y + h, y1 = -1;
+        for (int py = y + h / 4; py < y + h - rim; ++py) {
+            for (int px = x + rim; px < x + w - rim; ++px) {
+                if (black(px, py)) {
+                    x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+                }
+            }
+        }
+        if (x1 < 0) {
+            return false;
+        }
+        const float cw = float(x1 - x0 + 1) / float(glyphs.size() * 6 - 1), ch = float(y1 - y0 + 1) / 7.0f;
+        for (size_t g = 0; g < glyphs.size(); ++g) {
+            for (int r = 0; r < 7; ++r) {
+                for (int c = 0; c < 5; ++c) {
+                    const bool dot = (glyphs[g][size_t(r)] >> (4 - c)) & 1;
+                    if (black(x0 + int((float(g * 6) + float(c) + 0.5f) * cw), y0 + int((float(r) + 0.5f) * ch)) !=
+                        dot) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
     std::unique_ptr<clSpriteManager> m_sprites;
 };
+
+const int l_time_slots[7] = {1761, 1548, 576, 2392, 96, 1762, 2052};
+const int l_ta_total_slots[7] = {2561, 724, 613, 2245, 1760, 327, 408};
+const int l_lap_time_slots[7] = {2726, 95, 723, 1924, 2555, 877, 281};
 
 }  // namespace
 
@@ -243,6 +302,7 @@ TEST_F(ResultDraw, ASingleResultShowsPositionTimePointsAndGrade)
     EXPECT_TRUE(cardAtSlot(171, 1054, 2517));
     EXPECT_TRUE(cardAtSlot(171, 2247, 2052));
     EXPECT_TRUE(cardAtSlot(171, 492, 1817));
+    expectTimeReads(171, l_time_slots, 32, 48);
     EXPECT_TRUE(cardAtSlot(144, 924, 924)) << "the number's 2";
     // The first landing icon on its anchor (two icons start at the fourth).
     EXPECT_TRUE(cardAtSlot(171, image_id_change_landing_dummy[3], 883, -48.0f, -18.0f));
@@ -274,6 +334,27 @@ TEST_F(ResultDraw, ATimeAttackResultShowsLapRowsAndItsPlace)
     EXPECT_TRUE(cardAtSlot(244, 1924, 1924, 0.0f, 100.0f));
     EXPECT_TRUE(cardAtSlot(117, 1093, 1093));
     EXPECT_TRUE(cardAtSlot(117, 2291, 2272));
+    expectTimeReads(117, l_ta_total_slots, 40, 56);
+    expectTimeReads(244, l_lap_time_slots, 24, 32, 100.0f);
+    // Each lap row reads LAP before its number, clear of it; the cup's
+    // glow is plain art, no words on it.
+    const testsupport::Picture shot = testsupport::readBackBuffer(1280, 768);
+    const int head = nsSpriteId::IMAGE_ID_SEL_RESULT_TA_LAP_HEAD;
+    const std::vector<std::array<uint8_t, 7>> lap = {{0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F},
+                                                     {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},
+                                                     {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}};
+    float hx = 0, hy = 0, nx = 0, ny = 0;
+    ASSERT_TRUE(demodata::resultSlotPosition(244, head, &hx, &hy));
+    ASSERT_TRUE(demodata::resultSlotPosition(244, 1668, &nx, &ny));
+    EXPECT_LE(hx + 56.0f, nx);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_TRUE(cardAtSlot(244, head, head, 0.0f, 50.0f * float(r))) << "row " << r;
+        EXPECT_TRUE(cardReads(shot, int(hx), int(hy) + 50 * r, 56, 40, lap)) << "row " << r;
+    }
+    float gx = 0, gy = 0;
+    ASSERT_TRUE(demodata::resultSlotPosition(117, 1973, &gx, &gy));
+    EXPECT_TRUE(cardAtSlot(117, 1973, 1973));
+    EXPECT_EQ(testsupport::pixelsNear(shot, int(gx) + 8, int(gy) + 8, int(gx) + 120, int(gy) + 120, 0), 0);
     matchesPicture("result_time_attack");
 }
 
@@ -296,6 +377,7 @@ TEST_F(ResultDraw, AVersusResultShowsTakedownsAndItsPlace)
     EXPECT_TRUE(cardAtSlot(124, 1993, 2064, -24.0f, 28.0f)) << "first takedown: cabinet 2";
     EXPECT_TRUE(cardAtSlot(124, 501, 543, -24.0f, 28.0f)) << "second takedown: cabinet 4";
     EXPECT_TRUE(cardAtSlot(144, 924, 2658)) << "third place";
+    expectTimeReads(124, l_time_slots, 32, 48);
     EXPECT_TRUE(isCard(probe(12 * float(s._nOtherCarTakeDownCount) > 1226 ? 1226 + 3 : 3, 735), 2029));
     matchesPicture("result_versus");
     s.setSyncFlag();

@@ -104,11 +104,15 @@ TEST_F(MenuWidgets, CreditDigitsShowTheLastTwoPlaces)
         int need;
         int tens;  // -2: hidden
         int units;
-    } cases[] = {{10, 1, 0}, {9, -2, 9}, {123, 2, 3}, {-4, -2, 0}, {0, -2, 0}};
+    } cases[] = {{10, 1, 0}, {9, -2, 9}, {123, 2, 3}, {-4, -2, 0}, {0, -2, 0}, {98, 9, 8}};
+    // The placeholders: units on the picture of a 0, tens on that of an 8.
+    const int units_slot = 1050, tens_slot = 1042;
     for (const auto& k : cases) {
         clMenuWaitEntryCredit c(k.need, nullptr, false);
-        EXPECT_EQ(Shown(c.getAnim(), IMAGE_ID_SEL_WAIT_CREDIT_9, kCredit), k.tens) << k.need;
-        EXPECT_EQ(Shown(c.getAnim(), IMAGE_ID_SEL_WAIT_CREDIT_0, kCredit), k.units) << k.need;
+        EXPECT_EQ(Shown(c.getAnim(), tens_slot, kCredit), k.tens) << k.need;
+        EXPECT_EQ(Shown(c.getAnim(), units_slot, kCredit), k.units) << k.need;
+        // The 9 is a digit the units may show, never a placeholder.
+        EXPECT_EQ(c.getAnim().getImageReplace(1041), 0) << k.need;
     }
     // The continue screens say "continue" where the wait entry says "credit".
     clMenuWaitEntryCredit cont(2, nullptr, true);

@@ -77,6 +77,25 @@ TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
             for (int k = 0; k < 3; ++k) {
                 EXPECT_NEAR(int(px[k]), int((want >> (16 - 8 * k)) & 0xFF), 24) << name << " channel " << k;
             }
+            // The demo rows' figures, 64 x 64 cards, stand 24 below the top of a
+            // row of places 1 to 3 and 14 below the others'; places 1 and 4
+            // end the roll at y 198 and 558. A time's digits stand at x 700
+            // (minutes), 780, 836 (seconds), 916, 972, 1028, each but the
+            // minutes under its right neighbour's rim; a team-work value's
+            // units at 1052, its unit after it; the ending of place 4 after
+            // its digits, at 196.
+            for (const int row_y : {198 + 24, 558 + 14}) {
+                if (n < 600) {
+                    EXPECT_EQ(testsupport::timeSeparatorsMiss(shot, 764, 780, 900, 916, 700, 64, row_y, 64), "")
+                        << name << ", row at " << row_y;
+                } else {
+                    EXPECT_TRUE(testsupport::showsCardWithWords(shot, 1116, row_y, 32, 64,
+                                                                demodata::spriteCardColor(2709)))
+                        << name << ", row at " << row_y << ": the percent sign after the team-work value";
+                }
+            }
+            EXPECT_TRUE(testsupport::showsCardWithWords(shot, 196, 558 + 14, 40, 64, demodata::spriteCardColor(2711)))
+                << name << ": place 4 ends in TH";
             std::string message;
             EXPECT_TRUE(testsupport::matchesReference(
                 shot, std::string(KELMOR_SOURCE_DIR) + "/tests/rankings/reference/" + name,

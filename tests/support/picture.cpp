@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -78,6 +80,63 @@ bool showsCardWithWords(const Picture& p, int x, int y, int w, int h, uint32_t r
     const int in = std::min(w, h) / 32 + 4;
     return pixelsNear(p, x, y, x + w, y + h, rgb) > w * h / 2 &&
            pixelsNear(p, x + in, y + h / 4, x + w - in, y + h - in, 0) > w * h / 200;
+}
+
+namespace {
+
+// Runs of rows of [y0, y1) with black ink in column x, first and last row of each.
+std::vector<std::pair<int, int>> inkRunsDown(const Picture& p, int x, int y0, int y1)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = y0; y < y1; ++y) {
+        if (pixelsNear(p, x, y, x + 1, y + 1, 0) == 0) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().second == y - 1) {
+            runs.back().second = y;
+        } else {
+            runs.push_back({y, y});
+        }
+    }
+    return runs;
+}
+
+std::string runsText(const std::vector<std::pair<int, int>>& runs)
+{
+    std::string t;
+    for (const auto& r : runs) {
+        t += " " + std::to_string(r.first) + "-" + std::to_string(r.second);
+    }
+    return runs.empty() ? " none" : t;
+}
+
+}  // namespace
+
+std::string timeSeparatorsMiss(const Picture& p, int colon_x0, int colon_x1, int point_x0, int point_x1, int digit_x,
+                               int w, int y, int h)
+{
+    // The digit's glyph: ink clear of the card's rim, below its small id.
+    const int rim = std::max(1, std::min(w, h) / 32) + 1;
+    int g0 = -1, g1 = -1;
+    for (int r = y + h / 4; r < y + h - rim; ++r) {
+        if (pixelsNear(p, digit_x + rim, r, digit_x + w - rim, r + 1, 0) > 0) {
+            g0 = g0 < 0 ? r : g0;
+            g1 = r;
+        }
+    }
+    if (g0 < 0) {
+        return "no digit at x " + std::to_string(digit_x);
+    }
+    const auto colon = inkRunsDown(p, (colon_x0 + colon_x1) / 2, y + 1, y + h - 1);
+    const auto point = inkRunsDown(p, (point_x0 + point_x1) / 2, y + 1, y + h - 1);
+    const std::string where = " (digits' glyph rows " + std::to_string(g0) + "-" + std::to_string(g1) + ")";
+    if (colon.size() != 2 || colon[0].first < g0 - 1 || colon[1].second > g1 + 1) {
+        return "after the minutes: ink rows" + runsText(colon) + ", not a colon" + where;
+    }
+    if (point.size() != 1 || point[0].first <= (g0 + g1) / 2 || std::abs(point[0].second - g1) > 2) {
+        return "after the seconds: ink rows" + runsText(point) + ", not a point" + where;
+    }
+    return std::string();
 }
 
 bool matchesReference(const Picture& shot, const std::string& reference, const std::string& got_path,

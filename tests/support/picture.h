@@ -30,6 +30,16 @@ int pixelsNear(const Picture& p, int x0, int y0, int x1, int y1, uint32_t rgb);
 // it at least, and black words in its lower three quarters.
 bool showsCardWithWords(const Picture& p, int x, int y, int w, int h, uint32_t rgb);
 
+// Whether a time shown by digit cards reads with its separators, probed
+// down the middle of two gaps over the cards' rows [y, y + h): between the
+// minutes' card and the tens of seconds' (colon_x0 to colon_x1) two dots,
+// between the seconds' card and the tenths' (point_x0 to point_x1) one dot
+// that ends on the digits' last glyph row. The digits' glyph rows are read
+// from the card standing at [digit_x, digit_x + w). Empty when it reads so,
+// else what is wrong.
+std::string timeSeparatorsMiss(const Picture& p, int colon_x0, int colon_x1, int point_x0, int point_x1, int digit_x,
+                               int w, int y, int h);
+
 bool matchesReference(const Picture& shot, const std::string& reference, const std::string& got_path,
                       std::string* message);
 

@@ -124,7 +124,8 @@ const Label l_console_labels[] = {
 const int l_plain[] = {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, IMAGE_ID_SEL_WAIT_GLAY_W_3,
                        IMAGE_ID_SEL_CAR_EFF_Q1_CUS, IMAGE_ID_SEL_CAR_EFF_Q2_CUS, IMAGE_ID_SEL_CAR_EFF_Q3_CUS,
                        IMAGE_ID_SEL_TIPS_SPARK, IMAGE_ID_SEL_RESULT_POSITION_WHEEL,
-                       IMAGE_ID_SEL_RESULT_POSITION_WHEEL_2, IMAGE_ID_SEL_RESULT_POSITION_WHEEL_3};
+                       IMAGE_ID_SEL_RESULT_POSITION_WHEEL_2, IMAGE_ID_SEL_RESULT_POSITION_WHEEL_3,
+                       IMAGE_ID_CONS_JUMP_EFF_1};
 
 // The ending's roll: a heading, then the people under it.
 const char* const l_roll_heads[] = {"PRODUCER", "DIRECTOR", "GAME DESIGN", "PROGRAM", "COURSE DESIGN",

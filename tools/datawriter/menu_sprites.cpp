@@ -214,7 +214,7 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             std::vector<AnmRecord>& r = (*frames)[f].records;
             const int request = f < 300 ? IMAGE_ID_INSERT_COIN : f < 440 ? IMAGE_ID_INSERT_MORE : IMAGE_ID_INSERT_PART_B;
             r.push_back(anmPlaced(region(language, request), 384.0f, 560.0f));
-            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_9), 400.0f, 600.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_8), 400.0f, 600.0f));
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_0), 464.0f, 600.0f));
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_CREDIT), 536.0f, 600.0f));
         }

@@ -101,24 +101,32 @@ std::vector<stRowPart> rowParts(int anime_id)
         p.push_back({2291, 142.0f, 4.0f, 0.75f, 0.75f});
         p.push_back({team ? IMAGE_ID_SEL_RANK_CAR_MDX_L_Q1A : IMAGE_ID_SEL_RANK_CAR_L_Q1A, team ? 800.0f : 540.0f, y,
                      1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_RANK_MOTION_L, 1140.0f, y, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_RANK_MOTION_L, MOTION_X, y, 1.0f, 1.0f});
     } else {
-        p.push_back({IMAGE_ID_SEL_RANK_PLACE_0, 90.0f, y, 1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_RANK_PLACE_8, 150.0f, y, 1.0f, 1.0f});
+        // The place's two digits and its ending (places 4 to 20 all end in TH).
+        p.push_back({IMAGE_ID_SEL_RANK_PLACE_0, 74.0f, y, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_RANK_PLACE_8, 130.0f, y, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_RANK_PLACE_TH, PLACE_TH_X, y, 1.0f, 1.0f});
         p.push_back({IMAGE_ID_SEL_RANK_CAR_S_Q1A, team ? 780.0f : 540.0f, y + 16.0f, 1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_RANK_MOTION_S, 1140.0f, y, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_RANK_MOTION_S, MOTION_X, y, 1.0f, 1.0f});
     }
     if (team) {
         const int places[3] = {1570, 1039, 121};
         for (int k = 0; k < 3; ++k) {
             p.push_back({places[k], 940.0f + 56.0f * float(k), y, 1.0f, 1.0f});
         }
+        // The team-work value is a percentage.
+        p.push_back({IMAGE_ID_SEL_RANK_PERCENT, TEAM_PERCENT_X, y, 1.0f, 1.0f});
     } else {
         const int places[6] = {1569, 1570, 1039, 121, 1577, 1579};
         const float gap[6] = {0.0f, 24.0f, 24.0f, 48.0f, 48.0f, 48.0f};
         for (int k = 0; k < 6; ++k) {
             p.push_back({places[k], 700.0f + 56.0f * float(k) + gap[k], y, 1.0f, 1.0f});
         }
+        // M:SS.sss: the colon and the point in the gaps after the minutes and
+        // after the seconds.
+        p.push_back({IMAGE_ID_SEL_TIME_COLON, RANK_COLON_X, y, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_TIME_POINT, RANK_POINT_X, y, 1.0f, 1.0f});
     }
     return p;
 }
@@ -406,6 +414,7 @@ const char* rankCardLabel(int global_id)
         {IMAGE_ID_SEL_NAME_RANK_5, "5"},       {IMAGE_ID_SEL_NAME_RANK_6, "6"},       {IMAGE_ID_SEL_NAME_RANK_7, "7"},
         {IMAGE_ID_SEL_NAME_RANK_8, "8"},       {IMAGE_ID_SEL_NAME_RANK_9, "9"},       {IMAGE_ID_SEL_NAME_ACCEL, "ACCEL"},
         {IMAGE_ID_SEL_NAME_TITLE, "NAME ENTRY"}, {IMAGE_ID_SEL_NAME_DIAL_END, "END"},
+        {IMAGE_ID_SEL_RANK_PERCENT, "%"},      {IMAGE_ID_SEL_RANK_PLACE_TH, "TH"},
     };
     for (const auto& l : labels) {
         if (l.id == global_id) {

@@ -38,5 +38,14 @@ constexpr int DIAL_WINDOW_FADE = 64;
 constexpr float RANK_NAME_X = 240.0f;
 constexpr float RANK_NAME_TOP_Y = 10.0f;
 constexpr float RANK_NAME_LOW_Y = 20.0f;
+// Where the rows put the time's colon and point (in the gaps the time's
+// digits leave after the minutes and after the seconds), the team-work
+// value's percent sign, the motion-stop mark and the ending of a place of
+// 4 to 20, relative to the row.
+constexpr float RANK_COLON_X = 764.0f;
+constexpr float RANK_POINT_X = 900.0f;
+constexpr float TEAM_PERCENT_X = 1116.0f;
+constexpr float MOTION_X = 1152.0f;
+constexpr float PLACE_TH_X = 196.0f;
 
 }  // namespace demodata

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "datawriter/sprite_set.h"
 #include "sprite/sprite_data.h"
+#include "sprite/sprite_id.h"
 
 namespace demodata {
 
@@ -38,6 +40,7 @@ const std::map<char, std::array<uint8_t, 7>> l_glyphs = {
     {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
     {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}}, {'>', {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}},
     {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}}, {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
+    {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
     {' ', {0, 0, 0, 0, 0, 0, 0}},
 };
 
@@ -195,6 +198,7 @@ const Label l_labels[] = {
     {2673, "6"},
     {2686, "BRONZE"},
     {2705, "7"},
+    {2712, "LAP"},
     {2726, "0"},
     {2727, "2D"}
 };
@@ -202,6 +206,7 @@ const Label l_labels[] = {
 struct Slot {
     int image;
     float x, y;
+    float sx = 1.0f, sy = 1.0f;
 };
 
 // A piece of a panel: its slots and the frames that draw them.
@@ -222,6 +227,27 @@ std::vector<Slot> row(const std::vector<int>& images, float x, float y, float dx
     std::vector<Slot> s;
     for (size_t i = 0; i < images.size(); ++i) {
         s.push_back({images[i], x + dx * float(i), y});
+    }
+    return s;
+}
+
+// A time's digit slots from tens of minutes to thousandths, dx apart, each
+// w x h: the colon after the minutes and the point after the seconds stand
+// in gaps of their own, half a digit wide, level with the digits.
+std::vector<Slot> timeRow(const std::vector<int>& images, float x, float y, float dx, float w, float h)
+{
+    const float gap = dx - w, mark = w / 2.0f;
+    std::vector<Slot> s;
+    float at = x;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const size_t left = images.size() - i;
+        if (left == 5 || left == 3) {
+            const int image = left == 5 ? nsSpriteId::IMAGE_ID_SEL_TIME_COLON : nsSpriteId::IMAGE_ID_SEL_TIME_POINT;
+            s.push_back({image, at, y, mark / float(TIME_MARK_W), h / float(TIME_MARK_H)});
+            at += mark + gap;
+        }
+        s.push_back({images[i], at, y});
+        at += dx;
     }
     return s;
 }
@@ -271,7 +297,7 @@ Layout rankingLayout(bool mdx, bool versus)
     Layout l;
     l.frames = 390;
     const std::pair<int, int> all{1, 389};
-    l.pieces.push_back({row(TIME_SLOTS, 420, 170, 40), {all}});
+    l.pieces.push_back({timeRow(TIME_SLOTS, 420, 170, 40, 32, 48), {all}});
     if (mdx) {
         l.pieces.push_back({row(versus ? PLAIN : SECOND, 130, 250, 40), {all}});
         l.pieces.push_back({row(versus ? SECOND : PLAIN, 730, 250, 40), {all}});
@@ -333,7 +359,7 @@ Layout taLayout()
     Layout l;
     l.frames = 470;
     l.pieces.push_back({{{HEADING_TIME, 400, 80}}, {{1, 469}}});
-    l.pieces.push_back({row({2561, 724, 613, 2245, 1760, 327, 408}, 480, 90, 48), {{1, 469}}});
+    l.pieces.push_back({timeRow({2561, 724, 613, 2245, 1760, 327, 408}, 480, 90, 48, 40, 56), {{1, 469}}});
     l.pieces.push_back({{{HEADING_POINTS, 400, 550}}, {{145, 469}}});
     l.pieces.push_back({row(PLAIN, 480, 560, 40), {{145, 469}}});
     l.pieces.push_back({landingRows(LANDING_12, 190, 630), {{255, 469}}});
@@ -382,7 +408,8 @@ bool layoutOf(int anime_id, Layout* l)
         *l = taLayout();
         return true;
     case 244:
-        *l = simpleLayout(100, row({1668, 2726, 95, 723, 1924, 2555, 877, 281}, 300, 170, 34));
+        *l = simpleLayout(100, {{nsSpriteId::IMAGE_ID_SEL_RESULT_TA_LAP_HEAD, 240, 170}, {1668, 300, 170}});
+        l->pieces.push_back({timeRow({2726, 95, 723, 1924, 2555, 877, 281}, 334, 170, 34, 24, 32), {{1, 99}}});
         return true;
     case 236:
         *l = simpleLayout(50, {{883, -48, -12}});
@@ -537,6 +564,8 @@ bool resultAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
                 }
                 AnmRecord r;
                 r.image = region;
+                r.a00 = s.sx;
+                r.a11 = s.sy;
                 r.a20 = s.x + dx;
                 r.a21 = s.y;
                 (*frames)[size_t(f)].records.push_back(r);
@@ -544,6 +573,40 @@ bool resultAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         }
     }
     return true;
+}
+
+bool isTimeMark(int global_id)
+{
+    return global_id == nsSpriteId::IMAGE_ID_SEL_TIME_COLON || global_id == nsSpriteId::IMAGE_ID_SEL_TIME_POINT;
+}
+
+std::vector<uint8_t> timeMarkPixels(int global_id, int width, int height)
+{
+    // A tile of its own colour with square dots in the rows where a digit
+    // card's glyph has its colon's or its point's: the glyph stands from
+    // 41 % to 83 % of a digit card's height, 7 rows of the 5 x 7 font.
+    const uint32_t color = spriteCardColor(global_id);
+    std::vector<uint8_t> px;
+    px.reserve(size_t(width) * size_t(height) * 4);
+    for (int p = 0; p < width * height; ++p) {
+        px.insert(px.end(), {uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), 255});
+    }
+    const float top = 0.41f * float(height), row = 0.06f * float(height);
+    std::vector<std::pair<int, int>> dots;  // first and last glyph row + 1
+    if (global_id == nsSpriteId::IMAGE_ID_SEL_TIME_COLON) {
+        dots = {{1, 3}, {4, 6}};
+    } else {
+        dots = {{5, 7}};
+    }
+    for (const auto& d : dots) {
+        for (int y = int(top + row * float(d.first)); y < int(top + row * float(d.second)) && y < height; ++y) {
+            for (int x = width / 4; x < width - width / 4; ++x) {
+                uint8_t* p = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                p[0] = p[1] = p[2] = 0;
+            }
+        }
+    }
+    return px;
 }
 
 bool resultSlotPosition(int anime_id, int global_id, float* x, float* y)

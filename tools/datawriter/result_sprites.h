@@ -19,6 +19,14 @@ const char* resultCardLabel(int global_id);
 // top down.
 void drawCardText(std::vector<uint8_t>& px, int width, int height, int top, const char* text);
 
+// The separators of a time's digits (the colon after the minutes, the point
+// after the seconds): pictures of TIME_MARK_W x TIME_MARK_H that the panels
+// and the ranking rows draw in the gaps their digit slots leave, scaled to
+// the digits' height.
+constexpr int TIME_MARK_W = 16, TIME_MARK_H = 64;
+bool isTimeMark(int global_id);
+std::vector<uint8_t> timeMarkPixels(int global_id, int width, int height);
+
 // Where the demo panels draw a slot image in the frames that show it (the
 // position of its record), for tests that look for it on screen.
 bool resultSlotPosition(int anime_id, int global_id, float* x, float* y);

@@ -149,7 +149,7 @@ bool isSpriteCard(int global_id)
     using namespace nsSpriteId;
     return global_id != IMAGE_ID_BLACK_MASK && global_id != IMAGE_ID_WHITE_MASK && global_id != IMAGE_ID_EF_LINE_B &&
            global_id != IMAGE_ID_SEL_RANK_NAME_S_2 && global_id != IMAGE_ID_FONT_BOARD_ID && !isRankFont(global_id) &&
-           !isConsoleUvSheet(global_id) && !isNaviMapPicture(global_id);
+           !isConsoleUvSheet(global_id) && !isNaviMapPicture(global_id) && !isTimeMark(global_id);
 }
 
 std::vector<uint8_t> spriteCard(int global_id, int width, int height)
@@ -221,6 +221,8 @@ bool imagePixels(int id, int language, int width, int height, std::vector<uint8_
         *px = menuFontPixels();
     } else if (id == IMAGE_ID_FONT_BOARD_ID) {
         *px = boardIdFontPixels();
+    } else if (isTimeMark(id)) {
+        *px = timeMarkPixels(id, width, height);
     } else if (isDialWindow(id)) {
         *px = dialWindowPixels(id, width, height);
     } else if (isRankFont(id)) {

@@ -37,7 +37,8 @@ void clMenuWaitEntryCredit::setNeedCredit(int hn)
     const int n = hn < 0 ? 0 : hn;
     m_need_credit = n;
     m_anim->setImageReplace(IMAGE_ID_SEL_WAIT_CREDIT_0, SPR_ID_CREDIT[n % 10]);
-    m_anim->setImageReplace(IMAGE_ID_SEL_WAIT_CREDIT_9, n > 9 ? SPR_ID_CREDIT[(n / 10) % 10] : IMAGE_ID_HIDE);
+    // The tens placeholder is the picture of an 8.
+    m_anim->setImageReplace(IMAGE_ID_SEL_WAIT_CREDIT_8, n > 9 ? SPR_ID_CREDIT[(n / 10) % 10] : IMAGE_ID_HIDE);
     if (_bContinue) {
         m_anim->setImageReplace(IMAGE_ID_SEL_WAIT_CREDIT_CREDIT, IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS);
     }
