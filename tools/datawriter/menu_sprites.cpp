@@ -160,7 +160,7 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         // units at the right; the new digits of a roll drop in from above
         // over frames 50 to 60, while the slots of a changed tens digit and
         // of the units stay empty so that no digit shows twice (the red tens
-        // slot stays: below ten the tens do not change).
+        // slot stays: the display leaves it empty while the tens roll).
         frames->assign(110, AnmFrame());
         for (int f = 0; f < 110; ++f) {
             std::vector<AnmRecord>& r = (*frames)[size_t(f)].records;
