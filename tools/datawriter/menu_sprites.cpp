@@ -353,9 +353,12 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             }
             for (int k = 0; k < 6; ++k) {
                 r.push_back(anmPlaced(region(language, icons[k]), 576.0f + 110.0f * float(k), 20.0f, 0.8f, 0.8f));
-                r.push_back(anmPlaced(region(language, left[k]), 470.0f, 40.0f + 6.0f * float(k)));
-                r.push_back(anmPlaced(region(language, right[k]), 1250.0f, 40.0f + 6.0f * float(k)));
             }
+            // Each side's arrow is one of its six pictures a frame, stepping
+            // down; the screen shows or hides all six together.
+            const int k = (f / 8) % 6;
+            r.push_back(anmPlaced(region(language, left[k]), 470.0f, 40.0f + 6.0f * float(k)));
+            r.push_back(anmPlaced(region(language, right[k]), 1250.0f, 40.0f + 6.0f * float(k)));
         });
         return true;
     }
