@@ -168,9 +168,11 @@ void ExpectSlots(const Slots& got, const Slots& want, const std::string& what)
 
 TEST_F(MenuSprites, TimeShowsRedDigitsAtTheThresholdAndRollsTenUpdates)
 {
-    // Steady values at red threshold 9: 10 in the plain slots, 9 in the red ones.
+    // Steady values at red threshold 9: 10 in the plain slots, 9 in the red
+    // ones, from before the first update (a screen may draw first).
     {
         clTimeDist t(9, 10, 1000.0f, 100.0f);
+        ExpectSlots(Read(t), {-1, 1, -1, 0, -1, -1, -1}, "10 before an update");
         t.update();
         ExpectSlots(Read(t), {-1, 1, -1, 0, -1, -1, -1}, "10");
     }

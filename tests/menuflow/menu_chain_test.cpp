@@ -24,6 +24,7 @@
 #include "service/application.h"
 #include "sim/jvs_board.h"
 #include "sprite/sprite_id.h"
+#include "support/card_check.h"
 #include "support/menu_rig.h"
 #include "support/picture.h"
 
@@ -102,8 +103,11 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     int highest_units = 768;
     int highest_red_tens = 768;
     rig.drawWhole([&](int f) { return watched(last, f); });
+    // What every frame drew reads right: the cards the batchers drew.
+    testsupport::DrawnCards drawn;
     rig.onFrame = [&](int frame) {
         const std::string s = menurig::currentScreen();
+        testsupport::expectCardsReadRight(drawn.take(), false, s + " frame " + std::to_string(frame), true);
         if (watched(s, frame)) {
             for (int c = 0; c < 2; ++c) {
                 int rows = 0;

@@ -12,6 +12,7 @@
 #include "datawriter/sprite_set.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
+#include "support/card_check.h"
 
 namespace {
 
@@ -46,16 +47,9 @@ int lines(const std::vector<int>& rows)
     return n;
 }
 
-// One card a frame of an animation places: its global id and its box on the
-// screen (x0, y0 inclusive, x1, y1 exclusive).
-struct Placed {
-    int id;
-    float x0, y0, x1, y1;
-};
-
 // The cards that frame f of the animation places in the US language, where
 // the replacement of one placeholder by another does not move it.
-std::vector<Placed> cardsOf(int anime, int f)
+std::vector<testsupport::PlacedCard> cardsOf(int anime, int f)
 {
     const int language = 1;
     const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
@@ -66,7 +60,7 @@ std::vector<Placed> cardsOf(int anime, int f)
         }
         return g;
     }();
-    std::vector<Placed> out;
+    std::vector<testsupport::PlacedCard> out;
     static std::map<int, std::vector<demodata::AnmFrame>> written;
     auto at = written.find(anime);
     if (at == written.end()) {
@@ -84,30 +78,6 @@ std::vector<Placed> cardsOf(int anime, int f)
         out.push_back({global[size_t(r.image)], r.a20, r.a21, r.a20 + w, r.a21 + h});
     }
     return out;
-}
-
-// The race console's placeholders that it always fills with a UV record of
-// its sheet when it starts the animation (the console's tables of record
-// numbers): the messages, the time's heading, the time left's digits (here
-// 1 2 3) and the total time's (0).
-const std::map<int, int> l_console_entered = {
-    {1222, 203}, {2475, 170}, {1224, 190}, {2688, 204}, {1225, 188}, {531, 292}, {224, 194},  {1724, 210},
-    {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242}};
-
-// What a player reads on the card at a place: its words, or the words of
-// the UV record the console enters there; empty for a plain shape.
-std::string said(int id)
-{
-    auto at = l_console_entered.find(id);
-    const char* l = at != l_console_entered.end() ? demodata::consoleUvCardLabel(at->second)
-                    : demodata::isPlainCard(id)   ? nullptr
-                                                  : demodata::cardLabel(id);
-    return l != nullptr ? l : "";
-}
-
-bool worded(int id)
-{
-    return demodata::isSpriteCard(id) && !said(id).empty();
 }
 
 // The screens of one coined play and of the attract loop, each with the
@@ -224,58 +194,20 @@ const Shown l_shown[] = {
 namespace {
 
 // Checks frame f of an animation as screen s shows it; the cards it placed.
-size_t checkShownFrame(const Shown& s, int anime, int f)
+int checkShownFrame(const Shown& s, int anime, int f)
 {
-    // Words a file name may give a card: the picture's own words.
-    static const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
-    std::vector<Placed> cards = cardsOf(anime, f);
+    std::vector<testsupport::PlacedCard> cards = cardsOf(anime, f);
     cards.erase(std::remove_if(cards.begin(), cards.end(),
-                               [&s](const Placed& p) {
+                               [&s](const testsupport::PlacedCard& p) {
                                    return std::count(s.hidden.begin(), s.hidden.end(), p.id) > 0;
                                }),
                 cards.end());
-    for (Placed& p : cards) {
+    for (testsupport::PlacedCard& p : cards) {
         auto at = s.filled.find(p.id);
         p.id = at != s.filled.end() ? at->second : p.id;
     }
-    std::map<int, int> times;
-    int says = 0;
-    for (size_t i = 0; i < cards.size(); ++i) {
-        const Placed& a = cards[i];
-        const std::string where = std::string(s.screen) + ", animation " + std::to_string(anime) +
-                                  " frame " + std::to_string(f) + ", image " + std::to_string(a.id);
-        if (!demodata::isSpriteCard(a.id)) {
-            continue;
-        }
-        ++times[a.id];
-        // A message may stand on a window or a plate, never be a row
-        // of plain shapes the size of words.
-        const bool backdrop = a.x1 - a.x0 >= 128 && a.y1 - a.y0 >= 128;
-        EXPECT_TRUE(worded(a.id) || backdrop || !s.message) << where << " is a plain shape";
-        says += worded(a.id);
-        // A short glyph (a digit, a suffix, a car's code) may come from
-        // the name; longer words must be what the picture says.
-        const std::string l = said(a.id);
-        if (!l_console_entered.count(a.id) && demodata::isNameLabel(a.id) && l.size() > 3) {
-            EXPECT_TRUE(own_words.count(l)) << where << " says its file name: " << l;
-        }
-        for (size_t j = i + 1; j < cards.size() && worded(a.id); ++j) {
-            const Placed& b = cards[j];
-            if (!worded(b.id)) {
-                continue;
-            }
-            const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
-            EXPECT_TRUE(apart) << where << " lies over image " << b.id;
-        }
-    }
-    if (s.message && !cards.empty()) {
-        EXPECT_GT(says, 0) << s.screen << ", animation " << anime << " frame " << f << " says nothing";
-    }
-    for (const auto& [id, n] : times) {
-        EXPECT_EQ(n, 1) << s.screen << ", animation " << anime << " frame " << f << " draws image " << id
-                        << " " << n << " times";
-    }
-    return cards.size();
+    return testsupport::expectCardsReadRight(
+        cards, s.message, std::string(s.screen) + ", animation " + std::to_string(anime) + " frame " + std::to_string(f));
 }
 
 }  // namespace
@@ -285,7 +217,7 @@ size_t checkShownFrame(const Shown& s, int anime, int f)
 // of a frame lie over each other, and no frame draws the same picture twice.
 TEST(CardLabels, WhatTheScreensShowSaysWhatItMeans)
 {
-    size_t seen = 0;
+    int seen = 0;
     for (const Shown& s : l_shown) {
         for (const auto& [anime, first, last] : s.ranges) {
             for (int f = first; f <= last; ++f) {
@@ -293,7 +225,7 @@ TEST(CardLabels, WhatTheScreensShowSaysWhatItMeans)
             }
         }
     }
-    EXPECT_GT(seen, 0u);
+    EXPECT_GT(seen, 0);
 }
 
 // Each request of the credit prompt and each race message says its words in
@@ -316,8 +248,8 @@ TEST(CardLabels, MessagesSayTheirWords)
     };
     for (const Case& c : cases) {
         std::vector<std::string> words;
-        for (const Placed& p : cardsOf(c.anime, c.frame)) {
-            words.push_back(said(p.id));
+        for (const testsupport::PlacedCard& p : cardsOf(c.anime, c.frame)) {
+            words.push_back(testsupport::cardSays(p.id));
         }
         EXPECT_NE(std::find(words.begin(), words.end(), c.words), words.end())
             << "animation " << c.anime << " frame " << c.frame << " does not say " << c.words;

@@ -51,6 +51,9 @@ clTimeDist::clTimeDist(int hred_time, int htime, float hx, float hy)
 {
     setPosition(hx, hy);
     m_anm->setAnime(ANIME_ID_SEL_COMMON_PART_TIME, ANM_STOP, 70, 40, 10000);
+    // A screen may draw the display before its first update: the slots
+    // show the time from the start, not the ten placeholders.
+    showDigits_();
 }
 
 clTimeDist::~clTimeDist() {}
@@ -75,6 +78,12 @@ void clTimeDist::update()
             m_past_time = m_now_time;
         }
     }
+    showDigits_();
+    m_anm->update();
+}
+
+void clTimeDist::showDigits_()
+{
     for (int image : drawTbl_time) {
         m_anm->setImageReplace(image, IMAGE_ID_HIDE);
     }
@@ -98,7 +107,6 @@ void clTimeDist::update()
     if (tens_rolling) {
         m_anm->setImageReplace(SLOT_TENS_ROLL, drawTbl_time[tens]);
     }
-    m_anm->update();
 }
 
 void clTimeDist::draw(nsSprite::emBlendMode hblend, float halpha)
