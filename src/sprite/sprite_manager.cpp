@@ -303,6 +303,8 @@ clSpriteManager::~clSpriteManager()
     m_packet_manager.reset();
 }
 
+clSpriteManager::DrawLog clSpriteManager::sm_draw_log = nullptr;
+
 bool clSpriteManager::begin()
 {
     if (m_begin) {
@@ -378,6 +380,9 @@ int clSpriteManager::draw_()
         clPacket_& p = m_packet_manager->m_packet_data[i];
         const int name = images.getTextureDisplayID(p.m_file_id);
         p.m_texture = name > 0 ? GLuint(name) : 0;
+    }
+    if (sm_draw_log != nullptr) {
+        sm_draw_log(m_packet_manager->m_packet_data.get(), packets);
     }
     clSpriteEnvironmentManager& env = clSpriteEnvironmentManager::get();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

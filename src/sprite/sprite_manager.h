@@ -120,12 +120,19 @@ public:
     int getDrawCalls() const { return m_draw_buffer_manager->m_draw_calls; }
     int getDrawQuads() const { return m_draw_buffer_manager->m_quads; }
 
+    // Told every pass's packets as they go to GL, from every batcher: a
+    // record of what each frame shows, for the checks of the pictures.
+    // Null (the default) for none.
+    using DrawLog = void (*)(const clPacket_* hpackets, int hcount);
+    static void setDrawLog(DrawLog hlog) { sm_draw_log = hlog; }
+
 private:
     int draw_();
 
     std::unique_ptr<clPacketManager> m_packet_manager;
     std::unique_ptr<clDrawBufferManager> m_draw_buffer_manager;
     bool m_begin = false;
+    static DrawLog sm_draw_log;
 };
 
 namespace nsSpriteManager {

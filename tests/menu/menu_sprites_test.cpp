@@ -168,9 +168,11 @@ void ExpectSlots(const Slots& got, const Slots& want, const std::string& what)
 
 TEST_F(MenuSprites, TimeShowsRedDigitsAtTheThresholdAndRollsTenUpdates)
 {
-    // Steady values at red threshold 9: 10 in the plain slots, 9 in the red ones.
+    // Steady values at red threshold 9: 10 in the plain slots, 9 in the red
+    // ones, from before the first update (a screen may draw first).
     {
         clTimeDist t(9, 10, 1000.0f, 100.0f);
+        ExpectSlots(Read(t), {-1, 1, -1, 0, -1, -1, -1}, "10 before an update");
         t.update();
         ExpectSlots(Read(t), {-1, 1, -1, 0, -1, -1, -1}, "10");
     }
@@ -183,13 +185,14 @@ TEST_F(MenuSprites, TimeShowsRedDigitsAtTheThresholdAndRollsTenUpdates)
         clTimeDist t(9, 150, 1000.0f, 100.0f);
         EXPECT_EQ(t.getTime(), 99);
     }
-    // 10 -> 9: for ten updates the new digits also stand in the roll slots.
+    // 10 -> 9: for ten updates the new digits also stand in the roll slots;
+    // the new tens in the roll slot only, so the 0 shows once.
     clTimeDist t(9, 10, 1000.0f, 100.0f);
     t.update();
     t.setTime(9);
     for (int i = 1; i <= 10; ++i) {
         t.update();
-        ExpectSlots(Read(t), {-1, -1, 0, -1, 9, 9, 0}, "roll update " + std::to_string(i));
+        ExpectSlots(Read(t), {-1, -1, -1, -1, 9, 9, 0}, "roll update " + std::to_string(i));
     }
     t.update();
     ExpectSlots(Read(t), {-1, -1, 0, -1, 9, -1, -1}, "after the roll's first part");

@@ -24,6 +24,7 @@
 #include "service/application.h"
 #include "sim/jvs_board.h"
 #include "sprite/sprite_id.h"
+#include "support/card_check.h"
 #include "support/menu_rig.h"
 #include "support/picture.h"
 
@@ -51,7 +52,9 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
         {"clPlayersSelect", {{{90, XK_Left}, {130, XK_Up}}}},
         {"clModeSelectBase", {{{170, XK_Right}, {220, XK_Up}}}},
         {"cCarSelect_", {{{170, XK_Right}, {215, XK_Right}, {260, XK_Right}, {320, XK_Up}}}},
-        {"clStageSelect", {{{140, XK_Up}}, 110, XK_z, 80}},
+        // VIEW held for the mirror from before the picture until the choice,
+        // which waits for the countdown to pass from 10 to 9.
+        {"clStageSelect", {{{770, XK_Up}}, 110, XK_z, 680}},
     };
     // Pictures at chosen frames of a screen, and what they must show.
     struct Shot {
@@ -76,13 +79,16 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     std::map<std::string, int> started;
     std::string last;
     // The countdown of the car select and of the stage select, every frame
-    // over a few of its seconds: in the tens' and the units' column, the
-    // rows that show a digit card, and the top one of the units.
+    // over a few of its seconds and the stage select's 10 -> 9, where the
+    // digits turn red as the tens roll: in the tens' and the units' column,
+    // the rows that show a digit card, and the top one of the units and of a
+    // rolling 0 of the tens.
     struct Watch {
         const char* screen;
         int from, to;  // frames of the screen
     };
-    const Watch watches[] = {{"cCarSelect_", 130, 250}, {"clStageSelect", 40, 140}};
+    const int crossing_from = 725;
+    const Watch watches[] = {{"cCarSelect_", 130, 250}, {"clStageSelect", 40, 140}, {"clStageSelect", crossing_from, 765}};
     auto watched = [&](const std::string& hscreen, int hframe) {
         for (const Watch& w : watches) {
             auto it = started.find(w.screen);
@@ -95,9 +101,13 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     int most_rows[2] = {0, 0};
     int fewest_rows = 1 << 20;
     int highest_units = 768;
+    int highest_red_tens = 768;
     rig.drawWhole([&](int f) { return watched(last, f); });
+    // What every frame drew reads right: the cards the batchers drew.
+    testsupport::DrawnCards drawn;
     rig.onFrame = [&](int frame) {
         const std::string s = menurig::currentScreen();
+        testsupport::expectCardsReadRight(drawn.take(), false, s + " frame " + std::to_string(frame), true);
         if (watched(s, frame)) {
             for (int c = 0; c < 2; ++c) {
                 int rows = 0;
@@ -110,6 +120,10 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
                     rows += digit ? 1 : 0;
                     if (digit && c == 1) {
                         highest_units = std::min(highest_units, y);
+                    }
+                    if (c == 0 && s == "clStageSelect" && frame >= started[s] + crossing_from &&
+                        menurig::MenuRig::near(got, demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_0))) {
+                        highest_red_tens = std::min(highest_red_tens, y);
                     }
                 }
                 most_rows[c] = std::max(most_rows[c], rows);
@@ -207,6 +221,7 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     EXPECT_LE(most_rows[1], 60) << "the units show twice";
     EXPECT_GE(fewest_rows, 56) << "a digit is missing";
     EXPECT_LT(highest_units, 700) << "no roll was seen";
+    EXPECT_LT(highest_red_tens, 700) << "the roll from 10 to 9 was not seen";
     for (const Shot& shot : shots) {
         ASSERT_FALSE(pictures[shot.name].rgb.empty()) << shot.name << " not taken";
         if (!shot.stored) {

@@ -12,6 +12,7 @@
 #include "datawriter/sprite_set.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
+#include "support/card_check.h"
 
 namespace {
 
@@ -46,16 +47,9 @@ int lines(const std::vector<int>& rows)
     return n;
 }
 
-// One card a frame of an animation places: its global id and its box on the
-// screen (x0, y0 inclusive, x1, y1 exclusive).
-struct Placed {
-    int id;
-    float x0, y0, x1, y1;
-};
-
 // The cards that frame f of the animation places in the US language, where
 // the replacement of one placeholder by another does not move it.
-std::vector<Placed> cardsOf(int anime, int f)
+std::vector<testsupport::PlacedCard> cardsOf(int anime, int f)
 {
     const int language = 1;
     const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(language);
@@ -66,7 +60,7 @@ std::vector<Placed> cardsOf(int anime, int f)
         }
         return g;
     }();
-    std::vector<Placed> out;
+    std::vector<testsupport::PlacedCard> out;
     static std::map<int, std::vector<demodata::AnmFrame>> written;
     auto at = written.find(anime);
     if (at == written.end()) {
@@ -86,65 +80,135 @@ std::vector<Placed> cardsOf(int anime, int f)
     return out;
 }
 
-// The race console's placeholders that it always fills with a UV record of
-// its sheet when it starts the animation (the console's tables of record
-// numbers): the messages, the time's heading, the time left's digits (here
-// 1 2 3) and the total time's (0).
-const std::map<int, int> l_console_entered = {
-    {1222, 203}, {2475, 170}, {1224, 190}, {2688, 204}, {1225, 188}, {531, 292}, {224, 194},  {1724, 210},
-    {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242}};
-
-// What a player reads on the card at a place: its words, or the words of
-// the UV record the console enters there; empty for a plain shape.
-std::string said(int id)
-{
-    auto at = l_console_entered.find(id);
-    const char* l = at != l_console_entered.end() ? demodata::consoleUvCardLabel(at->second)
-                    : demodata::isPlainCard(id)   ? nullptr
-                                                  : demodata::cardLabel(id);
-    return l != nullptr ? l : "";
-}
-
-bool worded(int id)
-{
-    return demodata::isSpriteCard(id) && !said(id).empty();
-}
-
 // The screens of one coined play and of the attract loop, each with the
 // animations it plays and the frames of them it shows (the ranges the
 // screens start), as the game's tables give them.
+struct Range {
+    int anime, first, last;
+};
 struct Shown {
     const char* screen;
-    int anime;
-    int first, last;
+    std::vector<Range> ranges;
     bool message;  // a message: every card of it is words
     std::vector<int> hidden = {};  // placeholders the screen always hides
+    std::map<int, int> filled = {};  // placeholders the screen fills, and with what
 };
+
+using namespace nsSpriteId;
+
 const std::vector<int> l_landing_dummies = {931, 1959, 549, 264, 746, 1863, 2092, 1003, 1900, 1631, 2227, 89};
+
+// The car select's big panel on a car: its name, class words, handling
+// words, the variant's words and the effect.
+struct CarPanel {
+    int name, words, words2, variant, effect;
+};
+const CarPanel l_car_q1a = {IMAGE_ID_SEL_CAR_NAME_2_Q1A_CUS, IMAGE_ID_SEL_CAR_WORD_Q1_CUS, IMAGE_ID_SEL_CAR_WORD2_Q1_CUS,
+                            IMAGE_ID_SEL_CAR_WORD2_Q1A_CUS, IMAGE_ID_SEL_CAR_EFF_Q1_CUS};
+const CarPanel l_car_q1b = {IMAGE_ID_SEL_CAR_NAME_2_Q1B_CUS, IMAGE_ID_SEL_CAR_WORD_Q1_CUS, IMAGE_ID_SEL_CAR_WORD2_Q1_CUS,
+                            IMAGE_ID_SEL_CAR_WORD2_Q1B_CUS, IMAGE_ID_SEL_CAR_EFF_Q1_CUS};
+const CarPanel l_car_q2a = {IMAGE_ID_SEL_CAR_NAME_2_Q2A_CUS, IMAGE_ID_SEL_CAR_WORD_Q2_CUS, IMAGE_ID_SEL_CAR_WORD2_Q2_CUS,
+                            IMAGE_ID_SEL_CAR_WORD2_Q2A_CUS, IMAGE_ID_SEL_CAR_EFF_Q2_CUS};
+// The outgoing panel's placeholders are car 0's images, the incoming one's
+// car 1's and the Q2 class's.
+std::map<int, int> carPanels(const CarPanel& out, const CarPanel& in)
+{
+    return {{IMAGE_ID_SEL_CAR_NAME_2_Q1A_CUS, out.name}, {IMAGE_ID_SEL_CAR_WORD_Q1_CUS, out.words},
+            {IMAGE_ID_SEL_CAR_WORD2_Q1_CUS, out.words2}, {IMAGE_ID_SEL_CAR_WORD2_Q1A_CUS, out.variant},
+            {IMAGE_ID_SEL_CAR_EFF_Q1_CUS, out.effect},   {IMAGE_ID_SEL_CAR_NAME_2_Q1B_CUS, in.name},
+            {IMAGE_ID_SEL_CAR_WORD_Q2_CUS, in.words},    {IMAGE_ID_SEL_CAR_WORD2_Q2_CUS, in.words2},
+            {IMAGE_ID_SEL_CAR_WORD2_Q1B_CUS, in.variant}, {IMAGE_ID_SEL_CAR_EFF_Q2_CUS, in.effect}};
+}
+// The icons' own animations take the dummies' places; on the first car
+// nothing lies to the left, so the left arrows are hidden.
+const std::vector<int> l_car_hidden = {
+    IMAGE_ID_SEL_CAR_DUMMY_Q1A_CUS, IMAGE_ID_SEL_CAR_DUMMY_Q1B_CUS, IMAGE_ID_SEL_CAR_DUMMY_Q2A_CUS,
+    IMAGE_ID_SEL_CAR_DUMMY_Q2B_CUS, IMAGE_ID_SEL_CAR_DUMMY_Q3A_CUS, IMAGE_ID_SEL_CAR_DUMMY_Q3B_CUS,
+    IMAGE_ID_SEL_CAR_ARROW_L_0,     IMAGE_ID_SEL_CAR_ARROW_L_1,     IMAGE_ID_SEL_CAR_ARROW_L_2,
+    IMAGE_ID_SEL_CAR_ARROW_L_3,     IMAGE_ID_SEL_CAR_ARROW_L_4,     IMAGE_ID_SEL_CAR_ARROW_L_5};
+
+// The select screens' countdown: the display hides its ten slots and puts
+// digits in some (slot -> digit).
+Shown countdown(int first, int last, const std::map<int, int>& digits)
+{
+    const int slots[10] = {IMAGE_ID_SEL_COMMON_TIME_0, IMAGE_ID_SEL_COMMON_TIME_1, IMAGE_ID_SEL_COMMON_TIME_2,
+                           IMAGE_ID_SEL_COMMON_TIME_3, IMAGE_ID_SEL_COMMON_TIME_4, IMAGE_ID_SEL_COMMON_TIME_5,
+                           IMAGE_ID_SEL_COMMON_TIME_6, IMAGE_ID_SEL_COMMON_TIME_7, IMAGE_ID_SEL_COMMON_TIME_8,
+                           IMAGE_ID_SEL_COMMON_TIME_9};
+    Shown s{"countdown", {{ANIME_ID_SEL_COMMON_PART_TIME, first, last}}, false};
+    for (int slot : slots) {
+        auto at = digits.find(slot);
+        if (at == digits.end()) {
+            s.hidden.push_back(slot);
+        } else {
+            s.filled[slot] = slots[at->second];
+        }
+    }
+    return s;
+}
+
 const Shown l_shown[] = {
     // The coin display hides the prompt's first two lines.
-    {"title", nsSpriteId::ANIME_ID_ATR_TITLE_INSERT, 600, 699, true, {78, 2046}},
-    {"title", nsSpriteId::ANIME_ID_ATR_TITLE_INSERT, 800, 899, true, {78, 2046}},
-    {"title", nsSpriteId::ANIME_ID_ATR_TITLE_PRESS_START, 200, 259, true},
-    {"credit line", nsSpriteId::ANIME_ID_SEL_COMMON_CREDIT, 0, 2, false},
-    {"wait entry", nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 21, 119, true},
-    {"wait entry", nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 301, 399, true},
-    {"wait entry", nsSpriteId::ANIME_ID_SEL_WAIT_CREDIT, 441, 539, true},
-    {"race", nsSpriteId::ANIME_ID_CONS_321_GO, 1, 269, true},
-    {"race", nsSpriteId::ANIME_ID_CONS_TIME_UP, 1, 249, true},
-    {"race", nsSpriteId::ANIME_ID_CONS_GOAL, 30, 399, true},
-    {"race", nsSpriteId::ANIME_ID_CONS_TIME, 1, 459, false},
-    {"race", nsSpriteId::ANIME_ID_CONS_TA_TIME_CUS, 0, 159, false},
-    {"race", nsSpriteId::ANIME_ID_CONS_BOOST_WARNING_CUS, 0, 59, true},
-    {"race", nsSpriteId::ANIME_ID_CONS_MAP, 0, 59, false},
+    {"title", {{ANIME_ID_ATR_TITLE_INSERT, 600, 699}, {ANIME_ID_ATR_TITLE_INSERT, 800, 899}}, true, {78, 2046}},
+    {"title", {{ANIME_ID_ATR_TITLE_PRESS_START, 200, 259}}, true},
+    {"credit line", {{ANIME_ID_SEL_COMMON_CREDIT, 0, 2}}, false},
+    {"wait entry",
+     {{ANIME_ID_SEL_WAIT_CREDIT, 21, 119}, {ANIME_ID_SEL_WAIT_CREDIT, 301, 399}, {ANIME_ID_SEL_WAIT_CREDIT, 441, 539}},
+     true},
+    // The car select on the first car, coming in, waiting and decided; and
+    // sliding from a car of one class to one of another.
+    {"car select",
+     {{ANIME_ID_SEL_CAR_SELECT_A_CUS, 1, 239}, {ANIME_ID_SEL_CAR_SELECT_A_CUS, 301, 339}},
+     false,
+     l_car_hidden,
+     carPanels(l_car_q1a, l_car_q1a)},
+    {"car select", {{ANIME_ID_SEL_CAR_SELECT_A_CUS, 241, 290}}, false, l_car_hidden, carPanels(l_car_q2a, l_car_q1b)},
+    // 15 at rest; 20 -> 19 as the tens roll; 10 -> 9 as the digits turn red.
+    countdown(70, 70, {{IMAGE_ID_SEL_COMMON_TIME_6, 1}, {IMAGE_ID_SEL_COMMON_TIME_4, 5}}),
+    countdown(50, 59,
+              {{IMAGE_ID_SEL_COMMON_TIME_0, 1},
+               {IMAGE_ID_SEL_COMMON_TIME_4, 9},
+               {IMAGE_ID_SEL_COMMON_TIME_5, 9},
+               {IMAGE_ID_SEL_COMMON_TIME_2, 1}}),
+    countdown(50, 59, {{IMAGE_ID_SEL_COMMON_TIME_3, 9}, {IMAGE_ID_SEL_COMMON_TIME_5, 9}, {IMAGE_ID_SEL_COMMON_TIME_2, 0}}),
+    {"race",
+     {{ANIME_ID_CONS_321_GO, 1, 269},
+      {ANIME_ID_CONS_TIME_UP, 1, 249},
+      {ANIME_ID_CONS_GOAL, 30, 399},
+      {ANIME_ID_CONS_BOOST_WARNING_CUS, 0, 59}},
+     true},
+    {"race", {{ANIME_ID_CONS_TIME, 1, 459}, {ANIME_ID_CONS_TA_TIME_CUS, 0, 159}, {ANIME_ID_CONS_MAP, 0, 59}}, false},
     // The result panels blank their landing dummies; an icon takes a dummy's place.
-    {"result", nsSpriteId::ANIME_ID_SEL_RESULT_RACE_RANKING_CUS, 1, 389, false, l_landing_dummies},
-    {"result", nsSpriteId::ANIME_ID_SEL_RESULT_TA_RANKING_CUS, 1, 469, false, l_landing_dummies},
-    {"continue", nsSpriteId::ANIME_ID_SEL_CONTINUE_CUS, 0, 0, true},
-    {"tips", nsSpriteId::ANIME_ID_SEL_TIPS_A_CUS, 0, 99, false},
-    {"ranking", nsSpriteId::ANIME_ID_SEL_RANK_RAYOUT, 0, 99, false},
-    {"ending", nsSpriteId::ANIME_ID_SEL_ED, 0, 99, false},
+    {"result",
+     {{ANIME_ID_SEL_RESULT_RACE_RANKING_CUS, 1, 389}, {ANIME_ID_SEL_RESULT_TA_RANKING_CUS, 1, 469}},
+     false,
+     l_landing_dummies},
+    {"continue", {{ANIME_ID_SEL_CONTINUE_CUS, 0, 0}}, true},
+    {"tips", {{ANIME_ID_SEL_TIPS_A_CUS, 0, 99}}, false},
+    {"ranking", {{ANIME_ID_SEL_RANK_RAYOUT, 0, 99}}, false},
+    {"ending", {{ANIME_ID_SEL_ED, 0, 99}}, false},
 };
+
+}  // namespace
+
+namespace {
+
+// Checks frame f of an animation as screen s shows it; the cards it placed.
+int checkShownFrame(const Shown& s, int anime, int f)
+{
+    std::vector<testsupport::PlacedCard> cards = cardsOf(anime, f);
+    cards.erase(std::remove_if(cards.begin(), cards.end(),
+                               [&s](const testsupport::PlacedCard& p) {
+                                   return std::count(s.hidden.begin(), s.hidden.end(), p.id) > 0;
+                               }),
+                cards.end());
+    for (testsupport::PlacedCard& p : cards) {
+        auto at = s.filled.find(p.id);
+        p.id = at != s.filled.end() ? at->second : p.id;
+    }
+    return testsupport::expectCardsReadRight(
+        cards, s.message, std::string(s.screen) + ", animation " + std::to_string(anime) + " frame " + std::to_string(f));
+}
 
 }  // namespace
 
@@ -153,54 +217,11 @@ const Shown l_shown[] = {
 // of a frame lie over each other, and no frame draws the same picture twice.
 TEST(CardLabels, WhatTheScreensShowSaysWhatItMeans)
 {
-    // Words a file name may give a card: the picture's own words.
-    const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
     int seen = 0;
     for (const Shown& s : l_shown) {
-        for (int f = s.first; f <= s.last; ++f) {
-            std::vector<Placed> cards = cardsOf(s.anime, f);
-            cards.erase(std::remove_if(cards.begin(), cards.end(),
-                                       [&s](const Placed& p) {
-                                           return std::count(s.hidden.begin(), s.hidden.end(), p.id) > 0;
-                                       }),
-                        cards.end());
-            std::map<int, int> times;
-            int says = 0;
-            for (size_t i = 0; i < cards.size(); ++i) {
-                const Placed& a = cards[i];
-                ++seen;
-                const std::string where = std::string(s.screen) + ", animation " + std::to_string(s.anime) +
-                                          " frame " + std::to_string(f) + ", image " + std::to_string(a.id);
-                if (!demodata::isSpriteCard(a.id)) {
-                    continue;
-                }
-                ++times[a.id];
-                // A message may stand on a window or a plate, never be a row
-                // of plain shapes the size of words.
-                const bool backdrop = a.x1 - a.x0 >= 128 && a.y1 - a.y0 >= 128;
-                EXPECT_TRUE(worded(a.id) || backdrop || !s.message) << where << " is a plain shape";
-                says += worded(a.id);
-                // A short glyph (a digit, a suffix, a car's code) may come from
-                // the name; longer words must be what the picture says.
-                const std::string l = said(a.id);
-                if (!l_console_entered.count(a.id) && demodata::isNameLabel(a.id) && l.size() > 3) {
-                    EXPECT_TRUE(own_words.count(l)) << where << " says its file name: " << l;
-                }
-                for (size_t j = i + 1; j < cards.size() && worded(a.id); ++j) {
-                    const Placed& b = cards[j];
-                    if (!worded(b.id)) {
-                        continue;
-                    }
-                    const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
-                    EXPECT_TRUE(apart) << where << " lies over image " << b.id;
-                }
-            }
-            if (s.message && !cards.empty()) {
-                EXPECT_GT(says, 0) << s.screen << ", animation " << s.anime << " frame " << f << " says nothing";
-            }
-            for (const auto& [id, n] : times) {
-                EXPECT_EQ(n, 1) << s.screen << ", animation " << s.anime << " frame " << f << " draws image " << id
-                                << " " << n << " times";
+        for (const auto& [anime, first, last] : s.ranges) {
+            for (int f = first; f <= last; ++f) {
+                seen += checkShownFrame(s, anime, f);
             }
         }
     }
@@ -227,8 +248,8 @@ TEST(CardLabels, MessagesSayTheirWords)
     };
     for (const Case& c : cases) {
         std::vector<std::string> words;
-        for (const Placed& p : cardsOf(c.anime, c.frame)) {
-            words.push_back(said(p.id));
+        for (const testsupport::PlacedCard& p : cardsOf(c.anime, c.frame)) {
+            words.push_back(testsupport::cardSays(p.id));
         }
         EXPECT_NE(std::find(words.begin(), words.end(), c.words), words.end())
             << "animation " << c.anime << " frame " << c.frame << " does not say " << c.words;

@@ -160,7 +160,7 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         // units at the right; the new digits of a roll drop in from above
         // over frames 50 to 60, while the slots of a changed tens digit and
         // of the units stay empty so that no digit shows twice (the red tens
-        // slot stays: below ten the tens do not change).
+        // slot stays: the display leaves it empty while the tens roll).
         frames->assign(110, AnmFrame());
         for (int f = 0; f < 110; ++f) {
             std::vector<AnmRecord>& r = (*frames)[size_t(f)].records;
@@ -353,9 +353,12 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             }
             for (int k = 0; k < 6; ++k) {
                 r.push_back(anmPlaced(region(language, icons[k]), 576.0f + 110.0f * float(k), 20.0f, 0.8f, 0.8f));
-                r.push_back(anmPlaced(region(language, left[k]), 470.0f, 40.0f + 6.0f * float(k)));
-                r.push_back(anmPlaced(region(language, right[k]), 1250.0f, 40.0f + 6.0f * float(k)));
             }
+            // Each side's arrow is one of its six pictures a frame, stepping
+            // down; the screen shows or hides all six together.
+            const int k = (f / 8) % 6;
+            r.push_back(anmPlaced(region(language, left[k]), 470.0f, 40.0f + 6.0f * float(k)));
+            r.push_back(anmPlaced(region(language, right[k]), 1250.0f, 40.0f + 6.0f * float(k)));
         });
         return true;
     }

@@ -51,6 +51,9 @@ clTimeDist::clTimeDist(int hred_time, int htime, float hx, float hy)
 {
     setPosition(hx, hy);
     m_anm->setAnime(ANIME_ID_SEL_COMMON_PART_TIME, ANM_STOP, 70, 40, 10000);
+    // A screen may draw the display before its first update: the slots
+    // show the time from the start, not the ten placeholders.
+    showDigits_();
 }
 
 clTimeDist::~clTimeDist() {}
@@ -75,6 +78,12 @@ void clTimeDist::update()
             m_past_time = m_now_time;
         }
     }
+    showDigits_();
+    m_anm->update();
+}
+
+void clTimeDist::showDigits_()
+{
     for (int image : drawTbl_time) {
         m_anm->setImageReplace(image, IMAGE_ID_HIDE);
     }
@@ -83,17 +92,21 @@ void clTimeDist::update()
     const int tens = t / 10;
     const int units = t % 10;
     const bool red = m_red_time >= m_now_time;
-    m_anm->setImageReplace(red ? SLOT_TENS_RED : (tens == p / 10 ? SLOT_TENS_SAME : SLOT_TENS), drawTbl_time[tens]);
-    m_anm->setImageReplace(red ? SLOT_UNITS_RED : SLOT_UNITS, drawTbl_time[units]);
-    if (m_frame <= 60) {
-        if (units != p % 10) {
-            m_anm->setImageReplace(SLOT_UNITS_ROLL, drawTbl_time[units]);
-        }
-        if (tens != p / 10) {
-            m_anm->setImageReplace(SLOT_TENS_ROLL, drawTbl_time[tens]);
-        }
+    const bool tens_rolling = m_frame <= 60 && tens != p / 10;
+    // The red tens have no slot of their own for a changed digit that the
+    // animation hides while the new one drops in (10 -> 9): it stays empty
+    // so the tens show once.
+    if (!(red && tens_rolling)) {
+        m_anm->setImageReplace(red ? SLOT_TENS_RED : (tens == p / 10 ? SLOT_TENS_SAME : SLOT_TENS),
+                               drawTbl_time[tens]);
     }
-    m_anm->update();
+    m_anm->setImageReplace(red ? SLOT_UNITS_RED : SLOT_UNITS, drawTbl_time[units]);
+    if (m_frame <= 60 && units != p % 10) {
+        m_anm->setImageReplace(SLOT_UNITS_ROLL, drawTbl_time[units]);
+    }
+    if (tens_rolling) {
+        m_anm->setImageReplace(SLOT_TENS_ROLL, drawTbl_time[tens]);
+    }
 }
 
 void clTimeDist::draw(nsSprite::emBlendMode hblend, float halpha)

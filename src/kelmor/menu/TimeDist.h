@@ -24,6 +24,9 @@ public:
     static void freeSprite();
 
 private:
+    // Hides the ten slots and puts the digits in those the time uses.
+    void showDigits_();
+
     int m_red_time;
     int m_now_time;
     int m_past_time;

@@ -1,0 +1,146 @@
+#include "support/card_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "datawriter/card_labels.h"
+#include "datawriter/console_set.h"
+#include "datawriter/sprite_set.h"
+#include "sprite/sprite_data.h"
+#include "sprite/sprite_manager.h"
+
+namespace testsupport {
+
+namespace {
+
+// The race console's placeholders that it always fills with a UV record of
+// its sheet when it starts the animation (the console's tables of record
+// numbers): the messages, the time's heading, the time left's digits (here
+// 1 2 3) and the total time's (0).
+const std::map<int, int> l_console_entered = {
+    {1222, 203}, {2475, 170}, {1224, 190}, {2688, 204}, {1225, 188}, {531, 292}, {224, 194},  {1724, 210},
+    {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242}};
+
+std::vector<PlacedCard>* l_drawn = nullptr;
+
+void logPass(const clSpriteManager::clPacket_* hpackets, int hcount)
+{
+    // Region ids back to global ones, in the language being drawn.
+    static std::map<int, int> global;
+    if (global.empty()) {
+        for (int g = 2; g < nsSpriteData::IMAGE_GLOBAL_MAX; ++g) {
+            global[GlobalImageIdToRegionImageId(g)] = g;
+        }
+    }
+    for (int i = 0; i < hcount; ++i) {
+        const clSpriteManager::clPacket_& p = hpackets[i];
+        auto at = global.find(p.m_file_id);
+        if (p.m_texture == 0 || at == global.end()) {
+            continue;  // dropped by the batcher, or no catalogue image
+        }
+        PlacedCard c{at->second, 1e9f, 1e9f, -1e9f, -1e9f};
+        for (const clPoint3f& v : p.m_vertex.m_p) {
+            c.x0 = std::min(c.x0, v.x);
+            c.y0 = std::min(c.y0, v.y);
+            c.x1 = std::max(c.x1, v.x);
+            c.y1 = std::max(c.y1, v.y);
+        }
+        l_drawn->push_back(c);
+    }
+}
+
+}  // namespace
+
+std::string cardSays(int hid)
+{
+    auto at = l_console_entered.find(hid);
+    const char* l = at != l_console_entered.end() ? demodata::consoleUvCardLabel(at->second)
+                    : demodata::isPlainCard(hid)  ? nullptr
+                                                  : demodata::cardLabel(hid);
+    return l != nullptr ? l : "";
+}
+
+bool cardWorded(int hid)
+{
+    return demodata::isSpriteCard(hid) && !cardSays(hid).empty();
+}
+
+int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere, bool hdrawn)
+{
+    if (hdrawn) {
+        auto same = [](const PlacedCard& a, const PlacedCard& b) {
+            return a.id == b.id && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+        };
+        for (size_t i = 0; i < hcards.size(); ++i) {
+            hcards.erase(std::remove_if(hcards.begin() + long(i) + 1, hcards.end(),
+                                        [&](const PlacedCard& b) { return same(hcards[i], b); }),
+                         hcards.end());
+        }
+    }
+    // Words a file name may give a card: the picture's own words.
+    static const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
+    std::map<int, int> times;
+    int says = 0, cards = 0;
+    for (size_t i = 0; i < hcards.size(); ++i) {
+        const PlacedCard& a = hcards[i];
+        if (!demodata::isSpriteCard(a.id)) {
+            continue;
+        }
+        ++cards;
+        const std::string where = hwhere + ", image " + std::to_string(a.id);
+        ++times[a.id];
+        // A message may stand on a window or a plate, never be a row of
+        // plain shapes the size of words.
+        const bool backdrop = a.x1 - a.x0 >= 128 && a.y1 - a.y0 >= 128;
+        EXPECT_TRUE(cardWorded(a.id) || backdrop || !hmessage) << where << " is a plain shape";
+        says += cardWorded(a.id);
+        // A short glyph (a digit, a suffix, a car's code) may come from the
+        // name; longer words must be what the picture says.
+        const std::string l = cardSays(a.id);
+        if (!hdrawn && !l_console_entered.count(a.id) && demodata::isNameLabel(a.id) && l.size() > 3) {
+            EXPECT_TRUE(own_words.count(l)) << where << " says its file name: " << l;
+        }
+        for (size_t j = i + 1; j < hcards.size() && cardWorded(a.id); ++j) {
+            const PlacedCard& b = hcards[j];
+            if (!cardWorded(b.id)) {
+                continue;
+            }
+            const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+            EXPECT_TRUE(apart) << where << " lies over image " << b.id;
+        }
+    }
+    if (hmessage && cards > 0) {
+        EXPECT_GT(says, 0) << hwhere << " says nothing";
+    }
+    for (const auto& [id, n] : times) {
+        if (!hdrawn) {
+            EXPECT_EQ(n, 1) << hwhere << " draws image " << id << " " << n << " times";
+        }
+    }
+    return cards;
+}
+
+DrawnCards::DrawnCards()
+{
+    l_drawn = new std::vector<PlacedCard>;
+    clSpriteManager::setDrawLog(logPass);
+}
+
+DrawnCards::~DrawnCards()
+{
+    clSpriteManager::setDrawLog(nullptr);
+    delete l_drawn;
+    l_drawn = nullptr;
+}
+
+std::vector<PlacedCard> DrawnCards::take()
+{
+    std::vector<PlacedCard> out;
+    out.swap(*l_drawn);
+    return out;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the demo tree's cards say where a screen shows them, and the checks
+// every shown frame must pass, whether the frame is read from an animation's
+// records or from what the sprite batchers drew.
+namespace testsupport {
+
+// One card on the screen: its global image id and its box (x0, y0
+// inclusive, x1, y1 exclusive) in the 1280 x 768 sprite space.
+struct PlacedCard {
+    int id;
+    float x0, y0, x1, y1;
+};
+
+// What a player reads on the card: its words, or the words of the UV record
+// the race console enters there; empty for a plain shape.
+std::string cardSays(int hid);
+bool cardWorded(int hid);
+
+// The checks of one frame, failures named by hwhere: a message (hmessage) is
+// words, never a row of plain shapes; no two worded cards lie over each
+// other. Of an animation's frame (hdrawn false) also: no card's longer words
+// are its file name's, and no picture is placed twice. Of what the batchers
+// drew (hdrawn true), a copy drawn again on the same box (a layer under its
+// mask) counts once, and a picture may show in two places (a number's equal
+// digits, a thumbnail) so long as the copies lie apart. The demo cards seen.
+int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere,
+                         bool hdrawn = false);
+
+// Records the cards every sprite batcher draws, while it lives (one at a
+// time): what the screens really show.
+class DrawnCards {
+public:
+    DrawnCards();
+    ~DrawnCards();
+    DrawnCards(const DrawnCards&) = delete;
+    DrawnCards& operator=(const DrawnCards&) = delete;
+
+    // The cards drawn since the last take, in the order drawn.
+    std::vector<PlacedCard> take();
+};
+
+}  // namespace testsupport
