@@ -52,7 +52,7 @@ test: deps
 test-tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMOR_SANITIZE=thread $(TEST_FLAGS)
 	cmake --build build/tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	  MESA_SHADER_CACHE_DISABLE=true \
 	  scripts/with-display ctest --test-dir build/tsan --output-on-failure -j $(JOBS) \
 	  -R '$(TSAN_TESTS)'

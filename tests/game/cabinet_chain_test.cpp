@@ -479,15 +479,20 @@ TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
     // START. A credit pays for two players too, so the players select
     // starts on two: the wheel turns it to one, decided when its countdown
     // runs out with the left accelerator held, which seats the player at
-    // the left handle, the keyboard's (a press could decide before the
-    // wheel's turn is read). The mode select's cursor to the time attack
-    // with the wheel, decided by its countdown too; the car and the stage
-    // by the accelerator.
+    // the left handle, the keyboard's. Wheel and accelerator are held
+    // before START, so the menu finds them held when it takes input: a
+    // press it saw would decide at once, before the wheel's turn, and a
+    // slow game takes input at no fixed time after its log line.
+    cab.pad().press(XK_Up);
+    cab.pad().press(XK_Left);
     ASSERT_TRUE(cab.tapUntil(XK_space, "players select: starts", 120)) << game.log();
     EXPECT_TRUE(cab.shows("play-players", drawn));
-    cab.pad().press(XK_Up);
-    ASSERT_TRUE(cab.holdUntil(XK_Left, "\nmode select: starts", 300)) << game.log();
+    ASSERT_TRUE(cab.reaches("mode select: starts", 1, 300)) << game.log();
+    ASSERT_TRUE(game.logHas("\nmode select: starts")) << "not decided on one player\n" << game.log();
+    cab.pad().release(XK_Left);
     cab.pad().release(XK_Up);
+    // The mode select's cursor to the time attack with the wheel, decided
+    // by its countdown too; the car and the stage by the accelerator.
     EXPECT_TRUE(cab.shows("play-mode", drawn));
     ASSERT_TRUE(cab.tapUntil(XK_Right, "car select: starts", 300)) << game.log();
     EXPECT_TRUE(cab.shows("play-car", drawn));

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -246,11 +247,23 @@ private:
     bool m_ready;
 };
 
+// A request to a window the game took with it when it ended: the test goes
+// on to report the end with the game's log, where Xlib's own handler would
+// end the test program without it.
+inline int ignoreGoneWindow(Display*, XErrorEvent* herror)
+{
+    if (herror->error_code != BadWindow && herror->error_code != BadDrawable && herror->error_code != BadMatch) {
+        std::fprintf(stderr, "X error %d on request %d\n", herror->error_code, herror->request_code);
+    }
+    return 0;
+}
+
 // A private X server, so the game's window is the only one on it.
 class PrivateServer {
 public:
     explicit PrivateServer(const char* hscreen = "1280x1024x24")
     {
+        XSetErrorHandler(ignoreGoneWindow);
         for (int num = 700 + getpid() % 200; num < 1000; ++num) {
             if (access(("/tmp/.X" + std::to_string(num) + "-lock").c_str(), F_OK) == 0) {
                 continue;

@@ -43,6 +43,17 @@ const char* const kExactFigures[] = {"textures", "buffers", "programs", "framebu
 // one picture buffer a cycle passes it within a few cycles of a soak.
 const long long kResidentToleranceKb = 32 * 1024;
 
+// The cycle whose start is the resident-memory baseline: the end of the
+// first. Under ThreadSanitizer the process keeps growing through the second
+// cycle and levels off from the third on (at the starts of cycles 1 to 5:
+// 633, 903, 944, 946 and 945 MB), which the AddressSanitizer build does
+// not show: the tool's own bookkeeping warms up a cycle longer.
+#if defined(__SANITIZE_THREAD__)
+const size_t RESIDENT_BASELINE_LINE = 2;
+#else
+const size_t RESIDENT_BASELINE_LINE = 1;
+#endif
+
 // The replay demos of the short cycles `make test` runs, in frames.
 const int32_t SHORT_DEMO_FRAMES = 600;
 
@@ -206,7 +217,9 @@ TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
     SoakCabinet cabinet(dir.path(), testsupport::backupToolPath(), log, short_cycles);
     std::vector<SoakFigures> lines;
     auto line_due = SoakClock::now() + cycle_limit;
-    while (cabinet.running() && SoakClock::now() < line_due && (lines.size() < 3 || SoakClock::now() < until)) {
+    const size_t lines_needed = RESIDENT_BASELINE_LINE + 2;
+    while (cabinet.running() && SoakClock::now() < line_due &&
+           (lines.size() < lines_needed || SoakClock::now() < until)) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const size_t seen = lines.size();
         lines = soakLines(readFile(log));
@@ -217,8 +230,9 @@ TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
     const bool was_running = cabinet.running();
     const std::string text = readFile(log);
     const std::string tail = text.size() > 4000 ? text.substr(text.size() - 4000) : text;
-    ASSERT_GE(lines.size(), 3u) << (was_running ? "the attract loop stopped cycling" : "the game ended") << "\n"
-                                << tail;
+    ASSERT_GE(lines.size(), lines_needed)
+        << (was_running ? "the attract loop stopped cycling" : "the game ended") << "\n"
+        << tail;
 
     // The shortened demos were read and raced, not refused.
     EXPECT_EQ(text.find("drive log:"), std::string::npos) << tail;
@@ -234,7 +248,10 @@ TEST(Soak, EveryAttractCycleLeavesWhatTheFirstLeft)
             ASSERT_EQ(first.count(key), 1u) << key << " missing from the soak line\n" << table.str();
             EXPECT_EQ(now.at(key), first.at(key)) << key << " after cycle " << i << "\n" << table.str();
         }
-        EXPECT_LE(now.at("rss_kb"), first.at("rss_kb") + kResidentToleranceKb)
+    }
+    const SoakFigures& resident_base = lines[RESIDENT_BASELINE_LINE];
+    for (size_t i = RESIDENT_BASELINE_LINE + 1; i < lines.size(); ++i) {
+        EXPECT_LE(lines[i].at("rss_kb"), resident_base.at("rss_kb") + kResidentToleranceKb)
             << "resident memory after cycle " << i << "\n"
             << table.str();
     }
