@@ -62,10 +62,10 @@ clFileLoadManager::~clFileLoadManager()
     m_thread.join();
 }
 
-bool clFileLoadManager::create(int hentry_max)
+bool clFileLoadManager::create(int hentry_max, clClock& hclock)
 {
     if (sm_instance == nullptr) {
-        sm_instance = new clFileLoadManager(hentry_max);
+        sm_instance = new clFileLoadManager(hentry_max, hclock);
     }
     return true;
 }

@@ -64,7 +64,8 @@ public:
     clFileLoadManager(const clFileLoadManager&) = delete;
     clFileLoadManager& operator=(const clFileLoadManager&) = delete;
 
-    static bool create(int hentry_max);
+    // The loader paces its slices on hclock.
+    static bool create(int hentry_max, clClock& hclock = clClock::system());
 
     emEntry entry(const char* hpath);
     emRequestLoad load();

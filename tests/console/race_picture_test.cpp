@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@
 #include "support/versus_link.h"
 #include "support/records.h"
 #include "support/records_root.h"
+#include "support/slow_file_cache.h"
 
 using namespace nsKelmorGameDef;
 
@@ -284,9 +286,18 @@ class RaceHudStages : public RaceHud, public testing::WithParamInterface<int> {}
 // the countdown the referee is told the own car has done its first lap
 // (during the countdown the referee does not count gates), and the gauge is
 // filled at the start; 250 frames after the start the HUD is read.
+// On the factory the race loads and draws while a slow loader is still
+// filling the file cache with the data tree: the same picture.
 TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
 {
     const emStageId stage = static_cast<emStageId>(GetParam());
+    std::unique_ptr<testsupport::SlowFileCache> cache;
+    if (stage == STAGE_ID_FACTORY) {
+        // What the race reads, spelled as its readers spell it.
+        cache = std::make_unique<testsupport::SlowFileCache>(std::vector<std::string>{
+            "./data-kelmor/console", "./data-kelmor/effect", "data-kelmor/console", "data-kelmor/effect",
+            "data-kelmor/car_data2", "data-kelmor/drive", "data-kelmor/stage_4"});
+    }
     struct Seen {
         int start_frame;
         bool countdown;

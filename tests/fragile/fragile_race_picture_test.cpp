@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "kelmor/race/seq_race.h"
 #include "race/race_scene_picture.h"
 #include "support/race_harness.h"
+#include "support/slow_file_cache.h"
 
 using namespace nsKelmorGameDef;
 using namespace racepicture;
@@ -97,6 +99,13 @@ TEST_P(FragileRacePicture, StandingThenInPiecesWithItsEffectThenGone)
                 demodata::writeFglEffectModels(w.dir(), &error))
         << error;
     w.rule().setTime(600.0f);
+    // On the factory the race loads and draws while a slow loader is still
+    // filling the file cache with its folder: the same pictures.
+    std::unique_ptr<testsupport::SlowFileCache> cache;
+    if (c.stage == STAGE_ID_FACTORY) {
+        cache = std::make_unique<testsupport::SlowFileCache>(
+            std::vector<std::string>{"data-kelmor", "./data-kelmor/console", "./data-kelmor/effect"});
+    }
     std::srand(1);
     racerig::CentreLineDriver driver(c.stage);
     const auto target_kind = nsFragile::emFragileId(demodata::fragileKindId(c.kind));

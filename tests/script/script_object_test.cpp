@@ -10,7 +10,7 @@
 #include "kernel/sq_object.h"
 #include "support/test_support.h"
 
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer's allocator statistics (its header is not installed here).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -21,7 +21,7 @@ namespace {
 // quarantine is not counted: it is freed memory).
 long long liveHeapBytes()
 {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
     return static_cast<long long>(mallinfo2().uordblks);
