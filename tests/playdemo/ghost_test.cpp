@@ -194,6 +194,16 @@ TEST_F(GhostTest, AGhostTimeNoRunCouldHaveIsRefused)
             for (int i = 0; i < shape.frames; ++i) g.UpdateRec(shape.at(i));
             ASSERT_TRUE(g.endSaveLog(saved().c_str(), t));
         };
+        // Records a short run, ends it in ht and checks it was saved.
+        auto finishRun = [&](float ht) {
+            for (int i = 0; i < 10; ++i) {
+                stDriveLogFrameData_ r = record(static_cast<float>(i));
+                GhostCar_SetRecFrame(r);
+            }
+            GhostCar_SetRecTotalTime(ht);
+            GhostCar_Finalize(false);
+            EXPECT_EQ(savedTime(), ht);
+        };
         uint32_t bits;
         std::memcpy(&bits, &honest, 4);
         int refused = 0;
@@ -220,13 +230,7 @@ TEST_F(GhostTest, AGhostTimeNoRunCouldHaveIsRefused)
             }
             // An honest run just under the shortest plausible time beats any
             // ghost shown, and is saved over a refused one.
-            for (int i = 0; i < 10; ++i) {
-                stDriveLogFrameData_ r = record(static_cast<float>(i));
-                GhostCar_SetRecFrame(r);
-            }
-            GhostCar_SetRecTotalTime(148.5f);
-            GhostCar_Finalize(false);
-            EXPECT_EQ(savedTime(), 148.5f);
+            finishRun(148.5f);
         }
         // The sign, all eight exponent bits (9.375 s and 37.5 s among them),
         // and the three mantissa bits that take 2, 4 or 16 s off.
@@ -239,13 +243,7 @@ TEST_F(GhostTest, AGhostTimeNoRunCouldHaveIsRefused)
         testing::internal::GetCapturedStderr();
         float got = 0.0f;
         EXPECT_FALSE(GhostCar_GetReplayTotalTime(&got));
-        for (int i = 0; i < 10; ++i) {
-            stDriveLogFrameData_ r = record(static_cast<float>(i));
-            GhostCar_SetRecFrame(r);
-        }
-        GhostCar_SetRecTotalTime(149.5f);
-        GhostCar_Finalize(false);
-        EXPECT_EQ(savedTime(), 149.5f);
+        finishRun(149.5f);
     }
 }
 
