@@ -186,6 +186,16 @@ const Shown l_shown[] = {
     {"continue", {{ANIME_ID_SEL_CONTINUE_CUS, 0, 0}}, true},
     {"tips", {{ANIME_ID_SEL_TIPS_A_CUS, 0, 99}}, false},
     {"ranking", {{ANIME_ID_SEL_RANK_RAYOUT, 0, 99}}, false},
+    // A board's rows as they stand, flash and leave, digits and all; the
+    // names' anchors only place the glyphs, and a top row's cup covers its
+    // glow whole (the glow drawn first, on the cup's own box).
+    {"ranking rows",
+     {{ANIME_ID_SEL_RANK_PART_RACE_L_1, 0, 299},
+      {ANIME_ID_SEL_RANK_PART_RACE_S_1, 0, 299},
+      {ANIME_ID_SEL_RANK_PART_MDX_L_1, 0, 299},
+      {ANIME_ID_SEL_RANK_PART_MDX_S_1, 0, 299}},
+     false,
+     {229, 231, 230, 233, 232, 235, 234, 236, 1505, 1503, 1504, 1501, 1502, 1022, 1500, 1497, 1373}},
     {"ending", {{ANIME_ID_SEL_ED, 0, 99}}, false},
 };
 
