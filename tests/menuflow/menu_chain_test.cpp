@@ -230,6 +230,24 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     }
     EXPECT_TRUE(stage_select_drew.count(IMAGE_ID_SEL_STAGE_IMAGE_CAN_1));
     EXPECT_TRUE(shows("stage_select_mirror.png", 1124, 484, 2699)) << "three laps";
+    // Words, not a plain shape, stand on the cards in their places: the
+    // variant's line of car 3, the canyon's length, difficulty and laps,
+    // the mirror badge.
+    struct Worded {
+        const char* shot;
+        int x, y, w, h, image;
+    } worded[] = {
+        {"car_select_3.png", 60, 356, 256, 64, IMAGE_ID_SEL_CAR_WORD2_Q2B_CUS},
+        {"stage_select_mirror.png", 1120, 400, 128, 32, IMAGE_ID_SEL_STAGE_DATA_CAN},
+        {"stage_select_mirror.png", 1120, 440, 128, 32, IMAGE_ID_SEL_STAGE_DATA_EASY},
+        {"stage_select_mirror.png", 1120, 480, 128, 32, IMAGE_ID_SEL_STAGE_DATA_LAP_3},
+        {"stage_select_mirror.png", 584, 570, 256, 64, IMAGE_ID_CONS_GAMEMODE_MIRROR_CUS},
+    };
+    for (const Worded& w : worded) {
+        EXPECT_TRUE(testsupport::showsCardWithWords(pictures[w.shot], w.x, w.y, w.w, w.h,
+                                                    demodata::spriteCardColor(w.image)))
+            << w.shot << ": image " << w.image << " at " << w.x << ", " << w.y;
+    }
     EXPECT_TRUE(shows("stage_select_mirror.png", 590, 575, 1788)) << "mirror badge";
     // One card a digit, a roll included: a digit card is 64 rows high with
     // a frame of 2, so 60 rows of its colour; the window cuts the resting
