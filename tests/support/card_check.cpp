@@ -101,7 +101,7 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
         // One glyph of a set (a digit, a letter, a place's ending) may come
         // from the name; any other words must be what the picture says, on
         // every screen: a name's words ("GRAND CANYON 1", a car's code on
-        // its class card) read right only by chance.
+        // its variant's card) read right only by chance.
         const std::string l = cardSays(a.id);
         if (!l_console_entered.count(a.id) && demodata::isNameLabel(a.id) && l.size() > 2 && !own_words.count(l) &&
             refused.insert(a.id).second) {
