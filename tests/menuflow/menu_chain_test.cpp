@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 #include "datawriter/sprite_set.h"
@@ -105,9 +106,18 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     rig.drawWhole([&](int f) { return watched(last, f); });
     // What every frame drew reads right: the cards the batchers drew.
     testsupport::DrawnCards drawn;
+    // What the stage select drew, on the canyon from its first frame to its
+    // last: never a placeholder of another stage.
+    std::set<int> stage_select_drew;
     rig.onFrame = [&](int frame) {
         const std::string s = menurig::currentScreen();
-        testsupport::expectCardsReadRight(drawn.take(), false, s + " frame " + std::to_string(frame), true);
+        std::vector<testsupport::PlacedCard> cards = drawn.take();
+        if (s == "clStageSelect") {
+            for (const testsupport::PlacedCard& c : cards) {
+                stage_select_drew.insert(c.id);
+            }
+        }
+        testsupport::expectCardsReadRight(cards, false, s + " frame " + std::to_string(frame), true);
         if (watched(s, frame)) {
             for (int c = 0; c < 2; ++c) {
                 int rows = 0;
@@ -212,7 +222,32 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
                                                                         << p.images[k];
         }
     }
+    using namespace nsSpriteId;
+    for (int id : {IMAGE_ID_SEL_STAGE_IMAGE_JUN_1, IMAGE_ID_SEL_STAGE_IMAGE_JUN_2, IMAGE_ID_SEL_STAGE_IMAGE_JUN_3,
+                   IMAGE_ID_SEL_STAGE_DATA_LAP_4, IMAGE_ID_SEL_STAGE_DATA_NORMAL, IMAGE_ID_SEL_STAGE_DATA_JUN,
+                   IMAGE_ID_SEL_STAGE_MAP_JUN}) {
+        EXPECT_FALSE(stage_select_drew.count(id)) << "the canyon's stage select drew image " << id;
+    }
+    EXPECT_TRUE(stage_select_drew.count(IMAGE_ID_SEL_STAGE_IMAGE_CAN_1));
     EXPECT_TRUE(shows("stage_select_mirror.png", 1124, 484, 2699)) << "three laps";
+    // Words, not a plain shape, stand on the cards in their places: the
+    // variant's line of car 3, the canyon's length, difficulty and laps,
+    // the mirror badge.
+    struct Worded {
+        const char* shot;
+        int x, y, w, h, image;
+    } worded[] = {
+        {"car_select_3.png", 60, 356, 256, 64, IMAGE_ID_SEL_CAR_WORD2_Q2B_CUS},
+        {"stage_select_mirror.png", 1120, 400, 128, 32, IMAGE_ID_SEL_STAGE_DATA_CAN},
+        {"stage_select_mirror.png", 1120, 440, 128, 32, IMAGE_ID_SEL_STAGE_DATA_EASY},
+        {"stage_select_mirror.png", 1120, 480, 128, 32, IMAGE_ID_SEL_STAGE_DATA_LAP_3},
+        {"stage_select_mirror.png", 584, 570, 256, 64, IMAGE_ID_CONS_GAMEMODE_MIRROR_CUS},
+    };
+    for (const Worded& w : worded) {
+        EXPECT_TRUE(testsupport::showsCardWithWords(pictures[w.shot], w.x, w.y, w.w, w.h,
+                                                    demodata::spriteCardColor(w.image)))
+            << w.shot << ": image " << w.image << " at " << w.x << ", " << w.y;
+    }
     EXPECT_TRUE(shows("stage_select_mirror.png", 590, 575, 1788)) << "mirror badge";
     // One card a digit, a roll included: a digit card is 64 rows high with
     // a frame of 2, so 60 rows of its colour; the window cuts the resting

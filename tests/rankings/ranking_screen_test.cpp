@@ -79,22 +79,21 @@ TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
             }
             // The demo rows' figures, 64 x 64 cards, stand 24 below the top of a
             // row of places 1 to 3 and 14 below the others'; places 1 and 4
-            // end the roll at y 198 and 558. A time's digits stand at x 700
-            // (minutes), 780, 836 (seconds), 916, 972, 1028, each but the
-            // minutes under its right neighbour's rim; a team-work value's
-            // units at 1052, its unit after it; the ending of place 4 after
-            // its digits, at 196.
+            // end the roll at y 198 and 558. A time's digits stand side by
+            // side at x 700 (minutes), 788, 852 (seconds), 940, 1004, 1068; a
+            // team-work value's units at 1056, its unit after it; the ending
+            // of place 4 after its digits (70, 134), at 198.
             for (const int row_y : {198 + 24, 558 + 14}) {
                 if (n < 600) {
-                    EXPECT_EQ(testsupport::timeSeparatorsMiss(shot, 764, 780, 900, 916, 700, 64, row_y, 64), "")
+                    EXPECT_EQ(testsupport::timeSeparatorsMiss(shot, 764, 788, 916, 940, 700, 64, row_y, 64), "")
                         << name << ", row at " << row_y;
                 } else {
-                    EXPECT_TRUE(testsupport::showsCardWithWords(shot, 1116, row_y, 32, 64,
+                    EXPECT_TRUE(testsupport::showsCardWithWords(shot, 1120, row_y, 32, 64,
                                                                 demodata::spriteCardColor(2709)))
                         << name << ", row at " << row_y << ": the percent sign after the team-work value";
                 }
             }
-            EXPECT_TRUE(testsupport::showsCardWithWords(shot, 196, 558 + 14, 40, 64, demodata::spriteCardColor(2711)))
+            EXPECT_TRUE(testsupport::showsCardWithWords(shot, 198, 558 + 14, 40, 64, demodata::spriteCardColor(2711)))
                 << name << ": place 4 ends in TH";
             std::string message;
             EXPECT_TRUE(testsupport::matchesReference(

@@ -83,6 +83,7 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
     // Words a file name may give a card: the picture's own words.
     static const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
     std::map<int, int> times;
+    std::set<int> refused;  // a card is named once a call
     int says = 0, cards = 0;
     for (size_t i = 0; i < hcards.size(); ++i) {
         const PlacedCard& a = hcards[i];
@@ -97,11 +98,14 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
         const bool backdrop = a.x1 - a.x0 >= 128 && a.y1 - a.y0 >= 128;
         EXPECT_TRUE(cardWorded(a.id) || backdrop || !hmessage) << where << " is a plain shape";
         says += cardWorded(a.id);
-        // A short glyph (a digit, a suffix, a car's code) may come from the
-        // name; longer words must be what the picture says.
+        // One glyph of a set (a digit, a letter, a place's ending) may come
+        // from the name; any other words must be what the picture says, on
+        // every screen: a name's words ("GRAND CANYON 1", a car's code on
+        // its variant's card) read right only by chance.
         const std::string l = cardSays(a.id);
-        if (!hdrawn && !l_console_entered.count(a.id) && demodata::isNameLabel(a.id) && l.size() > 3) {
-            EXPECT_TRUE(own_words.count(l)) << where << " says its file name: " << l;
+        if (!l_console_entered.count(a.id) && demodata::isNameLabel(a.id) && l.size() > 2 && !own_words.count(l) &&
+            refused.insert(a.id).second) {
+            ADD_FAILURE() << where << " says its file name: " << l;
         }
         for (size_t j = i + 1; j < hcards.size() && cardWorded(a.id); ++j) {
             const PlacedCard& b = hcards[j];

@@ -22,11 +22,12 @@ bool cardWorded(int hid);
 
 // The checks of one frame, failures named by hwhere: a message (hmessage) is
 // words, never a row of plain shapes; no two worded cards lie over each
-// other. Of an animation's frame (hdrawn false) also: no card's longer words
-// are its file name's, and no picture is placed twice. Of what the batchers
-// drew (hdrawn true), a copy drawn again on the same box (a layer under its
-// mask) counts once, and a picture may show in two places (a number's equal
-// digits, a thumbnail) so long as the copies lie apart. The demo cards seen.
+// other; no card's words are its file name's, but for one glyph of a set.
+// Of an animation's frame (hdrawn false) also: no picture is placed twice.
+// Of what the batchers drew (hdrawn true), a copy drawn again on the same
+// box (a layer under its mask) counts once, and a picture may show in two
+// places (a number's equal digits, a thumbnail) so long as the copies lie
+// apart. The demo cards seen.
 int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere,
                          bool hdrawn = false);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -8,7 +9,9 @@
 
 #include "datawriter/card_labels.h"
 #include "datawriter/console_set.h"
+#include "datawriter/course.h"
 #include "datawriter/result_sprites.h"
+#include "datawriter/source_dirs.h"
 #include "datawriter/sprite_set.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
@@ -186,6 +189,33 @@ const Shown l_shown[] = {
     {"continue", {{ANIME_ID_SEL_CONTINUE_CUS, 0, 0}}, true},
     {"tips", {{ANIME_ID_SEL_TIPS_A_CUS, 0, 99}}, false},
     {"ranking", {{ANIME_ID_SEL_RANK_RAYOUT, 0, 99}}, false},
+    // A board's rows as they stand, flash and leave, digits and all; the
+    // names' anchors only place the glyphs, and a top row's cup covers its
+    // glow whole (the glow drawn first, on the cup's own box).
+    {"ranking rows",
+     {{ANIME_ID_SEL_RANK_PART_RACE_L_1, 0, 299},
+      {ANIME_ID_SEL_RANK_PART_RACE_S_1, 0, 299},
+      {ANIME_ID_SEL_RANK_PART_MDX_L_1, 0, 299},
+      {ANIME_ID_SEL_RANK_PART_MDX_S_1, 0, 299}},
+     false,
+     {229, 231, 230, 233, 232, 235, 234, 236, 1505, 1503, 1504, 1501, 1502, 1022, 1500, 1497, 1373}},
+    // The stage select on the ice, coming from the jungle: pictures, map,
+    // length, difficulty and laps of both; the screen hides the stage
+    // dummy.
+    {"stage select",
+     {{ANIME_ID_SEL_STAGE_SELECT_A, 1, 879},
+      {ANIME_ID_SEL_STAGE_SELECT_IMAGE_B, 1, 879},
+      {ANIME_ID_SEL_STAGE_SELECT_IMAGE_CUS, 1, 879}},
+     false,
+     {IMAGE_ID_SEL_STAGE_SELECT_A_DUMMY},
+     {{IMAGE_ID_SEL_STAGE_IMAGE_JUN_1, IMAGE_ID_SEL_STAGE_IMAGE_VAL_1},
+      {IMAGE_ID_SEL_STAGE_IMAGE_JUN_2, IMAGE_ID_SEL_STAGE_IMAGE_VAL_2},
+      {IMAGE_ID_SEL_STAGE_IMAGE_JUN_3, IMAGE_ID_SEL_STAGE_IMAGE_VAL_3},
+      {IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, IMAGE_ID_SEL_STAGE_IMAGE_VAL_1},
+      {IMAGE_ID_SEL_STAGE_MAP_CAN, IMAGE_ID_SEL_STAGE_MAP_VAL},
+      {IMAGE_ID_SEL_STAGE_DATA_CAN, IMAGE_ID_SEL_STAGE_DATA_VAL},
+      {IMAGE_ID_SEL_STAGE_DATA_EASY, IMAGE_ID_SEL_STAGE_DATA_HARD},
+      {IMAGE_ID_SEL_STAGE_DATA_LAP_4, IMAGE_ID_SEL_STAGE_DATA_LAP_2}}},
     {"ending", {{ANIME_ID_SEL_ED, 0, 99}}, false},
 };
 
@@ -253,6 +283,43 @@ TEST(CardLabels, MessagesSayTheirWords)
         }
         EXPECT_NE(std::find(words.begin(), words.end(), c.words), words.end())
             << "animation " << c.anime << " frame " << c.frame << " does not say " << c.words;
+    }
+}
+
+// The stage select's cards of a stage: its pictures say the stage's name as
+// its course names it, its length card the lap the course compiler measures
+// (ten world units a metre) with its unit.
+TEST(CardLabels, StageCardsSayTheStageAndItsLapLength)
+{
+    using namespace nsSpriteId;
+    struct Case {
+        const char* course;
+        int pictures[3];
+        int km, miles;
+    } cases[] = {
+        {"grd", {IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, IMAGE_ID_SEL_STAGE_IMAGE_CAN_2, IMAGE_ID_SEL_STAGE_IMAGE_CAN_3},
+         IMAGE_ID_SEL_STAGE_DATA_CAN, IMAGE_ID_SEL_STAGE_DATA_CAN_MILE},
+        {"jun", {IMAGE_ID_SEL_STAGE_IMAGE_JUN_1, IMAGE_ID_SEL_STAGE_IMAGE_JUN_2, IMAGE_ID_SEL_STAGE_IMAGE_JUN_3},
+         IMAGE_ID_SEL_STAGE_DATA_JUN, IMAGE_ID_SEL_STAGE_DATA_JUN_MILE},
+        {"ice", {IMAGE_ID_SEL_STAGE_IMAGE_VAL_1, IMAGE_ID_SEL_STAGE_IMAGE_VAL_2, IMAGE_ID_SEL_STAGE_IMAGE_VAL_3},
+         IMAGE_ID_SEL_STAGE_DATA_VAL, IMAGE_ID_SEL_STAGE_DATA_VAL_MILE},
+        {"fac", {IMAGE_ID_SEL_STAGE_IMAGE_HIL_1, IMAGE_ID_SEL_STAGE_IMAGE_HIL_2, IMAGE_ID_SEL_STAGE_IMAGE_HIL_3},
+         IMAGE_ID_SEL_STAGE_DATA_HIL, IMAGE_ID_SEL_STAGE_DATA_HIL_MILE},
+    };
+    for (const Case& c : cases) {
+        course::Course stage;
+        std::string error;
+        ASSERT_TRUE(course::loadCourse(std::string(demodata::courseDir()) + "/" + c.course + ".course", &stage, &error))
+            << error;
+        const double metres = double(course::buildCourse(stage).length) / 10.0;
+        char km[32], miles[32];
+        std::snprintf(km, sizeof km, "%.2f KM", metres / 1000.0);
+        std::snprintf(miles, sizeof miles, "%.2f MILES", metres / 1609.344);
+        EXPECT_EQ(testsupport::cardSays(c.km), km) << c.course;
+        EXPECT_EQ(testsupport::cardSays(c.miles), miles) << c.course;
+        for (int id : c.pictures) {
+            EXPECT_EQ(testsupport::cardSays(id), stage.name) << c.course << " picture " << id;
+        }
     }
 }
 

@@ -61,7 +61,6 @@ const Label l_menu_labels[] = {
     {IMAGE_ID_SEL_WAIT_CREDIT_CREDIT, "CREDIT TO START"},
     {IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS, "CREDIT TO CONTINUE"},
     {IMAGE_ID_SEL_CONTINUE_WIN, "WINS"},
-    {IMAGE_ID_SEL_STAGE_DATA_SUPERHARD, "SUPER HARD"},
 };
 
 const Label l_close_labels[] = {
@@ -80,6 +79,67 @@ const Label l_car_labels[] = {
     {IMAGE_ID_SEL_CAR_WORD2_Q1_CUS, "EASY TO HANDLE"},
     {IMAGE_ID_SEL_CAR_WORD2_Q2_CUS, "BALANCED"},
     {IMAGE_ID_SEL_CAR_WORD2_Q3_CUS, "FOR EXPERTS"},
+    // The variant's own line: its type and the exhausts its body carries
+    // (the boost flames come out of them).
+    {IMAGE_ID_SEL_CAR_WORD2_Q1A_CUS, "TYPE A\n1 EXHAUST"},
+    {IMAGE_ID_SEL_CAR_WORD2_Q1B_CUS, "TYPE B\n1 EXHAUST"},
+    {IMAGE_ID_SEL_CAR_WORD2_Q2A_CUS, "TYPE A\n1 EXHAUST"},
+    {IMAGE_ID_SEL_CAR_WORD2_Q2B_CUS, "TYPE B\n4 EXHAUSTS"},
+    {IMAGE_ID_SEL_CAR_WORD2_Q3A_CUS, "TYPE A\n2 EXHAUSTS"},
+    {IMAGE_ID_SEL_CAR_WORD2_Q3B_CUS, "TYPE B\n4 EXHAUSTS"},
+    // A truck's name is its code, on its icon and on the big panel.
+    {IMAGE_ID_SEL_CAR_ICON_Q1A_CUS, "Q1A"},
+    {IMAGE_ID_SEL_CAR_ICON_Q1B_CUS, "Q1B"},
+    {IMAGE_ID_SEL_CAR_ICON_Q2A_CUS, "Q2A"},
+    {IMAGE_ID_SEL_CAR_ICON_Q2B_CUS, "Q2B"},
+    {IMAGE_ID_SEL_CAR_ICON_Q3A_CUS, "Q3A"},
+    {IMAGE_ID_SEL_CAR_ICON_Q3B_CUS, "Q3B"},
+    {IMAGE_ID_SEL_CAR_NAME_2_Q1A_CUS, "Q1A"},
+    {IMAGE_ID_SEL_CAR_NAME_2_Q1B_CUS, "Q1B"},
+    {IMAGE_ID_SEL_CAR_NAME_2_Q2A_CUS, "Q2A"},
+    {IMAGE_ID_SEL_CAR_NAME_2_Q2B_CUS, "Q2B"},
+    {IMAGE_ID_SEL_CAR_NAME_2_Q3A_CUS, "Q3A"},
+    {IMAGE_ID_SEL_CAR_NAME_2_Q3B_CUS, "Q3B"},
+};
+
+// The stage select: each stage's pictures and map stand for the stage; its
+// length is the lap along the course's centre line as the course compiler
+// measures it (ten world units a metre), in kilometres and in miles.
+const Label l_stage_labels[] = {
+    {IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, "GRAND CANYON"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_CAN_2, "GRAND CANYON"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_CAN_3, "GRAND CANYON"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_JUN_1, "JUNGLE MOUNTAIN"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_JUN_2, "JUNGLE MOUNTAIN"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_JUN_3, "JUNGLE MOUNTAIN"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_VAL_1, "ICE SNOW"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_VAL_2, "ICE SNOW"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_VAL_3, "ICE SNOW"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_HIL_1, "FACTORY"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_HIL_2, "FACTORY"},
+    {IMAGE_ID_SEL_STAGE_IMAGE_HIL_3, "FACTORY"},
+    {IMAGE_ID_SEL_STAGE_MAP_CAN, "COURSE MAP"},
+    {IMAGE_ID_SEL_STAGE_MAP_JUN, "COURSE MAP"},
+    {IMAGE_ID_SEL_STAGE_MAP_VAL, "COURSE MAP"},
+    {IMAGE_ID_SEL_STAGE_MAP_HIL, "COURSE MAP"},
+    {IMAGE_ID_SEL_STAGE_DATA_CAN, "2.69 KM"},
+    {IMAGE_ID_SEL_STAGE_DATA_JUN, "2.90 KM"},
+    {IMAGE_ID_SEL_STAGE_DATA_VAL, "4.33 KM"},
+    {IMAGE_ID_SEL_STAGE_DATA_HIL, "5.22 KM"},
+    {IMAGE_ID_SEL_STAGE_DATA_CAN_MILE, "1.67 MILES"},
+    {IMAGE_ID_SEL_STAGE_DATA_JUN_MILE, "1.80 MILES"},
+    {IMAGE_ID_SEL_STAGE_DATA_VAL_MILE, "2.69 MILES"},
+    {IMAGE_ID_SEL_STAGE_DATA_HIL_MILE, "3.24 MILES"},
+    {IMAGE_ID_SEL_STAGE_DATA_EASY, "EASY"},
+    {IMAGE_ID_SEL_STAGE_DATA_NORMAL, "NORMAL"},
+    {IMAGE_ID_SEL_STAGE_DATA_HARD, "HARD"},
+    {IMAGE_ID_SEL_STAGE_DATA_SUPERHARD, "SUPER HARD"},
+    {IMAGE_ID_SEL_STAGE_DATA_LAP_1, "1 LAP"},
+    {IMAGE_ID_SEL_STAGE_DATA_LAP_2, "2 LAPS"},
+    {IMAGE_ID_SEL_STAGE_DATA_LAP_3, "3 LAPS"},
+    {IMAGE_ID_SEL_STAGE_DATA_LAP_4, "4 LAPS"},
+    // The badge over the stage select while VIEW is held.
+    {IMAGE_ID_CONS_GAMEMODE_MIRROR_CUS, "MIRROR COURSE"},
 };
 
 // The tips before a race: one piece of advice each; the speed tips name the
@@ -210,6 +270,7 @@ const char* handLabel(int global_id)
         add(l_close_labels);
         add(l_navi_labels);
         add(l_car_labels);
+        add(l_stage_labels);
         add(l_tips_labels);
         add(l_console_labels);
         return t;

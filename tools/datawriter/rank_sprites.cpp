@@ -103,17 +103,19 @@ std::vector<stRowPart> rowParts(int anime_id)
                      1.0f, 1.0f});
         p.push_back({IMAGE_ID_SEL_RANK_MOTION_L, MOTION_X, y, 1.0f, 1.0f});
     } else {
-        // The place's two digits and its ending (places 4 to 20 all end in TH).
-        p.push_back({IMAGE_ID_SEL_RANK_PLACE_0, 74.0f, y, 1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_RANK_PLACE_8, 130.0f, y, 1.0f, 1.0f});
+        // The place's two digits, a card's width apart, and its ending
+        // (places 4 to 20 all end in TH).
+        p.push_back({IMAGE_ID_SEL_RANK_PLACE_0, 70.0f, y, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_RANK_PLACE_8, 70.0f + RANK_DIGIT_W, y, 1.0f, 1.0f});
         p.push_back({IMAGE_ID_SEL_RANK_PLACE_TH, PLACE_TH_X, y, 1.0f, 1.0f});
         p.push_back({IMAGE_ID_SEL_RANK_CAR_S_Q1A, team ? 780.0f : 540.0f, y + 16.0f, 1.0f, 1.0f});
         p.push_back({IMAGE_ID_SEL_RANK_MOTION_S, MOTION_X, y, 1.0f, 1.0f});
     }
     if (team) {
+        // Right of the car, a card's width apart.
         const int places[3] = {1570, 1039, 121};
         for (int k = 0; k < 3; ++k) {
-            p.push_back({places[k], 940.0f + 56.0f * float(k), y, 1.0f, 1.0f});
+            p.push_back({places[k], 928.0f + RANK_DIGIT_W * float(k), y, 1.0f, 1.0f});
         }
         // The team-work value is a percentage.
         p.push_back({IMAGE_ID_SEL_RANK_PERCENT, TEAM_PERCENT_X, y, 1.0f, 1.0f});
@@ -121,7 +123,7 @@ std::vector<stRowPart> rowParts(int anime_id)
         const int places[6] = {1569, 1570, 1039, 121, 1577, 1579};
         const float gap[6] = {0.0f, 24.0f, 24.0f, 48.0f, 48.0f, 48.0f};
         for (int k = 0; k < 6; ++k) {
-            p.push_back({places[k], 700.0f + 56.0f * float(k) + gap[k], y, 1.0f, 1.0f});
+            p.push_back({places[k], 700.0f + RANK_DIGIT_W * float(k) + gap[k], y, 1.0f, 1.0f});
         }
         // M:SS.sss: the colon and the point in the gaps after the minutes and
         // after the seconds.

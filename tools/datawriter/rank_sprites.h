@@ -42,10 +42,13 @@ constexpr float RANK_NAME_LOW_Y = 20.0f;
 // digits leave after the minutes and after the seconds), the team-work
 // value's percent sign, the motion-stop mark and the ending of a place of
 // 4 to 20, relative to the row.
-constexpr float RANK_COLON_X = 764.0f;
-constexpr float RANK_POINT_X = 900.0f;
-constexpr float TEAM_PERCENT_X = 1116.0f;
+constexpr float RANK_COLON_X = 768.0f;
+constexpr float RANK_POINT_X = 920.0f;
+constexpr float TEAM_PERCENT_X = 1120.0f;
 constexpr float MOTION_X = 1152.0f;
-constexpr float PLACE_TH_X = 196.0f;
+constexpr float PLACE_TH_X = 198.0f;
+// The digit cards' width, and so their pitch: side by side, none under
+// another's rim.
+constexpr float RANK_DIGIT_W = 64.0f;
 
 }  // namespace demodata

@@ -122,6 +122,7 @@ public:
     clPimpl();
     ~clPimpl() override;
     void update_1();
+    void replaceImages_();
     void draw() override;
     int getActiveMatchMember();
 
@@ -209,6 +210,7 @@ clStageSelect::clPimpl::clPimpl()
         startAnimRow(*m_anim_img[i], ANIM_IMG[i].anim_id, animDataImg(m_state));
     }
     m_anim_sel[2]->setImageReplace(2352, 1);
+    replaceImages_();
     m_anim_decide = std::make_unique<clMenuStageSelectDecide>();
     if (clMenuInput* in = menuInput(0)) {
         in->waitMode();
@@ -407,6 +409,34 @@ void clStageSelect::clPimpl::voiceStep_()
 }
 
 
+// The stages' own images in place of the animations' placeholders (the
+// jungle's pictures, four laps): also before the first frame is drawn.
+void clStageSelect::clPimpl::replaceImages_()
+{
+    const stStageData& c = STAGE_DATA[m_cur];
+    const stStageData& p = STAGE_DATA[m_cur_pre];
+    const int img0[3][2] = {{2326, c.image1}, {2327, c.image2}, {2328, c.image3}};
+    const int img1[3][2] = {{2326, p.image1}, {2327, p.image2}, {2328, p.image3}};
+    for (int k = 0; k < 3; ++k) {
+        m_anim_img[0]->setImageReplace(img0[k][0], img0[k][1]);
+        m_anim_img[1]->setImageReplace(img1[k][0], img1[k][1]);
+    }
+    const int img3[][2] = {
+        {1985, c.image1},
+        {252, p._nImageDifficult},
+        {5, c._nImageDifficult},
+        {358, lengthImage_(m_cur_pre)},
+        {2429, lengthImage_(m_cur)},
+        {2699, StageSelectLapImage(m_lap_count[m_cur_pre])},
+        {2700, StageSelectLapImage(m_lap_count[m_cur])},
+        {2217, p.cource},
+        {1206, c.cource},
+    };
+    for (const auto& r : img3) {
+        m_anim_img[3]->setImageReplace(r[0], r[1]);
+    }
+}
+
 void clStageSelect::clPimpl::update_1()
 {
     const int entry_state = m_state;
@@ -560,28 +590,7 @@ void clStageSelect::clPimpl::update_1()
             }
         }
     }
-    const stStageData& c = STAGE_DATA[m_cur];
-    const stStageData& p = STAGE_DATA[m_cur_pre];
-    const int img0[3][2] = {{2326, c.image1}, {2327, c.image2}, {2328, c.image3}};
-    const int img1[3][2] = {{2326, p.image1}, {2327, p.image2}, {2328, p.image3}};
-    for (int k = 0; k < 3; ++k) {
-        m_anim_img[0]->setImageReplace(img0[k][0], img0[k][1]);
-        m_anim_img[1]->setImageReplace(img1[k][0], img1[k][1]);
-    }
-    const int img3[][2] = {
-        {1985, c.image1},
-        {252, p._nImageDifficult},
-        {5, c._nImageDifficult},
-        {358, lengthImage_(m_cur_pre)},
-        {2429, lengthImage_(m_cur)},
-        {2699, StageSelectLapImage(m_lap_count[m_cur_pre])},
-        {2700, StageSelectLapImage(m_lap_count[m_cur])},
-        {2217, p.cource},
-        {1206, c.cource},
-    };
-    for (const auto& r : img3) {
-        m_anim_img[3]->setImageReplace(r[0], r[1]);
-    }
+    replaceImages_();
     for (auto& a : m_anim_sel) {
         a->update();
     }
