@@ -493,8 +493,10 @@ TEST_F(RaceHud, DemoConsoleDrawsItsGaugeAlone)
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    testsupport::DrawnCards drawn;
     k.draw();
     glFinish();
+    EXPECT_GT(testsupport::expectCardsReadRight(drawn.take(), false, "demo console", true), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(slotsOnScreen(k.boost()->gauge2(), {2049, 1749, clRaceConsoleBoost::SLOT_SPEED[0],
                                                   clRaceConsoleBoost::SLOT_SPEED[1], clRaceConsoleBoost::SLOT_SPEED[2]}),

@@ -240,7 +240,9 @@ TEST_F(Continue, TheCreditPromptAsksForWhatTheCreditCallsFor)
         SCOPED_TRACE(c.credit);
         creditRules(false, 2, c.credit);
         testsupport::Picture shot;
+        s_rig->checkCards(true);
         EXPECT_EQ(endAt(60, 61, &shot), SEQ_ID_TEST_MODE);
+        EXPECT_GT(s_rig->cardsChecked(), 0);
         ASSERT_EQ(shot.w, 1280);
         EXPECT_TRUE(testsupport::showsCardWithWords(shot, 384, 560, 512, 32, demodata::spriteCardColor(c.request)));
         EXPECT_TRUE(testsupport::showsCardWithWords(

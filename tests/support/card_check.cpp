@@ -14,6 +14,7 @@
 #include "kelmor/console/race_console_map.h"
 #include "kelmor/console/race_console_rival_navi.h"
 #include "sprite/sprite_data.h"
+#include "sprite/sprite_id.h"
 #include "sprite/sprite_manager.h"
 
 namespace testsupport {
@@ -41,6 +42,22 @@ bool mapMarker(int hid)
     }
     return std::count(std::begin(M::MarkerNameList), std::end(M::MarkerNameList), hid) > 0 ||
            std::count(std::begin(M::MarkerColorList), std::end(M::MarkerColorList), hid) > 0;
+}
+
+// The coin display's credit line and an attract screen's picture of the
+// whole screen: the logos show the credit line over their picture, and the
+// warning turns it on in its last frame, over the picture it draws once more.
+bool creditOverAttractPicture(int ha, int hb)
+{
+    using namespace nsSpriteId;
+    static const std::set<int> credit = {
+#define KELMOR_CREDIT_CARD(sym, id, name) id,
+        KELMOR_COIN_SPRITE_IMAGES(KELMOR_CREDIT_CARD)
+#undef KELMOR_CREDIT_CARD
+    };
+    static const std::set<int> pictures = {IMAGE_ID_ATR_WARNING,     IMAGE_ID_ATR_RATING, IMAGE_ID_ATR_LOGO_ORVA_JP,
+                                           IMAGE_ID_ATR_LOGO_ORVA_US, IMAGE_ID_ATR_LOGO_CRI, IMAGE_ID_ATR_LOGO_VX};
+    return (credit.count(ha) && pictures.count(hb)) || (credit.count(hb) && pictures.count(ha));
 }
 
 // A rival's arrow at the screen's bottom edge and its name plate: both are
@@ -141,7 +158,8 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
                 continue;
             }
             const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
-            const bool placed_so = (mapMarker(a.id) && mapMarker(b.id)) || naviMarkerPair(a, b);
+            const bool placed_so =
+                (mapMarker(a.id) && mapMarker(b.id)) || naviMarkerPair(a, b) || creditOverAttractPicture(a.id, b.id);
             EXPECT_TRUE(apart || placed_so) << where << " lies over image " << b.id;
         }
     }
