@@ -114,7 +114,9 @@ TEST_F(Continue, ThePromptSaysContinueWithItsCount)
     rig.shootAt(from + 120, &shot);
     clGameIo::getInstance().setPlayMember(1);
     rig.key(from + 150, XK_space);
+    rig.checkCards(true);
     EXPECT_EQ(SeqContinue(), SEQ_ID_CONTINUE_SINGLE_GAME_YES);
+    EXPECT_GT(rig.cardsChecked(), 0);
     ASSERT_FALSE(shot.rgb.empty());
     // The shown message card (436, CONTINUE?) with words in its lower band.
     EXPECT_TRUE(testsupport::showsCardWithWords(shot, int(demodata::CLOSE_MESSAGE_X),
