@@ -7,6 +7,7 @@
 
 #include "console_fixture.h"
 #include "datawriter/navi_sprites.h"
+#include "datawriter/sprite_set.h"
 #include "kelmor/console/race_console_fragile_navi.h"
 #include "kelmor/console/race_console_map.h"
 #include "kelmor/console/race_console_map_projection.h"
@@ -17,6 +18,7 @@
 #include "nn/nnmath.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_manager.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -376,6 +378,50 @@ TEST_F(ConsoleMapNavi, NaviBottomArrowsForRivalsBehindTheCamera)
             }
         }
     }
+}
+
+// A rival 120 units behind the judge point at the bottom edge: its arrow and
+// its plate stand on one point, 64 x 1.7 pixels square, and the screen shows
+// the plate above and the arrow below, neither hiding the other.
+TEST_F(ConsoleMapNavi, NaviBottomEdgeShowsThePlateAboveItsArrow)
+{
+    startRace(GAME_MODE_SINGLE);
+    clSpriteManager sm(64);
+    Navi n(&sm, own(), GAME_MODE_SINGLE);
+    place(own(), 0, 0, 0);
+    place(4, 0, 0, -100, 2);
+    n.setStartFlag(true);
+    n.setCameraPosition(0, 10, -40);
+    n.setPosition(emPlayerId(4), clVector3(0, 0, -100));
+    n.draw_model();
+    glViewport(0, 0, 1280, 768);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sm.begin();
+    n.draw();
+    sm.end();
+    sm.draw();
+    const testsupport::Picture shot = testsupport::readBackBuffer(1280, 768);
+    // Pixels of a card's colour in a band of rows about x = 640.
+    auto count = [&shot](int hglobal, int y0, int y1) {
+        const uint32_t c = demodata::spriteCardColor(hglobal);
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 600; x < 680; ++x) {
+                const uint8_t* q = &shot.rgb[(size_t(y) * 1280 + size_t(x)) * 3];
+                bool near = true;
+                for (int k = 0; k < 3; ++k) near = near && std::abs(int((c >> (16 - 8 * k)) & 0xFF) - q[k]) <= 12;
+                n += near;
+            }
+        }
+        return n;
+    };
+    const int plate = Navi::SpriteFile[6], arrow = Navi::SpriteFile[11];  // third place, blue
+    const int bottom = int(768.0f - 768.0f * 0.010416667f), half = int(32.0f * 1.7f);
+    EXPECT_GT(count(plate, bottom - 2 * half + 2, bottom - half - 2), 1000);
+    EXPECT_EQ(count(arrow, bottom - 2 * half + 2, bottom - half - 2), 0);
+    EXPECT_GT(count(arrow, bottom - half + 2, bottom - 2), 1000);
+    EXPECT_EQ(count(plate, bottom - half + 2, bottom - 2), 0);
 }
 
 // A view of the window looking down -z at the car from 100 units, the 3-D

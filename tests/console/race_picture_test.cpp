@@ -46,6 +46,7 @@
 #include "netbox/network.h"
 #include "service/application.h"
 #include "sprite/sprite_data.h"
+#include "support/card_check.h"
 #include "support/gl_window.h"
 #include "support/picture.h"
 #include "support/race_harness.h"
@@ -492,8 +493,10 @@ TEST_F(RaceHud, DemoConsoleDrawsItsGaugeAlone)
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    testsupport::DrawnCards drawn;
     k.draw();
     glFinish();
+    EXPECT_GT(testsupport::expectCardsReadRight(drawn.take(), false, "demo console", true), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(slotsOnScreen(k.boost()->gauge2(), {2049, 1749, clRaceConsoleBoost::SLOT_SPEED[0],
                                                   clRaceConsoleBoost::SLOT_SPEED[1], clRaceConsoleBoost::SLOT_SPEED[2]}),
@@ -543,7 +546,12 @@ void RaceHud::runToTheResult(emGameMode mode)
 {
     bool probed = false, lengthened = false;
     racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
+    // What every frame of the race and its result drew reads right.
+    testsupport::DrawnCards drawn;
+    int checked = 0;
+    const std::string name = mode == GAME_MODE_SINGLE ? "single race" : "time attack";
     run(mode, STAGE_ID_GRAND_CANYON, [&](clRace& race, int f) {
+        checked += testsupport::expectCardsReadRight(drawn.take(), false, name + " frame " + std::to_string(f), true);
         clGameRule::clCarWork& w = ownCar();
         if (f == 300) w.m_lap = rule().m_lap_max - 1;
         // Once the race runs, a time attack's first lap is made a minute
@@ -598,10 +606,13 @@ void RaceHud::runToTheResult(emGameMode mode)
             EXPECT_EQ(resultTimeMiss(117, total_slots, 40, 56), "") << "total";
             matchesPicture(race, "race_result_time_attack", false);
         }
+        // The result screen drawn again, whole.
+        checked += testsupport::expectCardsReadRight(drawn.take(), false, name + " result", true);
         probed = true;
         return false;
     });
     EXPECT_TRUE(probed);
+    EXPECT_GT(checked, 0);
 }
 
 // A real jump off the canyon's first ramp, the controls left alone in the

@@ -67,6 +67,7 @@ TEST_F(AdvertiseMovie, PicturesFollowTheClockAndTheMoviesEndEndsTheScreen)
     // Every frame is probed.
     rig.drawWhole([](int) { return true; });
     rig.shootAt(from + 41, &shot);
+    rig.checkCards(true);
     rig.onFrame = [&](int frame) {
         const int f = frame - from;
         if (asked == 0 && clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING) {
@@ -80,6 +81,7 @@ TEST_F(AdvertiseMovie, PicturesFollowTheClockAndTheMoviesEndEndsTheScreen)
         }
     };
     EXPECT_EQ(SeqAdvertiseMovie(), SEQ_ID_EXIT);
+    EXPECT_GT(rig.cardsChecked(), 0);
     // The player reports the end in its 181st step; the fiber sees it next.
     EXPECT_EQ(asked, 182);
     ASSERT_GE(numbers.size(), 181u);

@@ -102,7 +102,9 @@ TEST_F(AttractNotice, WarningPictureShowsItsWords)
     const int from = rig.frame();
     testsupport::Picture shot;
     rig.shootAt(from + 150, &shot);
+    rig.checkCards(true);
     EXPECT_EQ(SeqWarning(), SEQ_ID_EXIT);
+    EXPECT_GT(rig.cardsChecked(), 0);
     ASSERT_FALSE(shot.rgb.empty());
     EXPECT_TRUE(testsupport::showsCardWithWords(shot, 0, 0, 1280, 720, demodata::spriteCardColor(2187)));
     std::string message;
@@ -115,8 +117,10 @@ TEST_F(AttractNotice, RatingRunsOneHundredFiftyFramesOrToACoinAtTwentyThreeCredi
 {
     menurig::MenuRig& rig = *s_rig;
     emSeqId id = SEQ_ID_NOTHING;
+    rig.checkCards(true);
     EXPECT_EQ(answerFrame(SeqRating, &id), 150);
     EXPECT_EQ(id, SEQ_ID_EXIT);
+    EXPECT_GT(rig.cardsChecked(), 0);
 
     rig.key(rig.frame() + 20, XK_F2);
     const int with_coin = answerFrame(SeqRating, &id);

@@ -114,7 +114,9 @@ TEST_F(Continue, ThePromptSaysContinueWithItsCount)
     rig.shootAt(from + 120, &shot);
     clGameIo::getInstance().setPlayMember(1);
     rig.key(from + 150, XK_space);
+    rig.checkCards(true);
     EXPECT_EQ(SeqContinue(), SEQ_ID_CONTINUE_SINGLE_GAME_YES);
+    EXPECT_GT(rig.cardsChecked(), 0);
     ASSERT_FALSE(shot.rgb.empty());
     // The shown message card (436, CONTINUE?) with words in its lower band.
     EXPECT_TRUE(testsupport::showsCardWithWords(shot, int(demodata::CLOSE_MESSAGE_X),
@@ -240,7 +242,9 @@ TEST_F(Continue, TheCreditPromptAsksForWhatTheCreditCallsFor)
         SCOPED_TRACE(c.credit);
         creditRules(false, 2, c.credit);
         testsupport::Picture shot;
+        s_rig->checkCards(true);
         EXPECT_EQ(endAt(60, 61, &shot), SEQ_ID_TEST_MODE);
+        EXPECT_GT(s_rig->cardsChecked(), 0);
         ASSERT_EQ(shot.w, 1280);
         EXPECT_TRUE(testsupport::showsCardWithWords(shot, 384, 560, 512, 32, demodata::spriteCardColor(c.request)));
         EXPECT_TRUE(testsupport::showsCardWithWords(

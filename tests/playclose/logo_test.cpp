@@ -31,6 +31,7 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
     // Every frame is probed.
     rig.drawWhole([](int) { return true; });
     rig.shootAt(from + 100, &maker);
+    rig.checkCards(true);
     rig.onFrame = [&](int frame) {
         const bool now = clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING;
         if (now && !pending) {
@@ -43,6 +44,7 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
         }
     };
     EXPECT_EQ(SeqLogo(), SEQ_ID_EXIT);
+    EXPECT_GT(rig.cardsChecked(), 0);
     ASSERT_EQ(asked.size(), 3u);
     // A screen of n frames asks for the next id in its frame n + 1; the
     // frame loop takes two more frames to end one screen and start the next.

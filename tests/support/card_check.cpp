@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "datawriter/card_labels.h"
 #include "datawriter/console_set.h"
 #include "datawriter/sprite_set.h"
+#include "kelmor/console/race_console_map.h"
+#include "kelmor/console/race_console_rival_navi.h"
 #include "sprite/sprite_data.h"
+#include "sprite/sprite_id.h"
 #include "sprite/sprite_manager.h"
 
 namespace testsupport {
@@ -25,6 +30,50 @@ const std::map<int, int> l_console_entered = {
     {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242}};
 
 std::vector<PlacedCard>* l_drawn = nullptr;
+
+// The mini-map's car markers: each stands where its car is on the map, the
+// later drawn on top, so two cars side by side show overlapping markers.
+bool mapMarker(int hid)
+{
+    using M = clRaceConsoleMap;
+    if (hid == M::player_marker[0] || hid == M::enemy_marker[0] || hid == M::enemy_marker2[0] ||
+        hid == M::MarkerNamePlayer) {
+        return true;
+    }
+    return std::count(std::begin(M::MarkerNameList), std::end(M::MarkerNameList), hid) > 0 ||
+           std::count(std::begin(M::MarkerColorList), std::end(M::MarkerColorList), hid) > 0;
+}
+
+// The coin display's credit line and an attract screen's picture of the
+// whole screen: the logos show the credit line over their picture, and the
+// warning turns it on in its last frame, over the picture it draws once more.
+bool creditOverAttractPicture(int ha, int hb)
+{
+    using namespace nsSpriteId;
+    static const std::set<int> credit = {
+#define KELMOR_CREDIT_CARD(sym, id, name) id,
+        KELMOR_COIN_SPRITE_IMAGES(KELMOR_CREDIT_CARD)
+#undef KELMOR_CREDIT_CARD
+    };
+    static const std::set<int> pictures = {IMAGE_ID_ATR_WARNING,     IMAGE_ID_ATR_RATING, IMAGE_ID_ATR_LOGO_ORVA_JP,
+                                           IMAGE_ID_ATR_LOGO_ORVA_US, IMAGE_ID_ATR_LOGO_CRI, IMAGE_ID_ATR_LOGO_VX};
+    return (credit.count(ha) && pictures.count(hb)) || (credit.count(hb) && pictures.count(ha));
+}
+
+// A rival's arrow at the screen's bottom edge and its name plate: both are
+// drawn standing on the same point, the plate over the arrow (their pictures
+// share one square, the arrow below the plate).
+bool naviMarkerPair(const PlacedCard& ha, const PlacedCard& hb)
+{
+    const int* files = clRaceConsoleRivalNavi::SpriteFile;
+    auto kind = [files](int id) {
+        const int i = int(std::find(files, files + clRaceConsoleRivalNavi::TextureFileNum, id) - files);
+        return i < 10 ? 1 : i < clRaceConsoleRivalNavi::TextureFileNum ? 2 : 0;  // plate, arrow
+    };
+    const int ka = kind(ha.id), kb = kind(hb.id);
+    return ka != 0 && kb != 0 && ka != kb && std::fabs(ha.x0 + ha.x1 - hb.x0 - hb.x1) < 1.0f &&
+           std::fabs(ha.y1 - hb.y1) < 0.5f;
+}
 
 void logPass(const clSpriteManager::clPacket_* hpackets, int hcount)
 {
@@ -113,7 +162,9 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
                 continue;
             }
             const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
-            EXPECT_TRUE(apart) << where << " lies over image " << b.id;
+            const bool placed_so =
+                (mapMarker(a.id) && mapMarker(b.id)) || naviMarkerPair(a, b) || creditOverAttractPicture(a.id, b.id);
+            EXPECT_TRUE(apart || placed_so) << where << " lies over image " << b.id;
         }
     }
     if (hmessage && cards > 0) {

@@ -27,7 +27,10 @@ bool cardWorded(int hid);
 // Of what the batchers drew (hdrawn true), a copy drawn again on the same
 // box (a layer under its mask) counts once, and a picture may show in two
 // places (a number's equal digits, a thumbnail) so long as the copies lie
-// apart. The demo cards seen.
+// apart. Cards the game itself stands on each other may overlap: the
+// mini-map's markers, a rival's arrow and name plate at the bottom edge, the
+// credit line over an attract screen's whole-screen picture. The demo cards
+// seen.
 int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere,
                          bool hdrawn = false);
 

@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "datawriter/sprite_set.h"
+#include "support/card_check.h"
 #include "fbo_param_list.h"
 #include "kelmor/records/bookkeeping.h"
 #include "kelmor/device/coin.h"
@@ -323,6 +324,15 @@ void MenuRig::forgetFrames()
     sizeNextFrame_();
 }
 
+void MenuRig::checkCards(bool hon)
+{
+    m_cards.reset();
+    if (hon) {
+        m_cards = std::make_unique<testsupport::DrawnCards>();
+        m_cards_checked = 0;
+    }
+}
+
 void MenuRig::shootAt(int hframe, testsupport::Picture* hout)
 {
     m_shots.emplace(hframe, hout);
@@ -402,6 +412,10 @@ void MenuRig::endOfFrame_()
         *it->second = shot();
     }
     m_shots.erase(shots.first, shots.second);
+    if (m_cards) {
+        m_cards_checked += testsupport::expectCardsReadRight(
+            m_cards->take(), false, currentScreen() + " frame " + std::to_string(m_frame), true);
+    }
     if (onFrame) {
         onFrame(m_frame);
     }

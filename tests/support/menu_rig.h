@@ -12,6 +12,9 @@
 
 class JvsBus;
 class JvsBoard;
+namespace testsupport {
+class DrawnCards;
+}
 struct _XDisplay;
 // As X has it, without its macros in a test.
 typedef unsigned long KeySym;
@@ -81,6 +84,12 @@ public:
     void shootAt(int hframe, testsupport::Picture* hout);
     // No frame drawn whole from the next on, and no picture waited for.
     void forgetFrames();
+    // From the next frame on (hon) or no more: what the sprite batchers drew
+    // in each frame reads right (testsupport::expectCardsReadRight), failures
+    // named by the frame's screen. The cards checked since it was last
+    // turned on.
+    void checkCards(bool hon);
+    int cardsChecked() const { return m_cards_checked; }
 
     JvsBoard& board();
     testsupport::AudioCallLog& sound() { return *m_sound; }
@@ -122,6 +131,8 @@ private:
     bool m_stored_credit = false;
     // Frame -> keys pressed (true) or released (false) in it.
     std::multimap<int, std::pair<KeySym, bool>> m_keys;
+    std::unique_ptr<testsupport::DrawnCards> m_cards;
+    int m_cards_checked = 0;
 };
 
 }  // namespace menurig

@@ -24,11 +24,13 @@ protected:
         ASSERT_EQ(s_rig->error(), "");
         s_rig->onFrame = nullptr;
         s_rig->forgetFrames();
+        s_rig->checkCards(false);
     }
     void TearDown() override
     {
         s_rig->onFrame = nullptr;
         s_rig->forgetFrames();
+        s_rig->checkCards(false);
     }
 
     // Runs hseq; the frame, counted from its first, in which the sequencer was

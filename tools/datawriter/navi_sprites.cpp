@@ -238,6 +238,21 @@ uint32_t naviArrowColor(int index)
     return index >= 10 && index < 14 ? c[index - 10] : 0xFFFFFFFFu;
 }
 
+bool naviSpritePixels(int global_id, int width, int height, std::vector<uint8_t>* px)
+{
+    static const int plates[10] = {2337, 486, 314, 836, 1691, 2316, 2702, 617, 1322, 1008};
+    static const int arrows[4] = {376, 449, 2682, 2637};
+    const bool plate = std::find(std::begin(plates), std::end(plates), global_id) != std::end(plates);
+    if (!plate && std::find(std::begin(arrows), std::end(arrows), global_id) == std::end(arrows)) {
+        return false;
+    }
+    const int half = height / 2;
+    const std::vector<uint8_t> card = spriteCardPixels(global_id, width, half);
+    px->assign(size_t(width) * height * 4, 0);
+    std::copy(card.begin(), card.end(), px->begin() + (plate ? 0 : long(height - half) * width * 4));
+    return true;
+}
+
 bool writeNaviData(const std::string& dir, std::string* error)
 {
     static const char* const names[14] = {

@@ -48,5 +48,10 @@ bool isNaviMapPicture(int global_id);
 bool naviMapPicturePixels(int global_id, std::vector<uint8_t>* px, std::string* error);
 // The colour of arrow texture i (10 to 13) as 0xAARRGGBB.
 uint32_t naviArrowColor(int index);
+// The navigation's sprite images of the screen's bottom edge, where a
+// rival's arrow and its name plate stand on one point: RGBA of width x
+// height, top row first, the plate's card in the upper half and the arrow's
+// in the lower, the rest clear. False for any other image.
+bool naviSpritePixels(int global_id, int width, int height, std::vector<uint8_t>* px);
 
 }  // namespace demodata

@@ -422,8 +422,11 @@ bool layoutOf(int anime_id, Layout* l)
         *l = simpleLayout(120, {{1501, -64, 470}});
         return true;
     case 110:
-        *l = simpleLayout(60, {{1500, 384, 120}});
-        l->slides = {{{1, 19}, 0.0f}, {{41, 59}, 40.0f}};
+        // The ghost's banner stands right of the time panels, above the
+        // count's messages, and comes and goes on the right: its path
+        // crosses none of the HUD's words.
+        *l = simpleLayout(60, {{1500, 592, 96}});
+        l->slides = {{{1, 19}, -40.0f}, {{41, 59}, 40.0f}};
         return true;
     default:
         return false;

@@ -207,7 +207,9 @@ namespace {
 bool imagePixels(int id, int language, int width, int height, std::vector<uint8_t>* px, std::string* error)
 {
     using namespace nsSpriteId;
-    if (isSpriteCard(id)) {
+    if (naviSpritePixels(id, width, height, px)) {
+        return true;
+    } else if (isSpriteCard(id)) {
         *px = spriteCardPixels(id, width, height);
     } else if (id == IMAGE_ID_BLACK_MASK || id == IMAGE_ID_WHITE_MASK) {
         // The fader's masks are plain black and white, not cards.
