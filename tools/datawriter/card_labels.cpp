@@ -31,6 +31,11 @@ const Label l_attract_labels[] = {
      "WARNING\nTHE SEAT OF THIS GAME MOVES.\nFASTEN THE SEAT BELT AND HOLD THE WHEEL WITH BOTH HANDS.\n"
      "DO NOT PLAY IF YOU ARE UNWELL, PREGNANT OR UNDER THE INFLUENCE OF ALCOHOL."},
     {IMAGE_ID_ATR_LOGO_KELMOR, "KELMOR"},
+    {IMAGE_ID_ATR_LOGO_ORVA_JP, "ORVA"},
+    {IMAGE_ID_ATR_LOGO_ORVA_US, "ORVA"},
+    {IMAGE_ID_ATR_LOGO_CRI, "MOVIES BY CRI"},
+    {IMAGE_ID_ATR_LOGO_VX, "VEHICLES LICENSED BY VX"},
+    {IMAGE_ID_ATR_RATING, "AGE RATING\nSUITABLE FOR ALL AGES"},
     {IMAGE_ID_INSERT_PART_A, "INSERT"},
     {IMAGE_ID_INSERT_PART_B, "PRESS START"},
     {IMAGE_ID_INSERT_PART_LANG2, "INSERT COIN"},
@@ -178,6 +183,12 @@ const Label l_console_labels[] = {
     // Cells the time bar leaves out that the result panels take for headings.
     {IMAGE_ID_CONS_TIME_PART_516, "TIME"},
     {IMAGE_ID_CONS_TIME_PART_927, "PTS"},
+    // Name plates over a rival: the computer car's place.
+    {IMAGE_ID_CONS_KEL_CP_1ST, "1ST"},
+    {IMAGE_ID_CONS_KEL_CP_2ND, "2ND"},
+    {IMAGE_ID_CONS_KEL_CP_3RD, "3RD"},
+    {IMAGE_ID_CONS_KEL_CP_4TH, "4TH"},
+    {IMAGE_ID_CONS_KEL_CP_5TH, "5TH"},
 };
 
 // Frames, plates, glows and sparks the name does not give away.
@@ -185,7 +196,10 @@ const int l_plain[] = {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, I
                        IMAGE_ID_SEL_CAR_EFF_Q1_CUS, IMAGE_ID_SEL_CAR_EFF_Q2_CUS, IMAGE_ID_SEL_CAR_EFF_Q3_CUS,
                        IMAGE_ID_SEL_TIPS_SPARK, IMAGE_ID_SEL_RESULT_POSITION_WHEEL,
                        IMAGE_ID_SEL_RESULT_POSITION_WHEEL_2, IMAGE_ID_SEL_RESULT_POSITION_WHEEL_3,
-                       IMAGE_ID_CONS_JUMP_EFF_1};
+                       IMAGE_ID_CONS_JUMP_EFF_1,
+                       // A rival's arrow is its colour.
+                       IMAGE_ID_CONS_KEL_RED, IMAGE_ID_CONS_KEL_BLUE, IMAGE_ID_CONS_KEL_YELLOW,
+                       IMAGE_ID_CONS_KEL_GREEN};
 
 // The ending's roll: a heading, then the people under it.
 const char* const l_roll_heads[] = {"PRODUCER", "DIRECTOR", "GAME DESIGN", "PROGRAM", "COURSE DESIGN",

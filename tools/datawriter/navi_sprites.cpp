@@ -278,7 +278,7 @@ bool writeNaviData(const std::string& dir, std::string* error)
             // Plates are cards that say whose marker they are; arrows are plain colours.
             std::vector<uint8_t> top;
             if (i < 10) {
-                top = spriteCardPixels(cards[i], 64, 32, labelFromName(names[i]).c_str());
+                top = spriteCardPixels(cards[i], 64, 32, cardLabel(cards[i]));
             } else {
                 const uint32_t c = naviArrowColor(i);
                 for (int p = 0; p < 64 * 32; ++p) {
