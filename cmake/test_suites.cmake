@@ -10,7 +10,8 @@
 # is not left waiting on one long suite at its end.
 #
 # The suites named in CABINETS start four linked cabinets, each a process
-# that must keep its frames and its link in real time: their tests claim four
+# that must keep its frames and its link in real time (or, likewise, feed a
+# sound device in real time beside a race): their tests claim four
 # processors, so that a parallel run does not starve them, and start early.
 # The suites named in LIGHT_CABINETS do the same with cabinets that draw into
 # one pixel and use about half a core together: they claim half the cores

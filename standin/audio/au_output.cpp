@@ -440,6 +440,10 @@ void outputOpen()
     }
     if (l_out.mode != AUKIT_OUTPUT_SILENT) {
         effectSet(CRIAU_EFFECT_SLOT_FIRST, CRIAU_REVERB);
+    } else {
+        // Silent, the first slot is still the reverb: the game's record for
+        // it is taken (and dropped) without a complaint each race.
+        l_out.effect_type[0] = CRIAU_REVERB;
     }
     if (l_out.mode == AUKIT_OUTPUT_DEVICE) {
         l_feeding.store(true);

@@ -556,6 +556,7 @@ namespace {
 
 // One race frame of a linkrace trace (see linkrace.cpp).
 struct RaceFrame {
+    int frame = 0;
     long long ms = 0;
     int count = 0;
     bool error = false;
@@ -578,6 +579,7 @@ std::vector<RaceFrame> raceFrames(const std::string& hpath)
         RaceFrame f;
         s >> frame >> f.ms >> what;
         if (what != "f") continue;
+        f.frame = frame;
         int error = 0;
         s >> f.count >> error >> f.own_x >> f.own_z;
         f.error = error != 0;
@@ -595,9 +597,20 @@ std::vector<RaceFrame> raceFrames(const std::string& hpath)
 
 }  // namespace
 
+// The game runs a fixed step a frame. A truck's speed here is in units a
+// second of its own cabinet's game time: its travel over its frames, 60 a
+// second. On a loaded machine a frame's wall time varies while its travel
+// does not, and a truck is shown off its place by about the same number of
+// frames at any machine speed, so the allowance that follows from this
+// speed is a count of frames, not of milliseconds.
+float gameSpeed(const RaceFrame& ha, const RaceFrame& hb, float hdistance)
+{
+    return hb.frame > ha.frame ? hdistance * 60.0f / float(hb.frame - ha.frame) : 0.0f;
+}
+
 // Where cabinet hv's own truck was at hms (milliseconds), between the two
-// frames of its trace about it, and its speed (units a second) there; false
-// outside the trace.
+// frames of its trace about it, and its game speed there; false outside
+// the trace.
 bool ownAt(const std::vector<RaceFrame>& hf, long long hms, float* hx, float* hz, float* hspeed)
 {
     auto later = std::lower_bound(hf.begin(), hf.end(), hms, [](const RaceFrame& f, long long t) { return f.ms < t; });
@@ -608,7 +621,7 @@ bool ownAt(const std::vector<RaceFrame>& hf, long long hms, float* hx, float* hz
     const float w = dt > 0.0f ? float(hms - a.ms) / dt : 0.0f;
     *hx = a.own_x + (b.own_x - a.own_x) * w;
     *hz = a.own_z + (b.own_z - a.own_z) * w;
-    *hspeed = dt > 0.0f ? std::hypot(b.own_x - a.own_x, b.own_z - a.own_z) * 1000.0f / dt : 0.0f;
+    *hspeed = gameSpeed(a, b, std::hypot(b.own_x - a.own_x, b.own_z - a.own_z));
     return true;
 }
 
@@ -626,9 +639,7 @@ bool cpuAt(const std::vector<RaceFrame>& hf, size_t hc, long long hms, float* hx
     const float w = dt > 0.0f ? float(hms - a.ms) / dt : 0.0f;
     *hx = a.cpu[2 * hc] + (b.cpu[2 * hc] - a.cpu[2 * hc]) * w;
     *hz = a.cpu[2 * hc + 1] + (b.cpu[2 * hc + 1] - a.cpu[2 * hc + 1]) * w;
-    *hspeed = dt > 0.0f ? std::hypot(b.cpu[2 * hc] - a.cpu[2 * hc], b.cpu[2 * hc + 1] - a.cpu[2 * hc + 1]) *
-                              1000.0f / dt
-                        : 0.0f;
+    *hspeed = gameSpeed(a, b, std::hypot(b.cpu[2 * hc] - a.cpu[2 * hc], b.cpu[2 * hc + 1] - a.cpu[2 * hc + 1]));
     return true;
 }
 
@@ -689,7 +700,8 @@ void expectRaceInStep(const std::vector<std::string>& htraces)
         ASSERT_GT(go[v], 0) << "cabinet " << v << " never started";
     }
     EXPECT_LE(*std::max_element(go, go + 4) - *std::min_element(go, go + 4), 200) << "the starts";
-    // Half a demo truck's length, in course units.
+    // Half a demo truck's length, in course units, or a tenth of a second
+    // of the truck's game time (six of its frames), whichever is more.
     const float half_truck = 25.0f;
     bool unjudged = false;
     for (int v = 0; v < 4; ++v) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "datawriter/sprite_set.h"
@@ -43,8 +44,13 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
             shown[k] += menurig::MenuRig::near(p, cards[k]) ? 1 : 0;
         }
     };
+    testing::internal::CaptureStdout();
     EXPECT_EQ(SeqLogo(), SEQ_ID_EXIT);
     EXPECT_GT(rig.cardsChecked(), 0);
+    // The flow log says once that the logos start, not once for each.
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("logo: starts"), std::string::npos) << out;
+    EXPECT_EQ(out.find("logo: starts"), out.rfind("logo: starts")) << out;
     ASSERT_EQ(asked.size(), 3u);
     // A screen of n frames asks for the next id in its frame n + 1; the
     // frame loop takes two more frames to end one screen and start the next.

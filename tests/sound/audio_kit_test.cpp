@@ -4,6 +4,7 @@
 #include "standin/audio/adx.h"
 #include "standin/audio/adx_decoder.h"
 #include "standin/audio/audio_kit.h"
+#include "standin/audio/criau.h"
 #include "standin/audio/cue_sheet.h"
 
 namespace {
@@ -215,11 +216,17 @@ TEST(AudioKit, StatusesEndOnTheSilentOutput)
         const int id = st.load((dir / "s.adx").c_str(), false);
         se.play(h, false);
         st.play(id);
+        // A race's reverb record for the first effect slot, as on a cabinet
+        // with sound: taken without a word.
+        uint32_t reverb[28] = {};
+        ASSERT_TRUE(se.setEaxProperty(SEMGR_FX0, CRIAU_EAXREVERB_ALLPARAMETERS, reverb, sizeof reverb));
+        testing::internal::CaptureStderr();
         int frames = 0;
         for (; (se.isPlay(h, false) || st.isPlay(id)) && frames < 60; ++frames) {
             se.update();
             ADXM_ExecMain();
         }
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
         EXPECT_GE(frames, 6);  // 0.1 s, and the frame that finds the end
         EXPECT_LE(frames, 7);
     }

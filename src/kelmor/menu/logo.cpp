@@ -23,6 +23,9 @@ using namespace nsMenuSeq;
 namespace {
 
 const emSeqId l_seqs[3] = {SEQ_ID_LOGO_ORVA, SEQ_ID_LOGO_CRI, SEQ_ID_LOGO_VX};
+// The flow log's name of each of the three screens: "logo: starts" once a
+// cycle, where the logo sequence begins.
+const char* const l_names[3] = {"logo", "logo 2", "logo 3"};
 const int time_table[4] = {5, 4, 4, 6};
 const int logo_table_JP[4] = {4, 2160, 707, 2620};
 const int logo_table_US[4] = {399, 2160, 707, 2620};
@@ -216,7 +219,7 @@ emSeqId SeqLogo()
     }
     emSeqId id = SEQ_ID_EXIT;
     for (int j = 0; j < 3; ++j) {
-        id = runScreen<clLogo>("logo", [&](clLogo& hlogo) {
+        id = runScreen<clLogo>(l_names[j], [&](clLogo& hlogo) {
             clApplication::getInstance().setOnAdvSyncFlag(false);
             if (clMenuInput* in = menuInput(0)) {
                 in->setEnable(true);
