@@ -416,6 +416,7 @@ TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
         EXPECT_EQ(clock(*lt.topTime(), top, clRaceConsoleLapTime::NumberTpTime, false),
                   std::vector<int>({1, 2, 3, 5, 0, 0}));
         EXPECT_EQ(slotsOnScreen(*lt.topTime(), std::vector<int>(top, top + 6)), 6);
+        EXPECT_EQ(slotsOnScreen(*lt.topTime(), {1482}), 1) << "the best time's heading";
         matchesPicture(race, "race_time_attack");
         probed = true;
         return false;

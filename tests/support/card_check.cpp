@@ -24,10 +24,12 @@ namespace {
 // The race console's placeholders that it always fills with a UV record of
 // its sheet when it starts the animation (the console's tables of record
 // numbers): the messages, the time's heading, the time left's digits (here
-// 1 2 3) and the total time's (0).
+// 1 2 3), the total time's (0) and a lap line's fixed digits (filled as the
+// line is fixed, which is when it draws them).
 const std::map<int, int> l_console_entered = {
     {1222, 203}, {2475, 170}, {1224, 190}, {2688, 204}, {1225, 188}, {531, 292}, {224, 194},  {1724, 210},
-    {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242}};
+    {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242},
+    {1552, 242}, {1273, 242}, {1550, 242}, {1551, 242}, {1556, 242}, {1557, 242}};
 
 std::vector<PlacedCard>* l_drawn = nullptr;
 

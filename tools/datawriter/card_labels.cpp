@@ -183,6 +183,8 @@ const Label l_console_labels[] = {
     // Cells the time bar leaves out that the result panels take for headings.
     {IMAGE_ID_CONS_TIME_PART_516, "TIME"},
     {IMAGE_ID_CONS_TIME_PART_927, "PTS"},
+    // And one the time attack's best time takes for its heading.
+    {IMAGE_ID_CONS_TIME_PART_1482, "BEST"},
     // Name plates over a rival: the computer car's place.
     {IMAGE_ID_CONS_KEL_CP_1ST, "1ST"},
     {IMAGE_ID_CONS_KEL_CP_2ND, "2ND"},

@@ -35,9 +35,13 @@ const std::vector<Layout>& layouts()
         {206, 40, 40, {224, 1724, 1721, 1722}, true},
         // The total time, m ss sss: the glow layer would lie over the face.
         {245, 40, 100, {2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true},
-        {208, 56, 160, {2628, 2634, 2633, 2125, 2631, 2630, 2629, 1552, 1273, 1550, 1551, 1556, 1557, 1112, 398},
-         true},
-        {77, 40, 300, {634, 1629, 80, 1271, 1768, 1490, 308, 726, 2577, 1213, 2372, 2632}, true},
+        // A lap line: its lap number, then its time, running or fixed (the
+        // fixed digits stand where the running ones do). The lines are 30
+        // pixels apart: lower cards keep them from touching.
+        {208, 56, 160, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629, 1112, 398}, true, 32.0f, 26.0f},
+        // The stage's best time under its heading; its glow layer, as the
+        // total time's, is left out.
+        {77, 40, 300, {1482, 634, 0, 1629, 80, 0, 1271, 1768, 1490}, true},
         // The start, time-up and goal messages: no body, see l_messages.
         {152, 400, 260, {2475, 1224, 2688, 1225}, false},
         {219, 400, 260, {1222}, false},
@@ -104,6 +108,10 @@ const std::map<emRange, RangeSlots>& rangeSlots()
     static const std::vector<int> first = {1605, 2088, 58, 2583, 1152, 113, 2390, 1390, 986, 1274, 456};
     static const std::vector<int> two = {1605, 2088, 2622, 2679, 1771, 2067, 677, 2431};
     static const std::vector<int> lap = {967, 36, 519, 1400, 1580, 1697, 2367};
+    // A lap line shows the digits the console writes for its state: the
+    // running time while the lap runs, the fixed time once it is fixed.
+    static const std::vector<int> lap_run = {2628, 2634, 2633, 2125, 2631, 2630, 2629, 1112, 398};
+    static const std::vector<int> lap_fix = {2628, 1552, 1273, 1550, 1551, 1556, 1557, 1112, 398};
     static const std::map<emRange, RangeSlots> m = {
         {RANGE_TIME_LIMIT, {{224, 1721, 1722}, {}, {}}},
         {RANGE_POINT_ROW_1, {{1011}, {}, {}}},
@@ -122,6 +130,8 @@ const std::map<emRange, RangeSlots>& rangeSlots()
         {RANGE_POS_FALL_1TO2,
          {{1605, 2088, 58, 2583, 2622, 2679, 2067, 677, 1152, 113, 2390}, {58, 2583},
           {2622, 2679, 2067, 677, 1152, 113, 2390}}},
+        {RANGE_LAP_LINE_RUN, {lap_run, {}, {}}},
+        {RANGE_LAP_LINE_FIX, {lap_fix, {}, {}}},
         {RANGE_LAP_OPEN, {{967, 36, 519}, {}, {}}},
         {RANGE_LAP_CHANGE, {lap, {967, 1580}, {1400, 2367, 1697}}},
         {RANGE_LAP_FINAL, {lap, {967, 1580}, {1400, 2367, 1697}}},
@@ -138,7 +148,12 @@ int placeOf(int anime_id, int slot)
     static const std::map<int, int> position = {{928, 58}, {2421, 2583}, {1771, 2679}, {2431, 677},
                                                 {1390, 58}, {986, 2583}, {1274, 1152}, {456, 113}};
     static const std::map<int, int> lap = {{1400, 967}, {2367, 1580}};
-    const std::map<int, int>* m = anime_id == 98 ? &position : anime_id == 123 ? &lap : nullptr;
+    static const std::map<int, int> lap_line = {{1552, 2634}, {1273, 2633}, {1550, 2125},
+                                                {1551, 2631}, {1556, 2630}, {1557, 2629}};
+    const std::map<int, int>* m = anime_id == 98    ? &position
+                                  : anime_id == 123 ? &lap
+                                  : anime_id == 208 ? &lap_line
+                                                    : nullptr;
     if (m == nullptr) {
         return slot;
     }
