@@ -36,6 +36,8 @@
     X(IMAGE_ID_SEL_WAIT_CREDIT_1, 1049, "sel_wait_credit_1") \
     X(IMAGE_ID_SEL_WAIT_CREDIT_0, 1050, "sel_wait_credit_0") \
     X(IMAGE_ID_SEL_WAIT_WINDOW2, 842, "sel_wait_window2") \
+    X(IMAGE_ID_SEL_WAIT_WINDOW2_3, 2368, "sel_wait_window2_3") \
+    X(IMAGE_ID_SEL_WAIT_WINDOW2_2, 2087, "sel_wait_window2_2") \
     X(IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS, 1001, "sel_wait_credit_continue_cus") \
     X(IMAGE_ID_SEL_WAIT_CREDIT_CREDIT, 2370, "sel_wait_credit_credit") \
     X(IMAGE_ID_SEL_WAIT_MESS_C, 762, "sel_wait_mess_c") \

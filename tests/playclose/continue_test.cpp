@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datawriter/close_sprites.h"
+#include "datawriter/menu_sprites.h"
 #include "datawriter/sprite_set.h"
 #include "kelmor/device/coin.h"
 #include "kelmor/menu/menu_core.h"
@@ -123,10 +124,11 @@ TEST_F(Continue, ThePromptSaysContinueWithItsCount)
                                                 int(demodata::CLOSE_MESSAGE_Y) + 20, 512, 128,
                                                 demodata::spriteCardColor(436)));
     // Under it the request of a player with credit, and the credits it takes.
-    EXPECT_TRUE(testsupport::showsCardWithWords(shot, 384, 560, 512, 32,
+    EXPECT_TRUE(testsupport::showsCardWithWords(shot, 384, int(demodata::MENU_CREDIT_REQUEST_Y), 512, 32,
                                                 demodata::spriteCardColor(nsSpriteId::IMAGE_ID_INSERT_PART_B)));
     EXPECT_TRUE(testsupport::showsCardWithWords(
-        shot, 536, 600, 256, 64, demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS)));
+        shot, 536, int(demodata::MENU_CREDIT_ROW_Y), 192, 48,
+        demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS)));
     std::string message;
     EXPECT_TRUE(testsupport::matchesReference(shot, std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/continue.png",
                                               rig.dir() + "/got_continue.png", &message))
@@ -227,8 +229,8 @@ TEST_F(Continue, FreePlayOpensOnTheStartPromptAndTakesNoCredit)
 
 // The prompt under the message asks what the player's credit calls for:
 // START with a credit, a coin without one; beside the count the words of
-// the continue's price. The demo cards: the request 512 x 32 at (384, 560),
-// the price's words 256 x 64 at (536, 600).
+// the continue's price. The demo cards: the request 512 x 32 at x 384, the
+// price's words 192 x 48 at x 536, on the prompt's two lines.
 TEST_F(Continue, TheCreditPromptAsksForWhatTheCreditCallsFor)
 {
     struct Case {
@@ -246,9 +248,10 @@ TEST_F(Continue, TheCreditPromptAsksForWhatTheCreditCallsFor)
         EXPECT_EQ(endAt(60, 61, &shot), SEQ_ID_TEST_MODE);
         EXPECT_GT(s_rig->cardsChecked(), 0);
         ASSERT_EQ(shot.w, 1280);
-        EXPECT_TRUE(testsupport::showsCardWithWords(shot, 384, 560, 512, 32, demodata::spriteCardColor(c.request)));
+        EXPECT_TRUE(testsupport::showsCardWithWords(shot, 384, int(demodata::MENU_CREDIT_REQUEST_Y), 512, 32, demodata::spriteCardColor(c.request)));
         EXPECT_TRUE(testsupport::showsCardWithWords(
-            shot, 536, 600, 256, 64, demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS)));
+            shot, 536, int(demodata::MENU_CREDIT_ROW_Y), 192, 48,
+        demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS)));
     }
 }
 

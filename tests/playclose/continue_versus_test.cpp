@@ -97,7 +97,8 @@ protected:
         };
     }
 
-    // Runs the screen; the frame it answered in, counted from its first.
+    // Runs the screen, what it draws checked card by card; the frame it
+    // answered in, counted from its first.
     int run(emSeqId* hid)
     {
         int asked = 0;
@@ -109,7 +110,13 @@ protected:
                 asked = hframe - m_from;
             }
         };
+        s_rig->checkCards(true);
+        const int before = s_rig->frame();
         *hid = SeqVersusContinue();
+        if (s_rig->frame() > before) {
+            EXPECT_GT(s_rig->cardsChecked(), 0);
+        }
+        s_rig->checkCards(false);
         return asked;
     }
 

@@ -48,7 +48,8 @@ protected:
 };
 
 // Each stage's time-attack board, then its team-work board, over its own
-// background; the screen asks for the exit in its 1,202nd frame.
+// background, every frame's cards read right; the screen asks for the exit
+// in its 1,202nd frame.
 TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
 {
     const int background[4] = {580, 1221, 2489, 1217};
@@ -59,7 +60,10 @@ TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
         const int first = s_rig->frame() + 1;
         for (int n : {500, 1150}) s_rig->shootAt(first + n - 1, &shots[n]);
         clBackup::getInstance().getGameIo().m_adv_sound = 1;
+        s_rig->checkCards(true);
         EXPECT_EQ(SeqRanking(emStageId(stage)), SEQ_ID_EXIT);
+        EXPECT_GT(s_rig->cardsChecked(), 0);
+        s_rig->checkCards(false);
         // The board's 1,202nd run ends the fiber; the loop ends in the frame after.
         const int frames = s_rig->frame() - first + 1;
         EXPECT_GE(frames, 1202);

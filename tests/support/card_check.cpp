@@ -77,6 +77,34 @@ bool naviMarkerPair(const PlacedCard& ha, const PlacedCard& hb)
            std::fabs(ha.y1 - hb.y1) < 0.5f;
 }
 
+// A glow layer ("..._add") and the card it lights: drawn on the card's own
+// box, the player reads one card.
+bool glowOnItsCard(const PlacedCard& ha, const PlacedCard& hb)
+{
+    static const std::map<int, int> card_of = [] {
+        std::map<std::string, int> ids;
+#define KELMOR_CARD_ID(sym, id, name) ids[name] = id;
+        KELMOR_SPRITE_IMAGES(KELMOR_CARD_ID)
+#undef KELMOR_CARD_ID
+        std::map<int, int> m;
+        const std::string glow = "_add";
+        for (const auto& [name, id] : ids) {
+            auto base = name.size() > glow.size() && name.compare(name.size() - glow.size(), glow.size(), glow) == 0
+                            ? ids.find(name.substr(0, name.size() - glow.size()))
+                            : ids.end();
+            if (base != ids.end()) {
+                m[id] = base->second;
+            }
+        }
+        return m;
+    }();
+    auto lit = [](const PlacedCard& glow, const PlacedCard& card) {
+        auto at = card_of.find(glow.id);
+        return at != card_of.end() && at->second == card.id;
+    };
+    return (lit(ha, hb) || lit(hb, ha)) && ha.x0 == hb.x0 && ha.y0 == hb.y0 && ha.x1 == hb.x1 && ha.y1 == hb.y1;
+}
+
 void logPass(const clSpriteManager::clPacket_* hpackets, int hcount)
 {
     // Region ids back to global ones, in the language being drawn.
@@ -135,6 +163,10 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
     static const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
     std::map<int, int> times;
     std::set<int> refused;  // a card is named once a call
+    std::vector<bool> worded(hcards.size());
+    for (size_t i = 0; i < hcards.size(); ++i) {
+        worded[i] = cardWorded(hcards[i].id);
+    }
     int says = 0, cards = 0;
     for (size_t i = 0; i < hcards.size(); ++i) {
         const PlacedCard& a = hcards[i];
@@ -147,8 +179,8 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
         // A message may stand on a window or a plate, never be a row of
         // plain shapes the size of words.
         const bool backdrop = a.x1 - a.x0 >= 128 && a.y1 - a.y0 >= 128;
-        EXPECT_TRUE(cardWorded(a.id) || backdrop || !hmessage) << where << " is a plain shape";
-        says += cardWorded(a.id);
+        EXPECT_TRUE(worded[i] || backdrop || !hmessage) << where << " is a plain shape";
+        says += worded[i];
         // One glyph of a set (a digit, a letter, a place's ending) may come
         // from the name; any other words must be what the picture says, on
         // every screen: a name's words ("GRAND CANYON 1", a car's code on
@@ -158,15 +190,15 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
             refused.insert(a.id).second) {
             ADD_FAILURE() << where << " says its file name: " << l;
         }
-        for (size_t j = i + 1; j < hcards.size() && cardWorded(a.id); ++j) {
+        for (size_t j = i + 1; j < hcards.size() && worded[i]; ++j) {
             const PlacedCard& b = hcards[j];
-            if (!cardWorded(b.id)) {
+            if (!worded[j] || a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) {
                 continue;
             }
-            const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
             const bool placed_so =
-                (mapMarker(a.id) && mapMarker(b.id)) || naviMarkerPair(a, b) || creditOverAttractPicture(a.id, b.id);
-            EXPECT_TRUE(apart || placed_so) << where << " lies over image " << b.id;
+                (mapMarker(a.id) && mapMarker(b.id)) || naviMarkerPair(a, b) || creditOverAttractPicture(a.id, b.id) ||
+                (hdrawn && glowOnItsCard(a, b));
+            EXPECT_TRUE(placed_so) << where << " lies over image " << b.id;
         }
     }
     if (hmessage && cards > 0) {

@@ -25,7 +25,8 @@ bool cardWorded(int hid);
 // other; no card's words are its file name's, but for one glyph of a set.
 // Of an animation's frame (hdrawn false) also: no picture is placed twice.
 // Of what the batchers drew (hdrawn true), a copy drawn again on the same
-// box (a layer under its mask) counts once, and a picture may show in two
+// box (a layer under its mask) counts once, as does a card and its glow
+// layer ("..._add") on the card's own box, and a picture may show in two
 // places (a number's equal digits, a thumbnail) so long as the copies lie
 // apart. Cards the game itself stands on each other may overlap: the
 // mini-map's markers, a rival's arrow and name plate at the bottom edge, the

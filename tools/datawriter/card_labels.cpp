@@ -66,12 +66,23 @@ const Label l_menu_labels[] = {
     {IMAGE_ID_SEL_WAIT_CREDIT_CREDIT, "CREDIT TO START"},
     {IMAGE_ID_SEL_WAIT_CREDIT_CONTINUE_CUS, "CREDIT TO CONTINUE"},
     {IMAGE_ID_SEL_CONTINUE_WIN, "WINS"},
+    // A player panel: one's own shows YOU, shining through its frames, grey
+    // once the player has entered; the entry mark says what entering is on
+    // its screen.
+    {IMAGE_ID_SEL_WAIT_YOU_CUS, "YOU"},
+    {IMAGE_ID_SEL_WAIT_YOU_W1_CUS, "YOU"},
+    {IMAGE_ID_SEL_WAIT_YOU_W2_CUS, "YOU"},
+    {IMAGE_ID_SEL_WAIT_YOU_W3_CUS, "YOU"},
+    {IMAGE_ID_SEL_WAIT_GLAY_YOU, "YOU"},
+    {IMAGE_ID_SEL_WAIT_ENTRY, "ENTRY"},
+    {IMAGE_ID_SEL_WAIT_REMATCH, "REMATCH"},
+    {IMAGE_ID_SEL_WAIT_PLAY, "PLAYING"},
 };
 
 const Label l_close_labels[] = {
     {IMAGE_ID_SEL_CONTINUE_MES_A, "CONTINUE?"},
     {IMAGE_ID_SEL_CONTINUE_MES_B, "CONTINUE?"},
-    {IMAGE_ID_SEL_CONTINUE_MES_C, "CONTINUE?"},
+    {IMAGE_ID_SEL_CONTINUE_MES_C, "VERSUS MATCH"},
     {IMAGE_ID_SEL_GO_BELT, "GAME OVER"},
 };
 
@@ -199,6 +210,10 @@ const int l_plain[] = {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, I
                        IMAGE_ID_SEL_TIPS_SPARK, IMAGE_ID_SEL_RESULT_POSITION_WHEEL,
                        IMAGE_ID_SEL_RESULT_POSITION_WHEEL_2, IMAGE_ID_SEL_RESULT_POSITION_WHEEL_3,
                        IMAGE_ID_CONS_JUMP_EFF_1,
+                       // A player panel's shape is its colour; its label says whose it is.
+                       IMAGE_ID_SEL_WAIT_1P_SHAPE, IMAGE_ID_SEL_WAIT_2P_SHAPE, IMAGE_ID_SEL_WAIT_3P_SHAPE,
+                       IMAGE_ID_SEL_WAIT_4P_SHAPE, IMAGE_ID_SEL_WAIT_1P_SHAPE_ADD, IMAGE_ID_SEL_WAIT_2P_SHAPE_ADD,
+                       IMAGE_ID_SEL_WAIT_3P_SHAPE_ADD, IMAGE_ID_SEL_WAIT_4P_SHAPE_ADD,
                        // A rival's arrow is its colour.
                        IMAGE_ID_CONS_KEL_RED, IMAGE_ID_CONS_KEL_BLUE, IMAGE_ID_CONS_KEL_YELLOW,
                        IMAGE_ID_CONS_KEL_GREEN};

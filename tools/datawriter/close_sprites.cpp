@@ -64,12 +64,17 @@ bool closeAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     using namespace nsSpriteId;
     switch (anime_id) {
     case ANIME_ID_SEL_CONTINUE_CUS:
-        // The message card and, beside it, the two pieces the screen hides.
+        // The message card; above it the versus heading, between the
+        // countdown and the card, and the window round the versus panels
+        // (placed at y 623): the single continue hides both.
         frames->assign(CONTINUE_FRAMES, AnmFrame());
         for (AnmFrame& f : *frames) {
             f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_CONTINUE_MES_A), CLOSE_MESSAGE_X, CLOSE_MESSAGE_Y));
-            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_CONTINUE_MES_C), CLOSE_MESSAGE_X, 80.0f));
-            f.records.push_back(anmPlaced(region(language, 842), 32.0f, 80.0f));
+            f.records.push_back(
+                anmPlaced(region(language, IMAGE_ID_SEL_CONTINUE_MES_C), CLOSE_MESSAGE_X, 120.0f, 1.0f, 0.75f));
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_WINDOW2), MENU_PANEL_WINDOW_X,
+                                          623.0f - MENU_PANEL_HALF_H - 8.0f, MENU_PANEL_WINDOW_SCALE_X,
+                                          MENU_PANEL_WINDOW_SCALE_Y));
         }
         return true;
     case ANIME_ID_SEL_CONTINUE_BG_CUS:

@@ -199,10 +199,14 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         return true;
     }
     case ANIME_ID_SEL_WAIT_CUS:
+        // The other players' window round the panels, which the wait entry
+        // places at y 603.
         frames->assign(490, AnmFrame());
         for (AnmFrame& f : *frames) {
             f.records.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f, 120.0f, 1200.0f, 520.0f, 0x304060));
-            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_WINDOW2), 900.0f, 200.0f));
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_WINDOW2), MENU_PANEL_WINDOW_X,
+                                          603.0f - MENU_PANEL_HALF_H - 8.0f, MENU_PANEL_WINDOW_SCALE_X,
+                                          MENU_PANEL_WINDOW_SCALE_Y));
         }
         return true;
     case ANIME_ID_SEL_WAIT_CREDIT:
@@ -213,10 +217,11 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         for (size_t f = 0; f < frames->size(); ++f) {
             std::vector<AnmRecord>& r = (*frames)[f].records;
             const int request = f < 300 ? IMAGE_ID_INSERT_COIN : f < 440 ? IMAGE_ID_INSERT_MORE : IMAGE_ID_INSERT_PART_B;
-            r.push_back(anmPlaced(region(language, request), 384.0f, 560.0f));
-            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_8), 400.0f, 600.0f));
-            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_0), 464.0f, 600.0f));
-            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_CREDIT), 536.0f, 600.0f));
+            const float row = MENU_CREDIT_ROW_Y;
+            r.push_back(anmPlaced(region(language, request), 384.0f, MENU_CREDIT_REQUEST_Y));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_8), 424.0f, row, 0.75f, 0.75f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_0), 472.0f, row, 0.75f, 0.75f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_CREDIT_CREDIT), 536.0f, row, 0.75f, 0.75f));
         }
         return true;
     case ANIME_ID_SEL_CAR_PART_CAR:
@@ -232,7 +237,7 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     case ANIME_ID_SEL_WAIT_CANCEL:
         frames->assign(76, AnmFrame());
         for (AnmFrame& f : *frames) {
-            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_MESS_C), 384.0f, 360.0f));
+            f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_MESS_C), 384.0f, 372.0f));
         }
         return true;
     case ANIME_ID_SEL_CAR_SELECT_MES_WAIT:
@@ -248,26 +253,40 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         }
         return true;
     case ANIME_ID_SEL_WAIT_P_CUS: {
-        // A player panel: shape, colour overlay, the grey windows, labels,
-        // own-panel marks, the entry and playing marks and the wins number,
-        // each a placeholder the panel widgets show or replace.
-        const int shapes[] = {IMAGE_ID_SEL_WAIT_1P_SHAPE, IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2,
-                              IMAGE_ID_SEL_WAIT_GLAY_W_3, IMAGE_ID_SEL_WAIT_2P_SHAPE, IMAGE_ID_SEL_WAIT_1P_SHAPE_ADD};
-        const int texts[] = {IMAGE_ID_SEL_WAIT_2P_CUS,    IMAGE_ID_SEL_WAIT_GLAY_YOU,  IMAGE_ID_SEL_WAIT_YOU_CUS,
-                             IMAGE_ID_SEL_WAIT_YOU_W1_CUS, IMAGE_ID_SEL_WAIT_YOU_W2_CUS, IMAGE_ID_SEL_WAIT_YOU_W3_CUS,
-                             IMAGE_ID_SEL_WAIT_ENTRY,     IMAGE_ID_SEL_WAIT_2P_NAME,   IMAGE_ID_SEL_WAIT_PLAY,
-                             IMAGE_ID_SEL_CONTINUE_WIN_8_CUS, IMAGE_ID_SEL_CONTINUE_WIN_0_CUS, IMAGE_ID_SEL_CONTINUE_WIN};
-        frames->assign(190, AnmFrame());
-        for (AnmFrame& f : *frames) {
-            for (int id : shapes) {
-                f.records.push_back(anmPlaced(region(language, id), 0.0f, 0.0f));
+        // A player panel round the point the screen places it at: the grey
+        // windows under the shape, the colour overlay on it; on the shape the
+        // player's label and, on one's own panel, YOU (shining in turn until
+        // the entry rows from frame 101, then grey); in the middle the entry
+        // mark (entry rows) or the playing mark (loop rows, when the widget
+        // shows it); at the bottom the wins number and its word. The widgets
+        // show, hide or replace each placeholder.
+        const float hw = MENU_PANEL_HALF_W, hh = MENU_PANEL_HALF_H, text = 44.0f / 64.0f;
+        const int you[] = {IMAGE_ID_SEL_WAIT_YOU_CUS, IMAGE_ID_SEL_WAIT_YOU_W1_CUS, IMAGE_ID_SEL_WAIT_YOU_W2_CUS,
+                           IMAGE_ID_SEL_WAIT_YOU_W3_CUS};
+        selectFrames(frames, 190, [&](int f, std::vector<AnmRecord>& r) {
+            for (int id : {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, IMAGE_ID_SEL_WAIT_GLAY_W_3}) {
+                r.push_back(anmPlaced(region(language, id), -hw - 4.0f, -hh - 4.0f, (2.0f * hw + 8.0f) / 256.0f,
+                                      (2.0f * hh + 8.0f) / 128.0f));
             }
-            float x = 0.0f;
-            for (int id : texts) {
-                f.records.push_back(anmPlaced(region(language, id), x, 140.0f));
-                x += 20.0f;
+            for (int id : {IMAGE_ID_SEL_WAIT_1P_SHAPE, IMAGE_ID_SEL_WAIT_2P_SHAPE, IMAGE_ID_SEL_WAIT_1P_SHAPE_ADD}) {
+                r.push_back(anmPlaced(region(language, id), -hw, -hh, 2.0f * hw / 256.0f, 2.0f * hh / 128.0f));
             }
-        }
+            const float top = -hh + 6.0f;
+            for (int id : {IMAGE_ID_SEL_WAIT_2P_CUS, IMAGE_ID_SEL_WAIT_2P_NAME}) {
+                r.push_back(anmPlaced(region(language, id), -hw + 4.0f, top, text, text));
+            }
+            const int own = f >= 101 ? IMAGE_ID_SEL_WAIT_GLAY_YOU : you[(f / 8) % 4];
+            r.push_back(anmPlaced(region(language, own), hw - 92.0f, top, text, text));
+            if (f >= 101) {
+                r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_ENTRY), -64.0f, -22.0f, 1.0f, text));
+            } else if (f >= 41) {
+                r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_PLAY), -64.0f, -22.0f, 1.0f, text));
+            }
+            const float bottom = hh - 50.0f;
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_CONTINUE_WIN_8_CUS), -hw + 8.0f, bottom, text, text));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_CONTINUE_WIN_0_CUS), -hw + 52.0f, bottom, text, text));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_CONTINUE_WIN), 0.0f, bottom, text, text));
+        });
         return true;
     }
     case ANIME_ID_ATR_TITLE_PRESS_START_CUS:
@@ -290,7 +309,7 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
             r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 200.0f, 220.0f, 380.0f, 300.0f, one ? 0x40C040 : 0x305030));
             r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 700.0f, 220.0f, 380.0f, 300.0f, one ? 0x305030 : 0x40C040));
             r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_2SEL_NUMBER_1P_DUMMY), 262.0f, 330.0f));
-            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_2P_SHAPE), 762.0f, 330.0f, 1.0f, 0.5f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_2P_CUS), 762.0f, 330.0f, 2.0f, 1.0f));
         });
         return true;
     case ANIME_ID_SEL_2SEL_NUMBER_SELECT_GASPEDAL_CUS:

@@ -38,4 +38,22 @@ constexpr uint32_t MENU_LOADING_RGB = 0xF0C020;
 constexpr uint32_t MENU_LOADING_FRAME_RGB = 0x909090;
 constexpr uint32_t MENU_LOADING_STRIP_RGB = 0x404040;
 
+// The credit prompt: its request (512 x 32) at x 384, and under it the
+// credits a play needs and their words (192 x 48 at x 536), above the player
+// panels and below a result message.
+constexpr float MENU_CREDIT_REQUEST_Y = 440.0f;
+constexpr float MENU_CREDIT_ROW_Y = 476.0f;
+
+// A player panel of the wait entry and the versus continue stands around
+// the point the screen places it at: 224 x 152, so four fit side by side at
+// the screens' 236 apart. The window round the panels (image 842 for four,
+// its three- and two-panel forms the same) is the four-panel row's, 8
+// taller and wider on each side; the rows of fewer stand in its middle.
+constexpr float MENU_PANEL_HALF_W = 112.0f;
+constexpr float MENU_PANEL_HALF_H = 76.0f;
+// One side's 8 beyond a panel's edge.
+constexpr float MENU_PANEL_WINDOW_X = 286.0f - MENU_PANEL_HALF_W - 8.0f;
+constexpr float MENU_PANEL_WINDOW_SCALE_X = (994.0f - 286.0f + 2.0f * (MENU_PANEL_HALF_W + 8.0f)) / 256.0f;
+constexpr float MENU_PANEL_WINDOW_SCALE_Y = (2.0f * (MENU_PANEL_HALF_H + 8.0f)) / 128.0f;
+
 }  // namespace demodata
