@@ -203,7 +203,7 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         // places at y 603.
         frames->assign(490, AnmFrame());
         for (AnmFrame& f : *frames) {
-            f.records.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f, 120.0f, 1200.0f, 520.0f, 0x304060));
+            f.records.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f, 120.0f, 1200.0f, 576.0f, 0x304060));
             f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_WINDOW2), MENU_PANEL_WINDOW_X,
                                           603.0f - MENU_PANEL_HALF_H - 8.0f, MENU_PANEL_WINDOW_SCALE_X,
                                           MENU_PANEL_WINDOW_SCALE_Y));
