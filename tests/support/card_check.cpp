@@ -31,7 +31,8 @@ const std::map<int, int> l_console_entered = {
     {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242},
     {1552, 242}, {1273, 242}, {1550, 242}, {1551, 242}, {1556, 242}, {1557, 242}};
 
-std::vector<PlacedCard>* l_drawn = nullptr;
+// Every live recorder's cards (a test may record while its rig checks).
+std::vector<std::vector<PlacedCard>*> l_drawn;
 
 // The mini-map's car markers: each stands where its car is on the map, the
 // later drawn on top, so two cars side by side show overlapping markers.
@@ -127,7 +128,9 @@ void logPass(const clSpriteManager::clPacket_* hpackets, int hcount)
             c.x1 = std::max(c.x1, v.x);
             c.y1 = std::max(c.y1, v.y);
         }
-        l_drawn->push_back(c);
+        for (std::vector<PlacedCard>* log : l_drawn) {
+            log->push_back(c);
+        }
     }
 }
 
@@ -214,21 +217,22 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
 
 DrawnCards::DrawnCards()
 {
-    l_drawn = new std::vector<PlacedCard>;
+    l_drawn.push_back(&m_cards);
     clSpriteManager::setDrawLog(logPass);
 }
 
 DrawnCards::~DrawnCards()
 {
-    clSpriteManager::setDrawLog(nullptr);
-    delete l_drawn;
-    l_drawn = nullptr;
+    l_drawn.erase(std::find(l_drawn.begin(), l_drawn.end(), &m_cards));
+    if (l_drawn.empty()) {
+        clSpriteManager::setDrawLog(nullptr);
+    }
 }
 
 std::vector<PlacedCard> DrawnCards::take()
 {
     std::vector<PlacedCard> out;
-    out.swap(*l_drawn);
+    out.swap(m_cards);
     return out;
 }
 

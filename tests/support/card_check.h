@@ -35,8 +35,8 @@ bool cardWorded(int hid);
 int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere,
                          bool hdrawn = false);
 
-// Records the cards every sprite batcher draws, while it lives (one at a
-// time): what the screens really show.
+// Records the cards every sprite batcher draws, while it lives: what the
+// screens really show. Recorders may overlap; each sees every card.
 class DrawnCards {
 public:
     DrawnCards();
@@ -46,6 +46,9 @@ public:
 
     // The cards drawn since the last take, in the order drawn.
     std::vector<PlacedCard> take();
+
+private:
+    std::vector<PlacedCard> m_cards;
 };
 
 }  // namespace testsupport
