@@ -78,15 +78,42 @@ bool naviMarkerPair(const PlacedCard& ha, const PlacedCard& hb)
            std::fabs(ha.y1 - hb.y1) < 0.5f;
 }
 
+// Catalogue names by image id.
+const std::map<int, std::string>& names()
+{
+    static const std::map<int, std::string> m = [] {
+        std::map<int, std::string> n;
+#define KELMOR_CARD_NAME(sym, id, name) n[id] = name;
+        KELMOR_SPRITE_IMAGES(KELMOR_CARD_NAME)
+#undef KELMOR_CARD_NAME
+        return n;
+    }();
+    return m;
+}
+
+bool named(int hid, const std::string& hprefix)
+{
+    auto at = names().find(hid);
+    return at != names().end() && at->second.compare(0, hprefix.size(), hprefix) == 0;
+}
+
+// The ending rolls its names over the replay race, whose console's layer is
+// blended in under them.
+bool rollOverReplayConsole(int ha, int hb)
+{
+    return (named(ha, "sel_ending_name_") && named(hb, "cons_")) ||
+           (named(hb, "sel_ending_name_") && named(ha, "cons_"));
+}
+
 // A glow layer ("..._add") and the card it lights: drawn on the card's own
 // box, the player reads one card.
 bool glowOnItsCard(const PlacedCard& ha, const PlacedCard& hb)
 {
     static const std::map<int, int> card_of = [] {
         std::map<std::string, int> ids;
-#define KELMOR_CARD_ID(sym, id, name) ids[name] = id;
-        KELMOR_SPRITE_IMAGES(KELMOR_CARD_ID)
-#undef KELMOR_CARD_ID
+        for (const auto& [id, name] : names()) {
+            ids[name] = id;
+        }
         std::map<int, int> m;
         const std::string glow = "_add";
         for (const auto& [name, id] : ids) {
@@ -200,7 +227,7 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
             }
             const bool placed_so =
                 (mapMarker(a.id) && mapMarker(b.id)) || naviMarkerPair(a, b) || creditOverAttractPicture(a.id, b.id) ||
-                (hdrawn && glowOnItsCard(a, b));
+                (hdrawn && (glowOnItsCard(a, b) || rollOverReplayConsole(a.id, b.id)));
             EXPECT_TRUE(placed_so) << where << " lies over image " << b.id;
         }
     }

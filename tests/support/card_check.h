@@ -30,8 +30,8 @@ bool cardWorded(int hid);
 // places (a number's equal digits, a thumbnail) so long as the copies lie
 // apart. Cards the game itself stands on each other may overlap: the
 // mini-map's markers, a rival's arrow and name plate at the bottom edge, the
-// credit line over an attract screen's whole-screen picture. The demo cards
-// seen.
+// credit line over an attract screen's whole-screen picture, the ending's
+// roll over the replay race's console. The demo cards seen.
 int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere,
                          bool hdrawn = false);
 

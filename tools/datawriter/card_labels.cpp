@@ -79,6 +79,22 @@ const Label l_menu_labels[] = {
     {IMAGE_ID_SEL_WAIT_PLAY, "PLAYING"},
 };
 
+// The message screen's notices (the race set-up's seat notices, the start-up
+// and the first menu message) and the loading screen's seat notice.
+const Label l_notice_labels[] = {
+    {IMAGE_ID_SEL_ERROR_MESSAGE, "PLEASE WAIT A MOMENT"},
+    {IMAGE_ID_SEL_ERROR_STARTUP_01, "STARTING UP\nPLEASE WAIT"},
+    {IMAGE_ID_CONS_MOTION_STOP, "THE SEAT'S MOTION IS STOPPED"},
+    {IMAGE_ID_CONS_MOTION_RESUME, "THE SEAT'S MOTION RESUMES"},
+    {IMAGE_ID_CONS_NOTICE_CHECK, "CHECKING THE SEAT"},
+    {IMAGE_ID_CONS_NOTICE_HOLD, "HOLD ON TO THE WHEEL"},
+    {IMAGE_ID_CONS_NOTICE_WAIT, "PLEASE WAIT"},
+    {IMAGE_ID_CONS_NOTICE_BELT, "FASTEN YOUR SEAT BELT"},
+    {IMAGE_ID_CONS_NOTICE_FLOOR, "KEEP YOUR FEET ON THE FLOOR"},
+    {IMAGE_ID_CONS_NOTICE_SEAT, "SIT WELL BACK IN YOUR SEAT"},
+    {IMAGE_ID_SEL_PL_MESSAGE_SEAT, "THE SEAT MOVES\nSIT WELL BACK IN YOUR SEAT"},
+};
+
 const Label l_close_labels[] = {
     {IMAGE_ID_SEL_CONTINUE_MES_A, "CONTINUE?"},
     {IMAGE_ID_SEL_CONTINUE_MES_B, "CONTINUE?"},
@@ -299,6 +315,7 @@ const char* handLabel(int global_id)
         add(l_attract_labels);
         add(l_menu_labels);
         add(l_close_labels);
+        add(l_notice_labels);
         add(l_navi_labels);
         add(l_car_labels);
         add(l_stage_labels);
@@ -403,7 +420,9 @@ bool isPlainCard(int global_id)
 
 bool isNameLabel(int global_id)
 {
-    return tableLabel(global_id) == nullptr && cardLabel(global_id) != nullptr;
+    const std::string* name = nameOf(global_id);
+    return tableLabel(global_id) == nullptr && cardLabel(global_id) != nullptr &&
+           (name == nullptr || rollLabel(*name).empty());
 }
 
 const char* cardLabel(int global_id)
