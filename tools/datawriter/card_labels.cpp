@@ -134,10 +134,14 @@ const Label l_car_labels[] = {
     {IMAGE_ID_SEL_CAR_NAME_2_Q3B_CUS, "Q3B"},
 };
 
-// The stage select: each stage's pictures and map stand for the stage; its
+// The stage select: each stage's name, pictures and map stand for the stage; its
 // length is the lap along the course's centre line as the course compiler
 // measures it (ten world units a metre), in kilometres and in miles.
 const Label l_stage_labels[] = {
+    {IMAGE_ID_SEL_STAGE_NAME_L_CAN, "GRAND CANYON"},
+    {IMAGE_ID_SEL_STAGE_NAME_L_JUN, "JUNGLE MOUNTAIN"},
+    {IMAGE_ID_SEL_STAGE_NAME_L_VAL, "ICE SNOW"},
+    {IMAGE_ID_SEL_STAGE_NAME_L_HIL, "FACTORY"},
     {IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, "GRAND CANYON"},
     {IMAGE_ID_SEL_STAGE_IMAGE_CAN_2, "GRAND CANYON"},
     {IMAGE_ID_SEL_STAGE_IMAGE_CAN_3, "GRAND CANYON"},
