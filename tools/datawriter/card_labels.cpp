@@ -224,12 +224,51 @@ const Label l_console_labels[] = {
     {IMAGE_ID_CONS_KEL_CP_5TH, "5TH"},
 };
 
+// The unison result: the comment line's heading until the team's comment
+// takes its place, one comment of three for each band of team work (A 100%,
+// B 90s, C 80s, D 70s, E 60s, F 50s, G 20% to 49%, H below); the time
+// attack's mark of a place on the board, and its glow.
+const Label l_result_labels[] = {
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT, "TEAM WORK"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_A1, "PERFECT TEAM WORK!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_A2, "TWO DRIVERS, ONE MIND!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_A3, "IN PERFECT STEP!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_B1, "GREAT TEAM WORK!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_B2, "ALMOST PERFECT!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_B3, "A REAL TEAM!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_C1, "FINE TEAM WORK"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_C2, "WELL MATCHED"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_C3, "GOOD PARTNERS"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_D1, "GOOD TEAM WORK"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_D2, "NICE DRIVING TOGETHER"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_D3, "GETTING THERE"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_E1, "NOT BAD"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_E2, "KEEP IN STEP"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_E3, "WATCH YOUR PARTNER"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_F1, "HALF IN STEP"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_F2, "TURN TOGETHER"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_F3, "TALK TO EACH OTHER"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_G1, "OUT OF STEP"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_G2, "PULLING APART"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_G3, "TRY TO AGREE"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_H1, "NO TEAM WORK"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_H2, "EACH ON THEIR OWN"},
+    {IMAGE_ID_SEL_RESULT_TA_RANK_IN, "RANK IN"},
+    {IMAGE_ID_SEL_RESULT_TA_RANK_IN_ADD, "RANK IN"},
+};
+
 // Frames, plates, glows and sparks the name does not give away.
 const int l_plain[] = {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, IMAGE_ID_SEL_WAIT_GLAY_W_3,
                        IMAGE_ID_SEL_CAR_EFF_Q1_CUS, IMAGE_ID_SEL_CAR_EFF_Q2_CUS, IMAGE_ID_SEL_CAR_EFF_Q3_CUS,
                        IMAGE_ID_SEL_TIPS_SPARK, IMAGE_ID_SEL_RESULT_POSITION_WHEEL,
                        IMAGE_ID_SEL_RESULT_POSITION_WHEEL_2, IMAGE_ID_SEL_RESULT_POSITION_WHEEL_3,
                        IMAGE_ID_CONS_JUMP_EFF_1,
+                       // The name entry's dial body and its arrows: the letters are the font's.
+                       IMAGE_ID_SEL_NAME_DIAL, IMAGE_ID_SEL_NAME_ARROW,
+                       // A member's wheel icon in unison: it turns with the wheel.
+                       IMAGE_ID_COS_HANDLE_1_MDX_CUS,
+                       // The team-work graph and its back.
+                       IMAGE_ID_SEL_RESULT_CHEM_GRAPH_R, IMAGE_ID_SEL_RESULT_CHEM_GRAPH_R_B,
                        // A player panel's shape is its colour; its label says whose it is.
                        IMAGE_ID_SEL_WAIT_1P_SHAPE, IMAGE_ID_SEL_WAIT_2P_SHAPE, IMAGE_ID_SEL_WAIT_3P_SHAPE,
                        IMAGE_ID_SEL_WAIT_4P_SHAPE, IMAGE_ID_SEL_WAIT_1P_SHAPE_ADD, IMAGE_ID_SEL_WAIT_2P_SHAPE_ADD,
@@ -325,6 +364,7 @@ const char* handLabel(int global_id)
         add(l_stage_labels);
         add(l_tips_labels);
         add(l_console_labels);
+        add(l_result_labels);
         return t;
     }();
     auto at = m.find(global_id);
