@@ -300,7 +300,9 @@ void clApplication::electServer_()
     int elected = net.isConnect(candidate)
                       ? candidate
                       : (clGameIoPort::get() != nullptr ? clGameIoPort::get()->getActiveMachineId() : 0);
-    if (elected != net.getGameNetServerId()) {
+    // Without a game net there is no server to move (and nothing to log
+    // every frame).
+    if (net.getGameNet() != nullptr && elected != net.getGameNetServerId()) {
         net.setServerId(elected);
         std::fprintf(stderr, "link: the server is now cabinet %d\n", elected);
     }

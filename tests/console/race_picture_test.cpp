@@ -185,6 +185,22 @@ protected:
         }
         return seen;
     }
+    // What keeps the time in the animation's drawn frame from reading with
+    // its colon and its point (hslots: minutes, tens and units of seconds,
+    // tenths; digit cards 32 x hh); empty when it does.
+    static std::string timeMiss(const clConsoleAnimObj& hobj, const int* hslots, int hh)
+    {
+        float ax = 0, ay = 0, x[4], y[4];
+        hobj.anime().getPosition(&ax, &ay);
+        for (int i = 0; i < 4; ++i) {
+            if (!demodata::consoleSlotPlace(hobj.getAnimId(), hobj.anime().getDrawFrame(), hslots[i], &x[i], &y[i])) {
+                return "slot " + std::to_string(hslots[i]) + " not drawn";
+            }
+            x[i] += ax;
+        }
+        return testsupport::timeSeparatorsMiss(testsupport::readBackBuffer(kWidth, kHeight), int(x[0]) + 32, int(x[1]),
+                                               int(x[2]) + 32, int(x[3]), int(x[1]), 32, int(ay + y[1]), hh);
+    }
     // The frame's body colour at the animation's frame marker.
     static bool markerShows(const clConsoleAnimObj& hobj)
     {
@@ -417,6 +433,10 @@ TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
                   std::vector<int>({1, 2, 3, 5, 0, 0}));
         EXPECT_EQ(slotsOnScreen(*lt.topTime(), std::vector<int>(top, top + 6)), 6);
         EXPECT_EQ(slotsOnScreen(*lt.topTime(), {1482}), 1) << "the best time's heading";
+        // Each time reads m:ss.sss.
+        EXPECT_EQ(timeMiss(lt.totalTime(), clRaceConsoleLapTime::SLOT_TOTAL, 32), "") << "total time";
+        EXPECT_EQ(timeMiss(*lt.zoneTime(0), run_slots, 26), "") << "running lap";
+        EXPECT_EQ(timeMiss(*lt.topTime(), top, 32), "") << "best time";
         matchesPicture(race, "race_time_attack");
         probed = true;
         return false;

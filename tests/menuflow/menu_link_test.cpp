@@ -289,7 +289,8 @@ TEST_F(MenuLink, StageSelectWaitsForAPeerStillChoosing)
 
 // Both enter and race each other; a refusal before a second member plays
 // alone; a cabinet that never entered asks for a longer timer with its coin
-// and returns to the title once no room waits.
+// and returns to the title once no room waits. Every frame's cards read
+// right.
 void MenuLink::waitEntry(const WaitCase& c, int hnet)
 {
     // The peer's room gives up at this frame of the screen.
@@ -338,7 +339,10 @@ void MenuLink::waitEntry(const WaitCase& c, int hnet)
         s_rig->key(from + 200, XK_F2);
     }
     std::string said;
+    s_rig->checkCards(true);
     const emSeqId got = menuflowtest::runMenuScreen(GAME_MODE_NO, [&] { return SeqWaitEntry(c.entered); }, &said);
+    EXPECT_GT(s_rig->cardsChecked(), 0) << "no frame of the screen read";
+    s_rig->checkCards(false);
     const int took = s_rig->frame() - from;
     EXPECT_EQ(got, c.id);
     EXPECT_EQ(said.find("did not answer"), std::string::npos) << said;

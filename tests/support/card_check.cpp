@@ -31,7 +31,8 @@ const std::map<int, int> l_console_entered = {
     {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242},
     {1552, 242}, {1273, 242}, {1550, 242}, {1551, 242}, {1556, 242}, {1557, 242}};
 
-std::vector<PlacedCard>* l_drawn = nullptr;
+// Every live recorder's cards (a test may record while its rig checks).
+std::vector<std::vector<PlacedCard>*> l_drawn;
 
 // The mini-map's car markers: each stands where its car is on the map, the
 // later drawn on top, so two cars side by side show overlapping markers.
@@ -77,15 +78,42 @@ bool naviMarkerPair(const PlacedCard& ha, const PlacedCard& hb)
            std::fabs(ha.y1 - hb.y1) < 0.5f;
 }
 
+// Catalogue names by image id.
+const std::map<int, std::string>& names()
+{
+    static const std::map<int, std::string> m = [] {
+        std::map<int, std::string> n;
+#define KELMOR_CARD_NAME(sym, id, name) n[id] = name;
+        KELMOR_SPRITE_IMAGES(KELMOR_CARD_NAME)
+#undef KELMOR_CARD_NAME
+        return n;
+    }();
+    return m;
+}
+
+bool named(int hid, const std::string& hprefix)
+{
+    auto at = names().find(hid);
+    return at != names().end() && at->second.compare(0, hprefix.size(), hprefix) == 0;
+}
+
+// The ending rolls its names over the replay race, whose console's layer is
+// blended in under them.
+bool rollOverReplayConsole(int ha, int hb)
+{
+    return (named(ha, "sel_ending_name_") && named(hb, "cons_")) ||
+           (named(hb, "sel_ending_name_") && named(ha, "cons_"));
+}
+
 // A glow layer ("..._add") and the card it lights: drawn on the card's own
 // box, the player reads one card.
 bool glowOnItsCard(const PlacedCard& ha, const PlacedCard& hb)
 {
     static const std::map<int, int> card_of = [] {
         std::map<std::string, int> ids;
-#define KELMOR_CARD_ID(sym, id, name) ids[name] = id;
-        KELMOR_SPRITE_IMAGES(KELMOR_CARD_ID)
-#undef KELMOR_CARD_ID
+        for (const auto& [id, name] : names()) {
+            ids[name] = id;
+        }
         std::map<int, int> m;
         const std::string glow = "_add";
         for (const auto& [name, id] : ids) {
@@ -127,7 +155,9 @@ void logPass(const clSpriteManager::clPacket_* hpackets, int hcount)
             c.x1 = std::max(c.x1, v.x);
             c.y1 = std::max(c.y1, v.y);
         }
-        l_drawn->push_back(c);
+        for (std::vector<PlacedCard>* log : l_drawn) {
+            log->push_back(c);
+        }
     }
 }
 
@@ -197,7 +227,7 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
             }
             const bool placed_so =
                 (mapMarker(a.id) && mapMarker(b.id)) || naviMarkerPair(a, b) || creditOverAttractPicture(a.id, b.id) ||
-                (hdrawn && glowOnItsCard(a, b));
+                (hdrawn && (glowOnItsCard(a, b) || rollOverReplayConsole(a.id, b.id)));
             EXPECT_TRUE(placed_so) << where << " lies over image " << b.id;
         }
     }
@@ -214,21 +244,22 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
 
 DrawnCards::DrawnCards()
 {
-    l_drawn = new std::vector<PlacedCard>;
+    l_drawn.push_back(&m_cards);
     clSpriteManager::setDrawLog(logPass);
 }
 
 DrawnCards::~DrawnCards()
 {
-    clSpriteManager::setDrawLog(nullptr);
-    delete l_drawn;
-    l_drawn = nullptr;
+    l_drawn.erase(std::find(l_drawn.begin(), l_drawn.end(), &m_cards));
+    if (l_drawn.empty()) {
+        clSpriteManager::setDrawLog(nullptr);
+    }
 }
 
 std::vector<PlacedCard> DrawnCards::take()
 {
     std::vector<PlacedCard> out;
-    out.swap(*l_drawn);
+    out.swap(m_cards);
     return out;
 }
 

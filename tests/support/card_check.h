@@ -30,13 +30,13 @@ bool cardWorded(int hid);
 // places (a number's equal digits, a thumbnail) so long as the copies lie
 // apart. Cards the game itself stands on each other may overlap: the
 // mini-map's markers, a rival's arrow and name plate at the bottom edge, the
-// credit line over an attract screen's whole-screen picture. The demo cards
-// seen.
+// credit line over an attract screen's whole-screen picture, the ending's
+// roll over the replay race's console. The demo cards seen.
 int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere,
                          bool hdrawn = false);
 
-// Records the cards every sprite batcher draws, while it lives (one at a
-// time): what the screens really show.
+// Records the cards every sprite batcher draws, while it lives: what the
+// screens really show. Recorders may overlap; each sees every card.
 class DrawnCards {
 public:
     DrawnCards();
@@ -46,6 +46,9 @@ public:
 
     // The cards drawn since the last take, in the order drawn.
     std::vector<PlacedCard> take();
+
+private:
+    std::vector<PlacedCard> m_cards;
 };
 
 }  // namespace testsupport

@@ -1,8 +1,8 @@
 #pragma once
 
 // One menu rig for a whole GoogleTest suite: the window and the frame's GL
-// state are made once, and each case starts with no frame callback and its
-// frames drawn into one pixel.
+// state are made once, and each case starts with no frame callback, its
+// frames drawn into one pixel and every frame's cards checked (checkCards).
 #include <gtest/gtest.h>
 
 #include "service/application.h"
@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(s_rig->error(), "");
         s_rig->onFrame = nullptr;
         s_rig->forgetFrames();
-        s_rig->checkCards(false);
+        s_rig->checkCards(true);
     }
     void TearDown() override
     {

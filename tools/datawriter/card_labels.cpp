@@ -79,6 +79,22 @@ const Label l_menu_labels[] = {
     {IMAGE_ID_SEL_WAIT_PLAY, "PLAYING"},
 };
 
+// The message screen's notices (the race set-up's seat notices, the start-up
+// and the first menu message) and the loading screen's seat notice.
+const Label l_notice_labels[] = {
+    {IMAGE_ID_SEL_ERROR_MESSAGE, "PLEASE WAIT A MOMENT"},
+    {IMAGE_ID_SEL_ERROR_STARTUP_01, "STARTING UP\nPLEASE WAIT"},
+    {IMAGE_ID_CONS_MOTION_STOP, "THE SEAT'S MOTION IS STOPPED"},
+    {IMAGE_ID_CONS_MOTION_RESUME, "THE SEAT'S MOTION RESUMES"},
+    {IMAGE_ID_CONS_NOTICE_CHECK, "CHECKING THE SEAT"},
+    {IMAGE_ID_CONS_NOTICE_HOLD, "HOLD ON TO THE WHEEL"},
+    {IMAGE_ID_CONS_NOTICE_WAIT, "PLEASE WAIT"},
+    {IMAGE_ID_CONS_NOTICE_BELT, "FASTEN YOUR SEAT BELT"},
+    {IMAGE_ID_CONS_NOTICE_FLOOR, "KEEP YOUR FEET ON THE FLOOR"},
+    {IMAGE_ID_CONS_NOTICE_SEAT, "SIT WELL BACK IN YOUR SEAT"},
+    {IMAGE_ID_SEL_PL_MESSAGE_SEAT, "THE SEAT MOVES\nSIT WELL BACK IN YOUR SEAT"},
+};
+
 const Label l_close_labels[] = {
     {IMAGE_ID_SEL_CONTINUE_MES_A, "CONTINUE?"},
     {IMAGE_ID_SEL_CONTINUE_MES_B, "CONTINUE?"},
@@ -118,10 +134,14 @@ const Label l_car_labels[] = {
     {IMAGE_ID_SEL_CAR_NAME_2_Q3B_CUS, "Q3B"},
 };
 
-// The stage select: each stage's pictures and map stand for the stage; its
+// The stage select: each stage's name, pictures and map stand for the stage; its
 // length is the lap along the course's centre line as the course compiler
 // measures it (ten world units a metre), in kilometres and in miles.
 const Label l_stage_labels[] = {
+    {IMAGE_ID_SEL_STAGE_NAME_L_CAN, "GRAND CANYON"},
+    {IMAGE_ID_SEL_STAGE_NAME_L_JUN, "JUNGLE MOUNTAIN"},
+    {IMAGE_ID_SEL_STAGE_NAME_L_VAL, "ICE SNOW"},
+    {IMAGE_ID_SEL_STAGE_NAME_L_HIL, "FACTORY"},
     {IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, "GRAND CANYON"},
     {IMAGE_ID_SEL_STAGE_IMAGE_CAN_2, "GRAND CANYON"},
     {IMAGE_ID_SEL_STAGE_IMAGE_CAN_3, "GRAND CANYON"},
@@ -204,12 +224,51 @@ const Label l_console_labels[] = {
     {IMAGE_ID_CONS_KEL_CP_5TH, "5TH"},
 };
 
+// The unison result: the comment line's heading until the team's comment
+// takes its place, one comment of three for each band of team work (A 100%,
+// B 90s, C 80s, D 70s, E 60s, F 50s, G 20% to 49%, H below); the time
+// attack's mark of a place on the board, and its glow.
+const Label l_result_labels[] = {
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT, "TEAM WORK"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_A1, "PERFECT TEAM WORK!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_A2, "TWO DRIVERS, ONE MIND!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_A3, "IN PERFECT STEP!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_B1, "GREAT TEAM WORK!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_B2, "ALMOST PERFECT!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_B3, "A REAL TEAM!"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_C1, "FINE TEAM WORK"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_C2, "WELL MATCHED"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_C3, "GOOD PARTNERS"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_D1, "GOOD TEAM WORK"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_D2, "NICE DRIVING TOGETHER"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_D3, "GETTING THERE"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_E1, "NOT BAD"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_E2, "KEEP IN STEP"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_E3, "WATCH YOUR PARTNER"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_F1, "HALF IN STEP"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_F2, "TURN TOGETHER"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_F3, "TALK TO EACH OTHER"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_G1, "OUT OF STEP"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_G2, "PULLING APART"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_G3, "TRY TO AGREE"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_H1, "NO TEAM WORK"},
+    {IMAGE_ID_SEL_RESULT_CHEM_COMMENT_H2, "EACH ON THEIR OWN"},
+    {IMAGE_ID_SEL_RESULT_TA_RANK_IN, "RANK IN"},
+    {IMAGE_ID_SEL_RESULT_TA_RANK_IN_ADD, "RANK IN"},
+};
+
 // Frames, plates, glows and sparks the name does not give away.
 const int l_plain[] = {IMAGE_ID_SEL_WAIT_GLAY_W_1, IMAGE_ID_SEL_WAIT_GLAY_W_2, IMAGE_ID_SEL_WAIT_GLAY_W_3,
                        IMAGE_ID_SEL_CAR_EFF_Q1_CUS, IMAGE_ID_SEL_CAR_EFF_Q2_CUS, IMAGE_ID_SEL_CAR_EFF_Q3_CUS,
                        IMAGE_ID_SEL_TIPS_SPARK, IMAGE_ID_SEL_RESULT_POSITION_WHEEL,
                        IMAGE_ID_SEL_RESULT_POSITION_WHEEL_2, IMAGE_ID_SEL_RESULT_POSITION_WHEEL_3,
                        IMAGE_ID_CONS_JUMP_EFF_1,
+                       // The name entry's dial body and its arrows: the letters are the font's.
+                       IMAGE_ID_SEL_NAME_DIAL, IMAGE_ID_SEL_NAME_ARROW,
+                       // A member's wheel icon in unison: it turns with the wheel.
+                       IMAGE_ID_COS_HANDLE_1_MDX_CUS,
+                       // The team-work graph and its back.
+                       IMAGE_ID_SEL_RESULT_CHEM_GRAPH_R, IMAGE_ID_SEL_RESULT_CHEM_GRAPH_R_B,
                        // A player panel's shape is its colour; its label says whose it is.
                        IMAGE_ID_SEL_WAIT_1P_SHAPE, IMAGE_ID_SEL_WAIT_2P_SHAPE, IMAGE_ID_SEL_WAIT_3P_SHAPE,
                        IMAGE_ID_SEL_WAIT_4P_SHAPE, IMAGE_ID_SEL_WAIT_1P_SHAPE_ADD, IMAGE_ID_SEL_WAIT_2P_SHAPE_ADD,
@@ -299,11 +358,13 @@ const char* handLabel(int global_id)
         add(l_attract_labels);
         add(l_menu_labels);
         add(l_close_labels);
+        add(l_notice_labels);
         add(l_navi_labels);
         add(l_car_labels);
         add(l_stage_labels);
         add(l_tips_labels);
         add(l_console_labels);
+        add(l_result_labels);
         return t;
     }();
     auto at = m.find(global_id);
@@ -403,7 +464,9 @@ bool isPlainCard(int global_id)
 
 bool isNameLabel(int global_id)
 {
-    return tableLabel(global_id) == nullptr && cardLabel(global_id) != nullptr;
+    const std::string* name = nameOf(global_id);
+    return tableLabel(global_id) == nullptr && cardLabel(global_id) != nullptr &&
+           (name == nullptr || rollLabel(*name).empty());
 }
 
 const char* cardLabel(int global_id)

@@ -10,7 +10,7 @@ namespace demodata {
 // The card's words, or null for a card that is a plain shape.
 const char* cardLabel(int global_id);
 // True when the card's words are made from its catalogue name, not given by
-// a table of what the picture says.
+// a table of what the picture says (the ending's roll is a table).
 bool isNameLabel(int global_id);
 // A frame, plate or bar that only decorates: its colour, no words, no id.
 bool isPlainCard(int global_id);

@@ -23,6 +23,8 @@ struct Layout {
     bool body;
     // The size each slot is drawn at: words wider than a digit get room.
     float card_w = 32.0f, card_h = 32.0f;
+    // A time's gaps (indices into slots) that hold its colon and its point.
+    int colon_at = -1, point_at = -1;
 };
 
 // Bodies sit so that each part shows apart from the others once the parts'
@@ -34,14 +36,14 @@ const std::vector<Layout>& layouts()
         // glow pieces are left out: the body stands for them.
         {206, 40, 40, {224, 1724, 1721, 1722}, true},
         // The total time, m ss sss: the glow layer would lie over the face.
-        {245, 40, 100, {2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true},
+        {245, 40, 100, {2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true, 32.0f, 32.0f, 1, 4},
         // A lap line: its lap number, then its time, running or fixed (the
         // fixed digits stand where the running ones do). The lines are 30
         // pixels apart: lower cards keep them from touching.
-        {208, 56, 160, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629, 1112, 398}, true, 32.0f, 26.0f},
+        {208, 56, 160, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629, 1112, 398}, true, 32.0f, 26.0f, 3, 6},
         // The stage's best time under its heading; its glow layer, as the
         // total time's, is left out.
-        {77, 40, 300, {1482, 634, 0, 1629, 80, 0, 1271, 1768, 1490}, true},
+        {77, 40, 300, {1482, 634, 0, 1629, 80, 0, 1271, 1768, 1490}, true, 32.0f, 32.0f, 2, 5},
         // The start, time-up and goal messages: no body, see l_messages.
         {152, 400, 260, {2475, 1224, 2688, 1225}, false},
         {219, 400, 260, {1222}, false},
@@ -294,6 +296,41 @@ const float SLOT_PITCH = 36.0f;
 const float BODY_H = 40.0f;
 const float MASK = 64.0f;  // the white mask's quad size
 
+// Whether frame f draws a slot at the place of the layout's slot i.
+bool drawsPlace(const Layout& l, int f, size_t i)
+{
+    for (int slot : allSlots(l)) {
+        float x, y;
+        if (placeOf(l.id, slot) == l.slots[i] && consoleSlotPlace(l.id, f, slot, &x, &y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A time's colon and point in the gaps left for them, while the digits after
+// them are drawn: black dots of the mask where a digit card's 5 x 7 glyph
+// (from 41 % to 83 % of its height) has a colon's or a point's. Drawn after
+// the frame marker, with the same texture, they take no draw of their own.
+void timeMarks(const Layout& l, int f, int mask, std::vector<AnmRecord>* out)
+{
+    const float top = l.y + 4.0f + 0.41f * l.card_h, row = 0.06f * l.card_h;
+    const std::pair<int, std::vector<std::pair<int, int>>> marks[] = {{l.colon_at, {{1, 3}, {4, 6}}},
+                                                                      {l.point_at, {{5, 7}}}};
+    for (const auto& [gap, dots] : marks) {
+        if (gap < 0 || !drawsPlace(l, f, size_t(gap) + 1)) {
+            continue;
+        }
+        const float x = l.x + 4.0f + (l.card_w + SLOT_PITCH - SLOT) * float(gap) + l.card_w / 2.0f - row;
+        for (const auto& [first, end] : dots) {
+            AnmRecord dot = anmPlaced(mask, x, top + row * float(first), 2.0f * row / MASK,
+                                      row * float(end - first) / MASK);
+            dot.factor[0] = dot.factor[1] = dot.factor[2] = 0;
+            out->push_back(dot);
+        }
+    }
+}
+
 }  // namespace
 
 const char* consoleCardLabel(int global_id)
@@ -420,6 +457,7 @@ std::vector<AnmFrame> consoleAnime(int anime_id, int language)
         float mx, my;
         consoleFrameMarker(anime_id, f, &mx, &my);
         out.push_back(anmPlaced(mask, mx, my, 4.0f / MASK, 4.0f / MASK));
+        timeMarks(*l, f, mask, &out);
     }
     return frames;
 }

@@ -203,7 +203,7 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         // places at y 603.
         frames->assign(490, AnmFrame());
         for (AnmFrame& f : *frames) {
-            f.records.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f, 120.0f, 1200.0f, 520.0f, 0x304060));
+            f.records.push_back(plate(language, IMAGE_ID_WHITE_MASK, 40.0f, 120.0f, 1200.0f, 576.0f, 0x304060));
             f.records.push_back(anmPlaced(region(language, IMAGE_ID_SEL_WAIT_WINDOW2), MENU_PANEL_WINDOW_X,
                                           603.0f - MENU_PANEL_HALF_H - 8.0f, MENU_PANEL_WINDOW_SCALE_X,
                                           MENU_PANEL_WINDOW_SCALE_Y));
@@ -415,11 +415,15 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         });
         return true;
     case ANIME_ID_SEL_STAGE_SELECT_IMAGE_B:
-        // The three pictures of a stage.
-        selectFrames(frames, 880, [&](int, std::vector<AnmRecord>& r) {
-            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_1), 60.0f, 120.0f));
-            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_2), 60.0f, 260.0f));
-            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_3), 60.0f, 400.0f));
+        // The three pictures of a stage. The screen plays this for the
+        // incoming stage and the outgoing one at once: while the incoming
+        // slides (frames 271-290) the outgoing rests in the column, so the
+        // incoming comes in beside it, clear of the outgoing data at x 700.
+        selectFrames(frames, 880, [&](int f, std::vector<AnmRecord>& r) {
+            const float x = inAny(f, {{271, 20}}) ? 340.0f + 5.0f * float(290 - f) : 60.0f;
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_1), x, 120.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_2), x, 260.0f));
+            r.push_back(anmPlaced(region(language, IMAGE_ID_SEL_STAGE_IMAGE_JUN_3), x, 400.0f));
         });
         return true;
     case ANIME_ID_SEL_STAGE_SELECT_IMAGE_CUS:

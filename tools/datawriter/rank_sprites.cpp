@@ -178,8 +178,10 @@ void frameFrames(int anime_id, int language, std::vector<AnmFrame>* frames)
         auto& r = (*frames)[size_t(f)].records;
         const float x = ENTRY_LEFT_X;
         r.push_back(at(language, IMAGE_ID_SEL_NAME_PANEL, x, 200.0f, 1.0f, 1.0f, alpha));
-        r.push_back(at(language, IMAGE_ID_SEL_NAME_MODE_TA, x + 16.0f, 212.0f, 1.0f, 1.0f, alpha));
-        r.push_back(at(language, 2302, x + 256.0f, 212.0f, 1.0f, 1.0f, alpha));
+        // The mode's name and "enter your name" side by side on the panel's
+        // top line, a little narrowed so that they keep apart.
+        r.push_back(at(language, IMAGE_ID_SEL_NAME_MODE_TA, x + 8.0f, 212.0f, 0.9375f, 1.0f, alpha));
+        r.push_back(at(language, 2302, x + 264.0f, 212.0f, 0.9375f, 1.0f, alpha));
         r.push_back(at(language, IMAGE_ID_SEL_NAME_MEDAL_1, x + 16.0f, 280.0f, 0.75f, 0.75f, alpha));
         r.push_back(at(language, IMAGE_ID_SEL_NAME_RANK_3, x + 128.0f, 284.0f, 1.0f, 1.0f, alpha));
         r.push_back(at(language, IMAGE_ID_SEL_NAME_RANK_2, x + 192.0f, 284.0f, 1.0f, 1.0f, alpha));
@@ -247,8 +249,10 @@ void dialFrames(int anime_id, int language, std::vector<AnmFrame>* frames)
         case ANIME_ID_SEL_NAME_DIAL_L_ARROW:
         case ANIME_ID_SEL_NAME_DIAL_R_ARROW: {
             const float bob = f >= 120 && f < 240 ? float((f / 8) % 2) * 6.0f : 0.0f;
-            r.push_back(at(language, IMAGE_ID_SEL_NAME_ARROW, x0 - 64.0f - bob, DIAL_Y + 32.0f, 1.0f, 1.0f, alpha));
-            r.push_back(at(language, IMAGE_ID_SEL_NAME_ARROW, x0 + 512.0f + bob, DIAL_Y + 32.0f, -1.0f, 1.0f, alpha));
+            // At three quarters, so that the right one stays on the screen
+            // beside the right dial; mirrored, it reaches left of its place.
+            r.push_back(at(language, IMAGE_ID_SEL_NAME_ARROW, x0 - 48.0f - bob, DIAL_Y + 40.0f, 0.75f, 0.75f, alpha));
+            r.push_back(at(language, IMAGE_ID_SEL_NAME_ARROW, x0 + 560.0f + bob, DIAL_Y + 40.0f, -0.75f, 0.75f, alpha));
             break;
         }
         case ANIME_ID_SEL_NAME_DIAL_L_MASK2:

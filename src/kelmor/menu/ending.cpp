@@ -169,10 +169,12 @@ void clEnding::clPimpl::draw()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     clSpriteManager* batch = clGraphics::getInstance().getSpriteManager(clGraphics::SPRITE_PRW_0);
     if (_bFirstDraw) {
-        // Handed once at the origin, so every name's texture is loaded before it rolls in.
-        for (auto& e : m_name_tbl) {
-            e->setPosition(0.0f, 0.0f, 0.0f);
-            batch->entry(*e);
+        // Handed once, so every name's texture is loaded before it rolls in;
+        // below the screen, where the roll starts: at the origin all of them
+        // would flash on top of each other for a frame.
+        for (int i = 0; i < NAME_NUM; ++i) {
+            m_name_tbl[i]->setPosition(600.0f, 900.0f + m_shift_y[i], 0.0f);
+            batch->entry(*m_name_tbl[i]);
         }
         _bFirstDraw = false;
     }
