@@ -540,7 +540,9 @@ TEST(Game, ACoinedTimeAttackLeavesItsNameOnTheAttractRankingAlsoAfterARestart)
     ASSERT_TRUE(cab.reaches("game over: starts", 1, 120)) << game.log();
     EXPECT_TRUE(cab.shows("play-game-over", drawn));
     ASSERT_TRUE(cab.reaches("game over: ended with sequence id", 1, 300)) << game.log();
-    ASSERT_TRUE(cab.reaches("logo: starts", logos + 1, 120)) << game.log();
+    // The attract screens before the logo take 100 s of a slow sanitized
+    // game's wall time when the machine is busy.
+    ASSERT_TRUE(cab.reaches("logo: starts", logos + 1, 300)) << game.log();
     EXPECT_TRUE(cab.shows("play-logo", drawn));
     EXPECT_FALSE(linkErrorShown(game.log())) << game.log();
     EXPECT_EQ(game.logCount("a single cabinet plays without it"), 1u) << game.log();
