@@ -59,7 +59,8 @@ bool clNetwork::readIpList(const std::string& path, std::array<std::string, 4>* 
         const size_t end = line.find_last_not_of(" \t\r");
         const std::string text = line.substr(start, end - start + 1);
         in_addr a{};
-        if (n >= 4 || inet_pton(AF_INET, text.c_str(), &a) != 1) {
+        // inet_pton stops at a NUL: the bytes after one would pass unread.
+        if (n >= 4 || text.find('\0') != std::string::npos || inet_pton(AF_INET, text.c_str(), &a) != 1) {
             std::fprintf(stderr, "link: address list \"%s\": \"%s\" is not one of four addresses\n",
                          path.c_str(), LogText(text).c_str());
             return false;

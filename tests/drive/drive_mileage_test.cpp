@@ -152,6 +152,22 @@ TEST(DriveMileage, ModelsThatBreakTheConventionsAreRefused)
     EXPECT_FALSE(clDriveMileage(static_cast<nsKelmorGameDef::emStageId>(-1)).isInitialized());
 }
 
+// A gate's name comes from the model file: it reaches the log escaped, so a
+// garbled name cannot write control bytes to the operator's terminal.
+TEST(DriveMileage, AGateNameIsLoggedEscaped)
+{
+    testsupport::TempDir dir;
+    demodata::Model m = demodata::mileageModel(ringGates(4, kR));
+    m.nodeNames[2] = m.nodeNames[3] = "mileage\x1b]0;owned\x07";
+    std::string file = writeModel(dir / "garbled", m);
+    testing::internal::CaptureStderr();
+    clDriveMileage mileage(nsKelmorGameDef::STAGE_ID_FACTORY, file.c_str());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(mileage.isInitialized());
+    EXPECT_NE(said.find("two gates named mileage\\x1B]0;owned\\x07"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+}
+
 // A gate holding a NaN or infinite value, or gates so far apart that a length
 // overflows, would give every car a NaN mileage: the model is refused, with
 // its name.

@@ -117,8 +117,13 @@ namespace {
 // waits (it leaves its pid in its root) and a stand-in backup tool.
 class LinkLauncherRun {
 public:
-    LinkLauncherRun(const std::string& hdir, int hcabinets) : m_dir(hdir), m_cabinets(hcabinets)
+    // hroots: the roots folder as given to the launcher, relative to hdir
+    // (empty: hdir/roots, given whole); hignore_term: the games ignore TERM,
+    // as a hung game would.
+    LinkLauncherRun(const std::string& hdir, int hcabinets, const std::string& hroots = "", bool hignore_term = false)
+        : m_dir(hdir), m_cabinets(hcabinets), m_roots(hdir + "/" + (hroots.empty() ? "roots" : hroots))
     {
+        const std::string roots = hroots.empty() ? m_roots : hroots;
         // The data folder: a configuration with the cabinet's screen.
         std::filesystem::create_directories(hdir + "/data-kelmor/config");
         std::ofstream(hdir + "/data-kelmor/config/kernel.nut") << "SCREEN_XSIZE <- 1280\nSCREEN_YSIZE <- 768\n"
@@ -129,9 +134,12 @@ public:
         std::ofstream(hdir + "/game") << "#!/bin/sh\n"
                                          "{ echo \"$KELMOR_WINDOW_POSITION\"; tr '\\n' ' ' < data-kelmor/config/kernel.nut;"
                                          " [ -d data-global ] && echo data; } > \"$KELMOR_ROOT/game.seen\"\n"
-                                         "echo $$ > \"$KELMOR_ROOT/game.pid\"\nexec sleep 600\n";
+                                         "echo $PPID > \"$KELMOR_ROOT/cabinet.pid\"\n"
+                                      << (hignore_term ? "trap '' TERM\n" : "")
+                                      << "echo $$ > \"$KELMOR_ROOT/game.pid\"\nexec sleep 600\n";
         chmod((hdir + "/game").c_str(), 0755);
-        std::ofstream(hdir + "/tool") << "#!/bin/sh\nexit 0\n";
+        // The backup tool notes what it writes, and writes it.
+        std::ofstream(hdir + "/tool") << "#!/bin/sh\necho \"$*\" >> \"" << hdir << "/tool.log\"\n: > \"$2\"\n";
         chmod((hdir + "/tool").c_str(), 0755);
         const std::string script = std::string(testsupport::sourceDir()) + "/scripts/kelmor-link";
         const std::string n = std::to_string(hcabinets);
@@ -144,7 +152,9 @@ public:
             sigprocmask(SIG_SETMASK, &none, nullptr);
             signal(SIGINT, SIG_DFL);
             signal(SIGTERM, SIG_DFL);
-            if (chdir(hdir.c_str()) != 0 || setenv("KELMOR_LINK_ROOTS", (hdir + "/roots").c_str(), 1) != 0) {
+            // In a process group of its own, as a terminal's foreground job.
+            setpgid(0, 0);
+            if (chdir(hdir.c_str()) != 0 || setenv("KELMOR_LINK_ROOTS", roots.c_str(), 1) != 0) {
                 _exit(126);
             }
             const int null = open("/dev/null", O_WRONLY);
@@ -159,6 +169,9 @@ public:
         for (pid_t g : m_games) {
             kill(g, SIGKILL);
         }
+        for (pid_t c : m_launchers) {
+            kill(c, SIGKILL);
+        }
         if (m_pid > 0 && !m_ended) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
@@ -170,12 +183,15 @@ public:
     {
         for (int tries = 0; tries < 6000; ++tries) {
             m_games.clear();
+            m_launchers.clear();
             for (int i = 0; i < m_cabinets; ++i) {
-                std::ifstream in(m_dir + "/roots/" + std::to_string(m_cabinets) + "-cabinets/cab" +
-                                 std::to_string(i) + "/game.pid");
+                std::ifstream in(CabinetRoot(i) + "/game.pid");
+                std::ifstream launcher(CabinetRoot(i) + "/cabinet.pid");
                 pid_t p = 0;
-                if (in >> p && p > 0) {
+                pid_t l = 0;
+                if (in >> p && p > 0 && launcher >> l && l > 0) {
                     m_games.push_back(p);
+                    m_launchers.push_back(l);
                 }
             }
             if (int(m_games.size()) == m_cabinets) {
@@ -198,13 +214,31 @@ public:
     // What cabinet hcabinet's game noted.
     std::string Seen(int hcabinet) const
     {
-        std::ifstream in(m_dir + "/roots/" + std::to_string(m_cabinets) + "-cabinets/cab" + std::to_string(hcabinet) +
-                         "/game.seen");
+        std::ifstream in(CabinetRoot(hcabinet) + "/game.seen");
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
     const std::vector<pid_t>& Games() const { return m_games; }
+    // The cabinets' launcher shells (each game's parent).
+    const std::vector<pid_t>& Launchers() const { return m_launchers; }
+    std::string CabinetRoot(int hcabinet) const
+    {
+        return m_roots + "/" + std::to_string(m_cabinets) + "-cabinets/cab" + std::to_string(hcabinet);
+    }
+    // Every game and every cabinet's launcher has ended.
+    ::testing::AssertionResult AllEnded() const
+    {
+        for (size_t i = 0; i < m_games.size(); ++i) {
+            if (Running(m_games[i])) {
+                return ::testing::AssertionFailure() << "cabinet " << i << "'s game still runs";
+            }
+            if (Running(m_launchers[i])) {
+                return ::testing::AssertionFailure() << "cabinet " << i << "'s launcher still runs";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     // Gone, or a zombie nobody reaped yet.
     static bool Running(pid_t hpid)
@@ -221,53 +255,97 @@ public:
 private:
     std::string m_dir;
     int m_cabinets;
+    std::string m_roots;
     pid_t m_pid = -1;
     bool m_ended = false;
     std::vector<pid_t> m_games;
+    std::vector<pid_t> m_launchers;
 };
 
 }  // namespace
 
-// TERM or INT to the launcher, or the end of any one cabinet, stops every
-// cabinet's game; the launcher ends with the signal's code or the ended
-// cabinet's.
+// TERM to the launcher, INT to its foreground group (a terminal's Ctrl-C), or
+// the end of any one cabinet, stops every cabinet's game and launcher; the
+// launcher ends with the signal's code or the ended cabinet's. A relative
+// roots folder is the launcher's, not each cabinet's data folder.
 TEST(LinkLauncher, StopsEveryCabinetOnTermOrIntOrWhenOneCabinetEnds)
 {
     struct Case {
         const char* name;
         int cabinets;
-        int signal;    // to the launcher; 0: TERM to one cabinet's game
+        const char* roots;  // relative to the launcher's folder; empty: a whole path
+        int signal;    // 0: TERM to one cabinet's game
+        bool group;    // to the launcher's process group, else to its pid
         int cabinet;   // whose game ends
         int status;
     };
     const Case cases[] = {
-        {"TERM to the launcher", 2, SIGTERM, -1, 128 + SIGTERM},
-        {"INT to the launcher", 4, SIGINT, -1, 128 + SIGINT},
-        {"the last cabinet ends", 3, 0, 2, 128 + SIGTERM},
-        {"the first cabinet ends", 2, 0, 0, 128 + SIGTERM},
+        {"TERM to the launcher", 2, "", SIGTERM, false, -1, 128 + SIGTERM},
+        {"Ctrl-C", 4, "", SIGINT, true, -1, 128 + SIGINT},
+        {"the last cabinet ends", 3, "rel", 0, false, 2, 128 + SIGTERM},
+        {"the first cabinet ends", 2, "", 0, false, 0, 128 + SIGTERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir dir;
-        LinkLauncherRun run(dir.path(), c.cabinets);
+        LinkLauncherRun run(dir.path(), c.cabinets, c.roots);
         ASSERT_GT(run.Launcher(), 0);
         ASSERT_TRUE(run.WaitForGames()) << "every cabinet's game starts";
         // Each window half the screen, in its own quarter of a 1360 x 768 desktop.
         const char* const places[4] = {"0,0", "680,0", "0,384", "680,384"};
+        std::string images;
         for (int i = 0; i < c.cabinets; ++i) {
             EXPECT_EQ(run.Seen(i), std::string(places[i]) +
                                        "\nSCREEN_XSIZE <- 640 SCREEN_YSIZE <- 384 MAIN_SCREEN_XSIZE <- 480 "
                                        "MAIN_SCREEN_YSIZE <- 288 FONT_XSIZE <- 16 data\n")
                 << "cabinet " << i;
+            const std::string n = std::to_string(i);
+            images += "write " + run.CabinetRoot(i) + "/var/lib/kelmor/standin/sram.bin center=0x8000 "
+                      "accel=0x1000:0xEF00 brake=0x1000:0xEF00 link=" + n + " machines=" +
+                      std::to_string(c.cabinets) + " color=" + n + "\ncredit " + run.CabinetRoot(i) +
+                      "/var/lib/kelmor/standin/eeprom.bin service=0\n";
         }
-        if (c.signal != 0) {
-            kill(run.Launcher(), c.signal);
-        } else {
+        // One backup image a cabinet, with its link: none written again by
+        // the cabinet's own launcher.
+        std::ifstream tools(dir.path() + "/tool.log");
+        std::stringstream written;
+        written << tools.rdbuf();
+        EXPECT_EQ(written.str(), images);
+        if (c.signal == 0) {
             kill(run.Games()[size_t(c.cabinet)], SIGTERM);
+        } else {
+            kill(c.group ? -run.Launcher() : run.Launcher(), c.signal);
         }
         EXPECT_EQ(run.Wait(), c.status);
-        for (size_t i = 0; i < run.Games().size(); ++i) {
-            EXPECT_FALSE(LinkLauncherRun::Running(run.Games()[i])) << "cabinet " << i << "'s game still runs";
+        EXPECT_TRUE(run.AllEnded());
+    }
+}
+
+// Games that ignore TERM are killed after the grace; Ctrl-C pressed again
+// while the launcher waits kills them at once instead of starting the grace
+// anew.
+TEST(LinkLauncher, KillsGamesThatIgnoreTermAndASecondCtrlCKillsAtOnce)
+{
+    const int grace_s = 10;
+    for (int presses : {1, 3}) {
+        SCOPED_TRACE(std::to_string(presses) + " presses");
+        testsupport::TempDir dir;
+        LinkLauncherRun run(dir.path(), 2, "", true);
+        ASSERT_GT(run.Launcher(), 0);
+        ASSERT_TRUE(run.WaitForGames()) << "every cabinet's game starts";
+        kill(-run.Launcher(), SIGINT);
+        auto last = std::chrono::steady_clock::now();
+        for (int i = 1; i < presses; ++i) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            kill(-run.Launcher(), SIGINT);
+            last = std::chrono::steady_clock::now();
+        }
+        EXPECT_EQ(run.Wait(), 128 + SIGINT);
+        const auto after_last = std::chrono::steady_clock::now() - last;
+        EXPECT_TRUE(run.AllEnded());
+        if (presses > 1) {
+            // Well inside the grace the first press started.
+            EXPECT_LT(after_last, std::chrono::seconds(grace_s / 2));
         }
     }
 }

@@ -136,12 +136,14 @@ TEST_F(NetboxNetwork, SiteAddressListIsCheckedBeforeTheLinkStarts)
 {
     struct Case {
         const char* name;
-        const char* text;  // null: no file
+        std::string text;  // empty: no file
         bool good;
     };
+    using namespace std::string_literals;
     const Case cases[] = {
         {"four hosts of one /24", "# cabinets\n127.39.31.1\n127.39.31.2\n\n127.39.31.3\n127.39.31.4\n", true},
-        {"no file", nullptr, false},
+        {"no file", "", false},
+        {"a NUL inside an address", "127.39.31.1\n127.39.31.2\n127.39.31.3\0junk\n127.39.31.4\n"s, false},
         {"three addresses", "127.39.31.1\n127.39.31.2\n127.39.31.3\n", false},
         {"five addresses", "127.39.31.1\n127.39.31.2\n127.39.31.3\n127.39.31.4\n127.39.31.5\n", false},
         {"not an address", "127.39.31.1\n127.39.31.2\nhost; rm -rf /\n127.39.31.4\n", false},
@@ -154,7 +156,7 @@ TEST_F(NetboxNetwork, SiteAddressListIsCheckedBeforeTheLinkStarts)
         for (int total : {2, 1}) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << total << " cabinets");
             std::filesystem::remove_all(m_dir / "etc");
-            if (c.text != nullptr) {
+            if (!c.text.empty()) {
                 writeList(c.text);
             }
             m_host.addresses.clear();

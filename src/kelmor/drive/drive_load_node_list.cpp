@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log_text.h"
 #include "kelmor/drive/drive_mesh.h"
 #include "nn/nnnode.h"
 #include "service/csv_load.h"
@@ -142,7 +143,7 @@ void clDriveLoadNodeList::clPimpl::build_(const char* hmodel_file, const char* h
         const float* t = m_mesh->getNodeTranslation(k);
         if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) {
             std::fprintf(stderr, "%s: node %s holds a value that is not a finite number\n", hmodel_file,
-                         nameOf(k).c_str());
+                         LogText(nameOf(k)).c_str());
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/log_text.h"
 #include "kelmor/drive/drive_plane_shape.h"
 #include "kernel/app_system.h"
 #include "kernel/sq_object.h"
@@ -88,7 +89,7 @@ bool clDrive::nut_loadNextPlaneOrder_(const char* hfile)
         nut.call(0, "ss", "getNextPlaneListSize", name.c_str()); nut.finish();
         int m = nut.get<int>("NEXT_PLANE_LIST_SIZE");
         if (m < 0 || m > MAX_SCRIPT_LIST) {
-            std::fprintf(stderr, "%s: plane %s has %d followers; it gets none\n", hfile, name.c_str(), m);
+            std::fprintf(stderr, "%s: plane %s has %d followers; it gets none\n", hfile, LogText(name).c_str(), m);
             m = 0;
         }
         std::vector<std::string>& next = m_nut_plane_name_list[name];
@@ -121,7 +122,7 @@ bool clDrive::load_(const char* hfile)
     for (int i = 0; i < m_mesh_num; ++i) {
         if (m_mesh->getMesh(i).m_num_vertex < 4) {
             std::fprintf(stderr, "%s: route plane %s has under four corners; the stage has no route\n", name.c_str(),
-                         nodes.getPlaneName(i).c_str());
+                         LogText(nodes.getPlaneName(i)).c_str());
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "base/log_text.h"
 #include "kelmor/drive/drive_plane_shape.h"
 #include "nn/nnnode.h"
 
@@ -84,7 +85,7 @@ void clDriveMileage::build_(const char* hmodel_file)
             continue;
         }
         if (!gates.emplace(name, count).second) {
-            std::fprintf(stderr, "%s: two gates named %s\n", hmodel_file, name);
+            std::fprintf(stderr, "%s: two gates named %s\n", hmodel_file, LogText(name).c_str());
             return;
         }
         ++count;
@@ -98,12 +99,12 @@ void clDriveMileage::build_(const char* hmodel_file)
     for (const auto& g : gates) {
         const clDriveMesh::clMesh& mesh = m_mesh->getMesh(g.second);
         if (mesh.m_triangle_type != NNE_PRIM_TRIANGLE_STRIP || mesh.m_num_vertex < 4) {
-            std::fprintf(stderr, "%s: gate %s is not a strip of four vertices\n", hmodel_file, g.first.c_str());
+            std::fprintf(stderr, "%s: gate %s is not a strip of four vertices\n", hmodel_file, LogText(g.first).c_str());
             return;
         }
         if (!buildPlane_(mesh, &planes[i++])) {
             std::fprintf(stderr, "%s: gate %s holds a value that is not a finite number\n", hmodel_file,
-                         g.first.c_str());
+                         LogText(g.first).c_str());
             return;
         }
     }
