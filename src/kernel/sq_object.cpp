@@ -57,6 +57,17 @@ clSQObject::clSQObject(const char* hfile, int hstack_size) : clSQObject(hstack_s
     load(hfile);
 }
 
+clSQObject::clSQObject(const char* hfile, int hstack_size, emQuiet) : clSQObject(hstack_size)
+{
+    m_quiet = true;
+    load(hfile);
+}
+
+const char* clSQObject::errorText() const
+{
+    return m_object != nullptr ? sq_getlasterrormessage(m_object) : "";
+}
+
 clSQObject::clSQObject(int hstack_size)
 {
     m_object = sq_open(hstack_size);
@@ -93,7 +104,7 @@ bool clSQObject::load(const char* hfile)
     std::string compiled(hfile);
     compiled.back() = 'c';
     const char* run = isFile(compiled) ? compiled.c_str() : hfile;
-    m_error = SQ_FAILED(sqstd_dofile(m_object, run, SQFalse, SQTrue));
+    m_error = SQ_FAILED(sqstd_dofile(m_object, run, SQFalse, m_quiet ? SQFalse : SQTrue));
     return true;
 }
 

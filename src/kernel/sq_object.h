@@ -9,6 +9,10 @@
 class clSQObject {
 public:
     clSQObject(const char* hfile, int hstack_size);
+    // A script read often, whose caller says its failure once: the failure
+    // is kept for errorText(), not logged.
+    enum emQuiet { QUIET };
+    clSQObject(const char* hfile, int hstack_size, emQuiet);
     explicit clSQObject(int hstack_size);
     ~clSQObject();
     clSQObject(const clSQObject&) = delete;
@@ -17,6 +21,8 @@ public:
     bool load(const char* hfile);
     bool addOpen(const char* hfile);
     bool isError() const { return m_error; }
+    // The last failure's message ("file:line: message"), empty without one.
+    const char* errorText() const;
 
     // Reads root-table slot hsymbol as T (bool, int, float, const char*); a
     // missing slot or one that does not convert yields false, 0, 0.0 or "".
@@ -43,6 +49,7 @@ private:
     HSQUIRRELVM m_object = nullptr;
     bool m_open = false;
     bool m_error = false;
+    bool m_quiet = false;
     const char* m_function_name = nullptr;
     int m_top = 0;
     int m_push_counter = 0;

@@ -94,9 +94,6 @@ void clView::make()
     }
     m_fov_angle = angle;
     m_projection_matrix = projection;
-    if (fov_good) {
-        m_said = 0;  // sound again: a later fault is worth saying again
-    }
 }
 
 void clView::sayOnce_(unsigned hcause)

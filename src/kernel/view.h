@@ -85,8 +85,9 @@ public:
 
 private:
     enum : unsigned { REFUSED_FOV = 1, REFUSED_PROJECTION = 2 };
-    // Says a refused setting once until the view is sound again, not once a
-    // frame while a camera keeps setting it.
+    // Says each cause of a refused setting once in the view's life: a camera
+    // that sets it every frame, or a bad and a good angle in turn, says it
+    // once, not once a frame or once a change.
     void sayOnce_(unsigned hcause);
 
     // The angle of the last projection made: a field of view outside

@@ -30,6 +30,9 @@ uint32_t be32(const uint8_t* p)
 const int kLoopFieldsV3 = 0x18;
 const int kLoopFieldsV4 = 0x24;
 const int kHeadBytes = kLoopFieldsV4 + 16;
+// A block holds 32 samples of one channel in 18 bytes: a scale, then 4 bits a sample.
+const int kBlockBytes = 18;
+const int kBlockFrames = 32;
 // Each pass of a loop starts the decoder again: a loop shorter than this is
 // damage, not music, and would stall the mixing.
 const int64_t kMinLoopFrames = 1024;
@@ -63,8 +66,8 @@ void clAdxDecoder::close()
     m_rate = m_channels = 0;
     m_total = m_given = 0;
     m_loop_start = m_loop_end = 0;
-    m_loop_note.clear();
-    m_loop_said = false;
+    m_note.clear();
+    m_note_said = false;
     m_name.clear();
     m_end = false;
     m_pending.clear();
@@ -158,12 +161,27 @@ bool clAdxDecoder::open_(std::string* error)
         return false;
     }
     m_total = be32(head + 12);
-    // The loop, when the header holds one: the header ends where the audio
-    // starts, two bytes past the copyright offset.
+    // The header ends where the audio starts, two bytes past the copyright
+    // offset. A file cut short holds fewer whole blocks than its header's
+    // samples: the sound ends with its data, and that is said whether it
+    // loops or not.
     const int header_end = ((head[2] << 8) | head[3]) + 4;
+    const int64_t bytes = seek_(this, 0, AVSEEK_SIZE);
+    const int64_t present =
+        bytes > header_end ? (bytes - header_end) / (kBlockBytes * channels) * kBlockFrames : 0;
+    std::string cut;
+    if (bytes >= 0 && present < m_total) {
+        cut = "its data ends at sample " + std::to_string(present) + ", before the " + std::to_string(m_total) +
+              " its header gives";
+        m_total = present;
+    }
+    // The loop, when the header holds one.
     const int fields = head[0x12] == 3 ? kLoopFieldsV3 : (head[0x12] == 4 ? kLoopFieldsV4 : 0);
     if (fields > 0 && header_end >= fields + 16 && got >= fields + 16 && be32(head + fields) != 0) {
         setLoop_(be32(head + fields + 4), be32(head + fields + 12));
+    }
+    if (!cut.empty()) {
+        m_note = cut + (m_note.empty() ? (m_loop_end > 0 ? loopsOver_() : std::string()) : "; " + m_note);
     }
     if (seek_(this, 0, SEEK_SET) != 0) {
         *error = "cannot rewind";
@@ -288,7 +306,7 @@ void clAdxDecoder::setLoop_(int64_t hstart, int64_t hend)
     m_loop_start = hstart;
     m_loop_end = hend >= kMinLoopFrames ? hend : 0;
     if (note[0] != '\0') {
-        m_loop_note = std::string(note) + loopsOver_();
+        m_note = std::string(note) + loopsOver_();
     }
 }
 
@@ -309,16 +327,16 @@ void clAdxDecoder::dataEndsEarly_()
         m_loop_start = 0;
     }
     m_loop_end = m_given >= kMinLoopFrames ? m_given : 0;
-    m_loop_note = "its data ends at sample " + std::to_string(m_given) + ", before its loop's end at " +
-                  std::to_string(end) + loopsOver_();
-    sayLoop_();
+    m_note = "its data ends at sample " + std::to_string(m_given) + ", before its loop's end at " +
+             std::to_string(end) + loopsOver_();
+    sayNote_();
 }
 
-void clAdxDecoder::sayLoop_()
+void clAdxDecoder::sayNote_()
 {
-    if (!m_loop_said && !m_loop_note.empty()) {
-        m_loop_said = true;
-        std::fprintf(stderr, "audio kit: stream %s: %s\n", m_name.c_str(), m_loop_note.c_str());
+    if (!m_note_said && !m_note.empty()) {
+        m_note_said = true;
+        std::fprintf(stderr, "audio kit: stream %s: %s\n", m_name.c_str(), m_note.c_str());
     }
 }
 
@@ -327,7 +345,7 @@ int clAdxDecoder::read(float* out, int n)
     if (m_codec == nullptr) {
         return 0;
     }
-    sayLoop_();
+    sayNote_();
     int done = 0;
     while (done < n) {
         if (m_pending_pos >= m_pending.size() && m_loop_end > 0 && m_given >= m_loop_end && !loopBack_()) {
@@ -360,7 +378,7 @@ bool clAdxDecoder::rewind()
     const uint8_t* mem = m_mem;
     const size_t mem_size = m_mem_size;
     std::string name = m_name;
-    const bool said = m_loop_said;
+    const bool said = m_note_said;
     if (file != nullptr) {
         std::rewind(file);
     }
@@ -374,7 +392,7 @@ bool clAdxDecoder::rewind()
         close();
         return false;
     }
-    m_loop_said = said;
+    m_note_said = said;
     return true;
 }
 
@@ -409,7 +427,7 @@ bool clAdxDecoder::decodeAll(const uint8_t* data, size_t size, std::vector<float
     }
     // A cue loops by its sheet's word, not its wave's.
     d.m_loop_end = 0;
-    d.m_loop_note.clear();
+    d.m_note.clear();
     mono->clear();
     float block[2 * 1024];
     for (;;) {

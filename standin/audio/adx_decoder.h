@@ -17,8 +17,9 @@ struct AVFrame;
 // and a loop meets itself without a gap. A header with a loop plays on from
 // the loop's end to its start, for ever. A loop that ends past the sound or
 // past the data present closes over the data there; one under 1024 frames,
-// which would stall the mixing, gives way to the whole sound: either is said
-// once, naming the file.
+// which would stall the mixing, gives way to the whole sound. Data shorter
+// than the header's samples ends the sound there, looped or not. Each is
+// said once, naming the file.
 class clAdxDecoder {
 public:
     clAdxDecoder() = default;
@@ -52,7 +53,7 @@ private:
     void setLoop_(int64_t hstart, int64_t hend);
     std::string loopsOver_() const;
     void dataEndsEarly_();
-    void sayLoop_();
+    void sayNote_();
 
     FILE* m_file = nullptr;
     const uint8_t* m_mem = nullptr;
@@ -71,8 +72,8 @@ private:
     int64_t m_given = 0;  // frames handed out since the start
     int64_t m_loop_start = 0, m_loop_end = 0;  // the loop in use; no loop when the end is 0
     std::string m_name;                        // for messages
-    std::string m_loop_note;                   // what was wrong with the loop, said once
-    bool m_loop_said = false;
+    std::string m_note;                        // what was wrong with the header, said once
+    bool m_note_said = false;
     bool m_end = false;
     std::vector<float> m_pending;
     size_t m_pending_pos = 0;

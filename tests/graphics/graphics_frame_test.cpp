@@ -130,8 +130,8 @@ TEST_F(GraphicsFrame, ViewsRebuildTheirProjectionOnlyWhenAProjectionSettingChang
 }
 
 // A field of view outside (0, 180) degrees would turn the picture over or
-// shrink it to a point: the view keeps its last good angle, says so once a
-// cause, and says it again after a good one.
+// shrink it to a point: the view keeps its last good angle and says so once
+// a cause, however often a good one comes between.
 TEST_F(GraphicsFrame, ViewsKeepTheirLastGoodAngleForAFieldOfViewOutsideAHalfTurn)
 {
     // cot(30 degrees), from 60 degrees truncated to 10922 angle units.
@@ -167,16 +167,22 @@ TEST_F(GraphicsFrame, ViewsKeepTheirLastGoodAngleForAFieldOfViewOutsideAHalfTurn
         v.setAspect(2.0f);
         v.make();
         upright(v, v.getAspect());
-        // A good angle again, then the same fault: said again.
-        v.setFov(60.0f);
-        v.make();
+        // A bad and a good angle in turn, frame after frame: nothing more.
         ::testing::internal::CaptureStderr();
-        v.setFov(fov);
-        v.make();
+        for (int frame = 0; frame < 600; ++frame) {
+            v.setFov(frame % 2 == 0 ? 60.0f : fov);
+            v.make();
+            upright(v, v.getAspect());
+        }
         said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("field of view"), std::string::npos) << said;
-        upright(v, v.getAspect());
+        EXPECT_EQ(said, "");
     }
+    // A view that never said it still does: the cause is each view's own.
+    clView fresh;
+    ::testing::internal::CaptureStderr();
+    fresh.setFov(-5.0f);
+    fresh.make();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("field of view"), std::string::npos);
     // The edges inside stay: an angle just under a half turn is no fault.
     clView wide;
     ::testing::internal::CaptureStderr();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -147,13 +148,17 @@ TEST_F(GhostTest, ForeignFilesAtTheGhostPathsAreRefusedByName)
 
 // A bit flipped in a stored ghost time: a time no run could have is refused,
 // the race runs without that ghost, and the next finished run is saved.
+// However the records look, no more is left out of the run than a race
+// records around it.
 TEST_F(GhostTest, AGhostTimeNoRunCouldHaveIsRefused)
 {
-    // A 150 s run on the jungle, recorded three ways: as a race records it,
-    // the 390 countdown frames and the first of the run standing on the grid
-    // place, the run, and two frames past the goal with every input 0; the
-    // same with the 360 of a result held after the goal; and as the demo
-    // tree's ghosts are, exactly its 9000 timed frames.
+    // A 150 s run on the jungle, recorded as a race records it: the 390
+    // countdown frames and the first of the run standing on the grid place,
+    // the run, and two frames past the goal with every input 0; the same with
+    // the 360 of a result held after the goal; and as the demo tree's ghosts
+    // are, exactly its 9000 timed frames. Then records that tell nothing of
+    // where the run lies: the automatic driver's, whose inputs are 0 in every
+    // record; records zeroed by damage; and a driver who stands 20 s after GO.
     auto moving = [](int i) {
         stDriveLogFrameData_ r = record(static_cast<float>(i));
         r.vecX = 100.0f + 0.5f * static_cast<float>(i);
@@ -171,13 +176,30 @@ TEST_F(GhostTest, AGhostTimeNoRunCouldHaveIsRefused)
         }
         return r;
     };
+    auto automatic = [&](int i) {
+        stDriveLogFrameData_ r = raced(i);
+        r.fSteer = r.fAccel = r.fBrake = 0.0f;
+        return r;
+    };
+    auto zeroed = [](int) { return stDriveLogFrameData_{}; };
+    auto standing = [&](int i) {
+        stDriveLogFrameData_ r = raced(std::max(0, i - 1200));
+        if (i > 390 + 9000) {
+            r.fSteer = r.fAccel = r.fBrake = 0.0f;
+        }
+        return r;
+    };
+    const int held = 391 + 9000 + 360;
     struct Shape {
         const char* what;
         int frames;
         std::function<stDriveLogFrameData_(int)> at;
     } shapes[] = {{"as raced", 391 + 9000 + 2, raced},
-                  {"raced with the result held", 391 + 9000 + 360, raced},
-                  {"timed frames only", 9000, moving}};
+                  {"raced with the result held", held, raced},
+                  {"timed frames only", 9000, moving},
+                  {"by the automatic driver", held, automatic},
+                  {"zeroed by damage", held, zeroed},
+                  {"standing 20 s after GO", held, standing}};
     // At most 1 s less than its timed frames allow; at most the jungle's
     // clock: 75 s, 6 more at the easiest setting, the second it starts over,
     // (27 + 1) + (20 + 1) s of extensions in each of 3 laps, and a frame of
@@ -236,14 +258,18 @@ TEST_F(GhostTest, AGhostTimeNoRunCouldHaveIsRefused)
         // and the three mantissa bits that take 2, 4 or 16 s off.
         EXPECT_EQ(refused, 12);
 
-        // 13.5 s too short is refused too, and an honest 149.5 s run saved.
-        write(136.5f);
-        testing::internal::CaptureStderr();
-        GhostCar_Initialize(GHOST_REC_FRAME_MAX);
-        testing::internal::GetCapturedStderr();
-        float got = 0.0f;
-        EXPECT_FALSE(GhostCar_GetReplayTotalTime(&got));
-        finishRun(149.5f);
+        // Times written in, from 1.1 s too short down: each refused, and an
+        // honest 149.5 s run saved after it.
+        for (float t : {148.9f, 136.5f, 100.0f, 5.0f}) {
+            SCOPED_TRACE(std::to_string(t) + " s written in");
+            write(t);
+            testing::internal::CaptureStderr();
+            GhostCar_Initialize(GHOST_REC_FRAME_MAX);
+            testing::internal::GetCapturedStderr();
+            float got = 0.0f;
+            EXPECT_FALSE(GhostCar_GetReplayTotalTime(&got));
+            finishRun(149.5f);
+        }
     }
 }
 

@@ -89,7 +89,8 @@ TEST(RaceConf, DemoTreeHasEveryKey)
 
 // A field of view the view cannot use is reported with its file and key and
 // replaced by 45 degrees; the projection made from what was read is sane.
-TEST(RaceConf, FieldsOfViewOutsideZeroTo180AreReplaced)
+// Under a degree the road is a dot: as unusable as 0.
+TEST(RaceConf, FieldsOfViewOutsideOneTo180AreReplaced)
 {
     struct Case {
         const char* value;  // script text
@@ -107,7 +108,10 @@ TEST(RaceConf, FieldsOfViewOutsideZeroTo180AreReplaced)
         {"-10", 45.0f, true},
         {"60", 60.0f, false},
         {"179.5", 179.5f, false},
-        {"0.5", 0.5f, false},
+        {"1", 1.0f, false},
+        {"0.999", 45.0f, true},
+        {"0.5", 45.0f, true},
+        {"0.001", 45.0f, true},
         // A value that is no number reads like a missing key: no picture.
         {"\"wide\"", 45.0f, true},
         {"null", 45.0f, true},
@@ -124,7 +128,7 @@ TEST(RaceConf, FieldsOfViewOutsideZeroTo180AreReplaced)
         clSqRaceConf conf(file.c_str(), "/dev/null");
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(conf.m_race_camera_fov, c.want);
-        EXPECT_EQ(said.find(file) != std::string::npos && said.find("RACE_CAMERA_FOV") != std::string::npos, c.said)
+        EXPECT_EQ(said.find("race constants: \"" + file + "\" RACE_CAMERA_FOV") != std::string::npos, c.said)
             << said;
 
         clView view;
@@ -178,6 +182,11 @@ TEST(RaceConf, CameraFieldsOfViewAreCheckedByKey)
     }
     EXPECT_EQ(said.find("RACE_CAMERA_FOV ="), std::string::npos) << said;
     EXPECT_EQ(said.find("DRIFT_FOV_PER"), std::string::npos) << said;
+    // Whatever reads a key, a line about the camera script names it alike.
+    const std::string named = "camera constants: \"data-kelmor/config/camera_q2r_conf.nut\" ";
+    for (size_t at = 0; at < said.size(); at = said.find('\n', at) + 1) {
+        EXPECT_EQ(said.compare(at, named.size(), named), 0) << said.substr(at);
+    }
 
     struct Case {
         const char* keys;  // script text
@@ -209,6 +218,17 @@ TEST(RaceConf, CameraFieldsOfViewAreCheckedByKey)
         // 2.9 x 60 = 174 degrees: wide, but a view.
         {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 2.9\n", 55.0f, 2.9f, nullptr},
         {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 0.5\n", 55.0f, 0.5f, nullptr},
+        // 0.005 x 55 = 0.275 degrees at full drift; 0.0175 x 55 = 0.96 (the
+        // narrower view decides); 0.02 x 55 = 1.1, narrow but a view.
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 0.005\n", 55.0f, 1.0f,
+         "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 0.0175\n", 55.0f, 1.0f,
+         "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 60\nRACE_BONNET_CAMERA_FOV <- 55\nDRIFT_FOV_PER <- 0.0175\n", 60.0f, 1.0f,
+         "DRIFT_FOV_PER"},
+        {"RACE_CAMERA_FOV <- 55\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 0.02\n", 55.0f, 0.02f, nullptr},
+        {"RACE_CAMERA_FOV <- 0.001\nRACE_BONNET_CAMERA_FOV <- 60\nDRIFT_FOV_PER <- 1.1\n", 45.0f, 1.1f,
+         "RACE_CAMERA_FOV"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.keys);
@@ -225,7 +245,7 @@ TEST(RaceConf, CameraFieldsOfViewAreCheckedByKey)
             continue;
         }
         // One line, naming the file and the key.
-        EXPECT_NE(told.find(file + "\" " + k.named), std::string::npos) << told;
+        EXPECT_EQ(told.find("camera constants: \"" + file + "\" " + k.named), 0u) << told;
         EXPECT_EQ(told.find('\n'), told.size() - 1) << told;
     }
 

@@ -100,40 +100,85 @@ TEST(AudioKit, StreamLoopsWhereItsHeaderSays)
     // A loop the sound cannot serve still loops, over what is there: one
     // ending past the sound from its start to the sound's end; one too short
     // to be music, or one in a file cut short before the loop could be
-    // half done, over the whole sound present.
+    // half done, over the whole sound present. Data that stops before the
+    // header's last sample is named, looped or not, once however often the
+    // stream loops or starts again.
     struct Bad {
         const char* what;
         int at, value;   // a header byte patched
-        size_t blocks;   // 32-sample blocks kept; 0: all 64
-        size_t from, to; // the loop heard
+        size_t blocks;   // 32-sample blocks kept of the 64
+        size_t from, to; // the loop heard; to 0: none, the sound ends with its data
     } bads[] = {
-        {"end past the sound", 0x32, 0x10, 0, 1024, 2048},
-        {"under 1024 samples", 0x2a, 0x07, 0, 0, 2048},
+        {"end past the sound", 0x32, 0x10, 64, 1024, 2048},
+        {"under 1024 samples", 0x2a, 0x07, 64, 0, 2048},
         {"cut short", 0x32, 0x08, 48, 0, 1536},
+        // The header says 4096 samples; the loop, 1024 to 2048, is all there.
+        {"cut short past the loop", 0x0e, 0x10, 64, 1024, 2048},
+        // The loop's enabled word cleared: 1536 of 2048 samples, then the end.
+        {"cut short without a loop", 0x27, 0x00, 48, 0, 0},
     };
     for (const Bad& b : bads) {
         SCOPED_TRACE(b.what);
         std::vector<uint8_t> bad = f;
         bad[size_t(b.at)] = static_cast<uint8_t>(b.value);
-        if (b.blocks > 0) bad.resize(0x40 + b.blocks * 18);
+        bad.resize(0x40 + b.blocks * 18);
+        const size_t plays = b.to > 0 ? 6000 : b.blocks * 32;
         testing::internal::CaptureStderr();
         ASSERT_TRUE(d.openMemory(bad.data(), bad.size(), &error)) << error;
-        ASSERT_EQ(5000, d.read(s.data(), 5000));
-        ASSERT_EQ(5000, d.read(s.data(), 5000)) << "and on";
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("a stream in memory"), std::string::npos) << said;
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-        EXPECT_FALSE(d.atEnd());
         std::vector<float> heard(6000);
-        ASSERT_TRUE(d.openMemory(bad.data(), bad.size(), &error)) << error;
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(6000, d.read(heard.data(), 6000));
-        testing::internal::GetCapturedStderr();
-        const size_t len = b.to - b.from;
-        for (size_t k = 0; k + b.to < 6000 && k < len; ++k) {
+        ASSERT_EQ(plays, size_t(d.read(heard.data(), 6000)));
+        EXPECT_EQ(b.to == 0, d.atEnd());
+        std::vector<float> again(6000);
+        ASSERT_TRUE(d.rewind());
+        ASSERT_EQ(plays, size_t(d.read(again.data(), 6000))) << "and again";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("audio kit: stream a stream in memory: "), 0u) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        const std::string cut = "its data ends at sample " + std::to_string(b.blocks * 32) + ", before the ";
+        const size_t header_says = b.at == 0x0e ? 4096 : 2048;
+        EXPECT_EQ(said.find(cut) != std::string::npos, b.blocks * 32 < header_says) << said;
+        EXPECT_EQ(heard, again);
+        for (size_t k = 0; k + b.to < 6000 && k < b.to - b.from; ++k) {
             ASSERT_EQ(heard[b.from + k], heard[b.to + k]) << k;
         }
     }
+}
+
+// Race music cut short, without a loop, in the stream player: it plays what
+// it holds, ends, and its file is named once.
+TEST(AudioKit, ACutStreamPlaysWhatItHoldsAndIsNamed)
+{
+    testsupport::TempDir dir;
+    std::vector<uint8_t> adx;
+    std::string error;
+    ASSERT_TRUE(demodata::encodeAdx(demodata::toneWave(300, 0.5, 24000), 1, 24000, &adx, &error));
+    // 100 of its 375 blocks: 3200 of 12000 samples, 0.133 s.
+    const size_t header_end = size_t((adx[2] << 8) | adx[3]) + 4;
+    ASSERT_GE(adx.size(), header_end + 375 * 18);
+    adx.resize(header_end + 100 * 18);
+    const std::string path = dir / "bgm.adx";
+    ASSERT_TRUE(demodata::writeFile(path, adx, &error));
+
+    auKitSetOutput(AUKIT_OUTPUT_SILENT);
+    {
+        clSoundManager sound(4L * 1024 * 1024);
+        clStreamManager& st = sound.getStreamManager();
+        st.createStreamObj(1);
+        testing::internal::CaptureStderr();
+        const int id = st.load(path.c_str(), false);
+        st.play(id);
+        int frames = 0;
+        for (; st.isPlay(id) && frames < 60; ++frames) {
+            sound.getSEManager().update();
+            ADXM_ExecMain();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "audio kit: stream " + path + ": its data ends at sample 3200, before the 12000 its header "
+                        "gives\n");
+        EXPECT_GE(frames, 8);  // 0.133 s, and the frame that finds the end
+        EXPECT_LE(frames, 9);
+    }
+    auKitSetOutput(AUKIT_OUTPUT_DEVICE);
 }
 
 TEST(AudioKit, CueSheetReaderRefusesDamage)

@@ -92,8 +92,9 @@ TEST_F(SoundVolumeTest, MasterVolumeScriptMissingBrokenOrOutOfRange)
         std::vector<std::string> said;
     } cases[] = {
         {"no file", nullptr, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {}},
+        // One line: ours, with the script engine's, which names the line.
         {"a typo on line 2", "MASTER_VOLUME_SE <- 0.5\nVOLUME_BGM <- * 0.5\n", {1, 1, 1, 1, 1, 1, 1, 1, 1},
-         {conf + ":2", conf + ": unreadable"}},
+         {conf + ": unreadable (" + conf + ":2"}},
         {"keys missing or out of range",
          "MASTER_VOLUME_SE <- 0.5\nMASTER_VOLUME_STREAM <- 1.5\nVOLUME_AMBIENT <- 0.25\nVOLUME_BGM <- -2.0\n",
          {0.5f, 1, 0, 0, 0, 0.25f, 0, 0, 0},
@@ -132,6 +133,8 @@ TEST_F(SoundVolumeTest, MasterVolumeScriptMissingBrokenOrOutOfRange)
         for (const std::string& s : c.said) EXPECT_NE(err.find(s), std::string::npos) << c.what << ": " << err;
         if (c.said.empty()) {
             EXPECT_EQ(err, "") << c.what;
+        } else if (c.said.size() == 1) {
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << c.what << ": " << err;
         }
         // The next screen reads the same file: the same volumes, said no more.
         float again[VOLUME_CONF_NUM];
@@ -139,9 +142,16 @@ TEST_F(SoundVolumeTest, MasterVolumeScriptMissingBrokenOrOutOfRange)
         loadVolumeConfMaster(again);
         const std::string more = testing::internal::GetCapturedStderr();
         for (int i = 0; i < VOLUME_CONF_NUM; ++i) EXPECT_EQ(c.want[i], again[i]) << c.what << ", volume " << i;
-        if (c.script != nullptr && std::string(c.what) != "a typo on line 2") {
-            EXPECT_EQ(more, "") << c.what;
-        }
+        EXPECT_EQ(more, "") << c.what;
+    }
+    // Mended wrongly: the new version of the file is said, once.
+    write(conf, "MASTER_VOLUME_SE <- 0.5\n\nVOLUME_BGM <- * 0.5\n");
+    for (int read = 0; read < 3; ++read) {
+        float v[VOLUME_CONF_NUM];
+        testing::internal::CaptureStderr();
+        loadVolumeConfMaster(v);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find(conf + ": unreadable (" + conf + ":3"), read == 0 ? 0u : std::string::npos) << err;
     }
     // A folder where the script belongs is no script either.
     std::remove((m_dir / conf).c_str());

@@ -33,6 +33,10 @@ const char* const GHOST_FOLDER = "/home/disk9/ghost";
 const float GHOST_FRAME_TIME = 1.0f / 60.0f;
 // A second of the run's frames for those at either end of its timing.
 const int GHOST_EDGE_FRAMES = 60;
+// What a race records outside its timed run: the countdown and the frame of
+// GO on the grid place, and the result held after the goal.
+const int GHOST_COUNTDOWN_FRAMES = clRace::COUNT_START + 1;
+const int GHOST_AFTER_GOAL_FRAMES = clRace::RESULT_HOLD;
 // How far a truck standing on its grid place may drift in x or z.
 const float GHOST_STILL = 0.01f;
 
@@ -41,8 +45,10 @@ bool validStage(int hstage) { return hstage >= STAGE_ID_TOP && hstage <= STAGE_I
 // The frames of a recording that lie inside its timed run, at the least. A
 // race records the countdown, where the truck stands on its grid place, and
 // the result held after the goal, where its inputs are all 0; a ghost made
-// otherwise may hold neither. Both are told from the records themselves, so
-// either shape gets the bound its own frames allow.
+// otherwise may hold neither. Both are told from the records themselves, but
+// no more is left out than a race can record around its run: a truck that
+// stands after GO, the automatic driver whose inputs are never recorded, or
+// records zeroed by damage must not turn the whole run into "after the goal".
 int timedFrames(const clCarDriveLog4GhostCar& hlog)
 {
     const int n = static_cast<int>(hlog.getFrame());
@@ -50,13 +56,15 @@ int timedFrames(const clCarDriveLog4GhostCar& hlog)
     if (n <= 0 || !hlog.ReadLog(0, &first)) {
         return 0;
     }
+    const int lead_max = std::min(n, GHOST_COUNTDOWN_FRAMES);
     int lead = 1;
-    while (lead < n && hlog.ReadLog(static_cast<unsigned>(lead), &r) &&
+    while (lead < lead_max && hlog.ReadLog(static_cast<unsigned>(lead), &r) &&
            std::fabs(r.vecX - first.vecX) <= GHOST_STILL && std::fabs(r.vecZ - first.vecZ) <= GHOST_STILL) {
         ++lead;
     }
+    const int trail_max = std::min(n - lead, GHOST_AFTER_GOAL_FRAMES);
     int trail = 0;
-    while (trail < n - lead && hlog.ReadLog(static_cast<unsigned>(n - 1 - trail), &r) && r.fSteer == 0.0f &&
+    while (trail < trail_max && hlog.ReadLog(static_cast<unsigned>(n - 1 - trail), &r) && r.fSteer == 0.0f &&
            r.fAccel == 0.0f && r.fBrake == 0.0f) {
         ++trail;
     }

@@ -18,6 +18,8 @@ const char* const l_camera_list[6] = {
 
 namespace {
 
+// Every message about a camera script begins so, whatever reads the key.
+const char* const WHAT = "camera constants";
 const float FOV_DEFAULT = 45.0f;
 // A drift that neither widens nor narrows the view.
 const float DRIFT_FOV_PER_DEFAULT = 1.0f;
@@ -36,15 +38,15 @@ clSqRaceCameraConf::clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id)
     if (sq.isError()) {
         // Fields of view of 0 give no picture: only they take a default.
         std::fprintf(stderr,
-                     "camera constants: \"%s\" is missing or fails; its values stay 0, its fields of view %g and "
+                     "%s: \"%s\" is missing or fails; its values stay 0, its fields of view %g and "
                      "DRIFT_FOV_PER %g\n",
-                     file, double(FOV_DEFAULT), double(DRIFT_FOV_PER_DEFAULT));
+                     WHAT, file, double(FOV_DEFAULT), double(DRIFT_FOV_PER_DEFAULT));
         m_jump_camera_fov = m_race_camera_fov = m_race_bonnet_camera_fov = m_race_cockpit_camera_fov = FOV_DEFAULT;
         m_fDriftFovPer = DRIFT_FOV_PER_DEFAULT;
         return;
     }
     auto f = [&](const char* key) { return sq.get<float>(key); };
-    auto fov = [&](const char* key) { return readRaceFov(sq, file, key); };
+    auto fov = [&](const char* key) { return readRaceFov(sq, WHAT, file, key); };
 
     m_jump_camera_xangle = f("JUMP_CAMERA_XANGLE");
     m_jump_camera_fov = fov("JUMP_CAMERA_FOV");
@@ -110,23 +112,25 @@ clSqRaceCameraConf::clSqRaceCameraConf(nsKelmorGameDef::emCarId hcar_id)
 }
 
 // The view's angle at full drift is the base times this factor: it must keep
-// the wider of the two bases a field of view, above 0 and under 180 degrees.
+// both bases a usable field of view, at least a degree and under 180.
 float clSqRaceCameraConf::readDriftFovPer_(clSQObject& hsq, const char* hfile) const
 {
     const char* key = "DRIFT_FOV_PER";
-    const float base = std::max(m_race_camera_fov, m_race_bonnet_camera_fov);
+    const float wide = std::max(m_race_camera_fov, m_race_bonnet_camera_fov);
+    const float narrow = std::min(m_race_camera_fov, m_race_bonnet_camera_fov);
     float v = 0.0f;
     if (!hsq.findFloat(key, &v)) {
-        std::fprintf(stderr, "camera constants: \"%s\" %s is missing or not a number; %g is used\n", hfile, key,
+        std::fprintf(stderr, "%s: \"%s\" %s is missing or not a number; %g is used\n", WHAT, hfile, key,
                      double(DRIFT_FOV_PER_DEFAULT));
         return DRIFT_FOV_PER_DEFAULT;
     }
-    if (v > 0.0f && base * v < 180.0f) {
+    if (narrow * v >= RACE_FOV_MIN && wide * v < 180.0f) {
         return v;
     }
     std::fprintf(stderr,
-                 "camera constants: \"%s\" %s = %g takes the %g-degree view to %g degrees, outside 0 to 180; %g is "
-                 "used\n",
-                 hfile, key, double(v), double(base), double(base * v), double(DRIFT_FOV_PER_DEFAULT));
+                 "%s: \"%s\" %s = %g takes the %g- and %g-degree views to %g and %g degrees, outside %g to under "
+                 "180; %g is used\n",
+                 WHAT, hfile, key, double(v), double(narrow), double(wide), double(narrow * v), double(wide * v),
+                 double(RACE_FOV_MIN), double(DRIFT_FOV_PER_DEFAULT));
     return DRIFT_FOV_PER_DEFAULT;
 }

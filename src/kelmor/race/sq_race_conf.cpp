@@ -8,12 +8,14 @@ namespace {
 
 const int STACK_SIZE = 1024;
 
+const char* const WHAT = "race constants";
+
 // A script that is missing or fails leaves its members at 0; say which one,
 // so an operator is not left guessing why boost never fills.
 bool opened(clSQObject& hsq, const char* hfile)
 {
     if (hsq.isError()) {
-        std::fprintf(stderr, "race constants: \"%s\" is missing or fails; its values stay 0\n", hfile);
+        std::fprintf(stderr, "%s: \"%s\" is missing or fails; its values stay 0\n", WHAT, hfile);
         return false;
     }
     return true;
@@ -24,19 +26,19 @@ const float FOV_DEFAULT = 45.0f;
 
 }  // namespace
 
-float readRaceFov(clSQObject& hsq, const char* hfile, const char* hkey)
+float readRaceFov(clSQObject& hsq, const char* hwhat, const char* hfile, const char* hkey)
 {
     float v = 0.0f;
     if (!hsq.findFloat(hkey, &v)) {
-        std::fprintf(stderr, "race constants: \"%s\" %s is missing or not a number; %g is used\n", hfile, hkey,
+        std::fprintf(stderr, "%s: \"%s\" %s is missing or not a number; %g is used\n", hwhat, hfile, hkey,
                      double(FOV_DEFAULT));
         return FOV_DEFAULT;
     }
-    if (v > 0.0f && v < 180.0f) {
+    if (v >= RACE_FOV_MIN && v < 180.0f) {
         return v;
     }
-    std::fprintf(stderr, "race constants: \"%s\" %s = %g is no field of view between 0 and 180 degrees; %g is used\n",
-                 hfile, hkey, double(v), double(FOV_DEFAULT));
+    std::fprintf(stderr, "%s: \"%s\" %s = %g is no field of view from %g to under 180 degrees; %g is used\n", hwhat,
+                 hfile, hkey, double(v), double(RACE_FOV_MIN), double(FOV_DEFAULT));
     return FOV_DEFAULT;
 }
 
@@ -62,7 +64,7 @@ void clSqRaceConf::readRaceConf(const char* hfile)
     m_jump_camera_up_interpolateCockpit = f("JUMP_CAMERA_UP_INTERPOLATE_COCKPIT");
     m_jump_camera_down_interpolateBird = f("JUMP_CAMERA_DOWN_INTERPOLATE_BIRD");
     m_jump_camera_down_interpolateCockpit = f("JUMP_CAMERA_DOWN_INTERPOLATE_COCKPIT");
-    m_race_camera_fov = readRaceFov(sq, hfile, "RACE_CAMERA_FOV");
+    m_race_camera_fov = readRaceFov(sq, WHAT, hfile, "RACE_CAMERA_FOV");
     m_race_cockpit_camera_delay = f("RACE_COCKPIT_CAMERA_DELAY");
     m_boost_power_add = f("BOOST_POWER_ADD");
     m_boost_power_sub = f("BOOST_POWER_SUB");

@@ -6,11 +6,16 @@
 // false: there are no compiled-in values.
 class clSQObject;
 
+// The narrowest field of view that still shows the road: under a degree a
+// view is as unusable as one of 0.
+const float RACE_FOV_MIN = 1.0f;
+
 // A field of view in degrees from root slot hkey of the script hfile. A
-// number outside (0, 180) would give no picture or a mirrored one, and a
-// missing key or one that is no number no picture at all: each is reported,
-// naming the file and key, and the view's 45 is used.
-float readRaceFov(clSQObject& hsq, const char* hfile, const char* hkey);
+// number outside [1, 180) would give no usable picture or a mirrored one,
+// and a missing key or one that is no number no picture at all: each is
+// reported after hwhat (what the file holds), naming the file and key, and
+// the view's 45 is used.
+float readRaceFov(clSQObject& hsq, const char* hwhat, const char* hfile, const char* hkey);
 
 class clSqRaceConf {
 public:

@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <string>
 
+#include "base/log_text.h"
 #include "kernel/said_once.h"
 #include "kernel/sq_object.h"
 
 const char* const VolumeConfMasterFile = "data-kelmor/sound/volume_conf_master.nut";
 
 namespace {
+
+// Enough for the file, the line and the engine's message.
+const size_t SCRIPT_ERROR_MAX = 200;
 
 const char* const l_VolumeKey[VOLUME_CONF_NUM] = {
     "MASTER_VOLUME_SE", "MASTER_VOLUME_STREAM", "VOLUME_PLAYER_CAR", "VOLUME_OTHER_CAR", "VOLUME_GRD_ATTRIBUTE",
@@ -42,9 +46,11 @@ void loadVolumeConfMaster(float hvolume[VOLUME_CONF_NUM])
     if (stat(VolumeConfMasterFile, &st) != 0) {
         return;
     }
-    clSQObject sq(VolumeConfMasterFile, 1024);
+    // The script engine's own line names where the script fails; it is said
+    // with ours, once per version of the file, not at every read.
+    clSQObject sq(VolumeConfMasterFile, 1024, clSQObject::QUIET);
     if (sq.isError()) {
-        say(st, ": unreadable (see the script message above); every volume at 1.0");
+        say(st, ": unreadable (" + LogText(std::string(sq.errorText()), SCRIPT_ERROR_MAX) + "); every volume at 1.0");
         return;
     }
     float read[VOLUME_CONF_NUM];
