@@ -1,5 +1,7 @@
 #include "service/steer_init.h"
 
+#include <cstdio>
+
 #include "kernel/fader.h"
 #include "kernel/graphics.h"
 #include "kernel/input_jvs.h"
@@ -91,7 +93,19 @@ bool clSteerInit::run()
         m_wait = WAIT_FRAMES;
         break;
     case 1:
+        // Units that ask for every frame again never answer the reset: it is
+        // sent again after the self check's wait, and the job fails when the
+        // tries run out.
         if (m_result == SDRC_WAIT) {
+            if (--m_wait < 0) {
+                if (--m_retry < 0) {
+                    std::fprintf(stderr, "steering: the units did not answer the reset within %d frames, %d times\n",
+                                 WAIT_FRAMES, RETRY_MAX + 1);
+                    setError_();
+                } else {
+                    m_mode = 0;
+                }
+            }
             break;
         }
         if ((m_steer_device.getSubErrorId(0) == SD_ERROR_ID_RECEIVE ||

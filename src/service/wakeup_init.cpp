@@ -21,6 +21,9 @@
 
 namespace {
 
+// The seat stage's frames before the boot says what it waits for.
+const int SEAT_TELL_FRAMES = 50 * 60;
+
 void setFade(float hlevel)
 {
     if (clGraphics::isLive()) {
@@ -167,7 +170,26 @@ void clWakeupInit::run()
         }
     }
     if (m_sheet != nullptr) {
+        // What holds the boot here is said once: a seat still busy well past
+        // its start-up (31 s on the simulated seat), or its error.
+        int frames = 0;
+        bool told_wait = false;
+        emErrorId told_error = ERROR_ID_NO;
         while (!m_sheet->waitInit()) {
+            if (m_sheet->getErrorId() != told_error) {
+                told_error = m_sheet->getErrorId();
+                std::fprintf(stderr, "boot: Error %d on the seat: the boot holds until the test switch\n",
+                             clErrorDisp::getErrorCode(told_error));
+            } else if (!told_wait && ++frames > SEAT_TELL_FRAMES && clKelmorSheetDevice::isLive()) {
+                told_wait = true;
+                clKelmorSheetDevice& seat = clKelmorSheetDevice::getInstance();
+                const emKelmorSheetGameStatus status = seat.getReceiveGameStatus();
+                std::fprintf(stderr, "boot: the seat's start-up has not ended after %d s: still waiting in %s for %s\n",
+                             SEAT_TELL_FRAMES / 60, seat.getGameStatusName(status),
+                             status == KSGS_MOTIONBD_COMMUNICATION_CHECK
+                                 ? "the motor board to report ready (its check gives up after a minute)"
+                                 : "the seat to find its limits and the middle");
+            }
             if (!frame([this] { m_sheet->draw(); })) {
                 return;
             }

@@ -56,10 +56,22 @@ TEST_F(Boot, HealthyBootBringsSeatAndWheelsToTheirStart)
     m_units->setPosition(1, 0.05f);
     Cycle();
     clBackup::getInstance().getGameIo().m_difficulty = 3;  // to see the image written
+    int seat_frames = 0;
+    m_watch = [&] {
+        const int status = clKelmorSheetDevice::getInstance().getGameStatus();
+        seat_frames += status == KSGS_MOTIONBD_COMMUNICATION_CHECK || status == KSGS_MOTIONBD_NEUTRAL_POSITION;
+    };
     auto boot = MakeBoot();
+    testing::internal::CaptureStderr();
     boot->run();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(boot->jumpTestMode());
     EXPECT_FALSE(boot->isFailed());
+    // The seat stage: the board's check (23 s) and the limit search (8 s),
+    // said nothing about.
+    EXPECT_GT(seat_frames, 29 * 60);
+    EXPECT_LT(seat_frames, 33 * 60);
+    EXPECT_EQ(log.find("seat"), std::string::npos) << log;
 
     const std::vector<int> statuses = {KSGS_MOTIONBD_COMMUNICATION_CHECK, KSGS_MOTIONBD_NEUTRAL_POSITION,
                                        KSGS_HANDLE_INITIALIZE, KSGS_ADVERTISE};
@@ -192,6 +204,68 @@ TEST_F(Boot, FaultsShowTheirNumberedScreen)
         clBackup::destroy();
         ASSERT_TRUE(clBackup::create());
         EXPECT_EQ(clBackup::getInstance().getGameIo().m_difficulty == 3, !c.held);
+        TearDown();
+        SetUp();
+        m_frames = 0;
+        m_press_at = -1;
+        m_shown.clear();
+        m_watch = nullptr;
+    }
+}
+
+// A seat line full of garbage: what holds the boot in its seat stage is said
+// once. Replies with the board's failure bits fail the check at once; a
+// reply that reads "busy" for ever holds it until the board's check gives up
+// after its minute, with a word on what the boot waits for before that.
+TEST_F(Boot, SeatLineFullOfGarbageSaysOnceWhatHoldsTheBoot)
+{
+    struct Case {
+        const char* what;
+        int byte;  // every byte of the garbage; -1 for random bytes
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"random bytes", -1, {"boot: Error 1111 on the seat: the boot holds until the test switch\n"}},
+        {"0x55 for ever", 0x55,
+         {"boot: the seat's start-up has not ended after 50 s: still waiting in KSGS_MOTIONBD_COMMUNICATION_CHECK "
+          "for the motor board to report ready (its check gives up after a minute)\n",
+          "boot: Error 1111 on the seat: the boot holds until the test switch\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartCabinet("SHEET <- true\nSTEER_MOTOR <- true\n");
+        m_sim->setSilent(true);
+        m_frame_limit = 5000;
+        uint32_t seed = 12345;
+        m_watch = [&] {
+            Bytes garbage(16);
+            for (uint8_t& b : garbage) {
+                seed = seed * 1103515245u + 12345u;
+                b = c.byte >= 0 ? uint8_t(c.byte) : uint8_t(seed >> 16);
+            }
+            m_sim->pty().write(garbage);
+            if (m_press_at < 0 && Shown(ERROR_ID_1111) >= 120) {
+                m_press_at = m_frames + 1;
+            }
+        };
+        auto boot = MakeBoot(false, true, false);
+        testing::internal::CaptureStderr();
+        boot->run();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(boot->jumpTestMode());
+        EXPECT_GE(Shown(ERROR_ID_1111), 120);
+        size_t at = 0;
+        for (const std::string& line : c.said) {
+            const size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << "in order in:\n" << log;
+            at = found + line.size();
+        }
+        size_t boot_lines = 0;
+        for (size_t i = log.find("boot:"); i != std::string::npos; i = log.find("boot:", i + 1)) {
+            ++boot_lines;
+        }
+        EXPECT_EQ(boot_lines, c.said.size()) << "each said once:\n" << log;
+        boot.reset();
         TearDown();
         SetUp();
         m_frames = 0;

@@ -26,6 +26,9 @@ namespace devicetest {
 // that waits on the wheels or the seat.
 class CycleClock : public clClock {
 public:
+    // One service cycle's time.
+    static constexpr int64_t kCycleUs = 16667;
+
     explicit CycleClock(std::function<void()> hcycle) : m_cycle(std::move(hcycle)) {}
     int64_t monotonicUs() override { return m_now; }
     int64_t wallUs() override { return m_now; }
@@ -35,6 +38,8 @@ public:
         ++m_sleeps;
         m_cycle();
     }
+    // A cycle that a frame ran, not a sleep: the time moves with it.
+    void advance(int64_t us = kCycleUs) { m_now += us; }
     int m_sleeps = 0;
 
 private:

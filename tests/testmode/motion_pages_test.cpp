@@ -60,7 +60,9 @@ protected:
     // One exchange on every line; what the units were sent is kept.
     void Cycle()
     {
-        m_step->tick();
+        if (!m_service_stalled) {
+            m_step->tick();
+        }
         clJVS::update();
         clInputDevice::getInstance().exec();
         clInputDoubleCore::getInstance().update();
@@ -71,10 +73,17 @@ protected:
         }
         m_units->clearFrames();
     }
-    void Frame() { Cycle(); }
+    // A frame is a cycle, and the pages' clock moves with it.
+    void Frame()
+    {
+        Cycle();
+        m_cycle.advance();
+    }
 
     std::unique_ptr<SimSteerUnits> m_units;
     std::vector<Bytes> m_frames;
+    // The service thread makes no step: the seat and the wheels stand still.
+    bool m_service_stalled = false;
     devicetest::CycleClock m_cycle{[this] { Cycle(); }};
 };
 
@@ -368,45 +377,108 @@ TEST_F(MotionPages, SeatTestAndServiceTogetherStopTheJobAtEveryStep)
     EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
 }
 
-// A board that answers every request but never ends its self check: the
-// page's time limit ends the job as a failure, EXIT works again, and TEST and
-// SERVICE together on INITIALIZE then keep the failure's marks, as no job
-// runs. The page's clock moves only when the test moves it.
-TEST_F(MotionPages, SeatInitialisationThatNeverEndsFailsAtItsTimeLimit)
+// INITIALIZE on the seat as shipped, and on one too heavy for the gentle
+// self check, with the page's clock moving a cycle a frame: the seat's whole
+// start-up runs to COMPLETED well inside the page's limit, and nothing is
+// said about it.
+TEST_F(MotionPages, SeatInitialisationCompletesOnTheFramesClock)
 {
-    Open({"motion=3"});
-    m_sim->setEndlessCheck(true);
-    Choose(kSeatRow);
-    const int64_t start = m_cycle.monotonicUs();
-    Choose(kSeatInitRow);
-    ASSERT_TRUE(StepUntil([&] { return m_sim->state() == SimSeat::ST_CHECKING; }, 4000));
-    // EXIT is refused while the job runs.
-    CursorTo(kSeatExitRow);
-    Test();
-    EXPECT_EQ(m_grid.row(2), sp(18) + "SEAT MOTION TEST");
+    for (const bool heavy : {false, true}) {
+        SCOPED_TRACE(heavy ? "a heavy seat" : "the seat as shipped");
+        Open({"motion=3"});
+        m_sim->setHeavy(heavy);
+        Choose(kSeatRow);
+        m_quiet = false;
+        testing::internal::CaptureStderr();
+        const int64_t start = m_cycle.monotonicUs();
+        Choose(kSeatInitRow);
+        const bool completed = StepUntil([&] { return Value(kSeatInitRow, kSeatInit) == "COMPLETED" ||
+                                                      Value(kSeatInitRow, kSeatInit) == "INCOMPLETE"; },
+                                         int(SEAT_MOTION_TEST_MENU::INIT_LIMIT_US / devicetest::CycleClock::kCycleUs) + 60);
+        const std::string log = testing::internal::GetCapturedStderr();
+        m_quiet = true;
+        ASSERT_TRUE(completed);
+        EXPECT_EQ(Value(kSeatInitRow, kSeatInit), "COMPLETED");
+        // The simulated seat's start-up: 31 s as shipped, 45 s when heavy.
+        EXPECT_GT(m_cycle.monotonicUs() - start, (heavy ? 40 : 25) * 1000000LL);
+        EXPECT_LT(m_cycle.monotonicUs() - start, SEAT_MOTION_TEST_MENU::INIT_LIMIT_US / 2)
+            << "the limit sits well past the honest start-up";
+        EXPECT_EQ(Value(kUpRow, kUp), "OFF");
+        EXPECT_EQ(Seat().getMDXErrorCode(), KSME_NONE);
+        EXPECT_EQ(log.find("seat test:"), std::string::npos) << log;
+        TearDown();
+        SetUp();
+    }
+}
 
-    m_cycle.sleepUs(start + SEAT_MOTION_TEST_MENU::INIT_LIMIT_US - 1000000 - m_cycle.monotonicUs());
-    Step();
-    EXPECT_NE(Value(kSeatInitRow, kSeatInit), "INCOMPLETE") << "a second before the limit";
-    EXPECT_EQ(Value(kUpRow, kUp), "--");
-    m_cycle.sleepUs(1000000);
-    // The frame the job ends in, and the one that shows it.
-    Step();
-    Step();
-    EXPECT_EQ(Value(kSeatInitRow, kSeatInit), "INCOMPLETE");
-    EXPECT_EQ(Value(kUpRow, kUp), "ERROR");
-    EXPECT_EQ(Value(kNeutralRow, kNeutral), "ERROR");
-    EXPECT_EQ(Seat().getGameStatus(), KSGS_ENTER_TEST_MODE);
-    EXPECT_FALSE(m_sim->servo());
+// Seats that never finish their start-up: a board whose self check never
+// ends gives up by itself after its minute, a seat whose service step never
+// runs is stopped at the page's limit. Either way the page shows INCOMPLETE
+// and ERROR, says why once, EXIT works again, and TEST and SERVICE together
+// on INITIALIZE keep the failure's marks, as no job runs.
+TEST_F(MotionPages, SeatInitialisationThatNeverEndsFails)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fault;  // once the board's self check runs
+        int64_t ends_us;              // from the press's first frame, within a few frames
+        const char* said;
+    };
+    const int64_t board_limit_us = 3600 * devicetest::CycleClock::kCycleUs;
+    const Case cases[] = {
+        {"a self check that never ends", [this] { m_sim->setEndlessCheck(true); }, board_limit_us,
+         "seat test: the seat's initialisation failed with Error 1111\n"},
+        {"the seat's service step stalled", [this] { m_service_stalled = true; },
+         SEAT_MOTION_TEST_MENU::INIT_LIMIT_US,
+         "seat test: the seat's initialisation did not end within 90 s (still in "
+         "KSGS_MOTIONBD_COMMUNICATION_CHECK); stopped\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open({"motion=3"});
+        Choose(kSeatRow);
+        m_quiet = false;
+        testing::internal::CaptureStderr();
+        const int64_t start = m_cycle.monotonicUs();
+        Choose(kSeatInitRow);
+        const bool checking = StepUntil([&] { return m_sim->state() == SimSeat::ST_CHECKING; }, 4000);
+        // EXIT is refused while the job runs.
+        CursorTo(kSeatExitRow);
+        Test();
+        const std::string page = m_grid.row(2);
+        c.fault();
+        const bool ended = StepUntil([&] { return Value(kSeatInitRow, kSeatInit) == "INCOMPLETE"; },
+                                     int((c.ends_us + 2000000) / devicetest::CycleClock::kCycleUs));
+        const int64_t took = m_cycle.monotonicUs() - start;
+        m_service_stalled = false;
+        const std::string log = testing::internal::GetCapturedStderr();
+        m_quiet = true;
+        ASSERT_TRUE(checking);
+        EXPECT_EQ(page, sp(18) + "SEAT MOTION TEST");
+        ASSERT_TRUE(ended);
+        EXPECT_GE(took, c.ends_us);
+        EXPECT_LE(took, c.ends_us + 8 * devicetest::CycleClock::kCycleUs);
+        EXPECT_EQ(Value(kUpRow, kUp), "ERROR");
+        EXPECT_EQ(Value(kNeutralRow, kNeutral), "ERROR");
+        EXPECT_EQ(Seat().getGameStatus(), KSGS_ENTER_TEST_MODE);
+        Step();
+        EXPECT_FALSE(m_sim->servo());
+        const size_t at = log.find(c.said);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("seat test:"), at) << log;
+        EXPECT_EQ(log.find("seat test:", at + 1), std::string::npos) << "said once: " << log;
 
-    BothAt(kSeatInitRow, {"pair on INITIALIZE", nullptr});
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Value(kSeatInitRow, kSeatInit), "INCOMPLETE");
-    EXPECT_EQ(Value(kUpRow, kUp), "ERROR") << "the failed job's marks stay";
+        BothAt(kSeatInitRow, {"pair on INITIALIZE", nullptr});
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Value(kSeatInitRow, kSeatInit), "INCOMPLETE");
+        EXPECT_EQ(Value(kUpRow, kUp), "ERROR") << "the failed job's marks stay";
 
-    Choose(kSeatExitRow);
-    Step();
-    EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+        Choose(kSeatExitRow);
+        Step();
+        EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU");
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(MotionPages, ForceFeedbackWithoutTheIoNodeEndsIncomplete)
@@ -426,9 +498,84 @@ TEST_F(MotionPages, ForceFeedbackWithoutTheIoNodeEndsIncomplete)
     m_grid = Grid();
     EXPECT_EQ(Value(kInitRow, kInit), "INITIALIZING");
     ASSERT_TRUE(StepUntil([&] { return Value(kInitRow, kInit) == "INCOMPLETE"; }, 600));
-    EXPECT_EQ(Value(kLeftLeftRow, "LEFT             "), "--");
+    EXPECT_EQ(Value(kLeftLeftRow, "LEFT             "), "ERROR");
     EXPECT_FALSE(m_units->servo(0)) << "no power without the node";
     m_root->DeleteMenuPost();
+}
+
+// Units that ask for every frame again never answer the reset: it is sent
+// seven times, each given the self check's 240 frames, and the job fails.
+// A line already in error fails the job in its first step. Either way the
+// page shows INCOMPLETE (never a steady INITIALIZING) and ERROR, says why,
+// and EXIT leaves.
+TEST_F(MotionPages, ForceFeedbackInitialisationFailsOnUnitsThatNeverAnswer)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        int min_frames, max_frames;  // from the press to INCOMPLETE
+        const char* said;
+    };
+    const Case cases[] = {
+        {"both units asking for every frame again",
+         [this] {
+             m_units->setReply(0, 0x44);
+             m_units->setReply(1, 0x44);
+         },
+         7 * 240, 7 * 242 + 8, "steering: the units did not answer the reset within 240 frames, 7 times\n"},
+        {"the line in error at the press",
+         [this] {
+             // A damaged reply puts the line in error for good.
+             m_units->setGarbled(true);
+             ASSERT_TRUE(StepUntil([] { return clSteerDualDevice::getInstance().isError(); }, 60));
+             m_units->setGarbled(false);
+         },
+         1, 6, "steering test: INITIALIZE failed: Error 1201\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open({});
+        Choose(kSteeringRow);
+        Step();
+        c.fault();
+        ASSERT_FALSE(HasFatalFailure());
+        CursorTo(kInitRow);
+        m_quiet = false;
+        testing::internal::CaptureStderr();
+        // The press takes four frames.
+        int frames = 4;
+        Test();
+        const bool ended = StepUntil(
+            [&] {
+                ++frames;
+                return Value(kInitRow, kInit) == "INCOMPLETE";
+            },
+            c.max_frames + 10);
+        // It stays so: no job runs.
+        std::vector<std::string> after;
+        for (int i = 0; i < 40; ++i) {
+            Step();
+            after.push_back(Value(kInitRow, kInit));
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        m_quiet = true;
+        ASSERT_TRUE(ended);
+        EXPECT_GE(frames, c.min_frames);
+        EXPECT_LE(frames, c.max_frames);
+        EXPECT_EQ(std::count(after.begin(), after.end(), "INCOMPLETE"), 40);
+        for (int r : {8, 9, 10, 13, 14, 15}) {
+            EXPECT_EQ(m_grid.row(r).substr(m_grid.row(r).size() - 5), "ERROR") << "row " << r;
+        }
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        const size_t failed = log.find("steering test: INITIALIZE failed");
+        EXPECT_NE(failed, std::string::npos) << log;
+        EXPECT_EQ(log.find("steering test: INITIALIZE failed", failed + 1), std::string::npos) << "said once: " << log;
+        Choose(kExitRow);
+        Step();
+        EXPECT_EQ(m_grid.row(2), sp(19) + "GAME TEST MENU") << "EXIT leaves";
+        TearDown();
+        SetUp();
+    }
 }
 
 // TEST and SERVICE pressed in one frame raise the exit notice while the page

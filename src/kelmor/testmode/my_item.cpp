@@ -193,8 +193,10 @@ bool TestModeInitStatusText(char (&text)[32], int status, int& before, int& coun
             TestModeCopyText(text, "COMPLETED");
         }
     }
+    // Written for this status now: a job that ends in its first tick still
+    // gets its end written on the next.
+    before = status;
     if (status != initialising) {
-        before = status;
         return false;
     }
     if (count == 0) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "kernel/error_disp.h"
 #include "kernel/kelmor_device-sheet.h"
 #include "kelmor/testmode/seat_board_state.h"
 #include "kelmor/testmode/testmode_input.h"
@@ -102,7 +103,6 @@ void SEAT_MOTION_TEST_MENU::InitDateTrace()
         return;
     }
     if (m_SeatInit == nullptr) {
-        m_BeforeInitStatus = 2;
         return;
     }
     if (m_SeatInit->run()) {
@@ -113,13 +113,15 @@ void SEAT_MOTION_TEST_MENU::InitDateTrace()
             TestModeSeat()->execTestMode(true);
         }
     } else if (m_SeatInit->getErrorId() != ERROR_ID_NO) {
+        std::fprintf(stderr, "seat test: the seat's initialisation failed with Error %d\n",
+                     clErrorDisp::getErrorCode(m_SeatInit->getErrorId()));
         FailInit();
     } else if (m_clock.monotonicUs() - m_InitStartUs >= INIT_LIMIT_US) {
-        std::fprintf(stderr, "seat test: the seat's initialisation did not end within %d s; stopped\n",
-                     int(INIT_LIMIT_US / 1000000));
+        clKelmorSheetDevice* seat = TestModeSeat();
+        std::fprintf(stderr, "seat test: the seat's initialisation did not end within %d s (still in %s); stopped\n",
+                     int(INIT_LIMIT_US / 1000000),
+                     seat != nullptr ? seat->getGameStatusName(seat->getReceiveGameStatus()) : "no status");
         FailInit();
-    } else {
-        m_BeforeInitStatus = 2;
     }
 }
 

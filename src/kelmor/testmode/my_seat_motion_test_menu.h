@@ -14,10 +14,13 @@ class clSheetInitMDX;
 // NEUTRAL brings it back. The limit sensors and the slant are shown live.
 class SEAT_MOTION_TEST_MENU : public TCL_MENU {
 public:
-    // The longest an INITIALIZE may run: a board that answers but never ends
-    // its start-up (the simulated seat's takes about 13 s) fails, as a dead
-    // line does, and EXIT works again.
-    static constexpr int64_t INIT_LIMIT_US = 30 * 1000000LL;
+    // The longest an INITIALIZE may run: a seat that never ends its start-up
+    // fails, as a dead line does, and EXIT works again. The simulated seat's
+    // whole start-up takes 31 s (the board's check 23 s, mostly its fixed
+    // waits; the limit search 8 s), a seat too heavy for the gentle self
+    // check 45 s. The board's check ends itself within a minute; the limit
+    // search's return to the middle has no end of its own.
+    static constexpr int64_t INIT_LIMIT_US = 90 * 1000000LL;
 
     // clock: what the INITIALIZE's time limit is counted on.
     explicit SEAT_MOTION_TEST_MENU(clClock& clock = clClock::system());

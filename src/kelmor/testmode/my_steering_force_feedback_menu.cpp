@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "kelmor/records/game_backup.h"
+#include "kernel/error_disp.h"
 #include "kernel/jvs.h"
 #include "kernel/steer_device_packet.h"
 #include "kernel/steer_dual_device.h"
@@ -62,6 +63,7 @@ STEERING_FORCE_FEEDBACK_MENU::STEERING_FORCE_FEEDBACK_MENU(clClock& clock)
       m_InitStatus(2),
       m_BeforInitStatus(-1),
       m_SwitchCount(0),
+      m_InitError(false),
       m_SteeringMotorError{false, false},
       m_ForceLevel(SDTL_SOFT),
       m_LeftPlayerSteer(0),
@@ -186,7 +188,7 @@ void STEERING_FORCE_FEEDBACK_MENU::TraceStrDate()
         for (int i = 0; i < 3; ++i) {
             const char* text;
             if (m_InitStatus != 0) {
-                text = "--";
+                text = m_InitError ? "ERROR" : "--";
             } else if (m_SteeringMotorError[p]) {
                 text = "ERROR";
             } else {
@@ -212,14 +214,13 @@ void STEERING_FORCE_FEEDBACK_MENU::InitDateTrace()
             m_LeftPlayerSteer = 0;
             m_RightPlayerSteer = 0;
             if (!SteerPower(true)) {
-                m_InitStatus = 2;
-                m_SwitchCount = 0;
+                FailInit("the units could not be powered");
             }
         } else if (p.m_Steer->isError()) {
-            m_InitStatus = 2;
-            m_SwitchCount = 0;
+            char why[48];
+            std::snprintf(why, sizeof why, "Error %d", clErrorDisp::getErrorCode(p.m_Steer->getErrorId()));
+            FailInit(why);
         } else {
-            m_BeforInitStatus = 1;
             return;
         }
         delete p.m_Steer;
@@ -233,9 +234,8 @@ void STEERING_FORCE_FEEDBACK_MENU::InitDateTrace()
         return;
     }
     if (p.m_cj->isError()) {
-        m_InitStatus = 2;
+        FailInit("the wheels were not centred");
         p.m_cj.reset();
-        m_SwitchCount = 0;
         SteerPower(false);
         return;
     }
@@ -244,8 +244,16 @@ void STEERING_FORCE_FEEDBACK_MENU::InitDateTrace()
     m_SwitchCount = 0;
     p.m_cj.reset();
     if (!SteerPower(false) || !SteeringChange(0) || !SteeringChange(1)) {
-        m_InitStatus = 2;
+        FailInit("the wheels did not answer after the centring");
     }
+}
+
+void STEERING_FORCE_FEEDBACK_MENU::FailInit(const char* why)
+{
+    std::fprintf(stderr, "steering test: INITIALIZE failed: %s\n", why);
+    m_InitStatus = 2;
+    m_SwitchCount = 0;
+    m_InitError = true;
 }
 
 void STEERING_FORCE_FEEDBACK_MENU::OnTick(TCL_EVENT Event)
@@ -283,6 +291,7 @@ void STEERING_FORCE_FEEDBACK_MENU::OnTick(TCL_EVENT Event)
                     }
                     delete m_pimpl->m_Steer;
                     m_pimpl->m_Steer = nullptr;
+                    m_InitError = false;
                     // A cabinet without the units' line cannot start either job.
                     if (clSteerDualDevice::isLive()) {
                         m_InitStatus = 1;
@@ -331,6 +340,7 @@ void STEERING_FORCE_FEEDBACK_MENU::OnEnter()
     m_SwitchCount = 0;
     m_InitStatus = 2;
     m_BeforInitStatus = -1;
+    m_InitError = false;
     TraceStrDate();
 }
 

@@ -30,12 +30,16 @@ public:
 
 private:
     clClock& clock() { return m_clock; }
+    // INITIALIZE ended as a failure: INCOMPLETE, the positions marked ERROR, the cause logged.
+    void FailInit(const char* why);
 
     clClock& m_clock;
 
     int m_InitStatus;
     int m_BeforInitStatus;
     int m_SwitchCount;
+    // The last INITIALIZE failed: the positions show ERROR until the next.
+    bool m_InitError;
     bool m_SteeringMotorError[2];
     int m_ForceLevel;
     int m_LeftPlayerSteer;
