@@ -455,7 +455,7 @@ TEST_F(SeatDevice, TestModePollsAndMovesTheSeatWhileItsStepRunsFree)
     EXPECT_EQ(line_errors, 0);
     EXPECT_GT(top, start + 2.0f) << "the seat moved up";
     EXPECT_TRUE(Seat().exitTestMode());
-    // The controller's thread ends before the seat it answers goes.
+    // The service thread ends before the controller's, which answers its last step.
     clSignalService::destroy();
     m_sim->stop();
 }
