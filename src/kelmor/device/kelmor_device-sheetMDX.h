@@ -18,9 +18,9 @@
 // target as single atomic values, and takes the slot lock for status changes
 // and the commands it sends itself. Every field the main thread reads without
 // the lock is atomic; the plain fields belong to the service step, or are
-// touched by both only under the slot lock (the limit search's state, the
-// counters of the race in a row). The step reads nothing of the race's
-// objects: what it needs of a race is handed over here.
+// touched by both only under the slot lock (the attract, end-of-race and
+// recovery counters that a status's entry resets). The step reads nothing of
+// the race's objects: what it needs of a race is handed over here.
 class clKelmorSheetDeviceMDX : public clKelmorSheetDevice {
 public:
     enum emKelmorSheetMotorInitSeq {
