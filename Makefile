@@ -48,14 +48,29 @@ test: deps
 	  scripts/with-display ctest --test-dir build/test --output-on-failure -j $(JOBS) \
 	  --repeat until-pass:2
 
-# The threaded code under ThreadSanitizer.
+# The threaded code under ThreadSanitizer, in two runs (tests/tsan.supp says
+# what is suppressed in both). The suites that draw nothing (the link, the
+# sound kit, the file loader, the seat, steering and serial devices, the
+# signal service) run first, without ignore_noninstrumented_modules: the
+# memory that libraries not built for the tool (the C++ runtime above all)
+# pass to the C library is checked too, so two of our threads racing on one
+# std::string are caught. The rest draw through Mesa and keep the flag.
+TSAN_UNDRAWN = ^(Netbox(Threaded|Network|Transport|Receiver|MatchRoom|Packet)|AudioKit|StreamManagerTest|SeManagerTest|FrameworkFileLoadManager|Seat(Device|Motor|Handshake)|Steer(Device|Protocol)|SerialPort|SpineSignalService(Timing)?)$$
+TSAN_BASE_OPTIONS = halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp
+
 test-tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMOR_SANITIZE=thread $(TEST_FLAGS)
 	cmake --build build/tsan -j $(JOBS)
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	undrawn=$$(ctest --test-dir build/tsan -N -R '$(TSAN_TESTS)' | sed -n 's/^ *Test *#[0-9]*: //p' | \
+	  grep -E '$(TSAN_UNDRAWN)' | paste -sd'|' -); \
+	if [ -n "$$undrawn" ]; then \
+	  TSAN_OPTIONS=$(TSAN_BASE_OPTIONS) \
+	  scripts/with-display ctest --test-dir build/tsan --output-on-failure -j $(JOBS) -R "^($$undrawn)$$" || exit 1; \
+	fi
+	TSAN_OPTIONS=$(TSAN_BASE_OPTIONS):ignore_noninstrumented_modules=1 \
 	  MESA_SHADER_CACHE_DISABLE=true \
 	  scripts/with-display ctest --test-dir build/tsan --output-on-failure -j $(JOBS) \
-	  -R '$(TSAN_TESTS)'
+	  -R '$(TSAN_TESTS)' -E '$(TSAN_UNDRAWN)'
 
 TSAN_TESTS ?= .
 

@@ -84,7 +84,7 @@ private:
     pthread_mutex_t m_lock;
     pthread_cond_t m_cond;
     void* m_param = nullptr;
-    volatile emStatus m_state = FIBER_NOUSED;
+    emStatus m_state = FIBER_NOUSED;  // under m_lock
     uint32_t m_guard_head = 0;
     alignas(std::max_align_t) unsigned char m_work[WORK_SIZE];
     uint32_t m_guard_tail = 0;

@@ -11,6 +11,12 @@
 // A read-ahead file cache with one loader thread. Callers register paths,
 // start a load and poll `wait` once per frame; the rendering kernel's readers
 // then take the bytes from the cache instead of the disk.
+//
+// Threads: the entries, the lists, the counters and the flags are read and
+// written only under m_mutex, by the callers and by the loader thread; the
+// loader reads a file's bytes without it, into m_loading, which a release
+// meanwhile marks dropped. m_thread belongs to the owner that creates and
+// destroys the manager.
 class clFileLoadManager : public teSingleton<clFileLoadManager> {
 public:
     enum emEntry {
@@ -90,10 +96,10 @@ private:
     std::unique_ptr<clLoadDataFRead[]> m_buffer;
     std::recursive_mutex m_mutex;
     std::thread m_thread;
-    volatile bool m_stop = true;
-    volatile bool m_finish = false;
-    volatile int m_entry_count = 0;
-    volatile int m_entry_remain = 0;
+    bool m_stop = true;
+    bool m_finish = false;
+    int m_entry_count = 0;
+    int m_entry_remain = 0;
     std::condition_variable_any m_condition;
 
     clClock& m_clock;

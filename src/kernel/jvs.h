@@ -7,6 +7,14 @@
 // The main program's owner of the arcade I/O layer: starts it, polls the I/O
 // boards from the service thread, and hands the main thread consistent copies
 // of the I/O state with the latched switches, the lamps and the seat lock.
+//
+// Threads: the service thread polls the boards under the manager's slot lock
+// (lock()) and leaves the state in l_context, latching the switches; the main
+// thread's update copies it into m_context under the same lock, and every
+// reader (the main thread, the seat's step) takes its copy, the latches and
+// the general outputs under it. m_error and m_found belong to the main
+// thread; the start-up context and the slot key are set before the service
+// thread first runs.
 class clJVS : public teSingleton<clJVS> {
 public:
     // clock paces the two settling waits of the start.

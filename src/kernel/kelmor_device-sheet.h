@@ -267,6 +267,9 @@ public:
     virtual void setSpecialMotion(emKelmorSheetSpecialMotion) {}
     virtual void setStageId(emKelmorSheetStageId) {}
     virtual void setBoost(bool) {}
+    // This cabinet's boost gauge while its car boosts, else 0: the race
+    // motion reads it on the service thread, so the race hands it over.
+    virtual void setBoostPower(float) {}
     virtual void setFly(bool) {}
     virtual void setLamp(bool on) { m_bLight = on; }
     virtual void setLandingDistance(float) {}

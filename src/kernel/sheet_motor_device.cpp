@@ -274,7 +274,8 @@ bool clSheetMotorDevice::initPolling()
 
 int clSheetMotorDevice::getCenter() const
 {
-    return _nUpLimit - (_nUpLimit - _nDownLimit) / 2;
+    const int up = _nUpLimit;
+    return up - (up - _nDownLimit) / 2;
 }
 
 bool clSheetMotorDevice::isUpLimitTouched() const
@@ -294,10 +295,11 @@ int clSheetMotorDevice::getDirectVolume() const
 
 float clSheetMotorDevice::getPosition() const
 {
-    if (_nUpLimit == _nDownLimit) {
+    const int up = _nUpLimit;
+    const int down = _nDownLimit;
+    if (up == down) {
         return 0.0f;
     }
-    const float v = static_cast<float>(getDirectVolume() - _nDownLimit) /
-                    static_cast<float>(_nUpLimit - _nDownLimit);
+    const float v = static_cast<float>(getDirectVolume() - down) / static_cast<float>(up - down);
     return (v - 0.5f) * 2.0f;
 }

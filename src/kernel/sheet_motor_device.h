@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -9,6 +10,12 @@
 // frames, the board's start-up handshake, and the seat's position from the
 // seat volume and the two limit switches on the JVS I/O board. The motor
 // power itself is a JVS general output (clJVS::seatLock).
+//
+// Threads: the seat's service step owns the device and sends every command;
+// the main thread sends only under the seat's slot lock. The main thread also
+// reads the error flags, the handshake's result and the travel limits without
+// that lock (every frame on the test mode's actuator page), so those are
+// atomic; the rest is the service step's own.
 class clSheetMotorDevice {
 public:
     enum TQ_DIR { kTQ_UP = -1, kTQ_DOWN = 1 };
@@ -60,20 +67,20 @@ private:
     void motorPower(bool on);
     void endHandshake(bool timeout, bool error);
 
-    int _nUpLimit = 240;
-    int _nDownLimit = 15;
+    std::atomic<int> _nUpLimit{240};
+    std::atomic<int> _nDownLimit{15};
     int _nInitRetry = 3;
     int _nLastTorque = 0;
     int32_t _nInitMode = 0;
     int32_t _nNextTime = 0;
     int32_t _nInitTimer = 0;
     uint32_t _nResponse = 0xFFFFFFFF;
-    bool _bSendError = false;
-    bool _bRecvError = false;
-    bool _bInitTimeout = false;
-    bool _bHasError = false;
-    bool _bServoOn = false;
-    bool _bInitialized = false;
+    std::atomic<bool> _bSendError{false};
+    std::atomic<bool> _bRecvError{false};
+    std::atomic<bool> _bInitTimeout{false};
+    std::atomic<bool> _bHasError{false};
+    std::atomic<bool> _bServoOn{false};
+    std::atomic<bool> _bInitialized{false};
     // A status reply arrived during this attempt's first status requests.
     bool _bStatusHeard = false;
     std::unique_ptr<clSerialInterface> _serial;

@@ -53,11 +53,12 @@ clSignalService::~clSignalService()
 
 void clSignalService::add(void (*function)(void*), void* param, int* hkey)
 {
+    lock();
     if (m_key > LIST_MAX - 1) {
+        unlock();
         *hkey = -1;
         return;
     }
-    lock();
     int k = m_key;
     m_list[k] = new clFunction(function, param);
     pthread_mutex_init(&m_list_mutex[k], nullptr);

@@ -8,6 +8,12 @@
 // The 60 Hz service thread: calls the registered device callbacks in slot
 // order every 16.666 ms, apart from the frame loop. Lock order: the service
 // lock (lock()) before a slot lock (lockFromKey()); never the other way.
+//
+// Threads: the service thread holds the service lock (m_mutex) through each
+// tick. The callback list, the next free slot and the flags are written only
+// under that lock (add and del from the main thread) and read under it; a
+// slot's mutex exists from its add to its del. m_thread and m_thread_live
+// belong to the thread that creates and destroys the service.
 class clSignalService : public teSingleton<clSignalService> {
 public:
     static constexpr int LIST_MAX = 16;
@@ -52,9 +58,9 @@ private:
     pthread_cond_t m_condition;
     clFunction* m_list[LIST_MAX] = {};
     pthread_mutex_t m_list_mutex[LIST_MAX];
-    volatile int m_key = 0;
-    volatile bool m_sleep = false;
-    volatile bool m_kill = false;
+    int m_key = 0;
+    bool m_sleep = false;
+    bool m_kill = false;
     bool m_first_tick = false;  // the handshake's predicate
     bool m_thread_live = false;
     clClock& m_clock;

@@ -10,6 +10,12 @@
 // queue one command per unit and poll wait() once per frame; the service
 // thread packs the pending commands into one frame, sends it and decodes the
 // reply bytes.
+//
+// Threads: the service step and every call from another thread take the
+// device's slot lock (lock() holds it across several calls), which guards
+// the whole state but two fields: the init-centre flags belong to the main
+// thread, and the slot key is written by the main thread only while the
+// service lock keeps the step out (create, stop).
 class clSteerDualDevice : public teSingleton<clSteerDualDevice> {
 public:
     // Opens port 0 (hport, when given, is used instead and owned). Always true.

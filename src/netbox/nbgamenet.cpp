@@ -31,6 +31,7 @@ clNBGameNet* clNBGameNet::create(const stNBConfig& config, clNBPacketSink* recei
 
 bool clNBGameNet::run()
 {
+    refreshAppInfo();
     m_server.run();
     return m_server.addReceiveSockets();
 }
@@ -122,23 +123,30 @@ void clNBGameNet::moveServerFrom(int member)
     }
 }
 
-void clNBGameNet::makeAppInfo(clNBGPGNAppInfo& info) const
+void clNBGameNet::refreshAppInfo()
 {
-    int region = 0;
-    int version = 0;
+    stAppInfo a;
     if (clAppSystem::isLive()) {
-        region = clAppSystem::getInstance().getRegionCode();
-        version = static_cast<int>(clAppSystem::getInstance().getVersion());
+        a.m_region = clAppSystem::getInstance().getRegionCode();
+        a.m_version = static_cast<int>(clAppSystem::getInstance().getVersion());
     }
-    int color = 2;
-    int difficulty = 2;
-    bool winner_continue = true;
     if (clBackupPort::get() != nullptr) {
         const stGameIo& settings = clBackupPort::get()->getData().m_game_io;
-        color = settings.m_cabinet_color;
-        difficulty = settings.m_difficulty;
-        winner_continue = settings.m_winner_continue;
+        a.m_color = settings.m_cabinet_color;
+        a.m_difficulty = settings.m_difficulty;
+        a.m_winner_continue = settings.m_winner_continue;
     }
-    info.setInfo(region, version, m_config.m_total_machine, getServerId(), color,
-                 difficulty, winner_continue, GNF_WAKEUP);
+    std::lock_guard<std::mutex> lock(m_app_info_mutex);
+    m_app_info = a;
+}
+
+void clNBGameNet::makeAppInfo(clNBGPGNAppInfo& info) const
+{
+    stAppInfo a;
+    {
+        std::lock_guard<std::mutex> lock(m_app_info_mutex);
+        a = m_app_info;
+    }
+    info.setInfo(a.m_region, a.m_version, m_config.m_total_machine, getServerId(), a.m_color, a.m_difficulty,
+                 a.m_winner_continue, GNF_WAKEUP);
 }

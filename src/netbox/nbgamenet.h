@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "base/singleton.h"
 #include "netbox/nbgamenet_client.h"
@@ -12,6 +13,12 @@
 // The game net: the link server, one client per member and the current
 // server cabinet. All operations are called from the main thread; the link
 // thread reaches the clients and the receiver through the server.
+//
+// Threads: m_config and the client objects are set before the link thread
+// starts and never replaced; the clients lock their own state. The server id
+// is atomic. The link thread answers info requests from m_app_info, a copy of
+// the cabinet's settings that the main thread refreshes (refreshAppInfo) under
+// m_app_info_mutex: it never reads the backup, which the test mode writes.
 class clNBGameNet : public teSingleton<clNBGameNet>, public clNBServerOwner {
 public:
     static constexpr int MEMBER = clNBServer::MEMBER;
@@ -28,7 +35,11 @@ public:
     // this cabinet's own port cannot be bound.
     bool run();
     // Opens the receive sockets without a thread; tests then call tick().
-    void runStepped() { m_server.addReceiveSockets(); }
+    void runStepped()
+    {
+        refreshAppInfo();
+        m_server.addReceiveSockets();
+    }
     void tick() { m_server.tick(); }
     void stop() { m_server.stop(); }
 
@@ -52,6 +63,11 @@ public:
     const stNBConfig& getConfig() const { return m_config; }
     clNBServer& getServer() { return m_server; }
 
+    // Copies the settings an info reply carries (region, version, cabinet
+    // colour, difficulty, winner continue) for the link thread; main thread,
+    // once a frame and before the link starts.
+    void refreshAppInfo();
+
     // The link thread's side.
     void receive(int member, const char* data, int size) override { m_clients[member]->feed(data, size); }
     bool takeAppInfoRequest(int member) override;
@@ -66,6 +82,15 @@ private:
     clNBPacketSink* m_receiver;
     std::array<std::unique_ptr<clNBGameNetClient>, MEMBER> m_clients;
     std::atomic<int> m_server_id{-1};
+    struct stAppInfo {
+        int m_region = 0;
+        int m_version = 0;
+        int m_color = 2;
+        int m_difficulty = 2;
+        bool m_winner_continue = true;
+    };
+    mutable std::mutex m_app_info_mutex;
+    stAppInfo m_app_info;
     clNBServer m_server;
 };
 

@@ -15,6 +15,10 @@ public:
 
 // One linked cabinet as the link sees it: its connection flags and the
 // reassembly buffer that cuts its byte stream into packets.
+//
+// Threads: the link thread feeds it and sets the connection flags, the main
+// thread reads them and the entry flag; every field but the id and the sink
+// (fixed at construction) is read and written under m_mutex.
 class clNBGameNetClient {
 public:
     static constexpr int BUFFER_SIZE = 10240;

@@ -44,6 +44,13 @@ public:
 // per member filled between ticks, and the link thread that every tick reads
 // what arrived, flushes the buffers, sends keep-alives on quiet lines and
 // drops members that stay silent.
+//
+// Threads: a tick (the link thread's, or a test's) runs under m_mutex, which
+// also guards the run and stop flags and the frame count. The send sockets
+// and buffers are under m_send_mutex, the receive sockets and the stranger
+// log under m_recv_mutex; code that needs both takes the receive lock first.
+// The configuration, the member addresses and the listed flags are set in the
+// constructor, before any thread; m_thread belongs to the owner (run, stop).
 class clNBServer {
 public:
     static constexpr int MEMBER = 4;

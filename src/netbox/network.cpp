@@ -202,6 +202,7 @@ void clNetwork::update()
     if (m_game_net == nullptr) {
         return;
     }
+    m_game_net->refreshAppInfo();
     if (m_game_net->getServerId() == m_machine_id) {
         m_client_receiver.updateEntryTimer(framePeriod_());
         clNBGPGNServerData data;

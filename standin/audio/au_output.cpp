@@ -44,6 +44,9 @@ const float kCeiling = 0.891f;
 // Gain recovery of the limiter per block: about 10 dB a second.
 const float kRelease = 1.02f;
 
+// Threads: the feeder touches the output only while it holds the kit's lock,
+// which every call of the kit takes too; l_feeding is its stop flag, and the
+// thread itself belongs to whoever opens and closes the output.
 struct Output {
     int users = 0;
     int mode = -1;

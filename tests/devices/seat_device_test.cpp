@@ -425,6 +425,41 @@ TEST_F(SeatDevice, TestModeMovesRefuseToPushIntoATouchedLimit)
     EXPECT_FALSE(PowerOut());
 }
 
+// The test mode as the cabinet runs it: the seat's step on a free-running
+// service thread, the controller answering on its own thread, and this thread
+// polling the seat's errors and moving it once a frame, without the slot lock.
+TEST_F(SeatDevice, TestModePollsAndMovesTheSeatWhileItsStepRunsFree)
+{
+    Start();
+    Bringup();
+    m_sim->start();
+    m_step->release([] { clClock::system().sleepUs(clSignalService::PERIOD_US); });
+    KelmorSheetEnterStatus(KSGS_ENTER_TEST_MODE);
+    const float start = m_sim->volume();
+    ASSERT_TRUE(Seat().execTestMode(true));
+    int line_errors = 0;
+    float top = start;
+    for (int frame = 0; frame < 120; ++frame) {
+        clJVS::update();
+        clInputDevice::getInstance().exec();
+        line_errors += Seat().isSendError() || Seat().isReceiveError() || Seat().getReceiveCommandError() != KSCDE_NO;
+        if (frame < 60) {
+            Seat().sheetMoveTestMode(0.01f);
+        } else {
+            Seat().sheetMoveCenterTestMode(0.01f, 0.05f);
+        }
+        Seat().execTestMode(false);
+        top = std::max(top, m_sim->volume());
+        clClock::system().sleepUs(16666);
+    }
+    EXPECT_EQ(line_errors, 0);
+    EXPECT_GT(top, start + 2.0f) << "the seat moved up";
+    EXPECT_TRUE(Seat().exitTestMode());
+    // The service thread ends before the controller's, which answers its last step.
+    clSignalService::destroy();
+    m_sim->stop();
+}
+
 TEST_F(SeatDevice, BaseSeatAnswersSoTheParkEndsAtOnce)
 {
     clKelmorSheetDevice::create(KSGS_NO, false);
@@ -462,23 +497,23 @@ TEST_F(SeatDevice, BoostShakesTheSeatInPlay)
 {
     Start();
     Bringup();
-    devicetest::TestRaceService* race = devicetest::TestRaceService::install(0, 1);
-    clGameRule& rule = race->getGameRule();
-    const nsKelmorGameDef::emPlayerId own = clGameIo::getInstance().getActiveMachineId();
-    rule.mimp_car_list[own].m_boost_now = true;
-    rule.mimp_car_list[own].m_boost_power = 1.0f;
     Seat().motorDevice().setUpLimit(200);
     Seat().motorDevice().setDownLimit(50);
     m_sim->setVolumeOverride(125);  // the middle
     Step(2);
     Seat().setAngle(0.0f, 0.0f, 0.0f);
+    Seat().setBoostPower(0.5f);  // a race's boost before this one
     Seat().setGameStatus(KSGS_PLAY_WAIT, true);
     Seat().setGameStatus(KSGS_PLAY, true);
+    Step(2);
+    EXPECT_EQ(std::abs(m_sim->torque()), 6) << "a new race starts without the last one's boost";
+    // The race hands the boost over: the seat reads nothing of the race.
+    Seat().setBoostPower(1.0f);
     Step(2);
     // The first boost step: 0.4 x (1 + 0.2) x sin(2 pi / 7) above the seat.
     const float b = 0.4f * 1.2f * std::sin(6.2831853f / 7.0f);
     EXPECT_EQ(m_sim->torque(), -static_cast<int>(b * 4.0f * 64.0f));
-    rule.mimp_car_list[own].m_boost_now = false;
+    Seat().setBoostPower(0.0f);
     Step(2);
     EXPECT_EQ(std::abs(m_sim->torque()), 6) << "without boost the seat holds the middle";
 }

@@ -3,6 +3,7 @@
 // at the far ends of their serial lines, and the test reads what they got.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <memory>
@@ -132,6 +133,22 @@ protected:
     std::unique_ptr<SimSteerUnits> m_steer_sim;
     bool m_free = false;
 };
+
+// Frames of the race sequence until done() holds or the race has run hframes
+// frames; then the sequence ends.
+void RaceUntil(racerig::World& hworld, int hframes, const std::function<bool(clRace&)>& done)
+{
+    int frames = 0;
+    hworld.pad(0).on_frame = [&]() {
+        clRace* race = currentRace();
+        if (race == nullptr) return;
+        if (done(*race) || ++frames >= hframes) {
+            clApplication::getInstance().getSequencer()->setSeqId(SEQ_ID_EXIT, false);
+        }
+    };
+    SeqSingleRace();
+    hworld.pad(0).on_frame = nullptr;
+}
 
 // The force-feedback frame a unit gets for these values.
 Bytes unitCommand(void (clSteerDeviceSendPacket::*hset)(float, float), float ha, float hb)
@@ -305,6 +322,54 @@ TEST_F(RaceDeviceLine, IceRaceDrivesTheWheelAndTheSeat)
     EXPECT_EQ(m_steer_sim->centre(0), 0.0f);
     EXPECT_FALSE(m_steer_sim->servo(0));
     EXPECT_EQ(clJVS::getGOut(0x40), 0);
+    clSignalService::destroy();
+    world.reset();
+}
+
+// The seat as the cabinet runs it through a race: its step on a service
+// thread that runs by itself (a cycle every 4 ms, the far ends answering
+// between), while the race's frames boost the own car. The step reads nothing
+// the race's frames write: ThreadSanitizer watches this case.
+TEST_F(RaceDeviceLine, SeatStepsOnItsOwnThreadThroughARaceWithABoost)
+{
+    Cabinet();
+    // The attract loop's status, as the boot leaves the seat before a game.
+    clKelmorSheetDevice::getInstance().setGameStatus(KSGS_ADVERTISE, true);
+    m_free = true;
+    m_step->release([this] {
+        m_steer_sim->step();
+        m_sim->step();
+        clClock::system().sleepUs(4000);
+    });
+    racerig::RaceSetupParam s;
+    s.stage = STAGE_ID_GRAND_CANYON;
+    s.computer_cars = 0;
+    auto world = std::make_unique<racerig::World>(s);
+    world->rule().setTime(600.0f);
+    clGrdAttrData::create();
+    const emPlayerId own = clGameIo::getInstance().getActiveMachineId();
+    int torques_in_play = 0;
+    bool servo_in_play = false;
+    RaceUntil(*world, 60 * 60, [&](clRace& race) {
+        world->pad(0).accel = 1.0f;
+        // The boost as a race frame writes it, spread over 8 ms of the frame
+        // so that seat steps fall between the writes.
+        for (int i = 0; i < 8; ++i) {
+            world->rule().setBoostPower(own, 1.0f - 0.01f * float(i));
+            world->rule().startBoost(own);
+            clClock::system().sleepUs(1000);
+        }
+        for (const auto& f : m_sim->frames()) {
+            torques_in_play += race.getCount() <= 180 && f[0] == 0x84;
+        }
+        servo_in_play = servo_in_play || (race.getCount() <= 170 && m_sim->servo());
+        m_sim->clearFrames();
+        m_steer_sim->clearFrames();
+        return race.getCount() < 60;
+    });
+    EXPECT_GT(torques_in_play, 0) << "the seat was never moved in play";
+    EXPECT_TRUE(servo_in_play);
+    EXPECT_EQ(clKelmorSheetDevice::getInstance().getMDXErrorCode(), KSME_NONE);
     clSignalService::destroy();
     world.reset();
 }

@@ -48,6 +48,7 @@ public:
     void setGameStatus(emKelmorSheetGameStatus hs, bool) override { statuses.push_back(hs); }
     void transData() override { ++trans; }
     void setKSCarData(const stKSCarData& hd) override { data = hd; ++datas; }
+    void setBoostPower(float hp) override { boost_power = hp; }
     void setRealInput(unsigned char hs, unsigned char ha, unsigned char hb) override
     {
         input[0] = hs;
@@ -65,6 +66,7 @@ public:
     int trans = 0;
     int datas = 0;
     stKSCarData data{};
+    float boost_power = -1.0f;
     unsigned char input[3] = {0, 0, 0};
     float vib[2] = {-1.0f, -1.0f};
     std::vector<emSheetShockType> shocks;
@@ -248,5 +250,16 @@ TEST_F(RaceDevice, SeatGetsTheCarDataAndWaitsUntil180)
     m_race->updateDevice();
     EXPECT_EQ(m_seat.input[1], 0);
     EXPECT_EQ(m_race->m_device->m_send_input_data_wait, 2);
+
+    // The seat's motion runs on the service thread: it is handed the own
+    // car's boost gauge while that car boosts, else nothing.
+    EXPECT_EQ(m_seat.boost_power, 0.0f);
+    const emPlayerId own = clGameIo::getInstance().getActiveMachineId();
+    m_world->rule().mimp_car_list[own].m_boost_power = 0.75f;
+    m_race->updateDevice();
+    EXPECT_EQ(m_seat.boost_power, 0.0f) << "a full gauge is no boost";
+    m_world->rule().mimp_car_list[own].m_boost_now = true;
+    m_race->updateDevice();
+    EXPECT_EQ(m_seat.boost_power, 0.75f);
     clMotionControlAlert::destroy();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,14 +72,11 @@ private:
     std::string m_old;
 };
 
-// A clock that moves only when told (or when code sleeps on it).
+// A clock that moves only when told (or when code sleeps on it). Threads
+// may share it: a rig whose service thread runs by itself reads it there too.
 class FakeClock : public clClock {
 public:
-    int64_t monotonicUs() override
-    {
-        m_mono += m_tick;
-        return m_mono;
-    }
+    int64_t monotonicUs() override { return m_mono += m_tick; }
     int64_t wallUs() override { return m_wall; }
     void sleepUs(int64_t us) override
     {
@@ -103,10 +101,10 @@ public:
     void setTickUs(int64_t hus) { m_tick = hus; }
 
 private:
-    int64_t m_mono = 1000000000;
-    int64_t m_wall = 1700000000LL * 1000000;
-    int64_t m_slept = 0;
-    int64_t m_tick = 0;
+    std::atomic<int64_t> m_mono{1000000000};
+    std::atomic<int64_t> m_wall{1700000000LL * 1000000};
+    std::atomic<int64_t> m_slept{0};
+    std::atomic<int64_t> m_tick{0};
 };
 
 // A test with its own folder as the path root for absolute system paths.

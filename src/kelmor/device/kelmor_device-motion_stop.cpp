@@ -70,23 +70,29 @@ public:
 bool clMotionControlAlert::create(bool hleft, bool hright)
 {
     if (sm_instance == nullptr) {
-        sm_instance = new clMotionControlAlert(hleft, hright);
+        // Whole before the seat's service step can see it.
+        exchange_(new clMotionControlAlert(hleft, hright));
     }
     return true;
 }
 
 void clMotionControlAlert::destroy()
 {
+    delete exchange_(nullptr);
+}
+
+clMotionControlAlert* clMotionControlAlert::exchange_(clMotionControlAlert* a)
+{
     clKelmorSheetDevice* seat = clKelmorSheetDevice::isLive() ? &clKelmorSheetDevice::getInstance() : nullptr;
     if (seat != nullptr) {
         seat->lockSlot();
     }
-    clMotionControlAlert* a = sm_instance;
-    sm_instance = nullptr;
+    clMotionControlAlert* old = sm_instance;
+    sm_instance = a;
     if (seat != nullptr) {
         seat->unlockSlot();
     }
-    delete a;
+    return old;
 }
 
 clMotionControlAlert::clMotionControlAlert(bool hleft, bool hright)

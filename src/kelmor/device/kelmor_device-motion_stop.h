@@ -21,8 +21,8 @@ enum emMotionControlAlertMode {
 class clMotionControlAlert : public teSingleton<clMotionControlAlert>, public clFrameDevice, public clMotionAlertPort {
 public:
     static bool create(bool hleft, bool hright);
-    // The seat's service step reaches the alert through the singleton: the
-    // alert goes, and the singleton is cleared, under the seat's slot lock.
+    // The seat's service step reaches the alert through the singleton, so
+    // the singleton is set and cleared under the seat's slot lock.
     static void destroy();
     ~clMotionControlAlert() override;
 
@@ -43,5 +43,7 @@ public:
 
 private:
     clMotionControlAlert(bool hleft, bool hright);
+    // Sets the process's alert under the seat's slot lock; returns the one before.
+    static clMotionControlAlert* exchange_(clMotionControlAlert* a);
     std::unique_ptr<clPimpl> m_pimpl;
 };

@@ -15,7 +15,9 @@ public:
     static bool create();
     ~clKelmorDeviceRecoverMotion() override;
 
-    // The seat's service step lowers the flag; the main thread raises it.
+    // The seat's service step lowers the flag; the main thread raises it and
+    // lowers it too (the title, the entry wait): every field it writes is
+    // atomic. The draw time belongs to the main thread (draw, run).
     void setFlag(bool b);
     bool getFlag() const { return m_flag; }
     void draw();
@@ -31,7 +33,7 @@ private:
     std::unique_ptr<clSpriteAnime> m_move;
     std::atomic<bool> m_flag{false};
     std::atomic<int> m_disp{-1};
-    int m_main_loop_wait = 0;
-    int m_safty_wait = 90;
+    std::atomic<int> m_main_loop_wait{0};
+    std::atomic<int> m_safty_wait{90};
     int m_draw_time = 90;
 };

@@ -271,6 +271,7 @@ void clKelmorSheetDeviceMDX::entryAction(emKelmorSheetGameStatus status)
         servoOff();
         break;
     case KSGS_PLAY_WAIT:
+        _fBoostPower = 0.0f;
         _bRaceStarted = false;
         _bAdvDemoMode = false;
         _bActive = false;

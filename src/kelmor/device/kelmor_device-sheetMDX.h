@@ -11,8 +11,16 @@
 // The seat on the cabinet's seat motor board: turns the game status into
 // motor actions on the service thread (board check, limit search, race and
 // attract motion, return to the middle, safety stop, test-mode moves) and
-// keeps the seat's error code. The main thread hands it car data, shocks and
-// vibration as single atomic values; status changes take the seat's slot lock.
+// keeps the seat's error code.
+//
+// Threads: the service step (update) runs under the seat's slot lock. The
+// main thread hands it car data, boost, shocks, vibration and the test-mode
+// target as single atomic values, and takes the slot lock for status changes
+// and the commands it sends itself. Every field the main thread reads without
+// the lock is atomic; the plain fields belong to the service step, or are
+// touched by both only under the slot lock (the attract, end-of-race and
+// recovery counters that a status's entry resets). The step reads nothing of
+// the race's objects: what it needs of a race is handed over here.
 class clKelmorSheetDeviceMDX : public clKelmorSheetDevice {
 public:
     enum emKelmorSheetMotorInitSeq {
@@ -56,6 +64,7 @@ public:
     void shock(emSheetShockType type) override;
     void setStageId(emKelmorSheetStageId id) override { _idStage = id; }
     void setBoost(bool on) override { _bBoost = on; }
+    void setBoostPower(float power) override { _fBoostPower = power; }
     void setFly(bool on) override { _bFly = on; }
     void setLamp(bool on) override { _bLight = on; }
     void setLandingDistance(float d) override { _fDistance = d; }
@@ -116,6 +125,7 @@ private:
     int64_t nowSeconds();
 
     std::atomic<bool> _bBoost{false};
+    std::atomic<float> _fBoostPower{0.0f};
     std::atomic<bool> _bFly{false};
     std::atomic<bool> _bLight{false};
     std::atomic<bool> _bActive{false};
@@ -147,7 +157,7 @@ private:
     int _nAdvDemoCounter = 0;
     std::atomic<float> _fAdvSeatPos{0.0f};
     std::atomic<emKelmorSheetStageId> _idStage{KSSI_NO};
-    emKelmorSheetMotorInitSeq _sheetMotorInitSeq = KSIS_SEARCH_START;
+    std::atomic<emKelmorSheetMotorInitSeq> _sheetMotorInitSeq{KSIS_SEARCH_START};
     std::atomic<emKelmorSheetGameStatus> _gameStatus{KSGS_NO};
     std::atomic<emKelmorSheetActuatorStatus> _actuatorStatus{KSAS_ETC_POSITION};
     std::atomic<emKelmorSheetCollisionId> _collision_id{KSCI_NO};

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "kelmor/device/kelmor_device-sheetMDX.h"
-#include "kelmor/race/game_io.h"
 #include "kelmor/race/race_service.h"
 
 namespace {
@@ -15,17 +14,6 @@ constexpr int kRetryFrames = 60;
 float clampf(float v, float lo, float hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
-}
-
-// The boost gauge of this cabinet's car when it is boosting, else 0.
-float boostPower()
-{
-    if (!clRaceService::isLive() || !clGameIo::isLive()) {
-        return 0.0f;
-    }
-    const clGameRule& rule = clRaceService::getInstance().getGameRule();
-    const nsKelmorGameDef::emPlayerId car = clGameIo::getInstance().getActiveMachineId();
-    return rule.isBoostNow(car) ? rule.getBoostPower(car) : 0.0f;
 }
 
 }  // namespace
@@ -112,7 +100,7 @@ void clKelmorSheetDeviceMDX::raceSheetDrive()
 
     float b = pitchTarget();
     if (_gameStatus == KSGS_PLAY) {
-        const float c = boostPower();
+        const float c = _fBoostPower;
         if (c > 0.0f) {
             ++m_boost_vibrate_time;
             b += (_bFly ? 0.04f : 0.4f) * (c + 0.2f) * std::sin(kTwoPi * m_boost_vibrate_time / 7.0f);
@@ -256,7 +244,7 @@ void clKelmorSheetDeviceMDX::initPosition()
         s_retryCount = 0;
         s_retryFrame = kRetryFrames;
     };
-    switch (_sheetMotorInitSeq) {
+    switch (_sheetMotorInitSeq.load()) {
     case KSIS_SEARCH_START: {
         servoOn();
         resetTries();

@@ -101,6 +101,8 @@ void clRace::updateDevice()
                 seat->setGameStatus(m_cnt > 180 ? KSGS_PLAY_WAIT : KSGS_PLAY, false);
             }
             seat->setKSCarData(data);
+            const emPlayerId me = io.getActiveMachineId();
+            seat->setBoostPower(rule != nullptr && rule->isBoostNow(me) ? rule->getBoostPower(me) : 0.0f);
             seat->setRealInput(s, a, b);
         }
         seat->transData();
