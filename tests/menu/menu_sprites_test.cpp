@@ -132,9 +132,8 @@ TEST_F(MenuSprites, LoadingBarSheetUncoversTheBarByProgress)
         bar.update();
         ASSERT_TRUE(m.begin());
         bar.draw();
-        // The bar, the black sheet, then the strip either side of the
-        // frame and the frame's four sides.
-        ASSERT_EQ(m.getPacketCount(), 8);
+        // The bar, the black sheet, then the frame's four sides.
+        ASSERT_EQ(m.getPacketCount(), 6);
         EXPECT_FLOAT_EQ(Left(m.getPacket(0)), demodata::MENU_LOADING_X);
         EXPECT_FLOAT_EQ(Left(m.getPacket(1)), demodata::MENU_LOADING_X + 600.0f * c.progress) << c.in;
         m.end();
