@@ -8,7 +8,7 @@
 void jvsPadFeed(JvsBoard& board)
 {
     static Uint32 l_old = 0;
-    const Uint32 on = smpPadHeld(1);
+    const Uint32 on = smpPadPoll(1);
 
     uint8_t p1 = 0;
     if (on & SMPPAD_SPACE) p1 |= 0x80;

@@ -291,3 +291,69 @@ TEST_F(JvsMenu, HeldButtonsAtEnableAreNoPress)
     EXPECT_EQ(clInputDoubleCore::get(2), nullptr);
     EXPECT_EQ(clInputDoubleCore::get(~0u), nullptr);
 }
+
+// The keyboard's keys reach the menu through the board, whose service ticks
+// fall between the frames as the machine allows. A tap between two frames,
+// and a key held for one frame, are one press whatever the ticks do.
+TEST_F(JvsMenu, AKeyTappedBetweenTwoFramesIsOnePressWhateverTheTicksBetweenFrames)
+{
+    clMenuInput& m = *clInputDoubleCore::get(0);
+    m_bus->setPadFeed(true);
+    smpPadInit();
+    // One frame of the frame loop after hticks service ticks: the keys read
+    // at the buffer swap, then the board's last answer, then the menu.
+    auto frame = [&](int hticks) {
+        for (int t = 0; t < hticks; ++t) {
+            Tick();
+        }
+        clJVS::idle();
+        smpPadCheck();
+        clJVS::update();
+        clInputDevice::getInstance().exec();
+        clInputDoubleCore::getInstance().update();
+    };
+    struct Key {
+        const char* name;
+        void (*down)();
+        void (*up)();
+        int button;  // the menu's button, or 0 for the cursor
+    };
+    const Key keys[] = {
+        {"up", [] { special(101, 0, 0); }, [] { specialup(101, 0, 0); }, clMenuInput::CHOICE_A},
+        {"space", [] { keyboard(' ', 0, 0); }, [] { keyboardup(' ', 0, 0); }, clMenuInput::CHOICE_S},
+        {"right", [] { special(102, 0, 0); }, [] { specialup(102, 0, 0); }, 0},
+    };
+    // Ticks before each frame: 60 frames a second with a late tick, a frame
+    // without a tick, 15 frames a second, a starved service thread.
+    const std::vector<std::vector<int>> schedules = {
+        {1, 1, 2, 1, 1, 1}, {1, 1, 1, 2, 1, 1}, {1, 0, 2, 1, 0, 1}, {4, 4, 4, 4, 4, 4}, {1, 0, 0, 0, 3, 1},
+    };
+    for (const Key& k : keys) {
+        for (bool tap : {true, false}) {
+            for (const std::vector<int>& ticks : schedules) {
+                const std::string what = std::string(k.name) + (tap ? " tapped" : " held a frame") + ", ticks " +
+                                         ::testing::PrintToString(ticks);
+                m.setEnable(true);
+                frame(1);
+                frame(1);
+                int presses = 0;
+                for (size_t f = 0; f < ticks.size(); ++f) {
+                    if (f == 1) {
+                        k.down();
+                        if (tap) {
+                            k.up();
+                        }
+                    } else if (f == 2 && !tap) {
+                        k.up();
+                    }
+                    frame(ticks[f]);
+                    presses += k.button != 0 ? (m.getButton() & k.button) != 0 : m.getMoveCursor() == 1;
+                }
+                EXPECT_EQ(presses, 1) << what;
+                frame(2);
+                frame(2);
+                EXPECT_EQ(Dev().getOnSW(~0u), 0u) << what;
+            }
+        }
+    }
+}

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <vector>
+
 #include "kernel/tallowmir/smpglxh/smpglxsys.h"
 #include "kernel/tallowmir/smputil.h"
+#include "support/gl_window.h"
 #include "support/test_support.h"
 
 namespace {
@@ -41,8 +47,8 @@ TEST_F(KernelPad, PressHoldReleaseWords)
     EXPECT_EQ(pad->Press, 0x001u);
     EXPECT_EQ(pad->On, 0x001u);
     EXPECT_EQ(pad->Off, ~0x001u);
-    EXPECT_EQ(smpPadHeld(1), 0x001u);
-    EXPECT_EQ(smpPadHeld(2), 0u);
+    EXPECT_EQ(smpPadPoll(1), 0x001u);
+    EXPECT_EQ(smpPadPoll(2), 0u);
 
     smpPadCheck();
     EXPECT_EQ(pad->Press, 0u);
@@ -80,16 +86,146 @@ TEST_F(KernelPad, KeyTableAndPorts)
     }
 }
 
-TEST_F(KernelPad, TapBetweenChecksLeavesNoTrace)
+// A key pressed and released between two frames is one press: down at the
+// next check, up at the one after. Pressed, let go and pressed again, it is
+// held throughout.
+TEST_F(KernelPad, TapBetweenChecksIsOnePress)
 {
     smpPadCheck();
     keyboard('x', 0, 0);
     keyboardup('x', 0, 0);
+    special(102, 0, 0);
+    specialup(102, 0, 0);
     smpPadCheck();
     SMPPAD_STATUS* pad = smpPadGet(1);
+    EXPECT_EQ(pad->Press, 0x082u);
+    EXPECT_EQ(pad->On, 0x082u);
+    EXPECT_EQ(pad->Release, 0u);
+    smpPadCheck();
+    EXPECT_EQ(pad->Press, 0u);
+    EXPECT_EQ(pad->Release, 0x082u);
+    EXPECT_EQ(pad->On, 0u);
+    smpPadCheck();
+    EXPECT_EQ(pad->Release, 0u);
+
+    keyboard('z', 0, 0);
+    smpPadCheck();
+    keyboardup('z', 0, 0);
+    keyboard('z', 0, 0);
+    smpPadCheck();
     EXPECT_EQ(pad->Press, 0u);
     EXPECT_EQ(pad->Release, 0u);
+    EXPECT_EQ(pad->On, 0x001u);
+    keyboardup('z', 0, 0);
+}
+
+// The board's polls run apart from the frames. A press stays in them until a
+// check finds it in two polls, so that the frame after that check, reading
+// the answer to the poll before last, gets it; then they follow the key.
+TEST_F(KernelPad, BoardPollsKeepAPressUntilTwoHaveCarriedItAtACheck)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> polls;  // between checks, from the check that sees the tap
+        int checks;              // through which the polls report it
+    };
+    const Case cases[] = {
+        {"two polls in the first frame", {2, 0}, 1},
+        {"one poll a frame", {1, 1, 1}, 2},
+        {"one, then none, then three", {1, 0, 3, 0}, 3},
+        {"none for two frames", {0, 0, 2, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        smpPadCheck();
+        smpPadCheck();
+        special(101, 0, 0);
+        specialup(101, 0, 0);
+        smpPadCheck();
+        int reported = 0;
+        for (size_t n = 0; n < c.polls.size(); ++n) {
+            bool carried = false;
+            for (int p = 0; p < c.polls[n]; ++p) {
+                carried = (smpPadPoll(1) & 0x010u) != 0 || carried;
+            }
+            if (c.polls[n] > 0 && carried) {
+                reported = int(n) + 1;
+            }
+            smpPadCheck();
+        }
+        EXPECT_EQ(reported, c.checks) << c.what;
+        EXPECT_EQ(smpPadPoll(1), 0u) << c.what;
+    }
+    // A held key is reported while it is held, and not once it is let go.
+    special(100, 0, 0);
+    smpPadCheck();
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(smpPadPoll(1), 0x040u);
+    }
+    smpPadCheck();
+    EXPECT_EQ(smpPadPoll(1), 0x040u);
+    specialup(100, 0, 0);
+    smpPadCheck();
+    EXPECT_EQ(smpPadPoll(1), 0u);
+}
+
+// Key events as the X server sends them to the game's window, several
+// between two frames.
+TEST(KernelPadWindow, KeysBetweenTwoFramesArePressesAndARepeatIsNoRelease)
+{
+    testsupport::GlWindow win;
+    ASSERT_TRUE(win.open(64, 48)) << "needs an X display (scripts/with-display)";
+    Display* dpy = smpGlxSys.Display;
+    smpPadInit();
+    // The server sends a held key's repeats without a release before each.
+    Bool supported = False;
+    XkbGetDetectableAutoRepeat(dpy, &supported);
+    EXPECT_TRUE(supported);
+    auto frame = [] {
+        smpGlxMainExe();
+        smpPadCheck();
+    };
+    auto send = [&](int htype, KeySym hsym) {
+        XEvent e{};
+        e.xkey.type = htype;
+        e.xkey.display = dpy;
+        e.xkey.window = smpGlxSys.CurrentWindow->Win;
+        e.xkey.root = smpGlxSys.Root;
+        e.xkey.same_screen = True;
+        e.xkey.keycode = XKeysymToKeycode(dpy, hsym);
+        XSendEvent(dpy, e.xkey.window, True, htype == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    };
+    frame();  // the window takes key events from here on
+    XSync(dpy, False);
+
+    send(KeyPress, XK_Up);
+    send(KeyRelease, XK_Up);
+    send(KeyPress, XK_space);
+    send(KeyRelease, XK_space);
+    XSync(dpy, False);
+    frame();
+    SMPPAD_STATUS* pad = smpPadGet(1);
+    EXPECT_EQ(pad->Press, Uint32(SMPPAD_UP | SMPPAD_SPACE));
+    frame();
+    EXPECT_EQ(pad->Release, Uint32(SMPPAD_UP | SMPPAD_SPACE));
     EXPECT_EQ(pad->On, 0u);
+
+    // Held across frames, with the repeats' presses.
+    send(KeyPress, XK_Right);
+    XSync(dpy, False);
+    frame();
+    EXPECT_EQ(pad->Press, Uint32(SMPPAD_RIGHT));
+    for (int f = 0; f < 3; ++f) {
+        send(KeyPress, XK_Right);
+        XSync(dpy, False);
+        frame();
+        EXPECT_EQ(pad->Press, 0u) << f;
+        EXPECT_EQ(pad->On, Uint32(SMPPAD_RIGHT)) << f;
+    }
+    send(KeyRelease, XK_Right);
+    XSync(dpy, False);
+    frame();
+    EXPECT_EQ(pad->Release, Uint32(SMPPAD_RIGHT));
+    smpPadInit();
 }
 
 TEST(Kernel, TimerCountsAndWraps)

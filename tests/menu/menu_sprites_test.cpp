@@ -132,9 +132,8 @@ TEST_F(MenuSprites, LoadingBarSheetUncoversTheBarByProgress)
         bar.update();
         ASSERT_TRUE(m.begin());
         bar.draw();
-        // The bar, the black sheet, then the strip either side of the
-        // frame and the frame's four sides.
-        ASSERT_EQ(m.getPacketCount(), 8);
+        // The bar, the black sheet, then the frame's four sides.
+        ASSERT_EQ(m.getPacketCount(), 6);
         EXPECT_FLOAT_EQ(Left(m.getPacket(0)), demodata::MENU_LOADING_X);
         EXPECT_FLOAT_EQ(Left(m.getPacket(1)), demodata::MENU_LOADING_X + 600.0f * c.progress) << c.in;
         m.end();
@@ -209,6 +208,17 @@ TEST_F(MenuSprites, TimeShowsRedDigitsAtTheThresholdAndRollsTenUpdates)
     t.setTime(24);
     t.update();
     ExpectSlots(Read(t), {-1, 2, -1, 4, -1, 4, -1}, "25 -> 24");
+    // A roll of the tens alone (15 -> 25): the units drop in with the new
+    // tens, for the roll's first part hides the resting units.
+    clTimeDist jump(9, 15, 1000.0f, 100.0f);
+    jump.update();
+    jump.setTime(25);
+    for (int i = 1; i <= 10; ++i) {
+        jump.update();
+        ExpectSlots(Read(jump), {2, -1, -1, 5, -1, 5, 2}, "15 -> 25, roll update " + std::to_string(i));
+    }
+    jump.update();
+    ExpectSlots(Read(jump), {2, -1, -1, 5, -1, -1, -1}, "15 -> 25 after the roll's first part");
 }
 
 }  // namespace

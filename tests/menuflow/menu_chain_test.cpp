@@ -90,6 +90,35 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     };
     const int crossing_from = 725;
     const Watch watches[] = {{"cCarSelect_", 130, 250}, {"clStageSelect", 40, 140}, {"clStageSelect", crossing_from, 765}};
+    // The first frames of each select show the screen's own time, both
+    // digits, from the first frame drawn whole (the frame after its first).
+    const std::map<std::string, int> first_time = {
+        {"clPlayersSelect", 25}, {"clModeSelectBase", 15}, {"cCarSelect_", 25}, {"clStageSelect", 20}};
+    const int first_frames = 20;
+    const int digit_image[10] = {nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_0, nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_1,
+                                 nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_2, nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_3,
+                                 nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_4, nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_5,
+                                 nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_6, nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_7,
+                                 nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_8, nsSpriteId::IMAGE_ID_SEL_COMMON_TIME_9};
+    std::map<std::string, int> first_frames_read;
+    // The digits a column of the time display shows, by their cards' colours.
+    auto digitsIn = [&](int hcolumn) {
+        std::set<int> out;
+        for (int y = 560; y < 768; ++y) {
+            const uint32_t got = menurig::MenuRig::pixel(186 + 64 * hcolumn, y);
+            for (int d = 0; d < 10; ++d) {
+                if (menurig::MenuRig::near(got, demodata::spriteCardColor(digit_image[d]))) {
+                    out.insert(d);
+                }
+            }
+        }
+        return out;
+    };
+    auto inFirstFrames = [&](const std::string& hscreen, int hframe) {
+        auto at = started.find(hscreen);
+        return first_time.count(hscreen) && at != started.end() && hframe > at->second &&
+               hframe < at->second + first_frames;
+    };
     auto watched = [&](const std::string& hscreen, int hframe) {
         for (const Watch& w : watches) {
             auto it = started.find(w.screen);
@@ -103,7 +132,7 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     int fewest_rows = 1 << 20;
     int highest_units = 768;
     int highest_red_tens = 768;
-    rig.drawWhole([&](int f) { return watched(last, f); });
+    rig.drawWhole([&](int f) { return watched(last, f) || inFirstFrames(last, f); });
     // What every frame drew reads right: the cards the batchers drew.
     testsupport::DrawnCards drawn;
     // What the stage select drew, on the canyon from its first frame to its
@@ -118,6 +147,15 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
             }
         }
         testsupport::expectCardsReadRight(cards, false, s + " frame " + std::to_string(frame), true);
+        if (inFirstFrames(s, frame)) {
+            const int first = first_time.at(s);
+            const std::set<int> tens = digitsIn(0), units = digitsIn(1);
+            if (!tens.empty() || !units.empty()) {
+                ++first_frames_read[s];
+                EXPECT_EQ(tens, std::set<int>{first / 10}) << s << " frame " << frame - started[s];
+                EXPECT_EQ(units, std::set<int>{first % 10}) << s << " frame " << frame - started[s];
+            }
+        }
         if (watched(s, frame)) {
             for (int c = 0; c < 2; ++c) {
                 int rows = 0;
@@ -172,6 +210,7 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     rig.freeStartUpModels();
     for (const char* screen : {"clPlayersSelect", "clModeSelectBase", "cCarSelect_", "clStageSelect"}) {
         EXPECT_TRUE(started.count(screen)) << screen << " did not run";
+        EXPECT_GT(first_frames_read[screen], 0) << screen << ": no time shown in its first frames";
     }
     const clGameIo& io = clGameIo::getInstance();
     EXPECT_EQ(io.getGameMode(), GAME_MODE_TIMEATTACK);

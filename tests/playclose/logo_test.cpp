@@ -2,6 +2,7 @@
 // link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "kernel/sq_app_conf.h"
 #include "netbox/network.h"
 #include "service/application.h"
+#include "sprite/sprite_data.h"
 #include "support/menu_rig.h"
 #include "support/picture.h"
 #include "support/versus_link.h"
@@ -28,10 +30,12 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
     int shown[3] = {};
     const uint32_t cards[3] = {demodata::spriteCardColor(4), demodata::spriteCardColor(2160),
                                demodata::spriteCardColor(707)};
-    testsupport::Picture maker;
+    testsupport::Picture maker, movie, licence;
     // Every frame is probed.
     rig.drawWhole([](int) { return true; });
     rig.shootAt(from + 100, &maker);
+    rig.shootAt(from + 153 + 60, &movie);
+    rig.shootAt(from + 153 + 123 + 60, &licence);
     rig.checkCards(true);
     rig.onFrame = [&](int frame) {
         const bool now = clApplication::getInstance().getSequencer()->getSeqId() != SEQ_ID_NOTHING;
@@ -64,12 +68,36 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
     EXPECT_GE(shown[2], 120 - 30);
 
     // The maker's logo with the board ids: "MAIN BD ID" over "BASE BD ID"
-    // beside the two serial ids.
-    std::string message;
-    EXPECT_TRUE(testsupport::matchesReference(maker,
-                                              std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/logo_maker.png",
-                                              rig.dir() + "/got_logo_maker.png", &message))
-        << message;
+    // beside the two serial ids; the logos' words above the ids and the
+    // credit line's INSERT COIN.
+    const struct {
+        const testsupport::Picture& shot;
+        const char* name;
+    } logos[] = {{maker, "logo_maker.png"}, {movie, "logo_movie.png"}, {licence, "logo_licence.png"}};
+    // Their pictures hold no ink where the ids (from y 580) and INSERT COIN
+    // (from y 600) lie, inside the rim of the card.
+    for (int id : {4, 399, 2160, 707}) {
+        const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(1);
+        const auto& size = t.m_image_list[t.m_trans_sprite[id]];
+        const int w = int(size.m_use_size_x), h = int(size.m_use_size_y);
+        const std::vector<uint8_t> px = demodata::spriteCardPixels(id, w, h);
+        const int rim = std::max(1, std::min(w, h) / 32);
+        int ink = 0;
+        for (int y = 580; y < h - rim; ++y) {
+            for (int x = rim; x < w - rim; ++x) {
+                const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                ink += p[0] == 0 && p[1] == 0 && p[2] == 0;
+            }
+        }
+        EXPECT_EQ(ink, 0) << "logo " << id << " (" << w << " x " << h << ") has words under the credit line";
+    }
+    for (const auto& l : logos) {
+        std::string message;
+        EXPECT_TRUE(testsupport::matchesReference(l.shot,
+                                                  std::string(KELMOR_SOURCE_DIR) + "/tests/playclose/reference/" + l.name,
+                                                  rig.dir() + "/got_" + l.name, &message))
+            << message;
+    }
 }
 
 namespace {

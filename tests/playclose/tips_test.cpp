@@ -405,18 +405,20 @@ TEST_F(Tips, ChineseStagesLoadWithTheChineseFlagsAndTheListIsPutBack)
 namespace {
 
 // The loading bar's progress as drawn: where the black sheet starts over the
-// bar (340 to 940 at 1280 x 768), as a fraction; -1 without a bar.
+// bar (600 pixels from its left at 1280 x 768), as a fraction; -1 without a
+// bar.
 float barProgress()
 {
     const uint32_t bar = 0xF0C020;
-    if (!MenuRig::near(MenuRig::pixel(342, 656), bar) && !MenuRig::near(MenuRig::pixel(342, 656), 0)) {
+    const int left = int(demodata::MENU_LOADING_X);
+    if (!MenuRig::near(MenuRig::pixel(left + 2, 656), bar) && !MenuRig::near(MenuRig::pixel(left + 2, 656), 0)) {
         return -1.0f;
     }
-    int x = 340;
-    while (x < 940 && MenuRig::near(MenuRig::pixel(x, 656), bar)) {
+    int x = left;
+    while (x < left + 600 && MenuRig::near(MenuRig::pixel(x, 656), bar)) {
         ++x;
     }
-    return float(x - 340) / 600.0f;
+    return float(x - left) / 600.0f;
 }
 
 int filesIn(const std::string& hdir)
@@ -444,18 +446,22 @@ TEST_F(Tips, TheStageListThenTheSpritesLoadAFewFilesAFrameUnderTheBar)
     // Every frame is probed.
     s_rig->drawWhole([](int) { return true; });
     std::vector<float> bar;
-    // Frames in which the sheet shows past the gauge's frame, on the bar's
-    // row between the frame's right edge and the window's.
+    // Frames in which anything but the gauge's frame shows on the bar's row
+    // outside the bar: the screen's background left of the frame (as below
+    // the gauge), the frame's right side at the window's edge, over the
+    // sheet slid past.
     int past_frame = 0;
     s_rig->onFrame = [&](int) {
         bar.push_back(barProgress());
+        const int frame_x = int(demodata::MENU_LOADING_X) - 2;
         // Only once the gauge's frame shows (the first frames are black).
-        for (int x : {950, 1100, 1279}) {
-            if (!MenuRig::near(MenuRig::pixel(338, 656), demodata::MENU_LOADING_FRAME_RGB)) {
-                break;
-            }
-            past_frame += MenuRig::near(MenuRig::pixel(x, 656), demodata::MENU_LOADING_STRIP_RGB) ? 0 : 1;
+        if (!MenuRig::near(MenuRig::pixel(frame_x, 656), demodata::MENU_LOADING_FRAME_RGB)) {
+            return;
         }
+        for (int x : {0, 300, frame_x - 4}) {
+            past_frame += MenuRig::near(MenuRig::pixel(x, 656), MenuRig::pixel(x, 700)) ? 0 : 1;
+        }
+        past_frame += MenuRig::near(MenuRig::pixel(1278, 656), demodata::MENU_LOADING_FRAME_RGB) ? 0 : 1;
     };
     frameClock().setTickUs(7800);
     s_rig->key(s_rig->frame() + (sprite_files / 5 + 40), XK_space, 1);

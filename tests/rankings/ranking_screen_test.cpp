@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "kernel/sound_manager.h"
 #include "kernel/stream_manager.h"
 #include "service/application.h"
+#include "sprite/sprite_id.h"
 #include "standin/audio/adx.h"
 #include "support/menu_rig.h"
 #include "support/menu_rig_suite.h"
@@ -81,24 +83,58 @@ TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
             for (int k = 0; k < 3; ++k) {
                 EXPECT_NEAR(int(px[k]), int((want >> (16 - 8 * k)) & 0xFF), 24) << name << " channel " << k;
             }
-            // The demo rows' figures, 64 x 64 cards, stand 24 below the top of a
-            // row of places 1 to 3 and 14 below the others'; places 1 and 4
-            // end the roll at y 198 and 558. A time's digits stand side by
-            // side at x 700 (minutes), 788, 852 (seconds), 940, 1004, 1068; a
-            // team-work value's units at 1056, its unit after it; the ending
-            // of place 4 after its digits (70, 134), at 198.
-            for (const int row_y : {198 + 24, 558 + 14}) {
+            // The demo rows' figures: 64 x 64 cards 24 below the top of a row
+            // of places 1 to 3, cards of 56 x 56 16 above the others' (their
+            // words in a band from 18 above the row to 42 below it); places 1
+            // and 4 end the roll at y 198 and 558. A time's digits stand side
+            // by side from x 700, the minutes, a colon's gap, the seconds, a
+            // point's gap, the thousandths (gaps of 24 at the first places' size);
+            // a team-work value's percent sign after its three digits from
+            // 928; the ending of place 4 after its digits from 70.
+            struct Row {
+                int y, digit, colon_x, point_x, percent_x;
+            };
+            const Row rows[] = {{198 + 24, 64, 764, 916, 1120}, {558 - 16, 56, 756, 889, 928 + 3 * 56}};
+            for (const Row& r : rows) {
                 if (n < 600) {
-                    EXPECT_EQ(testsupport::timeSeparatorsMiss(shot, 764, 788, 916, 940, 700, 64, row_y, 64), "")
-                        << name << ", row at " << row_y;
+                    const int gap = r.digit * 3 / 8;
+                    EXPECT_EQ(testsupport::timeSeparatorsMiss(shot, r.colon_x, r.colon_x + gap, r.point_x, r.point_x + gap,
+                                                              700, r.digit, r.y, r.digit),
+                              "")
+                        << name << ", row at " << r.y;
                 } else {
-                    EXPECT_TRUE(testsupport::showsCardWithWords(shot, 1120, row_y, 32, 64,
+                    EXPECT_TRUE(testsupport::showsCardWithWords(shot, r.percent_x, r.y, r.digit / 2, r.digit,
                                                                 demodata::spriteCardColor(2709)))
-                        << name << ", row at " << row_y << ": the percent sign after the team-work value";
+                        << name << ", row at " << r.y << ": the percent sign after the team-work value";
                 }
             }
-            EXPECT_TRUE(testsupport::showsCardWithWords(shot, 198, 558 + 14, 40, 64, demodata::spriteCardColor(2711)))
+            EXPECT_TRUE(testsupport::showsCardWithWords(shot, 70 + 2 * 56, 558 - 16, 35, 56, demodata::spriteCardColor(2711)))
                 << name << ": place 4 ends in TH";
+            // Where the credit line's INSERT COIN and CREDIT count lie on the
+            // attract screens, the rows at rest show their bars and the
+            // background, no word.
+            const struct {
+                int x0, y0, x1, y1;
+            } credit_line[] = {{384, 600, 896, 632}, {904, 716, 1092, 748}};
+            const uint32_t plain[2] = {want, demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_RANK_ROW_BAR)};
+            for (const auto& c : credit_line) {
+                int covered = 0;
+                for (int y = c.y0; y < c.y1; ++y) {
+                    for (int x = c.x0; x < c.x1; ++x) {
+                        const uint8_t* q = &shot.rgb[(size_t(y) * 1280 + size_t(x)) * 3];
+                        bool is_plain = false;
+                        for (uint32_t colour : plain) {
+                            bool near = true;
+                            for (int k = 0; k < 3; ++k) {
+                                near = near && std::abs(int(q[k]) - int((colour >> (16 - 8 * k)) & 0xFF)) <= 24;
+                            }
+                            is_plain = is_plain || near;
+                        }
+                        covered += is_plain ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(covered, 0) << name << ": words under the credit line at " << c.x0 << ", " << c.y0;
+            }
             std::string message;
             EXPECT_TRUE(testsupport::matchesReference(
                 shot, std::string(KELMOR_SOURCE_DIR) + "/tests/rankings/reference/" + name,

@@ -134,17 +134,14 @@ bool menuAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
                                              MENU_LOADING_W, MENU_LOADING_H, 0xFFFFFF));
         return true;
     case ANIME_ID_SEL_TIPS_LOADING_B: {
-        // A grey frame round the bar, over the sheet, in a strip across the
-        // screen: the sheet slides up to a bar's width past the bar, and
-        // the strip keeps that part out of sight.
+        // A grey frame round the bar, over the sheet; its right side covers
+        // the sheet from the bar's end to the window's edge.
         frames->assign(1, AnmFrame());
         std::vector<AnmRecord>& r = (*frames)[0].records;
         const float x = MENU_LOADING_X - 4.0f;
         const float y = MENU_LOADING_Y - 4.0f;
         const float w = MENU_LOADING_W + 8.0f;
         const float h = MENU_LOADING_H + 8.0f;
-        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, 0.0f, y, x, h, MENU_LOADING_STRIP_RGB));
-        r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x + w, y, MENU_LOADING_W + 8.0f, h, MENU_LOADING_STRIP_RGB));
         r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y, w, 4.0f, MENU_LOADING_FRAME_RGB));
         r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y + h - 4.0f, w, 4.0f, MENU_LOADING_FRAME_RGB));
         r.push_back(plate(language, IMAGE_ID_WHITE_MASK, x, y, 4.0f, h, MENU_LOADING_FRAME_RGB));

@@ -26,17 +26,17 @@ constexpr int MENU_FONT_CELL_H = 48;
 // Whether the font's glyph of c inks its dot (column, row) of 5 x 7.
 bool menuFontDot(char c, int column, int row);
 
-// Placement of the loading gauge: the bar's left, top, width and height.
-constexpr float MENU_LOADING_X = 340.0f;
+// Placement of the loading gauge: the bar's left, top, width and height. The
+// bar ends 4 pixels short of the window's right edge, under its frame's
+// right side: the black sheet slides past it off the screen.
+constexpr float MENU_LOADING_X = 676.0f;
 constexpr float MENU_LOADING_Y = 640.0f;
 constexpr float MENU_LOADING_W = 600.0f;
 constexpr float MENU_LOADING_H = 32.0f;
 // Colour of the bar that the black sheet uncovers.
 constexpr uint32_t MENU_LOADING_RGB = 0xF0C020;
-// Colour of the gauge's frame and of the strip it sits in, which hides the
-// sheet where it has slid past the bar.
+// Colour of the gauge's frame.
 constexpr uint32_t MENU_LOADING_FRAME_RGB = 0x909090;
-constexpr uint32_t MENU_LOADING_STRIP_RGB = 0x404040;
 
 // The credit prompt: its request (512 x 32) at x 384, and under it the
 // credits a play needs and their words (192 x 48 at x 536), above the player

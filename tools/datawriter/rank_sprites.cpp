@@ -76,14 +76,20 @@ struct stRowPart {
     float x, y, sx, sy;
 };
 
-// The parts of the four row animations, relative to the row's position.
+// The parts of the four row animations, relative to the row's position. The
+// attract board comes to rest with the fourth and fifth places at y 558 and
+// 658, where the credit line's INSERT COIN (x 384 to 896 from y 600) and its
+// CREDIT count (x 904 to 1092 from y 716) lie over them: a lower place's
+// words stand in a band from 18 above its row to 42 below it, a little
+// smaller than the first three's.
 std::vector<stRowPart> rowParts(int anime_id)
 {
     const bool team = anime_id == ANIME_ID_SEL_RANK_PART_MDX_L_1 || anime_id == ANIME_ID_SEL_RANK_PART_MDX_S_1;
     const bool top = anime_id == ANIME_ID_SEL_RANK_PART_RACE_L_1 || anime_id == ANIME_ID_SEL_RANK_PART_MDX_L_1;
     std::vector<stRowPart> p;
-    const float bar_h = top ? 110.0f : 90.0f;
-    p.push_back({IMAGE_ID_SEL_RANK_ROW_BAR, 64.0f, 0.0f, 1152.0f / 1024.0f, bar_h / 96.0f});
+    const float bar_y = top ? 0.0f : -18.0f;
+    const float bar_h = top ? 100.0f : 64.0f;
+    p.push_back({IMAGE_ID_SEL_RANK_ROW_BAR, 64.0f, bar_y, 1152.0f / 1024.0f, bar_h / 96.0f});
     const float cell = top ? 64.0f : 52.0f;
     const float name_y = top ? RANK_NAME_TOP_Y : RANK_NAME_LOW_Y;
     const int anchors_top[8] = {229, 231, 230, 233, 232, 235, 234, 236};
@@ -92,7 +98,10 @@ std::vector<stRowPart> rowParts(int anime_id)
         const float x = RANK_NAME_X + float(k % 4) * cell + (k >= 4 ? 5.0f * cell : 0.0f);
         p.push_back({top ? anchors_top[k] : anchors_low[k], x, name_y, 1.0f, 1.0f});
     }
-    const float y = top ? 24.0f : 14.0f;
+    // A card's size on this row, and so the digits' pitch.
+    const float sc = top ? 1.0f : RANK_LOW_SCALE;
+    const float digit_w = RANK_DIGIT_W * sc;
+    const float y = top ? 24.0f : -16.0f;
     if (top) {
         p.push_back({IMAGE_ID_SEL_RANK_TOP_MARK, 72.0f, y, 1.0f, 1.0f});
         // The medal between the top mark and the name, its glow under it:
@@ -105,30 +114,32 @@ std::vector<stRowPart> rowParts(int anime_id)
     } else {
         // The place's two digits, a card's width apart, and its ending
         // (places 4 to 20 all end in TH).
-        p.push_back({IMAGE_ID_SEL_RANK_PLACE_0, 70.0f, y, 1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_RANK_PLACE_8, 70.0f + RANK_DIGIT_W, y, 1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_RANK_PLACE_TH, PLACE_TH_X, y, 1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_RANK_CAR_S_Q1A, team ? 780.0f : 540.0f, y + 16.0f, 1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_RANK_MOTION_S, MOTION_X, y, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_RANK_PLACE_0, 70.0f, y, sc, sc});
+        p.push_back({IMAGE_ID_SEL_RANK_PLACE_8, 70.0f + digit_w, y, sc, sc});
+        p.push_back({IMAGE_ID_SEL_RANK_PLACE_TH, 70.0f + 2.0f * digit_w, y, sc, sc});
+        p.push_back({IMAGE_ID_SEL_RANK_CAR_S_Q1A, team ? 780.0f : 540.0f, y + 12.0f, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_RANK_MOTION_S, MOTION_X, y, sc, sc});
     }
     if (team) {
         // Right of the car, a card's width apart.
         const int places[3] = {1570, 1039, 121};
         for (int k = 0; k < 3; ++k) {
-            p.push_back({places[k], 928.0f + RANK_DIGIT_W * float(k), y, 1.0f, 1.0f});
+            p.push_back({places[k], 928.0f + digit_w * float(k), y, sc, sc});
         }
         // The team-work value is a percentage.
-        p.push_back({IMAGE_ID_SEL_RANK_PERCENT, TEAM_PERCENT_X, y, 1.0f, 1.0f});
+        p.push_back({IMAGE_ID_SEL_RANK_PERCENT, top ? TEAM_PERCENT_X : 928.0f + 3.0f * digit_w, y, sc, sc});
     } else {
         const int places[6] = {1569, 1570, 1039, 121, 1577, 1579};
         const float gap[6] = {0.0f, 24.0f, 24.0f, 48.0f, 48.0f, 48.0f};
         for (int k = 0; k < 6; ++k) {
-            p.push_back({places[k], 700.0f + RANK_DIGIT_W * float(k) + gap[k], y, 1.0f, 1.0f});
+            p.push_back({places[k], 700.0f + digit_w * float(k) + gap[k] * sc, y, sc, sc});
         }
         // M:SS.sss: the colon and the point in the gaps after the minutes and
         // after the seconds.
-        p.push_back({IMAGE_ID_SEL_TIME_COLON, RANK_COLON_X, y, 1.0f, 1.0f});
-        p.push_back({IMAGE_ID_SEL_TIME_POINT, RANK_POINT_X, y, 1.0f, 1.0f});
+        const float colon_x = 700.0f + (RANK_COLON_X - 700.0f) * sc;
+        const float point_x = 700.0f + (RANK_POINT_X - 700.0f) * sc;
+        p.push_back({IMAGE_ID_SEL_TIME_COLON, colon_x, y, sc, sc});
+        p.push_back({IMAGE_ID_SEL_TIME_POINT, point_x, y, sc, sc});
     }
     return p;
 }

@@ -37,18 +37,19 @@ constexpr int DIAL_WINDOW_FADE = 64;
 // Where the demo rows put a row's first name anchor, relative to the row.
 constexpr float RANK_NAME_X = 240.0f;
 constexpr float RANK_NAME_TOP_Y = 10.0f;
-constexpr float RANK_NAME_LOW_Y = 20.0f;
-// Where the rows put the time's colon and point (in the gaps the time's
-// digits leave after the minutes and after the seconds), the team-work
-// value's percent sign, the motion-stop mark and the ending of a place of
-// 4 to 20, relative to the row.
+constexpr float RANK_NAME_LOW_Y = -18.0f;
+// Where the first three rows put the time's colon and point (in the gaps
+// the time's digits leave after the minutes and after the seconds), the
+// team-work value's percent sign and the motion-stop mark, relative to the
+// row.
 constexpr float RANK_COLON_X = 768.0f;
 constexpr float RANK_POINT_X = 920.0f;
 constexpr float TEAM_PERCENT_X = 1120.0f;
 constexpr float MOTION_X = 1152.0f;
-constexpr float PLACE_TH_X = 198.0f;
 // The digit cards' width, and so their pitch: side by side, none under
 // another's rim.
 constexpr float RANK_DIGIT_W = 64.0f;
+// The size of a lower place's cards (not its name's letters).
+constexpr float RANK_LOW_SCALE = 0.875f;
 
 }  // namespace demodata

@@ -505,12 +505,13 @@ std::vector<std::string> wrapCardText(const std::string& text, int cols)
 
 }  // namespace
 
-void drawCardText(std::vector<uint8_t>& px, int width, int height, int top, const char* text)
+void drawCardText(std::vector<uint8_t>& px, int width, int height, int top, const char* text, int bottom)
 {
     // The largest letters at which the text, broken into lines, fits 80 %
     // of the card's width and 60 % of the band (90 % for several lines); a
-    // line takes 9 cells.
-    const int band = height - top;
+    // line takes 9 cells. The band runs from top to bottom (the card's foot
+    // when none is given).
+    const int band = (bottom > top && bottom < height ? bottom : height) - top;
     std::vector<std::string> lines;
     int cell = std::max(1, band * 6 / 10 / 7);
     for (; cell >= 1; --cell) {

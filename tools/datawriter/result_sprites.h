@@ -17,7 +17,7 @@ const char* resultCardLabel(int global_id);
 
 // Writes text in black capitals into the band of RGBA card pixels from row
 // top down.
-void drawCardText(std::vector<uint8_t>& px, int width, int height, int top, const char* text);
+void drawCardText(std::vector<uint8_t>& px, int width, int height, int top, const char* text, int bottom = -1);
 
 // The separators of a time's digits (the colon after the minutes, the point
 // after the seconds): pictures of TIME_MARK_W x TIME_MARK_H that the panels

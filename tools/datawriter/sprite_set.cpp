@@ -53,6 +53,22 @@ AnmRecord placed(int image, float x, float y)
     return r;
 }
 
+// The three attract logos lie under the maker's board ids (from y 580) and the
+// credit line's INSERT COIN (from y 600): their words keep above both.
+int wordsBottom(int global_id)
+{
+    using namespace nsSpriteId;
+    switch (global_id) {
+    case IMAGE_ID_ATR_LOGO_ORVA_JP:
+    case IMAGE_ID_ATR_LOGO_ORVA_US:
+    case IMAGE_ID_ATR_LOGO_CRI:
+    case IMAGE_ID_ATR_LOGO_VX:
+        return 560;
+    default:
+        return -1;
+    }
+}
+
 }  // namespace
 
 uint32_t spriteCardColor(int global_id)
@@ -139,7 +155,7 @@ std::vector<uint8_t> spriteCardPixels(int number, int width, int height, const c
         }
     }
     if (label != nullptr) {
-        drawCardText(px, width, height, area, label);
+        drawCardText(px, width, height, area, label, wordsBottom(number));
     }
     return px;
 }

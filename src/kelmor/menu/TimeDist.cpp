@@ -101,7 +101,9 @@ void clTimeDist::showDigits_()
                                drawTbl_time[tens]);
     }
     m_anm->setImageReplace(red ? SLOT_UNITS_RED : SLOT_UNITS, drawTbl_time[units]);
-    if (m_frame <= 60 && units != p % 10) {
+    // The roll's first part hides the resting units: when only the tens
+    // change (15 -> 25) the units drop in with them rather than vanish.
+    if (m_frame <= 60 && (units != p % 10 || tens_rolling)) {
         m_anm->setImageReplace(SLOT_UNITS_ROLL, drawTbl_time[units]);
     }
     if (tens_rolling) {

@@ -134,7 +134,7 @@ cCarSelect_::cCarSelect_()
         const int main_player = clGameIo::isLive() ? clGameIo::getInstance().getMainPlayer() : 0;
         clMenuFFB::getInstance().onPower(main_player == 0, main_player == 1);
     }
-    m_cmn_time = std::make_unique<clTimeDist>(9, 15, 1000.0f, 100.0f);
+    m_cmn_time = std::make_unique<clTimeDist>(9, _cCountDownTimer.time(), 1000.0f, 100.0f);
     m_cmn_time->addPosition(-820.0f, 610.0f);
     clSpriteManager* main = menuMainLayer();
     pSprAnime_Sel = std::make_unique<clSpriteAnime>(main);

@@ -57,7 +57,7 @@ clModeSelectBase::clPimpl::clPimpl(bool htwo_players) : m_two(htwo_players)
     if (clGraphics::isLive()) {
         clGraphics::getInstance().setCallback(this);
     }
-    m_cmn_time = std::make_unique<clTimeDist>(9, 15, 1000.0f, 100.0f);
+    m_cmn_time = std::make_unique<clTimeDist>(9, m_timer.time(), 1000.0f, 100.0f);
     m_cmn_time->addPosition(-820.0f, 610.0f);
     if (clCoin::isLive()) {
         clCoin::getInstance().setDispFlag(false, false);

@@ -96,7 +96,7 @@ clPlayersSelect::clPimpl::clPimpl()
             c->setCostType(4);
         }
     }
-    m_cmn_time = std::make_unique<clTimeDist>(9, 25, 1000.0f, 100.0f);
+    m_cmn_time = std::make_unique<clTimeDist>(9, m_timer.time(), 1000.0f, 100.0f);
     m_cmn_time->addPosition(-820.0f, 610.0f);
     if (!m_no_cost_2play && !(c != nullptr && c->getDataType() == 3)) {
         checkCredit();

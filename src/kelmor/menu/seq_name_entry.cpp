@@ -177,7 +177,7 @@ clNameEntry::stPimpl::stPimpl(clClock& hclock) : m_time(countdownSeconds(), -1)
     m_title.setAnime(201, ANM_FEND, 0, 121, INTERVAL);
     m_dummy_timer = std::make_unique<clSpriteAnimeDummyBox>();
     m_title.setImageReplace(1710, m_dummy_timer.get());
-    m_timer = std::make_unique<clTimeDist>(9, 15, 1000.0f, 100.0f);
+    m_timer = std::make_unique<clTimeDist>(9, m_time.time(), 1000.0f, 100.0f);
     m_accel.setAnime(70, ANM_FEND, 0, 20, INTERVAL);
     m_accel.setPosition(0.0f, -10.0f);
     if (count == 1) {

@@ -183,7 +183,7 @@ clStageSelect::clPimpl::clPimpl()
     for (int i = 0; i < SLOTS; ++i) {
         m_lap_count[i] = clGameIo::getCourseLapMax(i);
     }
-    m_cmn_time = std::make_unique<clTimeDist>(9, 15, 1000.0f, 100.0f);
+    m_cmn_time = std::make_unique<clTimeDist>(9, m_timer.time(), 1000.0f, 100.0f);
     m_cmn_time->addPosition(-820.0f, 610.0f);
     if (clGameIo::isLive()) {
         clGameIo& io = clGameIo::getInstance();

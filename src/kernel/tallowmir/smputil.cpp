@@ -1,15 +1,38 @@
 #include "kernel/tallowmir/smputil.h"
 
+#include <X11/XKBlib.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
-#include "kernel/tallowmir/smpglxh/smpglxwin.h"
+#include "kernel/tallowmir/smpglxh/smpglxsys.h"
 
 static SMPPAD_STATUS smpsPadStatus[2];
 static Uint32 smpsPadButtonTbl[2];
-static std::atomic<Uint32> l_pad_held[2];
+// Keys that went down since the last check, released or not: a tap between
+// two frames is held for one check.
+static Uint32 l_pad_tapped[2];
+
+namespace {
+
+// What the simulated board reads of the pad, on the service thread. The game
+// reads a poll's answer a tick after the poll, and once a frame: a press is
+// reported until a check finds it carried by two polls, so that the frame
+// after that check reads it however the ticks fall between the frames.
+struct BoardView {
+    std::mutex mutex;
+    Uint32 held[2] = {0, 0};
+    Uint32 pending[2] = {0, 0};
+    unsigned char polls[2][32] = {};
+};
+BoardView l_board;
+
+const unsigned char POLLS_TO_REPORT = 2;
+
+}  // namespace
 static std::atomic<bool> l_auto_drive_request{false};
 static void (*l_quit_func)() = nullptr;
 
@@ -21,10 +44,21 @@ void smpPadInit()
 {
     std::memset(smpsPadButtonTbl, 0, sizeof smpsPadButtonTbl);
     std::memset(smpsPadStatus, 0, sizeof smpsPadStatus);
+    std::memset(l_pad_tapped, 0, sizeof l_pad_tapped);
     smpsPadStatus[0].Off = 0xffffffffu;
     smpsPadStatus[1].Off = 0xffffffffu;
-    l_pad_held[0] = 0;
-    l_pad_held[1] = 0;
+    {
+        std::lock_guard<std::mutex> g(l_board.mutex);
+        for (int i = 0; i < 2; ++i) {
+            l_board.held[i] = 0;
+            l_board.pending[i] = 0;
+        }
+    }
+    // A held key repeats as presses alone: without this X sends a release
+    // before each repeat, and a frame between the two sees the key let go.
+    if (smpGlxSys.Display != nullptr) {
+        XkbSetDetectableAutoRepeat(smpGlxSys.Display, True, nullptr);
+    }
     smpGlxSetKeyboardFunc(keyboard);
     smpGlxSetKeyboardUpFunc(keyboardup);
     smpGlxSetSpecialFunc(special);
@@ -76,6 +110,7 @@ void keyboard(unsigned char key, int, int)
     }
 #endif
     smpsPadButtonTbl[0] |= keyBit(key);
+    l_pad_tapped[0] |= keyBit(key);
 }
 
 void smpPadSetQuitFunc(void (*func)()) { l_quit_func = func; }
@@ -90,6 +125,7 @@ void keyboardup(unsigned char key, int, int)
 void special(int key, int, int)
 {
     smpsPadButtonTbl[0] |= specialBit(key);
+    l_pad_tapped[0] |= specialBit(key);
 }
 
 void specialup(int key, int, int)
@@ -99,20 +135,40 @@ void specialup(int key, int, int)
 
 void smpPadCheck()
 {
+    std::lock_guard<std::mutex> g(l_board.mutex);
     for (int i = 0; i < 2; ++i) {
         SMPPAD_STATUS& s = smpsPadStatus[i];
-        Uint32 now = smpsPadButtonTbl[i];
+        const Uint32 now = smpsPadButtonTbl[i] | l_pad_tapped[i];
+        l_pad_tapped[i] = 0;
         s.Press = now & s.Off;
         s.Release = ~now & s.On;
         s.On = now;
         s.Off = ~now;
-        l_pad_held[i].store(now, std::memory_order_relaxed);
+        for (int b = 0; b < 32; ++b) {
+            const Uint32 bit = 1u << b;
+            if (s.Press & bit) {
+                l_board.pending[i] |= bit;
+                l_board.polls[i][b] = 0;
+            } else if ((l_board.pending[i] & bit) && l_board.polls[i][b] >= POLLS_TO_REPORT) {
+                l_board.pending[i] &= ~bit;
+            }
+        }
+        l_board.held[i] = now;
     }
 }
 
-Uint32 smpPadHeld(Uint32 port)
+Uint32 smpPadPoll(Uint32 port)
 {
-    return l_pad_held[(port == 2) ? 1 : 0].load(std::memory_order_relaxed);
+    const int i = (port == 2) ? 1 : 0;
+    std::lock_guard<std::mutex> g(l_board.mutex);
+    for (int b = 0; b < 32; ++b) {
+        if ((l_board.pending[i] >> b) & 1u) {
+            if (l_board.polls[i][b] < POLLS_TO_REPORT) {
+                ++l_board.polls[i][b];
+            }
+        }
+    }
+    return l_board.held[i] | l_board.pending[i];
 }
 
 SMPPAD_STATUS* smpPadGet(Uint32 port)

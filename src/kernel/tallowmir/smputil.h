@@ -41,9 +41,11 @@ void special(int key, int x, int y);
 void specialup(int key, int x, int y);
 void smpPadCheck();
 SMPPAD_STATUS* smpPadGet(Uint32 port);
-// The buttons held at the last check, safe to read from any thread (the
-// simulated cabinet reads the pad on the service thread).
-Uint32 smpPadHeld(Uint32 port);
+// One poll of the simulated I/O board (any thread; the board is polled on
+// the service thread): the buttons held at the last check, and those pressed
+// at a check that the game may not have read yet, a tap between two frames
+// included.
+Uint32 smpPadPoll(Uint32 port);
 
 // Microsecond timer from its first reading; wraps after about 71.6 minutes.
 void smpTmrInit();
