@@ -39,10 +39,18 @@ data: deps
 # Mesa's driver threads wind down, after the test has passed; not intercepting
 # __tls_get_addr avoids it, and a failed test runs once more. A real fault
 # fails both runs.
+# First the drawing suites labelled "optimised" (tests/CMakeLists.txt) against
+# a Release build without sanitizers, as a cabinet's is built: the optimiser
+# can bring out a fault (an access through a pointer of another type) that
+# the sanitized build draws correctly. Only their programs are built there.
 test: deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKELMOR_SANITIZE=address,undefined $(TEST_FLAGS)
 	cmake --build build/test -j $(JOBS)
+	cmake -S . -B build/opt $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKELMOR_QUICK_TOOLS=ON
+	cmake --build build/opt -j $(JOBS) --target optimised-tests
+	MESA_SHADER_CACHE_DISABLE=true scripts/with-display ctest --test-dir build/opt --output-on-failure -j $(JOBS) \
+	  -L '^optimised$$'
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  MESA_SHADER_CACHE_DISABLE=true \
 	  scripts/with-display ctest --test-dir build/test --output-on-failure -j $(JOBS) \

@@ -28,13 +28,16 @@
 # The suites named in LONG run the whole game through several minutes of
 # frames a case: their cases get three times the time limit.
 #
+# The suites or Suite.Case named in OPTIMISED (* for all) get the label
+# "optimised": `make test` runs them against the optimised build too.
+#
 # Called as kelmor_write_suites(EXE <program> FILE <ctest file> DIR <working
 # folder> TIMEOUT <seconds per case> DISCOVERY_TIMEOUT <seconds>
 # [SPLIT <suite>...] [CABINETS <suite>...] [LIGHT_CABINETS <suite>...]
-# [PACED <suite>...] [LONG <suite>...]).
+# [PACED <suite>...] [LONG <suite>...] [OPTIMISED <suite>...]).
 
 function(kelmor_write_suites)
-  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS;LIGHT_CABINETS;PACED;LONG" ${ARGN})
+  cmake_parse_arguments(A "" "EXE;FILE;DIR;TIMEOUT;DISCOVERY_TIMEOUT" "SPLIT;CABINETS;LIGHT_CABINETS;PACED;LONG;OPTIMISED" ${ARGN})
   execute_process(COMMAND "${A_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${A_DIR}"
     TIMEOUT ${A_DISCOVERY_TIMEOUT}
@@ -92,6 +95,11 @@ function(kelmor_write_suites)
     if(light GREATER -1 OR paced GREATER -1)
       string(APPEND processors " RESOURCE_LOCK kelmor_paced")
     endif()
+    list(FIND A_OPTIMISED "${suite}" optimised)
+    list(FIND A_OPTIMISED "*" optimised_all)
+    if(optimised_all GREATER -1)
+      set(optimised 0)
+    endif()
     if(split GREATER -1)
       # Each case keeps the whole suite's time limit: one case is often most
       # of its suite, and a loaded machine runs it many times slower.
@@ -100,6 +108,10 @@ function(kelmor_write_suites)
           "add_test([==[${suite}.${case}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.${case}]==])\n"
           "set_tests_properties([==[${suite}.${case}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] "
           "TIMEOUT ${timeout} COST 1000${processors} SKIP_RETURN_CODE 77)\n")
+        list(FIND A_OPTIMISED "${suite}.${case}" optimised_case)
+        if(optimised GREATER -1 OR optimised_case GREATER -1)
+          string(APPEND script "set_tests_properties([==[${suite}.${case}]==] PROPERTIES LABELS optimised)\n")
+        endif()
         if(suite MATCHES "^DISABLED_" OR case MATCHES "^DISABLED_")
           string(APPEND script "set_tests_properties([==[${suite}.${case}]==] PROPERTIES DISABLED TRUE)\n")
         endif()
@@ -114,6 +126,9 @@ function(kelmor_write_suites)
       "add_test([==[${suite}]==] [==[${A_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==] TIMEOUT ${timeout}${processors} "
       "SKIP_RETURN_CODE 77)\n")
+    if(optimised GREATER -1)
+      string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES LABELS optimised)\n")
+    endif()
     if(suite MATCHES "^DISABLED_")
       string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES DISABLED TRUE)\n")
     endif()

@@ -118,7 +118,7 @@ clShadowMap::clShadowMap()
         m_height = float(fbo()->getHeight(DRAW_BUFFER_ID_SHADOW));
     }
     for (int i = 0; i < 3; ++i) {
-        unitMatrix(m_map_matrix[i]);
+        unitMatrix(m_map_matrix[i].M);
         m_shadow_col_r[i] = m_shadow_col_g[i] = m_shadow_col_b[i] = 0.2f;
     }
     m_light_view.setDrawRect(0, 0, int(m_width), int(m_height));
@@ -216,7 +216,7 @@ void clShadowMap::calcShadowMapMatrix_()
     nnMultiplyProjectionMatrix(&plc, &m_light_view.getProjectionMatrix(), &lc);
     nnMultiplyScalingMatrix44(&m, 0.5f, 0.5f, 1.0f, &plc);
     nnMultiplyTranslationMatrix44(&m, 0.5f, 0.5f, 1.0f, &m);
-    std::memcpy(m_map_matrix[m_working_shadow_map_id], m.M, sizeof(m.M));
+    m_map_matrix[m_working_shadow_map_id] = m;
 }
 
 void clShadowMap::endMakeShadowMap()
@@ -288,7 +288,7 @@ void clShadowMap::makeSoftShadow(emShadowMapId id)
 void clShadowMap::setMaterialControlShadowMap(emShadowMapId id)
 {
     nnSetMaterialControlShadowMapGL(NNE_SHADOWMAP_1, getMapNameColor(id),
-                                    reinterpret_cast<const NNS_MATRIX44*>(m_map_matrix[id]), m_shadow_col_r[id],
+                                    &m_map_matrix[id], m_shadow_col_r[id],
                                     m_shadow_col_g[id], m_shadow_col_b[id]);
 }
 

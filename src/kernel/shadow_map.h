@@ -67,7 +67,7 @@ public:
     unsigned getMapNameDepth(emShadowMapId id) const;
     clView& getLightView() { return m_light_view; }
     const clView& getLightView() const { return m_light_view; }
-    const float* getMapMatrix(emShadowMapId id) const { return m_map_matrix[id]; }
+    const float* getMapMatrix(emShadowMapId id) const { return m_map_matrix[id].M; }
     emShadowMapId getWorkingShadowMapId() const { return m_working_shadow_map_id; }
 
     void setLightPosition(float x, float y, float z) { m_light_position.init(x, y, z); }
@@ -108,7 +108,7 @@ private:
     emShadowMapId m_working_shadow_map_id;
     float m_width = 0.0f;
     float m_height = 0.0f;
-    float m_map_matrix[3][16];
+    NNS_MATRIX44 m_map_matrix[3];
     float m_shadow_col_r[3];
     float m_shadow_col_g[3];
     float m_shadow_col_b[3];

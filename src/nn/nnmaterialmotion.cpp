@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -258,7 +259,7 @@ void setRgb(NNS_RGBA& c, const Float v[3])
 // Colour channels on a private colour block (both kinds share the layout of
 // the fields written; kind 1 has no specular intensity).
 template <typename Colour>
-void writeColour(Colour* c, Uint32 ch, const NNS_SUBMOTION& s, Float frame, bool kind2)
+void writeColour(Colour* c, Uint32 ch, const NNS_SUBMOTION& s, Float frame)
 {
     Float v[3];
     switch (ch) {
@@ -295,8 +296,8 @@ void writeColour(Colour* c, Uint32 ch, const NNS_SUBMOTION& s, Float frame, bool
         break;
     case 0x10000:
         if (nnInterpolateFloat(v, &s, frame)) {
-            if (kind2) {
-                reinterpret_cast<NNS_MATERIAL_STDSHADER_COLOR*>(c)->SpecularIntensity = v[0];
+            if constexpr (std::is_same_v<Colour, NNS_MATERIAL_STDSHADER_COLOR>) {
+                c->SpecularIntensity = v[0];
             } else {
                 c->Specular.r *= v[0];
                 c->Specular.g *= v[0];
@@ -357,7 +358,7 @@ void writeChannel(NNS_MATERIALPTR& dst, const NNS_MATERIALPTR& src, Uint32 kind,
         const auto* sd = static_cast<const NNS_MATERIAL_STDSHADER_DESC*>(src.pMaterial);
         if (isColourChannel(ch)) {
             if (d->pColor != sd->pColor) {
-                writeColour(d->pColor, ch, s, frame, true);
+                writeColour(d->pColor, ch, s, frame);
             }
         } else if (isTextureChannel(ch) && d->pTexDesc != sd->pTexDesc && textureInRange(s, dst, kind)) {
             NNS_MATERIAL_STDSHADER_TEXTURE& t = d->pTexDesc[s.Id1];
@@ -375,7 +376,7 @@ void writeChannel(NNS_MATERIALPTR& dst, const NNS_MATERIALPTR& src, Uint32 kind,
     const auto* sd = static_cast<const NNS_MATERIAL_GL_DESC*>(src.pMaterial);
     if (isColourChannel(ch)) {
         if (d->pColor != sd->pColor) {
-            writeColour(d->pColor, ch, s, frame, false);
+            writeColour(d->pColor, ch, s, frame);
         }
     } else if (isTextureChannel(ch) && d->pTexDesc != sd->pTexDesc && textureInRange(s, dst, kind)) {
         NNS_MATERIAL_GL_TEXMAP& t = d->pTexDesc[s.Id1];

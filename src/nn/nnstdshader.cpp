@@ -191,7 +191,6 @@ bool anyRGB(const NNS_RGBA& c)
 // takes no coordinate slot (dual paraboloid) or none at all.
 bool markKind(NNS_SHADER_PROFILE* p, Uint32 kind, Uint32 typeWord)
 {
-    NNE_BOOL* user = &p->bUser1Map;
     switch (kind) {
     case 0x1:
         p->NormalMapType = (typeWord & 0x10000000) ? 2 : 1;
@@ -235,7 +234,7 @@ bool markKind(NNS_SHADER_PROFILE* p, Uint32 kind, Uint32 typeWord)
             while ((0x1000u << u) != kind) {
                 ++u;
             }
-            user[u] = NNE_TRUE;
+            p->*nngShaderProfileUserMap[u] = NNE_TRUE;
             return true;
         }
         return false;  // none, several bits, or masked out
@@ -349,10 +348,9 @@ Sint32 nnSetupShaderProfile(NNS_SHADER_PROFILE* profile, const NNS_MATERIALPTR* 
         default:
             break;
         }
-        NNE_BOOL* sampler = &p.bUserSampler2D1;
         for (Uint32 s = 0; s < 6; ++s) {
             if ((h & (0x4000000u << s)) && t < units) {
-                sampler[s] = NNE_TRUE;
+                p.*nngShaderProfileUserSampler[s] = NNE_TRUE;
                 t += 1;
             }
         }
@@ -727,12 +725,11 @@ char* nnMakeShaderHeader(char* pHeader, const NNS_SHADER_PROFILE* profile, NNE_B
     textured(p.bModulateMap != 0, "TEX_MODULATE", "TEXCOORD_MODULATE");
     textured(p.bAddMap != 0, "TEX_ADD", "TEXCOORD_ADD");
     textured(p.bOpacityMap != 0, "TEX_OPACITY", "TEXCOORD_OPACITY");
-    const NNE_BOOL* user = &p.bUser1Map;
     for (int i = 0; i < 8; ++i) {
         char tex[16], coord[24];
         std::snprintf(tex, sizeof(tex), "TEX_USER%d", i + 1);
         std::snprintf(coord, sizeof(coord), "TEXCOORD_USER%d", i + 1);
-        textured(user[i] != 0, tex, coord);
+        textured(p.*nngShaderProfileUserMap[i] != 0, tex, coord);
     }
     if (p.nShadowMap != 3) {
         w.num(O, "TEX_SHADOW", p.nShadowMap >= 1 ? u++ : -1);
@@ -740,9 +737,8 @@ char* nnMakeShaderHeader(char* pHeader, const NNS_SHADER_PROFILE* profile, NNE_B
     }
     const char* const samplers[6] = {"TEX_SAMPLER2D1", "TEX_SAMPLER2D2",   "TEX_SAMPLER3D1",
                                      "TEX_SAMPLER3D2", "TEX_SAMPLERCUBE1", "TEX_SAMPLERCUBE2"};
-    const NNE_BOOL* sampler = &p.bUserSampler2D1;
     for (int i = 0; i < 6; ++i) {
-        w.num(O, samplers[i], sampler[i] ? u++ : -1);
+        w.num(O, samplers[i], p.*nngShaderProfileUserSampler[i] ? u++ : -1);
     }
     w.num("", "NNGLD_USER_PROFILE", Sint32(p.UserProfile));
     w.num("", "NNGLD_USER_PROFILE_DRAWOBJ", Sint32(p.UserProfileDrawobj));

@@ -38,6 +38,18 @@ struct NNS_SHADER_PROFILE {
 };
 static_assert(sizeof(NNS_SHADER_PROFILE) == 41 * 4, "profile layout");
 
+// The user maps and the user samplers in field order, for loops over them:
+// a pointer stepped from the first member past its end is undefined, and an
+// optimising compiler may assume it never reaches the next one.
+inline constexpr NNE_BOOL NNS_SHADER_PROFILE::*nngShaderProfileUserMap[8] = {
+    &NNS_SHADER_PROFILE::bUser1Map, &NNS_SHADER_PROFILE::bUser2Map, &NNS_SHADER_PROFILE::bUser3Map,
+    &NNS_SHADER_PROFILE::bUser4Map, &NNS_SHADER_PROFILE::bUser5Map, &NNS_SHADER_PROFILE::bUser6Map,
+    &NNS_SHADER_PROFILE::bUser7Map, &NNS_SHADER_PROFILE::bUser8Map};
+inline constexpr NNE_BOOL NNS_SHADER_PROFILE::*nngShaderProfileUserSampler[6] = {
+    &NNS_SHADER_PROFILE::bUserSampler2D1, &NNS_SHADER_PROFILE::bUserSampler2D2,
+    &NNS_SHADER_PROFILE::bUserSampler3D1, &NNS_SHADER_PROFILE::bUserSampler3D2,
+    &NNS_SHADER_PROFILE::bUserSamplerCube1, &NNS_SHADER_PROFILE::bUserSamplerCube2};
+
 struct NNS_SHADER_NAME {
     Uint64 low;
     Uint64 high;

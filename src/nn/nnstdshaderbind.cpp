@@ -133,9 +133,8 @@ void uploadProgram(const NNS_SHADER_MANAGER* r, const NNS_SHADER_PROFILE& p, boo
         sampler(p.bModulateMap != 0, r->TexModulateSamplerLocation);
         sampler(p.bAddMap != 0, r->TexAddSamplerLocation);
         sampler(p.bOpacityMap != 0, r->TexOpacitySamplerLocation);
-        const NNE_BOOL* user = &p.bUser1Map;
         for (int i = 0; i < 8; ++i) {
-            sampler(user[i] != 0, r->TexUserSamplerLocation[i]);
+            sampler(p.*nngShaderProfileUserMap[i] != 0, r->TexUserSamplerLocation[i]);
         }
         _glUniformMatrix3fvARB(r->DualParaboloidMatrixLocation, 1, GL_FALSE, nngDualParaboloidMatrix33);
         const GLint shadowSampler[2] = {r->TexShadowSamplerLocation, r->TexShadow2SamplerLocation};
@@ -147,12 +146,11 @@ void uploadProgram(const NNS_SHADER_MANAGER* r, const NNS_SHADER_PROFILE& p, boo
                 _glUniform3fvARB(shadowColor[s], 1, col);
             }
         }
-        const NNE_BOOL* userSampler = &p.bUserSampler2D1;
         const GLint userLocation[6] = {r->TexUserSampler2D1Location, r->TexUserSampler2D2Location,
                                        r->TexUserSampler3D1Location, r->TexUserSampler3D2Location,
                                        r->TexUserSamplerCube1Location, r->TexUserSamplerCube2Location};
         for (int i = 0; i < 6; ++i) {
-            sampler(userSampler[i] != 0, userLocation[i]);
+            sampler(p.*nngShaderProfileUserSampler[i] != 0, userLocation[i]);
         }
     } else {
         if (stdMaterial) {

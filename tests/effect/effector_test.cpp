@@ -7,6 +7,7 @@
 #include "kelmor/effect/car_eff_squeal.h"
 #include "kelmor/effect/car_effector.h"
 #include "kelmor/effect/car_light.h"
+#include "kelmor/effect/effect_manager.h"
 
 using namespace nsKelmorGameDef;
 
@@ -14,6 +15,11 @@ namespace {
 
 class EffectEffector : public effecttest::EffectScene {
 protected:
+    void TearDown() override
+    {
+        clEffectManager::destroy();
+        EffectScene::TearDown();
+    }
     // A car status as the physics records it.
     struct CarStatus {
         tdGroundAttribute m_left_grdid = DART1;
@@ -102,7 +108,11 @@ TEST_F(EffectEffector, SmokeEveryThirdAndDebrisEveryFifthFrameWhileMovingUnderFo
 TEST_F(EffectEffector, ClipDistanceAirborneTyresAndTransparency)
 {
     createEffects(STAGE_ID_GRAND_CANYON);
-    clCarEffector e(car(), CAR_ID_Q1_A, true, PLAYER_ID_1);
+    // Made by the manager, for the handle's transparency call below.
+    clEffectManager::create(false);
+    clCarEffectorHandle h = clEffectManager::getInstance().createCarEffector(car(), CAR_ID_Q1_A, true, PLAYER_ID_1);
+    ASSERT_NE(h.getCarEffector(), nullptr);
+    clCarEffector& e = *h.getCarEffector();
     EXPECT_EQ(e.getEffectClipLength(), 160000.0f);
     EXPECT_EQ(e.getWaterHandle(), -1) << "no water on the canyon";
     CarStatus s;
@@ -127,7 +137,6 @@ TEST_F(EffectEffector, ClipDistanceAirborneTyresAndTransparency)
     // Transparency 0 through the handle: no tyre effects, marks go on. The
     // pools step with the frames, so every particle still live is older than
     // the frames run since.
-    clCarEffectorHandle h(0, &e);
     h.setColor(1.0f, 1.0f, 1.0f, 0.0f);
     const size_t marks = e.getSqueal().band(0).size();
     for (int k = 0; k < 3; ++k) {

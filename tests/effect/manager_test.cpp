@@ -43,18 +43,97 @@ TEST_F(EffectManager, TwentyOneCarSlotsAndHandlesChecked)
     EXPECT_EQ(extra.getCarEffector(), nullptr);
     extra.setColor(1, 1, 1, 0);  // a null effector takes calls and does nothing
     m.deleteCarEffector(extra);
+    clCarEffectorHandle kept = h[3];
     m.deleteCarEffector(h[3]);
     EXPECT_FALSE(m.checkCarEffectorHandle(3));
-    m.deleteCarEffector(h[3]);  // already freed: nothing
+    m.deleteCarEffector(kept);  // already freed: nothing
     EXPECT_EQ(m.createCarEffector(body, CAR_ID_Q1_A, true, PLAYER_ID_1).getHandle(), 3);
     EXPECT_TRUE(m.checkCarEffectorHandle(3));
     // The old handle of that slot names another effector now: refused.
-    m.deleteCarEffector(h[3]);
+    m.deleteCarEffector(kept);
     EXPECT_TRUE(m.checkCarEffectorHandle(3));
     clEffectManager::destroy();
     EXPECT_FALSE(clCarSmokeManager::isLive());
     EXPECT_FALSE(clCarEffModelList::isLive());
     EXPECT_FALSE(clBoostBonusManager::isLive());
+}
+
+namespace {
+
+// Every call a car actor makes through its handle, each with a value no new
+// effector holds.
+void driveEveryCall(clCarEffectorHandle& h)
+{
+    struct TyreState {
+        tdGroundAttribute m_left_grdid = 3, m_right_grdid = 3;
+        bool m_grd[4] = {false, false, false, false};
+        bool getSkidFlag() const { return true; }
+    } status;
+    clMatrix at;
+    at.identity();
+    at.setTrans(50.0f, 0.0f, 0.0f);
+    clVector3 pos(1.0f, 2.0f, 3.0f), force(0.0f, 0.0f, 40.0f);
+    h.setupStatus(status);
+    h.endBoost();
+    h.startBoost(7);
+    h.setBrake(true);
+    h.setMatrix(at);
+    h.setForce(force);
+    h.setCameraLength2(5.0f);
+    h.setCameraVecDot(-0.5f);
+    h.CreateSpark(clOBB::OBB_ID_L);
+    h.CreateObjectSpark(&pos, &force);
+    h.setColor(0.5f, 0.5f, 0.5f, 0.0f);
+    EXPECT_EQ(h.getBoostFlameScale(), 0.0f);
+}
+
+// A new effector that no stale handle has touched.
+void expectUntouched(clCarEffector& e)
+{
+    EXPECT_EQ(e.getBoostCount(), 0);
+    EXPECT_FALSE(e.getLight().isBrake());
+    EXPECT_EQ(e.getMatrix().list[12], 0.0f);
+    EXPECT_EQ(e.getCameraLength2(), 1.0e30f);
+    EXPECT_EQ(e.getCameraVecDot(), 1.0f);
+    EXPECT_EQ(e.getGenerationCount(clOBB::OBB_ID_L), 0);
+    EXPECT_EQ(e.getObjectGenerationCount(0), 0);
+}
+
+}  // namespace
+
+// Under ASan a call that reached a freed effector fails the run.
+TEST_F(EffectManager, HandlesAfterDeleteOrFromAnEarlierManagerReachNothing)
+{
+    clEffectManager::create(false);
+    clCarEffectorHandle deleted = clEffectManager::getInstance().createCarEffector(car(), CAR_ID_Q1_A, true, PLAYER_ID_1);
+    clCarEffectorHandle kept = deleted;
+    clEffectManager::getInstance().deleteCarEffector(deleted);
+    EXPECT_EQ(deleted.getHandle(), -1) << "deleting clears the handle";
+    EXPECT_EQ(deleted.getCarEffector(), nullptr);
+    EXPECT_EQ(kept.getCarEffector(), nullptr) << "a copy kept of it";
+    driveEveryCall(deleted);
+    driveEveryCall(kept);
+
+    // A car of the last race still holding its handle when the next race's
+    // manager gives the same slot to another car.
+    clCarEffectorHandle earlier = clEffectManager::getInstance().createCarEffector(car(), CAR_ID_Q1_A, true, PLAYER_ID_1);
+    ASSERT_EQ(earlier.getHandle(), 0);
+    clEffectManager::destroy();
+    EXPECT_EQ(earlier.getCarEffector(), nullptr);
+    driveEveryCall(earlier);  // no manager
+    clEffectManager::create(false);
+    clEffectManager& m = clEffectManager::getInstance();
+    clCarEffectorHandle live = m.createCarEffector(car(), CAR_ID_Q1_B, false, PLAYER_ID_NO);
+    ASSERT_EQ(live.getHandle(), 0) << "the same slot";
+    EXPECT_EQ(earlier.getCarEffector(), nullptr);
+    driveEveryCall(earlier);
+    m.deleteCarEffector(earlier);
+    ASSERT_TRUE(m.checkCarEffectorHandle(0)) << "the other car's effector lives on";
+    ASSERT_EQ(live.getCarEffector(), &m.getCarEffector(0));
+    expectUntouched(*live.getCarEffector());
+    // The live handle still reaches it.
+    live.startBoost(3);
+    EXPECT_EQ(m.getCarEffector(0).getBoostCount(), 3);
 }
 
 TEST_F(EffectManager, BreakEffectCapsViewsAndStaleHandles)

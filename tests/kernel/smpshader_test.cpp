@@ -15,6 +15,7 @@
 #include "nn/model_fixture.h"
 #include "nn/nnsystem.h"
 #include "support/gl_window.h"
+#include "support/shader_profile.h"
 #include "support/test_support.h"
 
 namespace {
@@ -119,9 +120,8 @@ TEST_F(StdShaderBuild, EveryKindOfProfileCompiles)
     std::mt19937 rng(18);
     for (int i = 0; i < 40; ++i) {
         NNS_SHADER_PROFILE p = nngFixedShaderProfile;
-        Sint32* v = reinterpret_cast<Sint32*>(&p);
         for (int f = 0; f < 30; ++f) {
-            v[f] = (rng() % 3 == 0) ? 1 : 0;
+            testsupport::setProfileField(p, f, (rng() % 3 == 0) ? 1 : 0);
         }
         p.nFragParallelLight = Sint32(rng() % 3);
         p.NormalMapType = Sint32(rng() % 3);

@@ -9,6 +9,7 @@
 #include "kernel/tallowmir/glprocs_link.h"
 #include "nn/nnstdshader.h"
 #include "support/gl_window.h"
+#include "support/shader_profile.h"
 
 namespace {
 
@@ -22,18 +23,13 @@ int lowest(int field)
     return field >= 30 && field < 38 ? -3 : 0;
 }
 
-Sint32& field(NNS_SHADER_PROFILE& p, int f)
-{
-    return reinterpret_cast<Sint32*>(&p)[f];
-}
-
 // Every texture, light, shadow map and sampler there, so that the coordinate
 // sources all reach the header.
 NNS_SHADER_PROFILE everything()
 {
     NNS_SHADER_PROFILE p = nngFixedShaderProfile;
     for (int f = 0; f < 30; ++f) {
-        field(p, f) = 1;
+        testsupport::setProfileField(p, f, 1);
     }
     p.NormalMapType = 2;
     p.nDecalMap = 3;
@@ -74,7 +70,7 @@ TEST(NnShaderProfile, EveryProfileTheFieldsAllowCompilesAndLinks)
         for (int f = 0; f < (bare ? 41 : 38); ++f) {
             for (int v = lowest(f); v < lowest(f) + (1 << l_width[f]); ++v) {
                 NNS_SHADER_PROFILE p = base;
-                field(p, f) = v;
+                testsupport::setProfileField(p, f, v);
                 ASSERT_GE(nnRegistShaderProfileGL(&p), 0);
             }
         }

@@ -10,6 +10,7 @@
 #include "nn/nnstdshader.h"
 #include "nn/nnsystem.h"
 #include "support/gl_window.h"
+#include "support/shader_profile.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST(NnShaderProfile, NamesRoundTripOverEveryFieldsRange)
         const int lo = (f >= 30 && f < 38) ? -3 : 0;
         for (int v = lo; v < lo + (1 << width[f]); ++v) {
             NNS_SHADER_PROFILE p = nngFixedShaderProfile;
-            reinterpret_cast<Sint32*>(&p)[f] = v;
+            testsupport::setProfileField(p, f, v);
             NNS_SHADER_PROFILE back = profileOf(nnGetShaderNameGL(&p));
             ASSERT_EQ(std::memcmp(&p, &back, sizeof(p)), 0) << "field " << f << " value " << v;
         }
@@ -155,7 +156,7 @@ TEST(NnShaderProfile, NamesRoundTripOverEveryFieldsRange)
         int bit = 0;
         for (int f = 0; f < 41; ++f) {
             const int lo = (f >= 30 && f < 38) ? -3 : 0;
-            reinterpret_cast<Sint32*>(&p)[f] = lo + int(rng() % (1u << width[f]));
+            testsupport::setProfileField(p, f, lo + int(rng() % (1u << width[f])));
             bit += width[f];
         }
         ASSERT_EQ(bit, 76);

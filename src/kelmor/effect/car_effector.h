@@ -125,73 +125,81 @@ private:
 };
 
 // What a car actor keeps of its effector: the manager's slot and the
-// effector, both empty when none was made. Every call does nothing then.
-// The slot's generation tells a handle of a deleted effector from the one
-// that took its slot, wherever the allocator put the new one.
+// generation the manager gave the effector there, both empty when none was
+// made. Every call asks the live manager for the effector and does nothing
+// when it is gone: deleted (deleting clears the handle, but a copy may
+// remain), or made by an earlier manager. Generations never repeat across
+// managers, so a stale handle never reaches the effector that took its slot.
 class clCarEffectorHandle {
 public:
     clCarEffectorHandle() {}
-    clCarEffectorHandle(int hhandle, clCarEffector* heffector, int hgeneration = 0)
-        : m_Handle(hhandle), _pCarEff(heffector), m_generation(hgeneration)
-    {
-    }
     virtual ~clCarEffectorHandle() {}
 
     template <class T>
     void setupStatus(const T& hcar)
     {
-        if (_pCarEff != nullptr) _pCarEff->setupStatus(hcar);
+        if (clCarEffector* e = get_()) e->setupStatus(hcar);
     }
     void startBoost(int hcount)
     {
-        if (_pCarEff != nullptr) _pCarEff->startBoost(hcount);
+        if (clCarEffector* e = get_()) e->startBoost(hcount);
     }
     void endBoost()
     {
-        if (_pCarEff != nullptr) _pCarEff->endBoost();
+        if (clCarEffector* e = get_()) e->endBoost();
     }
     void setBrake(bool hbrake)
     {
-        if (_pCarEff != nullptr) _pCarEff->setBrake(hbrake);
+        if (clCarEffector* e = get_()) e->setBrake(hbrake);
     }
     void setMatrix(const clMatrix& hm)
     {
-        if (_pCarEff != nullptr) _pCarEff->setMatrix(hm);
+        if (clCarEffector* e = get_()) e->setMatrix(hm);
     }
     void setForce(const clVector3& hv)
     {
-        if (_pCarEff != nullptr) _pCarEff->setForce(hv);
+        if (clCarEffector* e = get_()) e->setForce(hv);
     }
     void setCameraLength2(float hv)
     {
-        if (_pCarEff != nullptr) _pCarEff->setCameraLength2(hv);
+        if (clCarEffector* e = get_()) e->setCameraLength2(hv);
     }
     void setCameraVecDot(float hv)
     {
-        if (_pCarEff != nullptr) _pCarEff->setCameraVecDot(hv);
+        if (clCarEffector* e = get_()) e->setCameraVecDot(hv);
     }
     void CreateSpark(clOBB::emObbSurfaceIndex hdirection)
     {
-        if (_pCarEff != nullptr) _pCarEff->CreateSparkRequest(hdirection);
+        if (clCarEffector* e = get_()) e->CreateSparkRequest(hdirection);
     }
     void CreateObjectSpark(const clVector3* hcreate_pos, clVector3* hforce)
     {
-        if (_pCarEff != nullptr) _pCarEff->CreateSparkRequest(hcreate_pos, hforce);
+        if (clCarEffector* e = get_()) e->CreateSparkRequest(hcreate_pos, hforce);
     }
     void setColor(float hr, float hg, float hb, float ha)
     {
-        if (_pCarEff != nullptr) {
-            _pCarEff->setColor(hr, hg, hb, ha);
-            _pCarEff->setNoEffectflg(ha <= 0.0f);
+        if (clCarEffector* e = get_()) {
+            e->setColor(hr, hg, hb, ha);
+            e->setNoEffectflg(ha <= 0.0f);
         }
     }
     int getHandle() const { return m_Handle; }
-    clCarEffector* getCarEffector() const { return _pCarEff; }
+    // Null once the effector is gone.
+    clCarEffector* getCarEffector() const { return get_(); }
     int getGeneration() const { return m_generation; }
-    float getBoostFlameScale() const { return _pCarEff != nullptr ? _pCarEff->getBoostFlameScale() : 0.0f; }
+    float getBoostFlameScale() const
+    {
+        const clCarEffector* e = get_();
+        return e != nullptr ? e->getBoostFlameScale() : 0.0f;
+    }
 
 private:
+    friend class clEffectManager;
+    clCarEffectorHandle(int hhandle, int hgeneration) : m_Handle(hhandle), m_generation(hgeneration) {}
+    // The live manager's effector in the slot while it still holds this
+    // generation; otherwise null.
+    clCarEffector* get_() const;
+
     int m_Handle = -1;
-    clCarEffector* _pCarEff = nullptr;
     int m_generation = 0;
 };

@@ -29,6 +29,18 @@ int fglCap(_emFglEffType htype)
 // from the driver's seat.
 enum emViewType { VWTYPE_OBJECTIVE_NORMAL = 0, VWTYPE_OBJECTIVE_VOLUME = 1, VWTYPE_SUBJECTIVE = 2 };
 
+// The generation of every effector made, counted on across managers: a
+// handle kept from an earlier race's manager never matches an effector of a
+// later one. It wraps well before a break handle (generation times 64 plus
+// the slot) would overflow the int. Main thread only.
+int l_generation = 0;
+
+int nextGeneration()
+{
+    l_generation = l_generation % 1000000 + 1;
+    return l_generation;
+}
+
 }  // namespace
 
 void clEffectManager::create(bool hattract)
@@ -82,23 +94,34 @@ clCarEffectorHandle clEffectManager::createCarEffector(const clDrawObject* hcar,
     for (int i = 0; i < CAR_EFFECTOR_NUM; ++i) {
         if (m_vecpCarEffector[size_t(i)] == nullptr) {
             m_vecpCarEffector[size_t(i)] = new clCarEffector(hcar, hcar_id, hactive, player_id);
-            // Wraps well before the int does.
-            const int gen = (m_car_generation[size_t(i)] + 1) % 1000000;
-            m_car_generation[size_t(i)] = gen;
-            return clCarEffectorHandle(i, m_vecpCarEffector[size_t(i)], gen);
+            m_car_generation[size_t(i)] = nextGeneration();
+            return clCarEffectorHandle(i, m_car_generation[size_t(i)]);
         }
     }
-    return clCarEffectorHandle(-1, nullptr);
+    return clCarEffectorHandle();
 }
 
 void clEffectManager::deleteCarEffector(clCarEffectorHandle& hhandle)
 {
+    if (clCarEffector* e = findCarEffector_(hhandle)) {
+        delete e;
+        m_vecpCarEffector[size_t(hhandle.getHandle())] = nullptr;
+    }
+    hhandle = clCarEffectorHandle();
+}
+
+clCarEffector* clEffectManager::findCarEffector_(const clCarEffectorHandle& hhandle) const
+{
     const int h = hhandle.getHandle();
     if (!checkCarEffectorHandle(h) || m_car_generation[size_t(h)] != hhandle.getGeneration()) {
-        return;
+        return nullptr;
     }
-    delete m_vecpCarEffector[size_t(h)];
-    m_vecpCarEffector[size_t(h)] = nullptr;
+    return m_vecpCarEffector[size_t(h)];
+}
+
+clCarEffector* clCarEffectorHandle::get_() const
+{
+    return clEffectManager::isLive() ? clEffectManager::getInstance().findCarEffector_(*this) : nullptr;
 }
 
 bool clEffectManager::checkCarEffectorHandle(int hhandle) const
@@ -130,10 +153,8 @@ int clEffectManager::createFglEffector(_emFglEffType heff_type, const NNS_VECTOR
     }
     m_vecpFglEffector[size_t(slot)] = new clFglEffector(heff_type, htrs, hforce, view);
     m_vecFglEffectorSize[size_t(slot)] = heff_type;
-    // The generation wraps well before the int does.
-    const int gen = ++m_fgl_generation[size_t(slot)] % 1000000;
-    m_fgl_generation[size_t(slot)] = gen;
-    return gen * FGL_EFFECTOR_NUM + slot;
+    m_fgl_generation[size_t(slot)] = nextGeneration();
+    return m_fgl_generation[size_t(slot)] * FGL_EFFECTOR_NUM + slot;
 }
 
 bool clEffectManager::checkFglEffectorHandle(int hhandle) const

@@ -39,8 +39,11 @@ public:
     explicit clEffectManager(bool hattract);
     ~clEffectManager() override;
 
+    // A handle of the first free slot, or an empty one when all are taken.
     clCarEffectorHandle createCarEffector(const clDrawObject* hcar, nsKelmorGameDef::emCarId hcar_id, bool hactive,
                                           nsKelmorGameDef::emPlayerId player_id);
+    // Deletes the handle's effector while the handle still names it, and
+    // clears the handle.
     void deleteCarEffector(clCarEffectorHandle& hhandle);
     bool checkCarEffectorHandle(int hhandle) const;
     clCarEffector& getCarEffector(int hhandle) { return *m_vecpCarEffector[size_t(hhandle)]; }
@@ -62,6 +65,8 @@ public:
     clAnimalEffector& getAnimalEffector() { return m_vecpAnimalEffector; }
 
 private:
+    friend class clCarEffectorHandle;
+    clCarEffector* findCarEffector_(const clCarEffectorHandle& hhandle) const;
     static size_t slotOf_(int hhandle) { return size_t(hhandle % FGL_EFFECTOR_NUM); }
     void checkDeleteFglEffector_();
 
