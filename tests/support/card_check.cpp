@@ -146,8 +146,8 @@ bool named(int hid, const std::string& hprefix)
 // blended in under them.
 bool rollOverReplayConsole(int ha, int hb)
 {
-    return (named(ha, "sel_ending_name_") && named(hb, "cons_")) ||
-           (named(hb, "sel_ending_name_") && named(ha, "cons_"));
+    auto console = [](int h) { return h >= UV_CARD || named(h, "cons_"); };
+    return (named(ha, "sel_ending_name_") && console(hb)) || (named(hb, "sel_ending_name_") && console(ha));
 }
 
 // A glow layer ("..._add") and the card it lights: drawn on the card's own
