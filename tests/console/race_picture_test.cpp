@@ -201,13 +201,15 @@ protected:
         return testsupport::timeSeparatorsMiss(testsupport::readBackBuffer(kWidth, kHeight), int(x[0]) + 32, int(x[1]),
                                                int(x[2]) + 32, int(x[3]), int(x[1]), 32, int(ay + y[1]), hh);
     }
-    // The frame's body colour at the animation's frame marker.
-    static bool markerShows(const clConsoleAnimObj& hobj)
+    // The body of the animation's drawn frame shows at its top left corner,
+    // in that frame's tint.
+    static bool bodyShows(const clConsoleAnimObj& hobj)
     {
-        float ax = 0, ay = 0, x = 0, y = 0;
+        float ax = 0, ay = 0;
         hobj.anime().getPosition(&ax, &ay);
-        demodata::consoleFrameMarker(hobj.getAnimId(), hobj.anime().getDrawFrame(), &x, &y);
-        return near(probe(ax + x + 1.0f, ay + y + 1.0f), 0xFFFFFF);
+        const demodata::ConsoleLayout b = demodata::consoleLayout(hobj.getAnimId());
+        return near(probe(ax + b.x + 1.0f, ay + b.y + 1.0f),
+                    demodata::consoleBodyTint(hobj.getAnimId(), hobj.anime().getDrawFrame()));
     }
 
     // Layer 9's pixels inside the dial's corner (the right 30.5 % of the
@@ -388,7 +390,7 @@ TEST_P(RaceHudStages, SingleRaceShowsItsConsole)
                     k.boost()->getBoostState() == clRaceConsoleBoost::ANM_ST_BOOST_KEEP);
         EXPECT_GT(layerAddedInCorner(), 200);
         matchesPicture(race, "race_stage_" + std::to_string(GetParam()));
-        EXPECT_TRUE(markerShows(k.time()->anim()));
+        EXPECT_TRUE(bodyShows(k.time()->anim()));
         // The navigation as the race draws it: every computer car marked.
         EXPECT_EQ(racenavi::expectNavigation(race, "race_navi_stage_" + std::to_string(GetParam())), 3);
         probed = true;
@@ -500,6 +502,56 @@ TEST_F(RaceHud, MirrorRaceShowsItsSign)
     EXPECT_EQ(still, 3);
 }
 
+// A coined single race on a full grid of twenty, the centre-line driver at
+// the wheel and the gauge kept full once the race runs: every frame's cards
+// read right as the batchers drew them, the boost warning and the changes
+// of place among them, and the HUD with the warning on, 20 frames after a
+// change of place, matches its picture.
+TEST_F(RaceHud, AFullGaugeAndAChangeOfPlaceReadRight)
+{
+    racerig::CentreLineDriver driver(STAGE_ID_GRAND_CANYON);
+    testsupport::DrawnCards drawn;
+    int checked = 0, changes = 0, warned = 0, last_place = -1, changed_at = -1000;
+    bool pictured = false;
+    run(GAME_MODE_SINGLE, STAGE_ID_GRAND_CANYON, [&](clRace& race, int f) {
+        checked += testsupport::expectCardsReadRight(drawn.take(), false, "single race frame " + std::to_string(f), true);
+        if (const clCarObject* car = race.getCar(race.getActiveMachineId())) driver.drive(*car, m_pad0);
+        if (race.m_cnt == 0 && rule().getBoostPower(own()) < 1.0f) rule().setBoostPower(own(), 1.0f);
+        clRaceConsole& k = *race.getConsole();
+        const int place = k.position()->getNowPosition();
+        if (last_place > 0 && place != last_place) {
+            ++changes;
+            changed_at = f;
+        }
+        last_place = place;
+        warned += k.boostPoint()->getPressBoostButtonState() == 1;
+        if (!pictured && warned > 0 && f - changed_at == 20) {
+            redraw(race);
+            checked += testsupport::expectCardsReadRight(drawn.take(), false, "single race, drawn again", true);
+            matchesPicture(race, "race_boost_full");
+            // The warning's two cards side by side, each in its own slot:
+            // nothing of the first shows past its 192 pixels.
+            const clConsoleAnimObj& warning = k.boostPoint()->pressBoost();
+            EXPECT_EQ(slotsOnScreen(warning, {687, 1837}), 2);
+            float ax = 0, ay = 0, x = 0, y = 0;
+            warning.anime().getPosition(&ax, &ay);
+            EXPECT_TRUE(demodata::consoleSlotPlace(204, warning.anime().getDrawFrame(), 1837, &x, &y));
+            for (float dx : {200.0f, 400.0f, 700.0f}) {
+                EXPECT_FALSE(near(probe(ax + x + dx, ay + y + 24.0f), cardColor(687, 1238))) << dx;
+            }
+            // The place, its ending and the field: 19 TH / 20.
+            EXPECT_EQ(place, 19);
+            EXPECT_EQ(slotsOnScreen(k.position()->anim(), {2622, 2679, 1771, 1152, 1605, 2088}), 5);
+            pictured = true;
+        }
+        return !pictured && f < 1500;
+    }, [] { clGameIo::getInstance().setOtherCarMember(19); });
+    EXPECT_GT(checked, 0);
+    EXPECT_GT(changes, 0);
+    EXPECT_GT(warned, 0);
+    EXPECT_TRUE(pictured);
+}
+
 // The ending replay's demo console on its own, with no race around it: the
 // boost gauge and dial the replay shows.
 TEST_F(RaceHud, DemoConsoleDrawsItsGaugeAlone)
@@ -519,11 +571,12 @@ TEST_F(RaceHud, DemoConsoleDrawsItsGaugeAlone)
     glFinish();
     EXPECT_GT(testsupport::expectCardsReadRight(drawn.take(), false, "demo console", true), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_EQ(slotsOnScreen(k.boost()->gauge2(), {2049, 1749, clRaceConsoleBoost::SLOT_SPEED[0],
+    // The gauge's word on its own box, its glow layer under it.
+    EXPECT_EQ(slotsOnScreen(k.boost()->gauge2(), {2049, clRaceConsoleBoost::SLOT_SPEED[0],
                                                   clRaceConsoleBoost::SLOT_SPEED[1], clRaceConsoleBoost::SLOT_SPEED[2]}),
-              5);
+              4);
     EXPECT_EQ(shown(k.boost()->gauge2(), clRaceConsoleBoost::SLOT_SPEED[2]), clRaceConsoleBoost::l_number_sprite[3]);
-    EXPECT_TRUE(markerShows(k.boost()->gauge()));
+    EXPECT_TRUE(bodyShows(k.boost()->gauge()));
 }
 
 namespace {

@@ -11,8 +11,11 @@
 #include "datawriter/card_labels.h"
 #include "datawriter/console_set.h"
 #include "datawriter/sprite_set.h"
+#include "kelmor/console/race_console_laptime.h"
 #include "kelmor/console/race_console_map.h"
 #include "kelmor/console/race_console_rival_navi.h"
+#include "kelmor/console/race_console_start_finish.h"
+#include "kelmor/console/race_console_time.h"
 #include "sprite/sprite_data.h"
 #include "sprite/sprite_id.h"
 #include "sprite/sprite_manager.h"
@@ -21,15 +24,57 @@ namespace testsupport {
 
 namespace {
 
+// Every pair of the console's messages: a placeholder and the UV record it shows.
+template <class F>
+void forEachMessagePair(F hf)
+{
+    using S = clRaceConsoleStartFinish;
+    for (const auto& [table, n] : {std::make_pair(S::l_start, std::size(S::l_start)),
+                                   std::make_pair(S::l_timeup, std::size(S::l_timeup)),
+                                   std::make_pair(S::l_goal, std::size(S::l_goal))}) {
+        std::for_each(table, table + n, hf);
+    }
+}
+
 // The race console's placeholders that it always fills with a UV record of
-// its sheet when it starts the animation (the console's tables of record
-// numbers): the messages, the time's heading, the time left's digits (here
-// 1 2 3), the total time's (0) and a lap line's fixed digits (filled as the
-// line is fixed, which is when it draws them).
-const std::map<int, int> l_console_entered = {
-    {1222, 203}, {2475, 170}, {1224, 190}, {2688, 204}, {1225, 188}, {531, 292}, {224, 194},  {1724, 210},
-    {1721, 131}, {1722, 105}, {2634, 242}, {2633, 242}, {2125, 242}, {2631, 242}, {2630, 242}, {2629, 242},
-    {1552, 242}, {1273, 242}, {1550, 242}, {1551, 242}, {1556, 242}, {1557, 242}};
+// its sheet when it starts the animation, from the console's own tables: the
+// messages' parts, the time's heading and digits (here 1 2 3), the total
+// time's and a lap line's fixed digits (0, filled as the line is fixed, which
+// is when it draws them).
+const std::map<int, int>& consoleEntered()
+{
+    static const std::map<int, int> m = [] {
+        std::map<int, int> e;
+        forEachMessagePair([&e](const clRaceConsoleStartFinish::stPair& p) { e.emplace(p.m_image, p.m_uv); });
+        for (const clRaceConsoleTime::stReplace& r : clRaceConsoleTime::l_replace) {
+            if (r.m_full >= 0) {
+                e[r.m_image] = r.m_full;
+            }
+        }
+        for (int i = 0; i < 6; ++i) {
+            e[clRaceConsoleLapTime::SLOT_TOTAL[i]] = clRaceConsoleLapTime::NumberTable[0];
+            e[clRaceConsoleLapTime::SLOT_LAP_FIX[i]] = clRaceConsoleLapTime::NumberTable[0];
+        }
+        return e;
+    }();
+    return m;
+}
+
+// A part of a message the console shows (the count, time up, the goal):
+// one of the messages' placeholders, or a UV record of the sheet it puts
+// there.
+bool consoleMessage(int hid)
+{
+    static const std::set<int> m = [] {
+        std::set<int> ids;
+        forEachMessagePair([&ids](const clRaceConsoleStartFinish::stPair& p) {
+            ids.insert(p.m_image);
+            ids.insert(UV_CARD + p.m_uv);
+        });
+        return ids;
+    }();
+    return m.count(hid) > 0;
+}
 
 // Every live recorder's cards (a test may record while its rig checks).
 std::vector<std::vector<PlacedCard>*> l_drawn;
@@ -101,8 +146,8 @@ bool named(int hid, const std::string& hprefix)
 // blended in under them.
 bool rollOverReplayConsole(int ha, int hb)
 {
-    return (named(ha, "sel_ending_name_") && named(hb, "cons_")) ||
-           (named(hb, "sel_ending_name_") && named(ha, "cons_"));
+    auto console = [](int h) { return h >= UV_CARD || named(h, "cons_"); };
+    return (named(ha, "sel_ending_name_") && console(hb)) || (named(hb, "sel_ending_name_") && console(ha));
 }
 
 // A glow layer ("..._add") and the card it lights: drawn on the card's own
@@ -126,9 +171,11 @@ bool glowOnItsCard(const PlacedCard& ha, const PlacedCard& hb)
         }
         return m;
     }();
+    // Or a glow card of the console's: its words are its card's and a "+".
     auto lit = [](const PlacedCard& glow, const PlacedCard& card) {
         auto at = card_of.find(glow.id);
-        return at != card_of.end() && at->second == card.id;
+        const std::string words = cardSays(card.id);
+        return (at != card_of.end() && at->second == card.id) || (!words.empty() && cardSays(glow.id) == words + "+");
     };
     return (lit(ha, hb) || lit(hb, ha)) && ha.x0 == hb.x0 && ha.y0 == hb.y0 && ha.x1 == hb.x1 && ha.y1 == hb.y1;
 }
@@ -149,6 +196,18 @@ void logPass(const clSpriteManager::clPacket_* hpackets, int hcount)
             continue;  // dropped by the batcher, or no catalogue image
         }
         PlacedCard c{at->second, 1e9f, 1e9f, -1e9f, -1e9f};
+        if (demodata::isConsoleUvSheet(c.id)) {
+            // A cell of the console's sheets: the UV record that cuts it there.
+            const clImageResourceManager::stUVData* uv = UVListGet();
+            for (int r = 2; r < nsSpriteData::UV_MAX; ++r) {
+                if (uv[r].m_image_id == p.m_file_id && uv[r].m_uv.m_lt.x == p.m_uv[0].x &&
+                    uv[r].m_uv.m_lt.y == p.m_uv[0].y && uv[r].m_uv.m_rb.x == p.m_uv[2].x &&
+                    uv[r].m_uv.m_rb.y == p.m_uv[2].y) {
+                    c.id = UV_CARD + r;
+                    break;
+                }
+            }
+        }
         for (const clPoint3f& v : p.m_vertex.m_p) {
             c.x0 = std::min(c.x0, v.x);
             c.y0 = std::min(c.y0, v.y);
@@ -165,16 +224,31 @@ void logPass(const clSpriteManager::clPacket_* hpackets, int hcount)
 
 std::string cardSays(int hid)
 {
-    auto at = l_console_entered.find(hid);
-    const char* l = at != l_console_entered.end() ? demodata::consoleUvCardLabel(at->second)
-                    : demodata::isPlainCard(hid)  ? nullptr
-                                                  : demodata::cardLabel(hid);
+    auto at = consoleEntered().find(hid);
+    const char* l = hid >= UV_CARD                     ? demodata::consoleUvCardLabel(hid - UV_CARD)
+                    : at != consoleEntered().end() ? demodata::consoleUvCardLabel(at->second)
+                    : demodata::isPlainCard(hid)    ? nullptr
+                                                    : demodata::cardLabel(hid);
     return l != nullptr ? l : "";
+}
+
+bool saysItsFileName(int hid)
+{
+    // Words a file name may give a card: the picture's own words.
+    static const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
+    const std::string l = cardSays(hid);
+    return hid < UV_CARD && !consoleEntered().count(hid) && demodata::isNameLabel(hid) && l.size() > 2 &&
+           !own_words.count(l);
+}
+
+bool isCard(int hid)
+{
+    return hid >= UV_CARD || demodata::isSpriteCard(hid);
 }
 
 bool cardWorded(int hid)
 {
-    return demodata::isSpriteCard(hid) && !cardSays(hid).empty();
+    return isCard(hid) && !cardSays(hid).empty();
 }
 
 int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere, bool hdrawn)
@@ -189,8 +263,6 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
                          hcards.end());
         }
     }
-    // Words a file name may give a card: the picture's own words.
-    static const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
     std::map<int, int> times;
     std::set<int> refused;  // a card is named once a call
     std::vector<bool> worded(hcards.size());
@@ -200,7 +272,7 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
     int says = 0, cards = 0;
     for (size_t i = 0; i < hcards.size(); ++i) {
         const PlacedCard& a = hcards[i];
-        if (!demodata::isSpriteCard(a.id)) {
+        if (!isCard(a.id)) {
             continue;
         }
         ++cards;
@@ -208,17 +280,16 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
         ++times[a.id];
         // A message may stand on a window or a plate, never be a row of
         // plain shapes the size of words.
+        // The console's messages are words on every screen, at any size.
         const bool backdrop = a.x1 - a.x0 >= 128 && a.y1 - a.y0 >= 128;
-        EXPECT_TRUE(worded[i] || backdrop || !hmessage) << where << " is a plain shape";
+        EXPECT_TRUE(worded[i] || ((backdrop || !hmessage) && !consoleMessage(a.id))) << where << " is a plain shape";
         says += worded[i];
         // One glyph of a set (a digit, a letter, a place's ending) may come
         // from the name; any other words must be what the picture says, on
         // every screen: a name's words ("GRAND CANYON 1", a car's code on
         // its variant's card) read right only by chance.
-        const std::string l = cardSays(a.id);
-        if (!l_console_entered.count(a.id) && demodata::isNameLabel(a.id) && l.size() > 2 && !own_words.count(l) &&
-            refused.insert(a.id).second) {
-            ADD_FAILURE() << where << " says its file name: " << l;
+        if (saysItsFileName(a.id) && refused.insert(a.id).second) {
+            ADD_FAILURE() << where << " says its file name: " << cardSays(a.id);
         }
         for (size_t j = i + 1; j < hcards.size() && worded[i]; ++j) {
             const PlacedCard& b = hcards[j];
@@ -227,7 +298,7 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
             }
             const bool placed_so =
                 (mapMarker(a.id) && mapMarker(b.id)) || naviMarkerPair(a, b) || creditOverAttractPicture(a.id, b.id) ||
-                (hdrawn && (glowOnItsCard(a, b) || rollOverReplayConsole(a.id, b.id)));
+                glowOnItsCard(a, b) || (hdrawn && rollOverReplayConsole(a.id, b.id));
             EXPECT_TRUE(placed_so) << where << " lies over image " << b.id;
         }
     }

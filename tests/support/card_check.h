@@ -8,27 +8,36 @@
 // records or from what the sprite batchers drew.
 namespace testsupport {
 
-// One card on the screen: its global image id and its box (x0, y0
-// inclusive, x1, y1 exclusive) in the 1280 x 768 sprite space.
+// One card on the screen: its global image id, or UV_CARD and the number of
+// the console's UV record whose cell it is, and its box (x0, y0 inclusive,
+// x1, y1 exclusive) in the 1280 x 768 sprite space.
+const int UV_CARD = 100000;
 struct PlacedCard {
     int id;
     float x0, y0, x1, y1;
 };
 
 // What a player reads on the card: its words, or the words of the UV record
-// the race console enters there; empty for a plain shape.
+// it is or the race console enters there; empty for a plain shape.
 std::string cardSays(int hid);
+// A demo card (not a mask, a font or a picture), and one with words.
+bool isCard(int hid);
 bool cardWorded(int hid);
+// The card's words are its file name's, not what its picture says (one
+// glyph of a set, or a picture's own words, may come from the name).
+bool saysItsFileName(int hid);
 
-// The checks of one frame, failures named by hwhere: a message (hmessage) is
-// words, never a row of plain shapes; no two worded cards lie over each
-// other; no card's words are its file name's, but for one glyph of a set.
-// Of an animation's frame (hdrawn false) also: no picture is placed twice.
-// Of what the batchers drew (hdrawn true), a copy drawn again on the same
-// box (a layer under its mask) counts once, as does a card and its glow
-// layer ("..._add") on the card's own box, and a picture may show in two
-// places (a number's equal digits, a thumbnail) so long as the copies lie
-// apart. Cards the game itself stands on each other may overlap: the
+// The checks of one frame, failures named by hwhere: a message (hmessage),
+// and on every screen the race console's messages, are words, never plain
+// shapes; no two worded cards lie over each other, but a card and its glow
+// layer ("..._add", or the console's "+" of the card's words) on the card's
+// own box count as one; no card's words are its file name's, but for one
+// glyph of a set. Of an animation's frame (hdrawn false) also: no picture
+// is placed twice. Of what the batchers drew (hdrawn true), each card at the
+// size drawn, a copy drawn again on the same box (a layer under its mask)
+// counts once, and a picture may show in two places (a number's equal
+// digits, a thumbnail) so long as the copies lie apart. Cards the game
+// itself stands on each other may overlap: the
 // mini-map's markers, a rival's arrow and name plate at the bottom edge, the
 // credit line over an attract screen's whole-screen picture, the ending's
 // roll over the replay race's console. The demo cards seen.

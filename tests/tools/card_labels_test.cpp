@@ -174,13 +174,23 @@ const Shown l_shown[] = {
                {IMAGE_ID_SEL_COMMON_TIME_5, 9},
                {IMAGE_ID_SEL_COMMON_TIME_2, 1}}),
     countdown(50, 59, {{IMAGE_ID_SEL_COMMON_TIME_3, 9}, {IMAGE_ID_SEL_COMMON_TIME_5, 9}, {IMAGE_ID_SEL_COMMON_TIME_2, 0}}),
+    {"race", {{ANIME_ID_CONS_321_GO, 1, 269}, {ANIME_ID_CONS_TIME_UP, 1, 249}, {ANIME_ID_CONS_GOAL, 30, 399}}, true},
+    // The boost warning: the console puts its own pictures in both slots.
     {"race",
-     {{ANIME_ID_CONS_321_GO, 1, 269},
-      {ANIME_ID_CONS_TIME_UP, 1, 249},
-      {ANIME_ID_CONS_GOAL, 30, 399},
-      {ANIME_ID_CONS_BOOST_WARNING_CUS, 0, 59}},
-     true},
-    {"race", {{ANIME_ID_CONS_TIME, 1, 459}, {ANIME_ID_CONS_TA_TIME_CUS, 0, 159}, {ANIME_ID_CONS_MAP, 0, 59}}, false},
+     {{ANIME_ID_CONS_BOOST_WARNING_CUS, 0, 59}},
+     true,
+     {},
+     {{IMAGE_ID_CONS_WARNING_BOOST_01_CUS, IMAGE_ID_ATR_ROCK},
+      {IMAGE_ID_CONS_WARNING_BOOST_02_CUS, IMAGE_ID_CONS_WARNING_BOOST_02_MDX_CUS}}},
+    // The time, the lap line, the map, the position's every range and the
+    // speed with the gauge's word.
+    {"race",
+     {{ANIME_ID_CONS_TIME, 1, 459},
+      {ANIME_ID_CONS_TA_TIME_CUS, 0, 159},
+      {ANIME_ID_CONS_MAP, 0, 59},
+      {ANIME_ID_CONS_POS_CUS, 0, demodata::consoleAnimeFrames(ANIME_ID_CONS_POS_CUS) - 1},
+      {ANIME_ID_CONS_BOOST_GAGE_CUS, 0, demodata::consoleAnimeFrames(ANIME_ID_CONS_BOOST_GAGE_CUS) - 1}},
+     false},
     // The result panels blank their landing dummies; an icon takes a dummy's place.
     {"result",
      {{ANIME_ID_SEL_RESULT_RACE_RANKING_CUS, 1, 389}, {ANIME_ID_SEL_RESULT_TA_RANKING_CUS, 1, 469}},
@@ -232,9 +242,19 @@ int checkShownFrame(const Shown& s, int anime, int f)
                                    return std::count(s.hidden.begin(), s.hidden.end(), p.id) > 0;
                                }),
                 cards.end());
+    // A filled slot shows its picture at that picture's own size, scaled as
+    // the record scales the placeholder.
+    const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(1);
     for (testsupport::PlacedCard& p : cards) {
         auto at = s.filled.find(p.id);
-        p.id = at != s.filled.end() ? at->second : p.id;
+        if (at == s.filled.end()) {
+            continue;
+        }
+        const auto& was = t.m_image_list[t.m_trans_sprite[p.id]];
+        const auto& now = t.m_image_list[t.m_trans_sprite[at->second]];
+        p.x1 = p.x0 + (p.x1 - p.x0) * now.m_use_size_x / was.m_use_size_x;
+        p.y1 = p.y0 + (p.y1 - p.y0) * now.m_use_size_y / was.m_use_size_y;
+        p.id = at->second;
     }
     return testsupport::expectCardsReadRight(
         cards, s.message, std::string(s.screen) + ", animation " + std::to_string(anime) + " frame " + std::to_string(f));

@@ -25,6 +25,8 @@ struct Layout {
     float card_w = 32.0f, card_h = 32.0f;
     // A time's gaps (indices into slots) that hold its colon and its point.
     int colon_at = -1, point_at = -1;
+    // The gap that holds a slash between a place and the field.
+    int slash_at = -1;
 };
 
 // Bodies sit so that each part shows apart from the others once the parts'
@@ -35,23 +37,30 @@ const std::vector<Layout>& layouts()
         // The time left: its heading, then its digits. The bar's frame and
         // glow pieces are left out: the body stands for them.
         {206, 40, 40, {224, 1724, 1721, 1722}, true},
-        // The total time, m ss sss: the glow layer would lie over the face.
-        {245, 40, 100, {2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true, 32.0f, 32.0f, 1, 4},
+        // The times stand right of the mini-map, whose markers run over its
+        // whole panel, the best time under the total and the lap lines under
+        // both, clear of the messages in the middle. The total time,
+        // m ss sss: the glow layer would lie over the face.
+        {245, 300, 100, {2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true, 32.0f, 32.0f, 1, 4},
         // A lap line: its lap number, then its time, running or fixed (the
         // fixed digits stand where the running ones do). The lines are 30
         // pixels apart: lower cards keep them from touching.
-        {208, 56, 160, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629, 1112, 398}, true, 32.0f, 26.0f, 3, 6},
+        {208, 316, 190, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629, 1112, 398}, true, 32.0f, 26.0f, 3, 6},
         // The stage's best time under its heading; its glow layer, as the
         // total time's, is left out.
-        {77, 40, 300, {1482, 634, 0, 1629, 80, 0, 1271, 1768, 1490}, true, 32.0f, 32.0f, 2, 5},
+        {77, 300, 140, {1482, 634, 0, 1629, 80, 0, 1271, 1768, 1490}, true, 32.0f, 32.0f, 2, 5},
         // The start, time-up and goal messages: no body, see l_messages.
         {152, 400, 260, {2475, 1224, 2688, 1225}, false},
         {219, 400, 260, {1222}, false},
         {100, 400, 260, {531}, false},
-        {123, 1000, 40, {967, 36, 519, 1580, 1697}, true},
-        {216, 400, 200, {}, true},
+        // The lap: its number, a slash and the laps of the race; the glow
+        // layers lie under their digits.
+        {123, 1000, 40, {967, 36, 519}, true},
+        {216, 800, 200, {}, true},
         {192, -200, 600, {}, true},
-        {237, -200, 660, {2049, 1749, 814, 1103, 1904, 2624}, true},
+        // The speed and its unit; the gauge's word stands on the gauge
+        // (see l_own_places).
+        {237, -200, 660, {814, 1103, 1904, 2624}, true},
         {162, 0, 0, {}, true},
         {104, 250, 560, {}, true},
         {178, 80, 0, {}, true},
@@ -59,7 +68,10 @@ const std::vector<Layout>& layouts()
         {25, 0, 600, {1011, 1014, 1013}, true},
         {222, -300, 480, {345, 597, 1460, 805, 751, 1840, 2043, 702, 109, 540}, true},
         {204, 440, 480, {687, 1837}, true, 192.0f, 48.0f},
-        {98, 880, 120, {58, 2583, 1152, 113, 2390, 2622, 2679, 2067, 677, 1605, 2088}, true},
+        // The position: the place (two small digits, or the large one in
+        // the units' place), its ending, a slash and the field; in Chinese
+        // the place's prefix first. The glow layers lie under their cards.
+        {98, 880, 120, {2390, 2622, 2679, 1152, 0, 1605, 2088}, true, 32.0f, 32.0f, -1, -1, 4},
         {88, 400, 340, {}, true},
         {75, 400, 400, {784, 476, 2493, 428, 475, 875}, true},
         {148, 320, 560, {}, true},
@@ -108,7 +120,7 @@ const std::map<emRange, RangeSlots>& rangeSlots()
     // two small digits; first place is the file's own "1ST" (1390, 1274).
     static const std::vector<int> change = {1605, 2088, 58, 928, 2583, 2421, 1152, 113, 2390};
     static const std::vector<int> first = {1605, 2088, 58, 2583, 1152, 113, 2390, 1390, 986, 1274, 456};
-    static const std::vector<int> two = {1605, 2088, 2622, 2679, 1771, 2067, 677, 2431};
+    static const std::vector<int> two = {1605, 2088, 2622, 2679, 1771, 2067, 677, 2431, 1152, 113, 2390};
     static const std::vector<int> lap = {967, 36, 519, 1400, 1580, 1697, 2367};
     // A lap line shows the digits the console writes for its state: the
     // running time while the lap runs, the fixed time once it is fixed.
@@ -118,7 +130,7 @@ const std::map<emRange, RangeSlots>& rangeSlots()
         {RANGE_TIME_LIMIT, {{224, 1721, 1722}, {}, {}}},
         {RANGE_POINT_ROW_1, {{1011}, {}, {}}},
         {RANGE_POINT_ROW_2, {{1014, 1013}, {}, {}}},
-        {RANGE_POS_START_2DIG, {{1605, 2088, 2622, 2679}, {}, {}}},
+        {RANGE_POS_START_2DIG, {{1605, 2088, 2622, 2679, 1152, 113, 2390}, {}, {}}},
         {RANGE_POS_RISE_2DIG, {two, {2679, 677}, {1771, 2431}}},
         {RANGE_POS_FALL_2DIG, {two, {1771, 2431}, {2679, 677}}},
         {RANGE_POS_START_1DIG, {{1605, 2088, 58, 1152}, {}, {}}},
@@ -144,12 +156,14 @@ const std::map<emRange, RangeSlots>& rangeSlots()
 }
 
 // Slots drawn at another slot's place: the new value where the old one
-// stood, the file's own first place where the position's digit stands.
+// stood, the file's own first place and the large digit where the place's
+// units stand, a glow layer under its card.
 int placeOf(int anime_id, int slot)
 {
-    static const std::map<int, int> position = {{928, 58}, {2421, 2583}, {1771, 2679}, {2431, 677},
-                                                {1390, 58}, {986, 2583}, {1274, 1152}, {456, 113}};
-    static const std::map<int, int> lap = {{1400, 967}, {2367, 1580}};
+    static const std::map<int, int> position = {{58, 2679},  {928, 2679}, {1771, 2679}, {1390, 2679}, {1274, 1152},
+                                                {2583, 2679}, {2421, 2679}, {2431, 2679}, {986, 2679},  {677, 2679},
+                                                {2067, 2622}, {113, 1152},  {456, 1152}};
+    static const std::map<int, int> lap = {{1400, 967}, {1580, 967}, {2367, 967}, {1697, 519}};
     static const std::map<int, int> lap_line = {{1552, 2634}, {1273, 2633}, {1550, 2125},
                                                 {1551, 2631}, {1556, 2630}, {1557, 2629}};
     const std::map<int, int>* m = anime_id == 98    ? &position
@@ -161,6 +175,35 @@ int placeOf(int anime_id, int slot)
     }
     auto at = m->find(slot);
     return at == m->end() ? slot : at->second;
+}
+
+// Slots that stand apart from their animation's row: the gauge's word on
+// the gauge's panel (animation 192's body), the speed's row under it.
+struct OwnPlace {
+    int anime_id, slot;
+    float x, y, w, h;
+};
+const OwnPlace l_own_places[] = {{237, 2049, -196, 604, 56, 32}, {237, 1749, -196, 604, 56, 32}};
+
+const OwnPlace* ownPlace(int anime_id, int slot)
+{
+    for (const OwnPlace& p : l_own_places) {
+        if (p.anime_id == anime_id && p.slot == slot) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+// Slots the console always fills with another picture, which the batcher
+// draws at that picture's own size: their records are scaled for it, so
+// that what shows fills the slot.
+int shownIn(int anime_id, int slot)
+{
+    if (anime_id == nsSpriteId::ANIME_ID_CONS_BOOST_WARNING_CUS) {
+        return slot == 687 ? 1238 : slot == 1837 ? 2406 : slot;
+    }
+    return slot;
 }
 
 const Layout* layoutOf(int anime_id)
@@ -191,7 +234,7 @@ bool drawsSlot(const Layout& l, int f, int slot)
     const int r = rangeAt(l.id, f);
     auto own = r < 0 ? rangeSlots().end() : rangeSlots().find(emRange(r));
     if (own == rangeSlots().end()) {
-        return std::find(l.slots.begin(), l.slots.end(), slot) != l.slots.end();
+        return std::find(l.slots.begin(), l.slots.end(), slot) != l.slots.end() || ownPlace(l.id, slot) != nullptr;
     }
     const RangeSlots& s = own->second;
     if (std::find(s.slots.begin(), s.slots.end(), slot) == s.slots.end()) {
@@ -207,6 +250,11 @@ bool drawsSlot(const Layout& l, int f, int slot)
 std::vector<int> allSlots(const Layout& l)
 {
     std::vector<int> all = l.slots;
+    for (const OwnPlace& p : l_own_places) {
+        if (p.anime_id == l.id) {
+            all.push_back(p.slot);
+        }
+    }
     for (const auto& [range, s] : rangeSlots()) {
         if (nsConsoleAnime::l_range[range].m_anime_id != l.id) {
             continue;
@@ -217,6 +265,11 @@ std::vector<int> allSlots(const Layout& l)
             }
         }
     }
+    // Glow layers first: drawn on their card's own box, the card covers them.
+    std::stable_partition(all.begin(), all.end(), [](int slot) {
+        const char* l = consoleCardLabel(slot);
+        return l != nullptr && l[0] != 0 && l[std::char_traits<char>::length(l) - 1] == '+';
+    });
     return all;
 }
 
@@ -263,6 +316,7 @@ const Word l_image_words[] = {
     {1152, "TH"},  {1274, "ST"},       {1468, "ND"},       {1559, "RD"},       {113, "TH+"},  {456, "ST+"},
     {489, "ND+"},  {1769, "RD+"},      {2390, "DAI"},      {701, "DAI ST"},    {326, "DAI ND"},
     {748, "DAI RD"}, {2116, "DAI+"},   {36, "/"},          {2624, "KM/H"},     {1914, "MPH"},
+    {2049, "BOOST"}, {1749, "BOOST+"},
 };
 // The start count, the time-up and goal messages and the time's heading
 // (what the console enters in their slots).
@@ -308,23 +362,31 @@ bool drawsPlace(const Layout& l, int f, size_t i)
     return false;
 }
 
-// A time's colon and point in the gaps left for them, while the digits after
-// them are drawn: black dots of the mask where a digit card's 5 x 7 glyph
-// (from 41 % to 83 % of its height) has a colon's or a point's. Drawn after
-// the frame marker, with the same texture, they take no draw of their own.
+// A time's colon and point, and a position's slash, in the gaps left for
+// them while the digits after them are drawn: black dots of the mask where a
+// digit card's 5 x 7 glyph (from 41 % to 83 % of its height) would have
+// them. Drawn with the body's texture, they take no draw of their own.
 void timeMarks(const Layout& l, int f, int mask, std::vector<AnmRecord>* out)
 {
     const float top = l.y + 4.0f + 0.41f * l.card_h, row = 0.06f * l.card_h;
-    const std::pair<int, std::vector<std::pair<int, int>>> marks[] = {{l.colon_at, {{1, 3}, {4, 6}}},
-                                                                      {l.point_at, {{5, 7}}}};
+    // Dots two rows wide as (shift from the middle, first row, end row) of
+    // the glyph's 7 rows: the colon's, the point's, and a slash's steps.
+    struct Dot {
+        float shift;
+        int first, end;
+    };
+    const std::pair<int, std::vector<Dot>> marks[] = {
+        {l.colon_at, {{0, 1, 3}, {0, 4, 6}}},
+        {l.point_at, {{0, 5, 7}}},
+        {l.slash_at, {{1.5f, 0, 2}, {0.5f, 2, 4}, {-0.5f, 4, 6}, {-1.5f, 6, 7}}}};
     for (const auto& [gap, dots] : marks) {
         if (gap < 0 || !drawsPlace(l, f, size_t(gap) + 1)) {
             continue;
         }
         const float x = l.x + 4.0f + (l.card_w + SLOT_PITCH - SLOT) * float(gap) + l.card_w / 2.0f - row;
-        for (const auto& [first, end] : dots) {
-            AnmRecord dot = anmPlaced(mask, x, top + row * float(first), 2.0f * row / MASK,
-                                      row * float(end - first) / MASK);
+        for (const Dot& d : dots) {
+            AnmRecord dot = anmPlaced(mask, x + row * d.shift, top + row * float(d.first), 2.0f * row / MASK,
+                                      row * float(d.end - d.first) / MASK);
             dot.factor[0] = dot.factor[1] = dot.factor[2] = 0;
             out->push_back(dot);
         }
@@ -375,13 +437,6 @@ ConsoleLayout consoleLayout(int anime_id)
     return {l->x, l->y, w, l->card_h + BODY_H - SLOT};
 }
 
-void consoleFrameMarker(int anime_id, int frame, float* x, float* y)
-{
-    ConsoleLayout b = consoleLayout(anime_id);
-    *x = b.x + 4.0f * float(frame % 64);
-    *y = b.y + b.h + 2.0f + 4.0f * float((frame / 64) % 16);
-}
-
 uint32_t consoleBodyTint(int anime_id, int frame)
 {
     int r = rangeAt(anime_id, frame);
@@ -406,6 +461,11 @@ bool consoleSlotPlace(int anime_id, int frame, int slot_image, float* x, float* 
     }
     if (slot_image == 0 || !drawsSlot(*l, frame, slot_image)) {
         return false;
+    }
+    if (const OwnPlace* p = ownPlace(anime_id, slot_image)) {
+        *x = p->x;
+        *y = p->y;
+        return true;
     }
     // Slots keep their place in the animation's full list, whichever are drawn.
     auto at = std::find(l->slots.begin(), l->slots.end(), placeOf(anime_id, slot_image));
@@ -449,14 +509,14 @@ std::vector<AnmFrame> consoleAnime(int anime_id, int language)
             if (image == 0 || !consoleSlotPlace(anime_id, f, slot, &x, &y)) {
                 continue;
             }
-            const clImageResourceManager::stFileData& row = t.m_image_list[image];
+            const int shown = region(language, shownIn(anime_id, slot));
+            const clImageResourceManager::stFileData& row = t.m_image_list[shown != 0 ? shown : image];
             const bool message = messageOf(anime_id, slot) != nullptr;
-            const float w = message ? MESSAGE_SIZE : l->card_w, h = message ? MESSAGE_SIZE : l->card_h;
+            const OwnPlace* own = ownPlace(anime_id, slot);
+            const float w = message ? MESSAGE_SIZE : own != nullptr ? own->w : l->card_w;
+            const float h = message ? MESSAGE_SIZE : own != nullptr ? own->h : l->card_h;
             out.push_back(anmPlaced(image, x, y, w / row.m_use_size_x, h / row.m_use_size_y));
         }
-        float mx, my;
-        consoleFrameMarker(anime_id, f, &mx, &my);
-        out.push_back(anmPlaced(mask, mx, my, 4.0f / MASK, 4.0f / MASK));
         timeMarks(*l, f, mask, &out);
     }
     return frames;

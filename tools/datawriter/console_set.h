@@ -13,9 +13,8 @@ namespace demodata {
 bool isConsoleAnime(int anime_id);
 // Frames of a console animation in one language (0 JP, 1 US, 2 CN): enough
 // for every range the console plays of it. Each frame draws a body tinted by
-// the range the frame lies in, the placeholder slots of that range side by
-// side on it, and a 4 x 4 white frame marker below it at
-// consoleFrameMarker().
+// the range the frame lies in and the placeholder slots of that range side
+// by side on it.
 std::vector<AnmFrame> consoleAnime(int anime_id, int language);
 int consoleAnimeFrames(int anime_id);
 
@@ -25,8 +24,6 @@ struct ConsoleLayout {
     float x, y, w, h;
 };
 ConsoleLayout consoleLayout(int anime_id);
-// Top left of the frame marker of frame f, in the animation's coordinates.
-void consoleFrameMarker(int anime_id, int frame, float* x, float* y);
 // The tint of the body in frame f: 0xRRGGBB.
 uint32_t consoleBodyTint(int anime_id, int frame);
 // Where slot s of range-or-file sits in frame f: top left of its 32 x 32 box;

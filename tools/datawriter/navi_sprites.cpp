@@ -86,14 +86,6 @@ bool naviLayout(int anime_id, NaviLayout* layout)
     return true;
 }
 
-void naviFrameMarker(int anime_id, int frame, float* x, float* y)
-{
-    NaviLayout l{0, 0, 0, 0, 0};
-    naviLayout(anime_id, &l);
-    *x = l.x + 4.0f * float(frame % 64);
-    *y = l.y + l.h + 2.0f + 4.0f * float((frame / 64) % 32);
-}
-
 bool naviSlotPlace(int anime_id, int slot_image, float* x, float* y)
 {
     const Anime* a = find(anime_id);
@@ -140,9 +132,6 @@ bool naviAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
                 out.push_back(anmPlaced(image, x, y, SLOT / row.m_use_size_x, SLOT / row.m_use_size_y));
             }
         }
-        float mx, my;
-        naviFrameMarker(anime_id, f, &mx, &my);
-        out.push_back(anmPlaced(mask, mx, my, 4.0f / MASK, 4.0f / MASK));
     }
     return true;
 }

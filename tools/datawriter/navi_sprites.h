@@ -11,9 +11,8 @@
 namespace demodata {
 
 // The frames in one language (0 JP, 1 US, 2 CN); false for an animation
-// that is not one of these. Every frame draws the animation's body, its
-// placeholder slots side by side on it and a 4 x 4 white frame marker below
-// it, so that a probe tells the frames apart.
+// that is not one of these. Every frame draws the animation's body and its
+// placeholder slots side by side on it.
 bool naviAnime(int anime_id, int language, std::vector<AnmFrame>* frames);
 
 struct NaviLayout {
@@ -22,8 +21,6 @@ struct NaviLayout {
 };
 // False for an animation that is not one of these.
 bool naviLayout(int anime_id, NaviLayout* layout);
-// Top left of frame f's marker.
-void naviFrameMarker(int anime_id, int frame, float* x, float* y);
 // Top left of slot image s in the animation's coordinates.
 bool naviSlotPlace(int anime_id, int slot_image, float* x, float* y);
 

@@ -261,18 +261,21 @@ const std::vector<int> TAKEDOWN_10 = {1993, 501, 147, 2465, 183, 311, 1607, 1685
 const std::vector<int> TAKEDOWN_LEFT = {1993, 501, 147, 2465, 183, 311, 1607, 1685};
 const std::vector<int> TAKEDOWN_RIGHT = {661, 675, 54, 2728, 1160, 2618, 2320, 1646};
 
-// The position pictures of each rank class: rank 4 to 9, 2 and 3, 1, 10 to 99.
+// The position pictures of each rank class: rank 4 to 9, 2 and 3, 1, 10 to 99;
+// the place's ending stands at the foot of its digits, as on the ranking
+// board (2ND and 3RD bring their own).
 std::vector<Slot> positionSlots(int cls, float x, float y)
 {
+    using namespace nsSpriteId;
     switch (cls) {
     case 0:
-        return {{725, x - 140, y - 10}, {982, x, y}};
+        return {{725, x - 140, y - 10}, {982, x, y}, {IMAGE_ID_SEL_RESULT_RANK_TH, x + 136, y + 144}};
     case 1:
         return {{1133, x - 140, y - 10}, {924, x, y}, {2544, x, y + 200}, {2004, x + 130, y + 120}, {833, x + 130, y + 190}};
     case 2:
-        return {{908, x, y}};
+        return {{908, x, y}, {IMAGE_ID_SEL_RESULT_RANK_ST, x + 136, y + 144}};
     default:
-        return {{937, x - 50, y + 20}, {939, x + 50, y + 20}};
+        return {{937, x - 50, y + 20}, {939, x + 50, y + 20}, {IMAGE_ID_SEL_RESULT_RANK_TH, x + 150, y + 116}};
     }
 }
 
@@ -425,7 +428,7 @@ bool layoutOf(int anime_id, Layout* l)
         // The ghost's banner stands right of the time panels, above the
         // count's messages, and comes and goes on the right: its path
         // crosses none of the HUD's words.
-        *l = simpleLayout(60, {{1500, 592, 96}});
+        *l = simpleLayout(60, {{1500, 744, 96}});
         l->slides = {{{1, 19}, -40.0f}, {{41, 59}, 40.0f}};
         return true;
     default:

@@ -1,17 +1,18 @@
 #include "kelmor/console/race_console_start_finish.h"
 
-namespace {
+using stPair = clRaceConsoleStartFinish::stPair;
 
-struct stPair {
-    int m_image;
-    int m_uv;
-};
-const stPair l_start[] = {{2475, 170}, {1224, 190}, {2688, 204}, {1225, 188}, {2069, 101},
-                          {1223, 240}, {714, 67},   {1329, 260}, {713, 80},   {2002, 77}};
-const stPair l_timeup[] = {{1222, 203}, {2450, 23},  {1215, 278}, {2035, 5},   {1383, 116}, {2474, 39},
-                           {1601, 117}, {1610, 133}, {1608, 100}, {1331, 192}, {386, 180},  {1602, 115}};
-const stPair l_goal[] = {{531, 292},  {1428, 9},   {2034, 111}, {2038, 205}, {2036, 69},  {2039, 142},
-                         {2510, 244}, {1057, 98},  {2487, 81},  {1163, 120}, {1972, 172}, {713, 80}};
+const stPair clRaceConsoleStartFinish::l_start[10] = {{2475, 170}, {1224, 190}, {2688, 204}, {1225, 188},
+                                                      {2069, 101}, {1223, 240}, {714, 67},   {1329, 260},
+                                                      {713, 80},   {2002, 77}};
+const stPair clRaceConsoleStartFinish::l_timeup[12] = {{1222, 203}, {2450, 23},  {1215, 278}, {2035, 5},
+                                                       {1383, 116}, {2474, 39},  {1601, 117}, {1610, 133},
+                                                       {1608, 100}, {1331, 192}, {386, 180},  {1602, 115}};
+const stPair clRaceConsoleStartFinish::l_goal[12] = {{531, 292},  {1428, 9},  {2034, 111}, {2038, 205},
+                                                     {2036, 69},  {2039, 142}, {2510, 244}, {1057, 98},
+                                                     {2487, 81},  {1163, 120}, {1972, 172}, {713, 80}};
+
+namespace {
 
 template <size_t N>
 void replaceAll(clConsoleAnimObj& hobj, const stPair (&hpairs)[N])

@@ -9,6 +9,15 @@ class clSpriteManager;
 // The start countdown, time-up and goal animations, one at a time.
 class clRaceConsoleStartFinish {
 public:
+    // A message's placeholder and the UV record of the sheet it shows.
+    struct stPair {
+        int m_image;
+        int m_uv;
+    };
+    static const stPair l_start[10];
+    static const stPair l_timeup[12];
+    static const stPair l_goal[12];
+
     explicit clRaceConsoleStartFinish(clSpriteManager* hsprite_manager);
     virtual ~clRaceConsoleStartFinish();
 

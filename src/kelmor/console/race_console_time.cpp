@@ -3,21 +3,11 @@
 #include "kelmor/console/console_util.h"
 #include "kelmor/sound/race_sound.h"
 
-namespace {
-
-// Image to UV record; -1: not in the construction set.
-struct stReplace {
-    int m_image;
-    int m_at_construction;
-    int m_full;
-};
-const stReplace l_replace[] = {
+const clRaceConsoleTime::stReplace clRaceConsoleTime::l_replace[14] = {
     {516, 230, 230},  {1722, 105, 105}, {927, 154, 154}, {898, 97, 97},    {1721, 131, 131},
     {546, 7, 7},      {1724, 1, 210},   {544, 1, 152},   {1482, 140, 140}, {1245, 60, 60},
     {1055, 195, 195}, {817, 276, 276},  {1164, 238, 238}, {224, -1, 194},
 };
-
-}  // namespace
 
 const int clRaceConsoleTime::timeTbl_Sec_uv[10] = {211, 210, 131, 105, 207, 206, 209, 208, 71, 130};
 

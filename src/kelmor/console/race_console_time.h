@@ -25,6 +25,14 @@ public:
     static const int SLOT_TENS = 1721;
     static const int SLOT_ONES = 1722;
     static const int timeTbl_Sec_uv[10];
+    // A placeholder and the UV records it shows as the console starts and
+    // once it runs whole; -1: left as it is.
+    struct stReplace {
+        int m_image;
+        int m_at_construction;
+        int m_full;
+    };
+    static const stReplace l_replace[14];
 
     explicit clRaceConsoleTime(clSpriteManager* hsprite_manager);
     virtual ~clRaceConsoleTime();
