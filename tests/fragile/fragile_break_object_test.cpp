@@ -199,6 +199,18 @@ TEST_F(FragileBreak, SettledPiecesEndTheBreakEarly)
 
 namespace {
 
+// The live handle of break-effect slot hslot (a handle is its generation
+// times the slot count plus the slot), -1 when the slot holds none.
+int liveFglHandle(const clEffectManager& hfx, int hslot)
+{
+    for (int h = clEffectManager::FGL_EFFECTOR_NUM + hslot; h < (1 << 30); h += clEffectManager::FGL_EFFECTOR_NUM) {
+        if (hfx.checkFglEffectorHandle(h)) {
+            return h;
+        }
+    }
+    return -1;
+}
+
 TEST_F(FragileBreak, EffectsAtTheHitAndOnThePieces)
 {
     clEffectManager::create(false);
@@ -212,11 +224,12 @@ TEST_F(FragileBreak, EffectsAtTheHitAndOnThePieces)
     clFragileObject o(k, &one, &none, &none, 0, false, false);
     ASSERT_EQ(o.hitCheck(clVector3(5.0f, 5.0f, 0.0f), clVector3(-5.0f, 5.0f, 0.0f), clVector3(0, 0, 0), true, 0),
               nsFragile::HIT_ST_FC_HIGH_SPEED_HIT);
-    const int first = clEffectManager::FGL_EFFECTOR_NUM;  // slot 0, first generation
+    // Slots 0 and 1, at whatever generation the managers before this one reached.
+    const int first = liveFglHandle(fx, 0);
     ASSERT_TRUE(fx.checkFglEffectorHandle(first));
-    ASSERT_TRUE(fx.checkFglEffectorHandle(first + 1));
+    ASSERT_TRUE(fx.checkFglEffectorHandle(liveFglHandle(fx, 1)));
     EXPECT_EQ(fx.getFglEffector(first).getType(), nsFglEffName::FGLEFF_TYPE_SMOKE);
-    EXPECT_EQ(fx.getFglEffector(first + 1).getType(), nsFglEffName::FGLEFF_TYPE_FIRE);
+    EXPECT_EQ(fx.getFglEffector(liveFglHandle(fx, 1)).getType(), nsFglEffName::FGLEFF_TYPE_FIRE);
 
     // Each piece follows a fire of its own until that effect's slot is gone.
     clFragileBreakObject* b = o.getBreakObject();
