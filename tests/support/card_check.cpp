@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "datawriter/card_labels.h"
 #include "datawriter/console_set.h"
@@ -150,6 +152,15 @@ bool rollOverReplayConsole(int ha, int hb)
     return (named(ha, "sel_ending_name_") && console(hb)) || (named(hb, "sel_ending_name_") && console(ha));
 }
 
+// Words a picture says that its file name says too.
+const std::set<std::string>& ownWords()
+{
+    static const std::set<std::string> w = {"INSERT COIN", "PRESS START", "FREE PLAY", "RANK IN", "KM/H", "MPH",
+                                            // The Chinese place: its prefix before the ending.
+                                            "DAI ST", "DAI ND", "DAI RD"};
+    return w;
+}
+
 // A glow layer ("..._add") and the card it lights: drawn on the card's own
 // box, the player reads one card.
 bool glowOnItsCard(const PlacedCard& ha, const PlacedCard& hb)
@@ -232,13 +243,58 @@ std::string cardSays(int hid)
     return l != nullptr ? l : "";
 }
 
+bool spellsItsFileName(int hid)
+{
+    auto name = names().find(hid);
+    const bool named_card = hid < UV_CARD && !consoleEntered().count(hid) && name != names().end();
+    return spellsFileName(cardSays(hid), named_card ? name->second : std::string());
+}
+
+bool spellsFileName(const std::string& hlabel, const std::string& hname)
+{
+    // A player's words are capitals; a file name's are not.
+    if (hlabel.find_first_of("_abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+        return true;
+    }
+    if (hname.empty() || ownWords().count(hlabel)) {
+        return false;
+    }
+    auto lower = [](std::string w) {
+        std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return w;
+    };
+    std::vector<std::string> words, parts;
+    for (std::istringstream in(hlabel); in;) {
+        std::string w;
+        if (in >> w) {
+            words.push_back(lower(w));
+        }
+    }
+    for (std::istringstream in(hname); in;) {
+        std::string w;
+        if (std::getline(in, w, '_')) {
+            parts.push_back(lower(w));
+        }
+    }
+    // One word of the name ("TIME", "YOU") is as often the picture's; two
+    // or more of its words in its order read the name out.
+    auto at = parts.begin();
+    for (const std::string& w : words) {
+        at = std::find(at, parts.end(), w);
+        if (at == parts.end()) {
+            return false;
+        }
+        ++at;
+    }
+    return words.size() >= 2;
+}
+
 bool saysItsFileName(int hid)
 {
-    // Words a file name may give a card: the picture's own words.
-    static const std::set<std::string> own_words = {"INSERT COIN", "PRESS START", "KM/H", "MPH"};
     const std::string l = cardSays(hid);
-    return hid < UV_CARD && !consoleEntered().count(hid) && demodata::isNameLabel(hid) && l.size() > 2 &&
-           !own_words.count(l);
+    const bool from_name = hid < UV_CARD && !consoleEntered().count(hid) && demodata::isNameLabel(hid) &&
+                           l.size() > 2 && !ownWords().count(l);
+    return from_name || spellsItsFileName(hid);
 }
 
 bool isCard(int hid)

@@ -23,8 +23,16 @@ std::string cardSays(int hid);
 // A demo card (not a mask, a font or a picture), and one with words.
 bool isCard(int hid);
 bool cardWorded(int hid);
-// The card's words are its file name's, not what its picture says (one
-// glyph of a set, or a picture's own words, may come from the name).
+// The card's words spell its file name, whatever gave them: written as a
+// file name is (small letters, an underscore), or two or more of the
+// name's words in the name's order, but for the few a picture says itself
+// ("INSERT COIN"). A label table's "CAR WORD Q2" is refused so.
+bool spellsItsFileName(int hid);
+// The same of words hlabel on a card of catalogue name hname (empty: none).
+bool spellsFileName(const std::string& hlabel, const std::string& hname);
+// The card's words are its file name's, not what its picture says: they
+// spell it, or they were made from it (one glyph of a set, or a picture's
+// own words, may come from the name).
 bool saysItsFileName(int hid);
 
 // The checks of one frame, failures named by hwhere: a message (hmessage),

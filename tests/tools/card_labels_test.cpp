@@ -412,6 +412,10 @@ TEST(CardLabels, EveryCardOfTheFlowSaysWhatItIsOrIsPlain)
             // Words stand under the small id, in the card's lower three quarters.
             const bool words = !inkRows(px, w, h / 4, h - std::max(1, std::min(w, h) / 32)).empty();
             EXPECT_TRUE(uniform || words) << "image " << id << " shows only its id";
+            // Words a table gives are what the picture says, never its file
+            // name's (words made from the name are refused where drawn).
+            EXPECT_FALSE(!demodata::isNameLabel(id) && testsupport::spellsItsFileName(id))
+                << "image " << id << " spells its file name: " << testsupport::cardSays(id);
             EXPECT_EQ(uniform, demodata::isPlainCard(id)) << "image " << id;
             plain += uniform;
             worded += words;
@@ -419,6 +423,36 @@ TEST(CardLabels, EveryCardOfTheFlowSaysWhatItIsOrIsPlain)
         // Both kinds occur: the frames and plates, and the worded cards.
         EXPECT_GT(plain, 0);
         EXPECT_GT(worded, 0);
+    }
+}
+
+// A label that spells its card's file name, however it got into a table,
+// is refused; the words a picture says, even where its name says them too,
+// are not.
+TEST(CardLabels, AFileNameAsALabelIsRefused)
+{
+    struct Case {
+        const char* label;
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"CAR WORD Q2", "sel_car_word_q2_cus", true},          // the name read out
+        {"SEL CAR WORD Q2 CUS", "sel_car_word_q2_cus", true},  // with its prefix and suffix
+        {"CAR Q2", "sel_car_word_q2_cus", true},               // a word left out
+        {"sel_car_word_q2_cus", "sel_car_word_q2_cus", true},  // the file name itself
+        {"Class 2", "sel_car_word_q2_cus", true},              // small letters: not a player's words
+        {"sel_car_word_q2_cus", "", true},                     // a cell of the console's sheet
+        {"CLASS 2", "sel_car_word_q2_cus", false},             // what the picture says
+        {"Q2 WORD", "sel_car_word_q2_cus", false},             // not in the name's order
+        {"TIME", "cons_time_part_224", false},                 // one word: as often the picture's
+        {"FREE PLAY", "atr_free_play", false},                 // the picture's words, its name's too
+        {"INSERT COIN", "atr_insert_coin", false},
+        {"DAI ST", "cons_pos_dai_st_cus", false},              // the Chinese place's prefix and ending
+        {"GRAND CANYON", "sel_stage_name_l_can", false},
+        {"RANK MOTION", "sel_rank_motion_l", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(testsupport::spellsFileName(c.label, c.name), c.refused) << c.label << " on " << c.name;
     }
 }
 
