@@ -161,6 +161,41 @@ const std::set<std::string>& ownWords()
     return w;
 }
 
+// A card entirely off the 1280 x 768 screen (a board's rows before they
+// scroll in): no player reads it.
+bool offScreen(const PlacedCard& hc)
+{
+    return hc.x1 <= 0.0f || hc.x0 >= 1280.0f || hc.y1 <= 0.0f || hc.y0 >= 768.0f;
+}
+
+// One glyph of a set, or its glow: a digit, a letter, a place's ending, a
+// sign. A number repeats them anywhere.
+bool glyphCard(int hid)
+{
+    std::string w = cardSays(hid);
+    if (!w.empty() && w.back() == '+') {
+        w.pop_back();
+    }
+    return w.size() <= 2;
+}
+
+// Two copies of one worded card that a screen means to draw: at one size,
+// side by side (a panel for each player, a picture sliding out beside the
+// one sliding in) or one above the other (a prompt for each player, a
+// heading for each line), within the unit the takedown row jiggles by; a
+// ranking board's cards, one set a row, the rows sliding in one after
+// another; a stage's first picture, in its panel and again, smaller, in
+// the stage's data.
+bool drawnTwiceSo(const PlacedCard& ha, const PlacedCard& hb)
+{
+    auto near = [](float a, float b) { return std::fabs(a - b) < 1.5f; };
+    const bool one_size = near(ha.x1 - ha.x0, hb.x1 - hb.x0) && near(ha.y1 - ha.y0, hb.y1 - hb.y0);
+    const bool row = near(ha.y0, hb.y0) || near(ha.y1, hb.y1);
+    const bool column = near(ha.x0, hb.x0) || near(ha.x1, hb.x1);
+    const bool stage_picture = named(ha.id, "sel_stage_image_") && names().at(ha.id).back() == '1';
+    return (one_size && (row || column)) || named(ha.id, "sel_rank_") || (stage_picture && !one_size);
+}
+
 // A glow layer ("..._add") and the card it lights: drawn on the card's own
 // box, the player reads one card.
 bool glowOnItsCard(const PlacedCard& ha, const PlacedCard& hb)
@@ -320,7 +355,7 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
         }
     }
     std::map<int, int> times;
-    std::set<int> refused;  // a card is named once a call
+    std::set<int> refused, twice;  // a card is named once a call
     std::vector<bool> worded(hcards.size());
     for (size_t i = 0; i < hcards.size(); ++i) {
         worded[i] = cardWorded(hcards[i].id);
@@ -346,6 +381,13 @@ int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const st
         // its variant's card) read right only by chance.
         if (saysItsFileName(a.id) && refused.insert(a.id).second) {
             ADD_FAILURE() << where << " says its file name: " << cardSays(a.id);
+        }
+        for (size_t j = i + 1; j < hcards.size() && hdrawn && worded[i] && !glyphCard(a.id) && !offScreen(a); ++j) {
+            const PlacedCard& b = hcards[j];
+            if (b.id == a.id && !offScreen(b) && !drawnTwiceSo(a, b) && twice.insert(a.id).second) {
+                ADD_FAILURE() << where << " is drawn twice apart: at " << a.x0 << ", " << a.y0 << " and at " << b.x0
+                              << ", " << b.y0;
+            }
         }
         for (size_t j = i + 1; j < hcards.size() && worded[i]; ++j) {
             const PlacedCard& b = hcards[j];

@@ -43,12 +43,15 @@ bool saysItsFileName(int hid);
 // glyph of a set. Of an animation's frame (hdrawn false) also: no picture
 // is placed twice. Of what the batchers drew (hdrawn true), each card at the
 // size drawn, a copy drawn again on the same box (a layer under its mask)
-// counts once, and a picture may show in two places (a number's equal
-// digits, a thumbnail) so long as the copies lie apart. Cards the game
-// itself stands on each other may overlap: the
-// mini-map's markers, a rival's arrow and name plate at the bottom edge, the
-// credit line over an attract screen's whole-screen picture, the ending's
-// roll over the replay race's console. The demo cards seen.
+// counts once; a worded card shows on the screen once, but for a glyph (a
+// number's equal digits), copies of one size in a row or a column (a
+// panel for each player, a board's lines, a picture sliding out beside the
+// one sliding in), a ranking board's rows and a stage's picture with its
+// small copy in the stage's data. Cards the game itself stands on each
+// other may overlap: the mini-map's markers, a rival's arrow and name
+// plate at the bottom edge, the credit line over an attract screen's
+// whole-screen picture, the ending's roll over the replay race's console.
+// The demo cards seen.
 int expectCardsReadRight(std::vector<PlacedCard> hcards, bool hmessage, const std::string& hwhere,
                          bool hdrawn = false);
 

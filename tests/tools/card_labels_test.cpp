@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -453,6 +454,62 @@ TEST(CardLabels, AFileNameAsALabelIsRefused)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(testsupport::spellsFileName(c.label, c.name), c.refused) << c.label << " on " << c.name;
+    }
+}
+
+namespace {
+
+// The failures the drawn check reports of one frame's cards.
+std::vector<std::string> drawnFailures(const std::vector<testsupport::PlacedCard>& hcards)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter fake(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                         &results);
+        testsupport::expectCardsReadRight(hcards, false, "fixture", true);
+    }
+    std::vector<std::string> out;
+    for (int i = 0; i < results.size(); ++i) {
+        out.push_back(results.GetTestPartResult(i).message());
+    }
+    return out;
+}
+
+}  // namespace
+
+// A worded card drawn twice apart fails the drawn check; the copies the
+// screens mean pass: a digit of a number anywhere, the two players' ENTRY
+// in a row, their prompts in a column, a ranking board's rows as they slide
+// in, a stage's picture beside its small copy, a copy off the screen.
+TEST(CardLabels, ACardDrawnTwiceApartFails)
+{
+    using testsupport::PlacedCard;
+    const std::vector<PlacedCard> good = {
+        {IMAGE_ID_CREDIT_DIGIT_1, 100, 100, 132, 148},     {IMAGE_ID_CREDIT_DIGIT_1, 300, 60, 332, 108},
+        {IMAGE_ID_SEL_WAIT_ENTRY, 458, 581, 586, 625},     {IMAGE_ID_SEL_WAIT_ENTRY, 694, 581, 822, 625},
+        {IMAGE_ID_INSERT_COIN, 384, 440, 896, 472},        {IMAGE_ID_INSERT_COIN, 384, 500, 896, 532},
+        {IMAGE_ID_SEL_RANK_CAR_S_Q1A, 1100, 298, 1164, 330}, {IMAGE_ID_SEL_RANK_CAR_S_Q1A, 1000, 698, 1064, 730},
+        {IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, 60, 200, 316, 328}, {IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, 960, 100, 1088, 164},
+        {IMAGE_ID_SEL_CAR_WORD_Q2_CUS, 60, 650, 316, 714}, {IMAGE_ID_SEL_CAR_WORD_Q2_CUS, 1700, -900, 1956, -836},
+    };
+    EXPECT_EQ(drawnFailures(good), std::vector<std::string>());
+    struct Case {
+        const char* what;
+        std::vector<PlacedCard> copies;
+    } cases[] = {
+        {"the class words again, apart", {{IMAGE_ID_SEL_CAR_WORD_Q2_CUS, 400, 250, 656, 314}}},
+        {"a third ENTRY under the row", {{IMAGE_ID_SEL_WAIT_ENTRY, 720, 650, 848, 694}}},
+        {"ENTRY at another size in the row", {{IMAGE_ID_SEL_WAIT_ENTRY, 900, 581, 964, 603}}},
+        {"a stage's first picture again at its size", {{IMAGE_ID_SEL_STAGE_IMAGE_CAN_1, 700, 300, 956, 428}}},
+        {"a stage's second picture, large and small",
+         {{IMAGE_ID_SEL_STAGE_IMAGE_CAN_2, 700, 300, 956, 428}, {IMAGE_ID_SEL_STAGE_IMAGE_CAN_2, 1100, 400, 1228, 464}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PlacedCard> frame = good;
+        frame.insert(frame.end(), c.copies.begin(), c.copies.end());
+        const std::vector<std::string> failures = drawnFailures(frame);
+        ASSERT_EQ(failures.size(), 1u) << c.what;
+        EXPECT_NE(failures[0].find("is drawn twice apart"), std::string::npos) << c.what << ": " << failures[0];
     }
 }
 
