@@ -215,7 +215,8 @@ protected:
     // Layer 9's pixels inside the dial's corner (the right 30.5 % of the
     // screen, the lowest 29.7 %) that the layer draws: each is added onto
     // the picture, so the screen is at least as bright there. The number of
-    // such pixels.
+    // such pixels; the meter's card there says its state, so the corner
+    // also holds the card's ink (opaque black, which adds nothing).
     static int layerAddedInCorner()
     {
         clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
@@ -225,10 +226,11 @@ protected:
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, layer.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         const testsupport::Picture screen = testsupport::readBackBuffer(kWidth, kHeight);
-        int drawn = 0, darker = 0;
+        int drawn = 0, darker = 0, ink = 0;
         for (int y = 0; y < int(h * 0.296875f); ++y) {
             for (int x = int(w * 0.6953125f) + 1; x < w; ++x) {
                 const uint8_t* l = &layer[(size_t(y) * w + x) * 4];
+                if (l[3] == 255 && l[0] + l[1] + l[2] == 0) ++ink;
                 if (l[3] == 0 || l[0] + l[1] + l[2] == 0) continue;
                 ++drawn;
                 const int sx = x * kWidth / w, sy = kHeight - 1 - y * kHeight / h;
@@ -242,6 +244,7 @@ protected:
             }
         }
         EXPECT_EQ(darker, 0) << "of " << drawn << " layer pixels";
+        EXPECT_GT(ink, 30) << "the meter's word";
         return drawn;
     }
 
