@@ -58,7 +58,8 @@ const std::vector<Layout>& layouts()
         // The lap: its number, a slash and the laps of the race; the glow
         // layers lie under their digits.
         {123, 1000, 40, {967, 36, 519}, true},
-        {216, 800, 200, {}, true},
+        // The final lap's banner, on another cell the time bar leaves out.
+        {216, 800, 200, {}, true, 128.0f, 48.0f, -1, -1, -1, 276},
         {192, -200, 600, {}, true},
         // The speed and its unit; the gauge's word stands on the gauge
         // (see l_own_places).
@@ -326,10 +327,11 @@ const Word l_image_words[] = {
     {2049, "BOOST"}, {1749, "BOOST+"},
 };
 // The start count, the time-up and goal messages and the time's heading
-// (what the console enters in their slots); the boost meter's states.
+// (what the console enters in their slots); the boost meter's states and
+// the final lap's banner.
 const Word l_uv_words[] = {{251, "BOOST"}, {272, "BOOST+"}, {170, "3"},      {190, "2"},      {204, "1"},
                            {188, "GO!"},   {203, "TIME UP"}, {292, "GOAL"},   {194, "TIME"},   {7, "FULL"},
-                           {195, "BOOSTING"}};
+                           {195, "BOOSTING"}, {276, "FINAL LAP"}};
 
 std::map<int, std::string> labelMap(const Digits* digits, size_t ndigits, const Word* words, size_t nwords)
 {
