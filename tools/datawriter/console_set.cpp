@@ -58,20 +58,21 @@ const std::vector<Layout>& layouts()
         // The lap: its number, a slash and the laps of the race; the glow
         // layers lie under their digits.
         {123, 1000, 40, {967, 36, 519}, true},
-        // The final lap's banner, on another cell the time bar leaves out.
-        {216, 800, 200, {}, true, 128.0f, 48.0f, -1, -1, -1, 276},
+        // The final lap's banner, with its words on a cell of its own.
+        {216, 800, 200, {}, true, 128.0f, 48.0f, -1, -1, -1, 295},
         {192, -200, 600, {}, true},
         // The speed and its unit; the gauge's word stands on the gauge
         // (see l_own_places).
         {237, -200, 660, {814, 1103, 1904, 2624}, true},
         // The boost meter says its state when full (the wheel) and while
-        // boosting, on cells of the time bar's frame that the time bar
-        // leaves out. The charging meter's animation is also the mask the
-        // console draws over every state: it draws nothing, and charging
-        // is the gauge's own panel.
+        // boosting, on cells of their own: the cells the time bar enters
+        // for its frame pieces would show the words in the bar. The
+        // charging meter's animation is also the mask the console draws
+        // over every state: it draws nothing, and charging is the gauge's
+        // own panel.
         {162, 0, 0, {}, false},
-        {104, 250, 560, {}, true, 88.0f, 44.0f, -1, -1, -1, 7},
-        {178, 80, 0, {}, true, 88.0f, 44.0f, -1, -1, -1, 195},
+        {104, 250, 560, {}, true, 88.0f, 44.0f, -1, -1, -1, 293},
+        {178, 80, 0, {}, true, 88.0f, 44.0f, -1, -1, -1, 294},
         {185, 0, 0, {}, false},
         {25, 0, 600, {1011, 1014, 1013}, true},
         {222, -300, 480, {345, 597, 1460, 805, 751, 1840, 2043, 702, 109, 540}, true},
@@ -330,8 +331,8 @@ const Word l_image_words[] = {
 // (what the console enters in their slots); the boost meter's states and
 // the final lap's banner.
 const Word l_uv_words[] = {{251, "BOOST"}, {272, "BOOST+"}, {170, "3"},      {190, "2"},      {204, "1"},
-                           {188, "GO!"},   {203, "TIME UP"}, {292, "GOAL"},   {194, "TIME"},   {7, "FULL"},
-                           {195, "BOOSTING"}, {276, "FINAL LAP"}};
+                           {188, "GO!"},   {203, "TIME UP"}, {292, "GOAL"},   {194, "TIME"},   {293, "FULL"},
+                           {294, "BOOSTING"}, {295, "FINAL LAP"}};
 
 std::map<int, std::string> labelMap(const Digits* digits, size_t ndigits, const Word* words, size_t nwords)
 {
