@@ -433,6 +433,16 @@ TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
         EXPECT_EQ(clock(*lt.zoneTime(0), run_slots, clRaceConsoleLapTime::NumberTableLap, true),
                   std::vector<int>(d.begin() + 1, d.end()));
         EXPECT_EQ(slotsOnScreen(*lt.zoneTime(0), slots), 6);
+        // The two pieces every lap line is given once are its frame: nothing
+        // stands right of its last digit.
+        {
+            float ax = 0, ay = 0, x = 0, y = 0;
+            lt.zoneTime(0)->anime().getPosition(&ax, &ay);
+            EXPECT_TRUE(demodata::consoleSlotPlace(208, lt.zoneTime(0)->anime().getDrawFrame(), run_slots[5], &x, &y));
+            for (float dx = 40.0f; x > 0.0f && dx < 112.0f; dx += 4.0f) {
+                EXPECT_TRUE(near(probe(ax + x + dx, ay + y + 13.0f), 0x000000)) << "right of the lap line, " << dx;
+            }
+        }
         const int* top = clRaceConsoleLapTime::SLOT_TOP;
         EXPECT_EQ(clock(*lt.topTime(), top, clRaceConsoleLapTime::NumberTpTime, false),
                   std::vector<int>({1, 2, 3, 5, 0, 0}));

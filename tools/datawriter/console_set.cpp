@@ -46,8 +46,10 @@ const std::vector<Layout>& layouts()
         {245, 300, 100, {2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true, 32.0f, 32.0f, 1, 4},
         // A lap line: its lap number, then its time, running or fixed (the
         // fixed digits stand where the running ones do). The lines are 30
-        // pixels apart: lower cards keep them from touching.
-        {208, 316, 190, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629, 1112, 398}, true, 32.0f, 26.0f, 3, 6},
+        // pixels apart: lower cards keep them from touching. The two pieces
+        // every line is given once, whatever its state, are its frame: the
+        // body stands for them.
+        {208, 316, 190, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true, 32.0f, 26.0f, 3, 6},
         // The stage's best time under its heading; its glow layer, as the
         // total time's, is left out.
         {77, 300, 140, {1482, 634, 0, 1629, 80, 0, 1271, 1768, 1490}, true, 32.0f, 32.0f, 2, 5},
@@ -133,8 +135,8 @@ const std::map<emRange, RangeSlots>& rangeSlots()
     static const std::vector<int> lap = {967, 36, 519, 1400, 1580, 1697, 2367};
     // A lap line shows the digits the console writes for its state: the
     // running time while the lap runs, the fixed time once it is fixed.
-    static const std::vector<int> lap_run = {2628, 2634, 2633, 2125, 2631, 2630, 2629, 1112, 398};
-    static const std::vector<int> lap_fix = {2628, 1552, 1273, 1550, 1551, 1556, 1557, 1112, 398};
+    static const std::vector<int> lap_run = {2628, 2634, 2633, 2125, 2631, 2630, 2629};
+    static const std::vector<int> lap_fix = {2628, 1552, 1273, 1550, 1551, 1556, 1557};
     static const std::map<emRange, RangeSlots> m = {
         {RANGE_TIME_LIMIT, {{224, 1721, 1722}, {}, {}}},
         {RANGE_POINT_ROW_1, {{1011}, {}, {}}},
