@@ -132,3 +132,21 @@ TEST(ConsoleData, EveryImageTheConsoleAndResultsNameExistsInEachLanguage)
 }
 
 }  // namespace
+
+namespace {
+
+// The time bar enters cells of the console's sheet for the pieces of its
+// frame (and, in its last ten seconds, two others): a word on one of them
+// would show inside the bar, so none carries one.
+TEST(ConsoleData, TheTimeBarsFramePiecesCarryNoWords)
+{
+    // Image of the bar, cell it shows: both replacement sets, then the red look.
+    const std::pair<int, int> pieces[] = {{516, 230}, {927, 154},  {898, 97},  {546, 7},    {544, 152}, {1482, 140},
+                                          {1245, 60}, {1055, 195}, {817, 276}, {1164, 238}, {817, 140}, {1164, 60}};
+    for (const auto& [image, cell] : pieces) {
+        const char* label = demodata::consoleUvCardLabel(cell);
+        EXPECT_EQ(label, nullptr) << "image " << image << " shows cell " << cell << " saying " << label;
+    }
+}
+
+}  // namespace

@@ -215,7 +215,8 @@ protected:
     // Layer 9's pixels inside the dial's corner (the right 30.5 % of the
     // screen, the lowest 29.7 %) that the layer draws: each is added onto
     // the picture, so the screen is at least as bright there. The number of
-    // such pixels.
+    // such pixels; the meter's card there says its state, so the corner
+    // also holds the card's ink (opaque black, which adds nothing).
     static int layerAddedInCorner()
     {
         clFrameBufferObjectManager& fbo = clFrameBufferObjectManager::getInstance();
@@ -225,10 +226,11 @@ protected:
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, layer.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         const testsupport::Picture screen = testsupport::readBackBuffer(kWidth, kHeight);
-        int drawn = 0, darker = 0;
+        int drawn = 0, darker = 0, ink = 0;
         for (int y = 0; y < int(h * 0.296875f); ++y) {
             for (int x = int(w * 0.6953125f) + 1; x < w; ++x) {
                 const uint8_t* l = &layer[(size_t(y) * w + x) * 4];
+                if (l[3] == 255 && l[0] + l[1] + l[2] == 0) ++ink;
                 if (l[3] == 0 || l[0] + l[1] + l[2] == 0) continue;
                 ++drawn;
                 const int sx = x * kWidth / w, sy = kHeight - 1 - y * kHeight / h;
@@ -242,6 +244,7 @@ protected:
             }
         }
         EXPECT_EQ(darker, 0) << "of " << drawn << " layer pixels";
+        EXPECT_GT(ink, 30) << "the meter's word";
         return drawn;
     }
 
@@ -430,6 +433,16 @@ TEST_F(RaceHud, TimeAttackShowsItsLapLineAndTopTime)
         EXPECT_EQ(clock(*lt.zoneTime(0), run_slots, clRaceConsoleLapTime::NumberTableLap, true),
                   std::vector<int>(d.begin() + 1, d.end()));
         EXPECT_EQ(slotsOnScreen(*lt.zoneTime(0), slots), 6);
+        // The two pieces every lap line is given once are its frame: nothing
+        // stands right of its last digit.
+        {
+            float ax = 0, ay = 0, x = 0, y = 0;
+            lt.zoneTime(0)->anime().getPosition(&ax, &ay);
+            EXPECT_TRUE(demodata::consoleSlotPlace(208, lt.zoneTime(0)->anime().getDrawFrame(), run_slots[5], &x, &y));
+            for (float dx = 40.0f; x > 0.0f && dx < 112.0f; dx += 4.0f) {
+                EXPECT_TRUE(near(probe(ax + x + dx, ay + y + 13.0f), 0x000000)) << "right of the lap line, " << dx;
+            }
+        }
         const int* top = clRaceConsoleLapTime::SLOT_TOP;
         EXPECT_EQ(clock(*lt.topTime(), top, clRaceConsoleLapTime::NumberTpTime, false),
                   std::vector<int>({1, 2, 3, 5, 0, 0}));

@@ -240,8 +240,8 @@ TEST_F(MenuChain, OneCabinetKeyScriptFromTitleToTimeAttackOnAMirroredCanyon)
     };
     // Before the coin the title asks for one, after it the start prompt
     // shows; the mode select shows its two choices in their boxes.
-    EXPECT_TRUE(shows("title_no_credit.png", 392, 604, 2720)) << "INSERT COIN";
-    EXPECT_TRUE(shows("title.png", 392, 604, 2046)) << "PRESS START";
+    EXPECT_TRUE(shows("title_no_credit.png", 392, 620, 2720)) << "INSERT COIN";
+    EXPECT_TRUE(shows("title.png", 392, 620, 2046)) << "PRESS START";
     EXPECT_TRUE(shows("mode_select.png", 268, 342, 1927)) << "RACE";
     EXPECT_TRUE(shows("mode_select.png", 768, 342, 1708)) << "TIME ATTACK";
     // The big panel's name and its four word and effect cards, one under

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "datawriter/coin_sprites.h"
+#include "datawriter/menu_sprites.h"
 #include "datawriter/sprite_set.h"
 #include "kelmor/menu/logo.h"
 #include "kelmor/menu/menu_seq.h"
@@ -14,6 +16,7 @@
 #include "netbox/network.h"
 #include "service/application.h"
 #include "sprite/sprite_data.h"
+#include "sprite/sprite_id.h"
 #include "support/menu_rig.h"
 #include "support/picture.h"
 #include "support/versus_link.h"
@@ -75,7 +78,7 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
         const char* name;
     } logos[] = {{maker, "logo_maker.png"}, {movie, "logo_movie.png"}, {licence, "logo_licence.png"}};
     // Their pictures hold no ink where the ids (from y 580) and INSERT COIN
-    // (from y 600) lie, inside the rim of the card.
+    // (from y 616) lie, inside the rim of the card.
     for (int id : {4, 399, 2160, 707}) {
         const nsSpriteData::stLanguageTables& t = nsSpriteData::tables(1);
         const auto& size = t.m_image_list[t.m_trans_sprite[id]];
@@ -91,6 +94,26 @@ TEST(Logo, AloneTheThreeLogosShowOneHundredFiftyAndTwiceOneHundredTwentyFrames)
         }
         EXPECT_EQ(ink, 0) << "logo " << id << " (" << w << " x " << h << ") has words under the credit line";
     }
+    // On the maker's logo both labels of the ids show whole, each glyph's
+    // dots 3 x 2 pixels in the top 14 rows of its row (y 580 and 600), and
+    // INSERT COIN under them shows with its words: neither covers the other.
+    const struct {
+        const char* label;
+        int y;
+    } rows[] = {{"MAIN BD ID", 580}, {"BASE BD ID", 600}};
+    for (const auto& r : rows) {
+        int dots = 0;
+        for (const char* c = r.label; *c != 0; ++c) {
+            for (int row = 0; row < 7; ++row) {
+                for (int col = 0; col < 5; ++col) dots += demodata::menuFontDot(*c, col, row) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(testsupport::pixelsNear(maker, 400, r.y, 560, r.y + 14, 0xFFFFFF), 6 * dots) << r.label;
+    }
+    EXPECT_TRUE(testsupport::showsCardWithWords(maker, int(demodata::PROMPT_X), int(demodata::PROMPT_Y),
+                                                int(demodata::PROMPT_W), int(demodata::PROMPT_H),
+                                                demodata::spriteCardColor(nsSpriteId::IMAGE_ID_INSERT_COIN)))
+        << "INSERT COIN";
     for (const auto& l : logos) {
         std::string message;
         EXPECT_TRUE(testsupport::matchesReference(l.shot,

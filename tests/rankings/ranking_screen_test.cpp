@@ -115,7 +115,7 @@ TEST_F(RankingScreen, ShowsBothBoardsOfTheStageThenExits)
             // background, no word.
             const struct {
                 int x0, y0, x1, y1;
-            } credit_line[] = {{384, 600, 896, 632}, {904, 716, 1092, 748}};
+            } credit_line[] = {{384, 616, 896, 640}, {904, 716, 1092, 748}};
             const uint32_t plain[2] = {want, demodata::spriteCardColor(nsSpriteId::IMAGE_ID_SEL_RANK_ROW_BAR)};
             for (const auto& c : credit_line) {
                 int covered = 0;

@@ -102,20 +102,20 @@ bool closeAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
 
 std::vector<uint8_t> boardIdFontPixels()
 {
-    const int size = 256, cell_w = 16, cell_h = 32, dot = 3;
+    const int size = 256, cell_w = 16, cell_h = 32, dot = 3, dot_h = 2;
     std::vector<uint8_t> px(size_t(size) * size * 4, 0);
     for (int n = 0; n < 64; ++n) {
         const char c = char(32 + n);
         const int x0 = (n % 16) * cell_w + (cell_w - 5 * dot) / 2;
-        const int y0 = (n / 16) * cell_h + (cell_h - 7 * dot) / 2;
+        const int y0 = (n / 16) * cell_h;
         for (int row = 0; row < 7; ++row) {
             for (int col = 0; col < 5; ++col) {
                 if (!menuFontDot(c, col, row)) {
                     continue;
                 }
-                for (int dy = 0; dy < dot; ++dy) {
+                for (int dy = 0; dy < dot_h; ++dy) {
                     for (int dx = 0; dx < dot; ++dx) {
-                        uint8_t* p = &px[(size_t(y0 + row * dot + dy) * size + size_t(x0 + col * dot + dx)) * 4];
+                        uint8_t* p = &px[(size_t(y0 + row * dot_h + dy) * size + size_t(x0 + col * dot + dx)) * 4];
                         p[0] = p[1] = p[2] = p[3] = 255;
                     }
                 }

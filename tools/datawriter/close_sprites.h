@@ -25,7 +25,9 @@ constexpr uint32_t CLOSE_ENDING_FRAME_RGB = 0xE0C060;
 
 // The board-id font (256 x 256 RGBA, top row first): 16 x 4 cells of 16 x 32
 // pixels, cell c - 32 holding character c (codes 32 to 95) in the menu
-// font's 5 x 7 glyphs, three pixels a dot.
+// font's 5 x 7 glyphs, dots three pixels wide and two high at the cell's top:
+// the logo prints its two id rows 20 pixels apart, over the credit line's
+// prompt, so a glyph keeps within the top 14 rows of its cell.
 std::vector<uint8_t> boardIdFontPixels();
 
 }  // namespace demodata

@@ -29,6 +29,12 @@ bool coinAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
     // The credit line is drawn shifted left by 994 (1064 for the free-play
     // mark): its places sit that far right of the screen's lower right.
     const float lx = 994.0f + 1040.0f, ly = 716.0f;
+    // The prompts stand under the maker's logo's board ids (rows from y 580
+    // and 600, their glyphs 14 high) and above the lowest row of the attract
+    // ranking (its words from y 640), 24 high.
+    auto prompt = [language](int image) {
+        return anmPlaced(region(language, image), PROMPT_X, PROMPT_Y, PROMPT_W / 512.0f, PROMPT_H / 32.0f);
+    };
     switch (anime_id) {
     case ANIME_ID_SEL_COMMON_CREDIT: {
         // Frame 0: credits, then remainder / base in two digits each;
@@ -55,15 +61,13 @@ bool coinAnime(int anime_id, int language, std::vector<AnmFrame>* frames)
         frames->assign(900, AnmFrame());
         // The demo set has one language line: no second line under it.
         fill(frames, 600, 100,
-             {at(IMAGE_ID_INSERT_PART_A, 384.0f, 560.0f), at(IMAGE_ID_INSERT_PART_B, 384.0f, 600.0f),
-              at(IMAGE_ID_INSERT_COIN, 384.0f, 600.0f)});
+             {at(IMAGE_ID_INSERT_PART_A, 384.0f, 560.0f), prompt(IMAGE_ID_INSERT_PART_B), prompt(IMAGE_ID_INSERT_COIN)});
         fill(frames, 800, 100,
-             {at(IMAGE_ID_INSERT_PART_A, 384.0f, 560.0f), at(IMAGE_ID_INSERT_PART_B, 384.0f, 600.0f),
-              at(IMAGE_ID_INSERT_MORE, 384.0f, 600.0f)});
+             {at(IMAGE_ID_INSERT_PART_A, 384.0f, 560.0f), prompt(IMAGE_ID_INSERT_PART_B), prompt(IMAGE_ID_INSERT_MORE)});
         return true;
     case ANIME_ID_ATR_TITLE_PRESS_START:
         frames->assign(360, AnmFrame());
-        fill(frames, 200, 160, {at(IMAGE_ID_INSERT_PART_B, 384.0f, 600.0f)});
+        fill(frames, 200, 160, {prompt(IMAGE_ID_INSERT_PART_B)});
         return true;
     case ANIME_ID_ATR_TITLE_FREE_PLAY:
         // Its right edge where the credit line's ends.

@@ -27,6 +27,8 @@ struct Layout {
     int colon_at = -1, point_at = -1;
     // The gap that holds a slash between a place and the field.
     int slash_at = -1;
+    // A UV record of the console's sheets the body carries as its word, or 0.
+    int word_uv = 0;
 };
 
 // Bodies sit so that each part shows apart from the others once the parts'
@@ -44,8 +46,10 @@ const std::vector<Layout>& layouts()
         {245, 300, 100, {2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true, 32.0f, 32.0f, 1, 4},
         // A lap line: its lap number, then its time, running or fixed (the
         // fixed digits stand where the running ones do). The lines are 30
-        // pixels apart: lower cards keep them from touching.
-        {208, 316, 190, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629, 1112, 398}, true, 32.0f, 26.0f, 3, 6},
+        // pixels apart: lower cards keep them from touching. The two pieces
+        // every line is given once, whatever its state, are its frame: the
+        // body stands for them.
+        {208, 316, 190, {2628, 0, 2634, 0, 2633, 2125, 0, 2631, 2630, 2629}, true, 32.0f, 26.0f, 3, 6},
         // The stage's best time under its heading; its glow layer, as the
         // total time's, is left out.
         {77, 300, 140, {1482, 634, 0, 1629, 80, 0, 1271, 1768, 1490}, true, 32.0f, 32.0f, 2, 5},
@@ -56,14 +60,21 @@ const std::vector<Layout>& layouts()
         // The lap: its number, a slash and the laps of the race; the glow
         // layers lie under their digits.
         {123, 1000, 40, {967, 36, 519}, true},
-        {216, 800, 200, {}, true},
+        // The final lap's banner, with its words on a cell of its own.
+        {216, 800, 200, {}, true, 128.0f, 48.0f, -1, -1, -1, 295},
         {192, -200, 600, {}, true},
         // The speed and its unit; the gauge's word stands on the gauge
         // (see l_own_places).
         {237, -200, 660, {814, 1103, 1904, 2624}, true},
-        {162, 0, 0, {}, true},
-        {104, 250, 560, {}, true},
-        {178, 80, 0, {}, true},
+        // The boost meter says its state when full (the wheel) and while
+        // boosting, on cells of their own: the cells the time bar enters
+        // for its frame pieces would show the words in the bar. The
+        // charging meter's animation is also the mask the console draws
+        // over every state: it draws nothing, and charging is the gauge's
+        // own panel.
+        {162, 0, 0, {}, false},
+        {104, 250, 560, {}, true, 88.0f, 44.0f, -1, -1, -1, 293},
+        {178, 80, 0, {}, true, 88.0f, 44.0f, -1, -1, -1, 294},
         {185, 0, 0, {}, false},
         {25, 0, 600, {1011, 1014, 1013}, true},
         {222, -300, 480, {345, 597, 1460, 805, 751, 1840, 2043, 702, 109, 540}, true},
@@ -124,8 +135,8 @@ const std::map<emRange, RangeSlots>& rangeSlots()
     static const std::vector<int> lap = {967, 36, 519, 1400, 1580, 1697, 2367};
     // A lap line shows the digits the console writes for its state: the
     // running time while the lap runs, the fixed time once it is fixed.
-    static const std::vector<int> lap_run = {2628, 2634, 2633, 2125, 2631, 2630, 2629, 1112, 398};
-    static const std::vector<int> lap_fix = {2628, 1552, 1273, 1550, 1551, 1556, 1557, 1112, 398};
+    static const std::vector<int> lap_run = {2628, 2634, 2633, 2125, 2631, 2630, 2629};
+    static const std::vector<int> lap_fix = {2628, 1552, 1273, 1550, 1551, 1556, 1557};
     static const std::map<emRange, RangeSlots> m = {
         {RANGE_TIME_LIMIT, {{224, 1721, 1722}, {}, {}}},
         {RANGE_POINT_ROW_1, {{1011}, {}, {}}},
@@ -319,9 +330,11 @@ const Word l_image_words[] = {
     {2049, "BOOST"}, {1749, "BOOST+"},
 };
 // The start count, the time-up and goal messages and the time's heading
-// (what the console enters in their slots).
-const Word l_uv_words[] = {{251, "BOOST"}, {272, "BOOST+"}, {170, "3"},       {190, "2"},    {204, "1"},
-                           {188, "GO!"},   {203, "TIME UP"}, {292, "GOAL"},   {194, "TIME"}};
+// (what the console enters in their slots); the boost meter's states and
+// the final lap's banner.
+const Word l_uv_words[] = {{251, "BOOST"}, {272, "BOOST+"}, {170, "3"},      {190, "2"},      {204, "1"},
+                           {188, "GO!"},   {203, "TIME UP"}, {292, "GOAL"},   {194, "TIME"},   {293, "FULL"},
+                           {294, "BOOSTING"}, {295, "FINAL LAP"}};
 
 std::map<int, std::string> labelMap(const Digits* digits, size_t ndigits, const Word* words, size_t nwords)
 {
@@ -349,6 +362,7 @@ const float SLOT = 32.0f;
 const float SLOT_PITCH = 36.0f;
 const float BODY_H = 40.0f;
 const float MASK = 64.0f;  // the white mask's quad size
+const float UV_CELL = 64.0f;  // a cell of the console's sheets at scale 1
 
 // Whether frame f draws a slot at the place of the layout's slot i.
 bool drawsPlace(const Layout& l, int f, size_t i)
@@ -433,7 +447,8 @@ ConsoleLayout consoleLayout(int anime_id)
         return {0, 0, 0, 0};
     }
     const float pitch = l->card_w + SLOT_PITCH - SLOT;
-    float w = std::max(MASK, 4.0f + pitch * float(l->slots.size()));
+    const size_t cards = l->slots.size() + (l->word_uv != 0 ? 1 : 0);
+    float w = std::max(MASK, 4.0f + pitch * float(cards));
     return {l->x, l->y, w, l->card_h + BODY_H - SLOT};
 }
 
@@ -498,6 +513,9 @@ std::vector<AnmFrame> consoleAnime(int anime_id, int language)
             body.factor[1] = int32_t((tint >> 8) & 0xFF);
             body.factor[2] = int32_t(tint & 0xFF);
             out.push_back(body);
+        }
+        if (l->word_uv != 0) {
+            out.push_back(anmPlaced(-l->word_uv, b.x + 4.0f, b.y + 4.0f, l->card_w / UV_CELL, l->card_h / UV_CELL));
         }
         for (int slot : allSlots(*l)) {
             float x, y;

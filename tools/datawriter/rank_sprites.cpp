@@ -78,7 +78,7 @@ struct stRowPart {
 
 // The parts of the four row animations, relative to the row's position. The
 // attract board comes to rest with the fourth and fifth places at y 558 and
-// 658, where the credit line's INSERT COIN (x 384 to 896 from y 600) and its
+// 658, where the credit line's INSERT COIN (x 384 to 896, y 616 to 640) and its
 // CREDIT count (x 904 to 1092 from y 716) lie over them: a lower place's
 // words stand in a band from 18 above its row to 42 below it, a little
 // smaller than the first three's.

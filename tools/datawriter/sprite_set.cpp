@@ -54,7 +54,7 @@ AnmRecord placed(int image, float x, float y)
 }
 
 // The three attract logos lie under the maker's board ids (from y 580) and the
-// credit line's INSERT COIN (from y 600): their words keep above both.
+// credit line's INSERT COIN (from y 616): their words keep above both.
 int wordsBottom(int global_id)
 {
     using namespace nsSpriteId;
