@@ -185,7 +185,8 @@ bool glyphCard(int hid)
 // heading for each line), within the unit the takedown row jiggles by; a
 // ranking board's cards, one set a row, the rows sliding in one after
 // another; a stage's first picture, in its panel and again, smaller, in
-// the stage's data.
+// the stage's data; a screen's own credit prompt (a continue, the wait
+// entry) above the credit line's, which is smaller.
 bool drawnTwiceSo(const PlacedCard& ha, const PlacedCard& hb)
 {
     auto near = [](float a, float b) { return std::fabs(a - b) < 1.5f; };
@@ -193,7 +194,9 @@ bool drawnTwiceSo(const PlacedCard& ha, const PlacedCard& hb)
     const bool row = near(ha.y0, hb.y0) || near(ha.y1, hb.y1);
     const bool column = near(ha.x0, hb.x0) || near(ha.x1, hb.x1);
     const bool stage_picture = named(ha.id, "sel_stage_image_") && names().at(ha.id).back() == '1';
-    return (one_size && (row || column)) || named(ha.id, "sel_rank_") || (stage_picture && !one_size);
+    const bool credit_prompt = named(ha.id, "atr_insert_") && column;
+    return (one_size && (row || column)) || named(ha.id, "sel_rank_") || (stage_picture && !one_size) ||
+           credit_prompt;
 }
 
 // A glow layer ("..._add") and the card it lights: drawn on the card's own
