@@ -729,33 +729,6 @@ struct Crossing {
     float degrees;
 };
 
-// Two line changes still meet the ground's border in the air above some
-// speed, so they are swept only up to it: off the factory's first ramp
-// heading right, the road may not widen past the end of the checkpoint gate
-// the flight crosses; off the jungle's last ramp heading left, the flight
-// crosses the inside of the hairpin that follows.
-struct LineLimit {
-    int stage;
-    float u;
-    Crossing line;
-    int kmh;
-};
-const LineLimit kLineLimits[] = {
-    {STAGE_ID_FACTORY, 9.6f, {-100.0f, -9.0f}, 220},
-    {STAGE_ID_JUNGLE_MOUNTAIN, 24.2f, {100.0f, 9.0f}, 180},
-};
-
-bool beyondLimit(int hstage, float hu, const Crossing& hline, int hkmh)
-{
-    for (const LineLimit& l : kLineLimits) {
-        if (l.stage == hstage && std::fabs(l.u - hu) < 0.01f && l.line.offset == hline.offset &&
-            l.line.degrees == hline.degrees && hkmh > l.kmh) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Whether each wheel of the truck stands over the road: ground under it, and
 // inside the road's edges at the station nearest it (over a bridge the
 // other road lies under the deck's edges). Says which wheel is off and where.
@@ -820,7 +793,6 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
             for (int run = 0; run < 16 * 2; run += angled ? 2 : 1) {
                 const int kmh = 110 + 10 * (run / 2);
                 const bool accel = angled ? (run / 2) % 2 == 1 : run % 2 == 1;
-                if (beyondLimit(rig.stage, panel.u, line, kmh)) continue;
                 SCOPED_TRACE(testing::Message() << "panel at " << panel.u << ", from " << line.offset
                                                 << " off the centre line heading " << line.degrees << " degrees, "
                                                 << kmh << " km/h" << (accel ? ", accelerator held" : ", hands off"));
@@ -867,7 +839,9 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
                 }
                 ASSERT_FALSE(car.isJumpAction_()) << "still in the air";
                 if (race.rule().getSpecialJumpStatus(PLAYER_ID_1) == SPECIAL_JUMP_STATUS_CRASH) {
-                    ADD_FAILURE() << "a wall in the air";
+                    const course::Station& at = b.stations[size_t(station)];
+                    ADD_FAILURE() << "a wall in the air at " << at.u << ", " << acrossOffset(at, p.m_tns.x, p.m_tns.z)
+                                  << " off the centre line on a road " << at.width << " wide";
                     rig.settle();
                     continue;
                 }
