@@ -106,6 +106,25 @@ TEST(CarcoreCourse, CheckRefusesCoursesThatBreakTheStageConstants)
     }
 }
 
+// The canyon's first gate crosses the road at x 1242, its left end 443 from
+// the centre line, its right end 397: a road widened to reach 420 on one
+// side fits between the gate's ends on the left and is refused on the right.
+TEST(CarcoreCourse, AGateSpansARoadWidenedOnOneSideEndByEnd)
+{
+    for (const char* side : {"left", "right"}) {
+        course::Course crs;
+        std::string error;
+        ASSERT_TRUE(course::parseCourse(courseText("grd") + "\nwiden 1.5 2 2.5 620 " + side + "\n", "x.course", &crs,
+                                        &error))
+            << error;
+        course::Built b = course::buildCourse(crs);
+        auto g = coursegrid::buildGroundGrid(b.mesh);
+        const std::string bad = course::checkCourse(crs, b, *g->header());
+        EXPECT_EQ(bad.find("gate 0 does not span the road") != std::string::npos, std::string(side) == "right")
+            << side << ": " << bad;
+    }
+}
+
 TEST(CarcoreCourse, GridRuleCheckFindsEveryKindOfBreach)
 {
     // Two quads side by side, and a third over a cell boundary.

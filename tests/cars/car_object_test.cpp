@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "kelmor/car/car_collision.h"
@@ -533,6 +534,16 @@ TEST(CarObject, OneFrameOfTiltTurnsTheTruckByTwiceItsHalfAngle)
 
 namespace {
 
+// The last station at or before a panel's u: the ramp's lip.
+const course::Station& lipStation(const course::Built& hb, float hu)
+{
+    const course::Station* lip = &hb.stations[0];
+    for (const course::Station& st : hb.stations) {
+        if (st.u <= hu && hu - st.u < 0.2f) lip = &st;
+    }
+    return *lip;
+}
+
 // A truck on a stage, set down before one jump panel at a time.
 struct PanelRig {
     explicit PanelRig(int hstage) : stage(hstage), race(hstage)
@@ -545,12 +556,26 @@ struct PanelRig {
     }
     // On the road a little before the panel, hoffset across, standing for
     // two frames so no crossing spans the move.
-    void place(const course::Panel& hpanel, float hoffset)
+    // A heading hturn (radians, left +) off the road's direction at the
+    // panel sets the truck 50 / tan(hturn) along the road before the panel
+    // instead, to cross it 50 further across than it starts.
+    void place(const course::Panel& hpanel, float hoffset, float hturn = 0.0f)
     {
         clCarObject& car = race.car();
         clMatrix grid = on_grid;
         car.getCarLogic_()->setPostureWithTranslate(&grid);
-        racerig::placeTruck(car, static_cast<emStageId>(stage), hpanel.u - 0.2f, hoffset, hpanel.u, hoffset);
+        if (hturn == 0.0f) {
+            racerig::placeTruck(car, static_cast<emStageId>(stage), hpanel.u - 0.2f, hoffset, hpanel.u, hoffset);
+        } else {
+            const course::Station& lip = lipStation(b, hpanel.u);
+            const float back = lip.s - 50.0f / std::tan(std::fabs(hturn));
+            size_t k = size_t(&lip - b.stations.data());
+            while (k > 0 && b.stations[k].s > back) --k;
+            const course::Station& st = b.stations[k];
+            const course::Station& next = b.stations[k + 1];
+            const float u = st.u + (next.u - st.u) * (back - st.s) / (next.s - st.s);
+            racerig::placeTruckHeading(car, c, b, u, hoffset, std::atan2(lip.tx, lip.tz) + hturn);
+        }
         setSpeed(car, 0.0f);
         race.frame();
         race.frame();
@@ -680,10 +705,7 @@ float acrossOffset(const course::Station& hst, float hx, float hz)
 // driver takes.
 std::vector<float> crossingOffsets(const course::Built& hb, float hu, float* hwidth)
 {
-    const course::Station* lip = &hb.stations[0];
-    for (const course::Station& st : hb.stations) {
-        if (st.u <= hu && hu - st.u < 0.2f) lip = &st;
-    }
+    const course::Station* lip = &lipStation(hb, hu);
     *hwidth = lip->width;
     std::vector<float> out = {0.0f, 100.0f, -100.0f, 150.0f, -150.0f};
     for (float side : {1.0f, -1.0f}) {
@@ -695,13 +717,54 @@ std::vector<float> crossingOffsets(const course::Built& hb, float hu, float* hwi
 
 }  // namespace
 
-// Every jump panel of a stage crossed at every entry speed from 110 to 260
-// km/h, on the centre line, 100 and 150 to either side of it and next to
-// either edge: the truck's speed is held until it takes off, then the
+namespace {
+
+// A line over a panel: where the truck starts across the road, and its
+// heading off the road's direction at the lip, left (+). A heading of 0
+// holds the line with the centre-line driver; any other is held with the
+// wheel straight, a line change over the ramp that crosses the panel 50
+// further across than it starts.
+struct Crossing {
+    float offset;
+    float degrees;
+};
+
+// Whether each wheel of the truck stands over the road: ground under it, and
+// inside the road's edges at the station nearest it (over a bridge the
+// other road lies under the deck's edges). Says which wheel is off and where.
+bool wheelsOnRoad(const course::Built& hb, const clPlayerCar& hp, int hstation, std::string* hwhy)
+{
+    for (int i = 0; i < 4; ++i) {
+        const clVector3& w = hp.m_tire[i];
+        float h = 0.0f;
+        stVector3 normal;
+        tdGroundAttribute attr = 0;
+        const course::Station& st = hb.stations[size_t(course::nearestStation(hb, w.x, w.z, hstation))];
+        const float off = acrossOffset(st, w.x, w.z);
+        const bool ground = clGroundColl::chkPointHeightDifference(&w, 20.0f, &h, &normal, &attr);
+        if (!ground || std::fabs(off - st.shift) > st.width * 0.5f) {
+            *hwhy = testing::PrintToString(i) + (ground ? " past the edge, " : " over no ground, ") +
+                    testing::PrintToString(off) + " off the centre line at " + testing::PrintToString(st.u) +
+                    " on a road " + testing::PrintToString(st.width) + " wide";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Every jump panel of a stage crossed at the entry speeds from 110 to 260
+// km/h: on the centre line, 100 and 150 to either side of it and next to
+// either edge, holding the line, and from the centre line and 100 to either
+// side heading 9 degrees off the road's direction either way, a line change
+// over the ramp. The truck's speed is held until it takes off, then the
 // driver lets go of the wheel, once hands off and once with the accelerator
-// held. No flight ends against a wall, and every one comes down on the road
-// ahead, between its edges. A truck that the ramp slows to 100 km/h or less
-// before the panel gets no jump: a jump starts only above 100 km/h.
+// held. No flight ends against a wall; every one comes down ahead, each
+// wheel over the road, and a driver who then takes a line within 100 of the
+// centre keeps the truck on the road for three seconds. A truck that the
+// ramp slows to 100 km/h or less before the panel gets no jump: a jump
+// starts only above 100 km/h.
 class CarObjectJumps : public ::testing::TestWithParam<int> {};
 
 TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
@@ -711,21 +774,30 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
     ActorRace& race = rig.race;
     clCarObject& car = race.car();
     const course::Built& b = rig.b;
+    const clPlayerCar& p = *car.getCarLogic_();
     int flights = 0;
     int crossings = 0;
     for (const course::Panel& panel : rig.c.panels) {
         float width = 0.0f;
-        const std::vector<float> offsets = crossingOffsets(b, panel.u, &width);
+        std::vector<Crossing> lines;
+        for (float offset : crossingOffsets(b, panel.u, &width)) lines.push_back({offset, 0.0f});
         // The road leaves room for a truck 150 to either side of its centre.
         ASSERT_GE(width, 340.0f) << "panel at " << panel.u;
-        for (float offset : offsets) {
-            for (int run = 0; run < 16 * 2; ++run) {
+        for (float offset : {0.0f, 100.0f, -100.0f}) {
+            for (float degrees : {9.0f, -9.0f}) lines.push_back({offset, degrees});
+        }
+        for (const Crossing& line : lines) {
+            const bool angled = line.degrees != 0.0f;
+            // Held lines every 10 km/h, both ways; line changes every 10
+            // km/h, the accelerator held at every other speed.
+            for (int run = 0; run < 16 * 2; run += angled ? 2 : 1) {
                 const int kmh = 110 + 10 * (run / 2);
-                const bool accel = run % 2 == 1;
-                SCOPED_TRACE(testing::Message() << "panel at " << panel.u << ", " << offset << " off the centre line, "
+                const bool accel = angled ? (run / 2) % 2 == 1 : run % 2 == 1;
+                SCOPED_TRACE(testing::Message() << "panel at " << panel.u << ", from " << line.offset
+                                                << " off the centre line heading " << line.degrees << " degrees, "
                                                 << kmh << " km/h" << (accel ? ", accelerator held" : ", hands off"));
                 ++crossings;
-                rig.place(panel, offset);
+                rig.place(panel, line.offset, line.degrees * float(M_PI) / 180.0f);
                 int station = -1;
                 // The speed the start was judged on, as the truck's front
                 // crossed the panel: the crossing's kick of 10 x (the panel's
@@ -734,11 +806,10 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
                 float judged = -1.0f;
                 for (int f = 0; f < 600 && !car.isJumpAction_(); ++f) {
                     holdSpeed(car, static_cast<float>(kmh));
-                    const clPlayerCar& p = *car.getCarLogic_();
                     const clVector3 before = frontPoint(p);
                     driveharness::Inputs d =
-                        race.m_race->drive().driverInputs(p.m_tns, p.m_dir, p.m_speed, &station, offset);
-                    race.frame(In{d.steer, d.accel, d.brake, false});
+                        race.m_race->drive().driverInputs(p.m_tns, p.m_dir, p.m_speed, &station, line.offset);
+                    race.frame(In{angled ? 0.0f : d.steer, d.accel, d.brake, false});
                     stVector3 hit, normal;
                     float distance = 0.0f;
                     if (judged < 0.0f && clRaceService::getInstance().getJumpActionAreaManager().chkCarFrontPoint(
@@ -758,7 +829,6 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
                 ++flights;
                 ASSERT_NEAR(rig.startU(), panel.u, 0.1f) << "the jump started elsewhere";
                 const course::Station& lip = b.stations[size_t(station)];
-                const clPlayerCar& p = *car.getCarLogic_();
                 EXPECT_LE(std::fabs(acrossOffset(lip, p.m_tns.x, p.m_tns.z) - lip.shift), lip.width * 0.5f - 10.0f)
                     << "took off with a wheel past the edge";
                 for (int f = 0; f < 600 && car.isJumpAction_(); ++f) {
@@ -769,19 +839,28 @@ TEST_P(CarObjectJumps, EveryPanelLandsAtEveryEntrySpeed)
                 }
                 ASSERT_FALSE(car.isJumpAction_()) << "still in the air";
                 if (race.rule().getSpecialJumpStatus(PLAYER_ID_1) == SPECIAL_JUMP_STATUS_CRASH) {
-                    ADD_FAILURE() << "a wall in the air";
+                    const course::Station& at = b.stations[size_t(station)];
+                    ADD_FAILURE() << "a wall in the air at " << at.u << ", " << acrossOffset(at, p.m_tns.x, p.m_tns.z)
+                                  << " off the centre line on a road " << at.width << " wide";
                     rig.settle();
                     continue;
                 }
-                // Where it came down: ahead of the lip, between the road's
-                // edges, on three wheels or four.
-                const course::Station& down = b.stations[size_t(station)];
-                const float off = acrossOffset(down, p.m_tns.x, p.m_tns.z);
-                EXPECT_GT(down.u, panel.u) << "came down behind the lip";
-                EXPECT_LE(std::fabs(off - down.shift), down.width * 0.5f)
-                    << "came down " << off << " off the centre line at " << down.u << " on a road " << down.width
-                    << " wide";
-                EXPECT_GE(std::count(p.m_grd, p.m_grd + 4, true), 3) << "came down off the ground";
+                // Where it came down: ahead of the lip, each wheel over the
+                // road.
+                EXPECT_GT(b.stations[size_t(station)].u, panel.u) << "came down behind the lip";
+                std::string why;
+                EXPECT_TRUE(wheelsOnRoad(b, p, station, &why)) << "came down with wheel " << why;
+                // Then, off the accelerator, on a line back within 100 of the
+                // centre for three seconds.
+                const float back = std::clamp(line.offset, -100.0f, 100.0f);
+                for (int f = 0; f < 180 && why.empty(); ++f) {
+                    driveharness::Inputs d =
+                        race.m_race->drive().driverInputs(p.m_tns, p.m_dir, p.m_speed, &station, back);
+                    race.frame(In{d.steer, 0.0f, d.brake, false});
+                    if (!wheelsOnRoad(b, p, station, &why)) {
+                        ADD_FAILURE() << "wheel " << why << ", " << f << " frames after touchdown";
+                    }
+                }
                 rig.settle();
             }
         }

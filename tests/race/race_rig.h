@@ -259,10 +259,32 @@ private:
     std::function<float(float)> m_offset;
 };
 
-// Sets the own truck, standing after the count, on the road at centre-line
-// place hu, hoffset left of the centre line, heading straight for the place
-// (haim_u, haim_offset): a run can start where its effect is instead of a
-// long drive there.
+// Sets the own truck, standing after the count, on the road of course hc at
+// centre-line place hu, hoffset left of the centre line, heading hheading
+// (radians about the vertical, 0 along +z, growing to the left).
+inline void placeTruckHeading(clCarObject& hcar, const course::Course& hc, const course::Built& hb, float hu,
+                              float hoffset, float hheading)
+{
+    course::FragilePlace place{};
+    place.u = hu;
+    place.offset = hoffset;
+    const course::FragilePosition at = course::fragilePosition(hb, place);
+    clPlayerCar& p = *hcar.getCarLogic_();
+    // The posture turned about the vertical to the heading (its z axis
+    // points along the truck).
+    clMatrix turn;
+    turn.identity();
+    turn.rotateAY(hheading - p.m_dir * float(M_PI) / 180.0f);
+    clMatrix m = p.m_posture;
+    m.mul(&turn);
+    clVector3 to(at.x, at.y + p.m_tns.y - hc.grid.y, at.z);
+    m.setTrans(&to);
+    p.setPostureWithTranslate(&m);
+}
+
+// As above on stage hstage, heading straight for the place (haim_u,
+// haim_offset): a run can start where its effect is instead of a long drive
+// there.
 inline void placeTruck(clCarObject& hcar, nsKelmorGameDef::emStageId hstage, float hu, float hoffset, float haim_u, float haim_offset)
 {
     course::Course c;
@@ -275,18 +297,7 @@ inline void placeTruck(clCarObject& hcar, nsKelmorGameDef::emStageId hstage, flo
     place.u = haim_u;
     place.offset = haim_offset;
     const course::FragilePosition aim = course::fragilePosition(b, place);
-    clPlayerCar& p = *hcar.getCarLogic_();
-    // The posture turned about the vertical to the heading (its z axis
-    // points along the truck).
-    const float heading = std::atan2(aim.x - at.x, aim.z - at.z);
-    clMatrix turn;
-    turn.identity();
-    turn.rotateAY(heading - p.m_dir * float(M_PI) / 180.0f);
-    clMatrix m = p.m_posture;
-    m.mul(&turn);
-    clVector3 to(at.x, at.y + p.m_tns.y - c.grid.y, at.z);
-    m.setTrans(&to);
-    p.setPostureWithTranslate(&m);
+    placeTruckHeading(hcar, c, b, hu, hoffset, std::atan2(aim.x - at.x, aim.z - at.z));
 }
 
 }  // namespace racerig

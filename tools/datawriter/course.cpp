@@ -940,11 +940,17 @@ std::string checkCourse(const Course& c, const Built& b, const stGroundCollHeade
         float glen = std::hypot(gx, gz);
         float sinA = std::fabs(gx * st->tz - gz * st->tx) / glen;
         float px = st->x + st->tx * (s - st->s), pz = st->z + st->tz * (s - st->s);
-        float need = reach(*st) / std::fmax(sinA, 1e-3f);
+        // Each end must reach past the road's edge on its own side: a road
+        // widened on one side needs the gate longer on that side only.
+        const float half = st->width * 0.5f;
+        const float left = half + st->shift, right = half - st->shift;
         float d1 = std::hypot(g.x1 - px, g.z1 - pz), d2 = std::hypot(g.x2 - px, g.z2 - pz);
-        if (d1 < need || d2 < need) {
+        const bool leftFirst = (g.x1 - px) * st->tz - (g.z1 - pz) * st->tx > 0.0f;
+        const float need1 = (leftFirst ? left : right) / std::fmax(sinA, 1e-3f);
+        const float need2 = (leftFirst ? right : left) / std::fmax(sinA, 1e-3f);
+        if (d1 < need1 || d2 < need2) {
             err << src << ": gate " << i << " does not span the road (" << d1 << ", " << d2 << " from the centre, "
-                << need << " needed)\n";
+                << need1 << ", " << need2 << " needed)\n";
         }
         // The referee counts a crossing towards (-dz, dx) of the gate's ends
         // as forward; the course must run that way through it.
